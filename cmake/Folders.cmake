@@ -1,0 +1,15 @@
+# Sources are found by folder so that new classes need no build edits.
+function(rpg_sources out folder)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
+    list(FILTER found EXCLUDE REGEX "/programs/")
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# A folder may add its own rules (extra programs, generated fixtures) in an extra.cmake file.
+function(rpg_include_extras)
+    file(GLOB extras CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*/extra.cmake)
+    foreach(extra IN LISTS extras)
+        include(${extra})
+    endforeach()
+endfunction()

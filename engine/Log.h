@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Numbered as the scripts and the logging subsystem know them.
+enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
+
+using LogListener =
+    std::function<void(const std::string& text, const std::string& stackTrace, LogType type)>;
+
+// The one log hook. Every line goes through it; listeners are called on the main thread.
+class Log {
+public:
+    static void info(std::string_view text);
+    static void warning(std::string_view text);
+    static void error(std::string_view text);
+    static void exception(std::string_view text, std::string_view stackTrace = {});
+    static void write(LogType type, std::string_view text, std::string_view stackTrace = {});
+
+    // Returns an id for removeListener.
+    static std::size_t addListener(LogListener listener);
+    static void removeListener(std::size_t id);
+    static void removeAllListeners();
+
+    // Lines logged on other threads wait here until the main thread delivers them.
+    static void deliverPending();
+
+    // The thread that calls this becomes the main thread (the default is the first thread that logs).
+    static void setMainThread();
+    static bool isMainThread();
+
+    // Echo of warnings and errors to stderr; on by default.
+    static void setEcho(bool on);
+};
+
+}  // namespace engine
