@@ -6,10 +6,12 @@ function(rpg_sources out folder)
     set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# A folder may add its own rules (extra programs, generated fixtures) in an extra.cmake file.
-function(rpg_include_extras)
-    file(GLOB extras CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*/extra.cmake)
+# A folder may add its own rules (extra programs, generated fixtures) in an extra.cmake file;
+# they are read last, so every library, test and benchmark target exists by then.
+macro(rpg_include_extras)
+    file(GLOB extras CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*/extra.cmake
+        ${CMAKE_SOURCE_DIR}/tests/*/extra.cmake)
     foreach(extra IN LISTS extras)
         include(${extra})
     endforeach()
-endfunction()
+endmacro()
