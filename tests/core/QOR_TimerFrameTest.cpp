@@ -159,7 +159,6 @@ TEST_F(TimerFrameTest, DisposeKeepsTheCounterAndEndsTheWalk) {
         group->dispose();
         group->add(2, 0, recs[2].callback());
         group->add(0, 0, recs[3].callback());
-        recs[1].action = nullptr;
     };
     secondTicks();
     EXPECT_EQ(recs[0].ticks, (std::vector<int>{1, 2}));
