@@ -10,10 +10,10 @@ class QOR_ByteArray {
 public:
     explicit QOR_ByteArray(std::vector<std::uint8_t> bytes) : bytes(std::move(bytes)) {}
 
-    std::int8_t readInt8() { return read<std::int8_t>(); }
-    std::int16_t readInt16() { return read<std::int16_t>(); }
-    std::int32_t readInt32() { return read<std::int32_t>(); }
-    float readFloat32() { return read<float>(); }
+    std::int8_t readInt8();
+    std::int16_t readInt16();
+    std::int32_t readInt32();
+    float readFloat32();
     // A signed 16-bit byte count, then that many UTF-8 bytes; a negative count is a protocol
     // error (std::out_of_range).
     std::string readString();
