@@ -24,8 +24,8 @@ public:
     }
 };
 
-const SystemWallClock systemClock;
-std::atomic<const WallClockSource*> current{&systemClock};
+constinit const SystemWallClock systemClock;
+constinit std::atomic<const WallClockSource*> current{&systemClock};
 
 const WallClockSource& source() { return *current.load(std::memory_order_acquire); }
 
