@@ -36,7 +36,8 @@ void DelayedCalls::run(double now) {
     // By index and by copy: a call may add, cancel or destroy while it runs.
     std::size_t count = calls_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (calls_[i].cancelled || calls_[i].due > now) continue;
+        // The tolerance keeps sums of frame deltas from missing a due time by a rounding error.
+        if (calls_[i].cancelled || calls_[i].due > now + 1e-9) continue;
         auto owner = std::static_pointer_cast<Component>(calls_[i].owner.lock());
         if (!owner || owner->isDestroyed()) {
             calls_[i].cancelled = true;

@@ -11,6 +11,9 @@ namespace engine {
 
 namespace {
 
+// Clocks are sums of frame deltas; a wait of 0.1 s must not miss by a rounding error.
+constexpr double kClockTolerance = 1e-9;
+
 RoutineWait makeWait(RoutineWait::Kind kind) {
     RoutineWait wait;
     wait.kind = kind;
@@ -106,9 +109,9 @@ bool RoutineFrame::due(FramePhase phase) const {
     if (!laterFrame && promise.armedPhase >= FramePhase::Routines) return false;
     switch (wait.kind) {
         case Kind::ScaledSeconds:
-            return Time::time() >= promise.until;
+            return Time::time() + kClockTolerance >= promise.until;
         case Kind::RealSeconds:
-            return Time::realtimeSinceStartup() >= promise.until;
+            return Time::realtimeSinceStartup() + kClockTolerance >= promise.until;
         case Kind::Until:
             return !wait.predicate || wait.predicate();
         case Kind::Operation:
