@@ -511,5 +511,8 @@ extern "C" int luaopen_protobuf_c(lua_State* L) {
         lua_setfield(L, -3, name);
     }
     lua_pop(L, 1);
+    // Like the other C modules of the 5.1 family, also a global.
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, "protobuf_c");
     return 1;
 }
