@@ -359,6 +359,9 @@ struct CallbackTraits {
             std::array<Value, sizeof...(As)> values{Result<As>::to(as, *registry)...};
             Value result = fn->call(values);
             if constexpr (!std::is_void_v<R>) {
+                // A script that returns nothing (or a closed state) gives the default value.
+                if constexpr (std::is_default_constructible_v<R>)
+                    if (result.isNull()) return R{};
                 auto stored = Arg<R>::from(result, *registry);
                 return Arg<R>::get(stored);
             }
