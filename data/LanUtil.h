@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+// Text utilities shared across the client: placeholder formatting and concatenation through
+// shared builders, display length, a digit test and a key=value text table. Main thread only;
+// each operation family reuses its own builder.
+class LanUtil {
+public:
+    // Tables in their enumeration order.
+    using StringTable = std::vector<std::pair<std::string, std::string>>;
+    // A script value: null (skipped), a boolean, an integer, a number or a text.
+    using Object = std::variant<std::monostate, bool, std::int64_t, double, std::string>;
+    using ObjectTable = std::vector<std::pair<std::string, Object>>;
+
+    // arr[0] with "{1}", "{2}" ... replaced by arr[1], arr[2] ..., in increasing order.
+    static std::string formateStr(std::span<const std::string_view> arr);
+    static std::string formateStr(std::initializer_list<std::string_view> arr) {
+        return formateStr(std::span(arr.begin(), arr.size()));
+    }
+    // Every "{key}" replaced by its value, entries in table order.
+    static std::string formateStr(std::string_view str, const StringTable& table);
+    static std::string formateStr(std::string_view str, const ObjectTable& table);
+    static std::string StringProfile(std::span<const std::string_view> arr);
+    static std::string StringProfile(std::initializer_list<std::string_view> arr) {
+        return StringProfile(std::span(arr.begin(), arr.size()));
+    }
+
+    // Display length: characters above code 254 count 2 (per UTF-16 unit), the others 1.
+    static std::int32_t getStrLen(std::string_view str);
+    // The number's decimal text; numbered texts have no table here.
+    static std::string getValue(int key) { return std::to_string(key); }
+    // The key=value entry, the key itself when absent, "" before any setData.
+    static std::string getValue(std::string_view key);
+    // Every character is a Unicode number character; "" gives true.
+    static bool isNumber(std::string_view str);
+    // Adds key=value lines; the first definition of a key wins.
+    static void setData(std::string_view content);
+
+    // Forgets the key=value table (tests).
+    static void reset() { keyValue.reset(); }
+
+private:
+    static inline std::string abc1;
+    static inline std::string abc2;
+    static inline std::string abc3;
+    static inline std::string abc4;
+    static inline std::optional<std::unordered_map<std::string, std::string>> keyValue;
+};
