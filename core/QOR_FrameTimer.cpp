@@ -68,7 +68,7 @@ void QOR_FrameTimer::remove(std::int32_t key) {
     // Keys are handed out in increasing order and entries only ever appended, so the list is
     // sorted by key.
     std::size_t low = 0;
-    std::size_t high = callList.size();
+    std::size_t high = callList.slotCount();
     while (low < high) {
         const std::size_t mid = low + (high - low) / 2;
         if (callList[mid].key < key) {
@@ -77,7 +77,9 @@ void QOR_FrameTimer::remove(std::int32_t key) {
             high = mid;
         }
     }
-    if (low < callList.size() && callList[low].key == key) unregister(callList[low].callback.key());
+    if (low < callList.slotCount() && callList.listed(low) && callList[low].key == key) {
+        unregister(callList[low].callback.key());
+    }
 }
 
 void QOR_FrameTimer::removeCallback(const engine::DelegateKey& callback) {
@@ -101,9 +103,7 @@ void QOR_FrameTimer::dispose() {
 void QOR_FrameTimer::printKeyCount(std::string_view name) const {
     auto lock = lockRegistry();
     std::size_t entries = 0;
-    for (std::size_t pos = 0; pos < callList.size(); ++pos) {
-        if (callList[pos].name == name) ++entries;
-    }
+    callList.forEach([&](const QOR_FrameTimeItem& item) { entries += item.name == name; });
     engine::Log::info(std::string(name) + " count:" + std::to_string(entries));
 }
 
@@ -128,7 +128,7 @@ std::size_t QOR_FrameTimer::size() const {
 }
 
 const QOR_FrameTimeItem& QOR_FrameTimer::itemAt(std::size_t pos) const {
-    return callList[pos];
+    return callList.at(pos);
 }
 
 void QOR_FrameTimer::enterFrameHandler() {
@@ -139,7 +139,7 @@ void QOR_FrameTimer::enterFrameHandler() {
 }
 
 void QOR_FrameTimer::visit(std::size_t pos, QOR_FrameTimeItem& item) {
-    if (!isLive(item)) {
+    if (!callList.tagAt(pos)->live) {
         dropEntry(pos);
         return;
     }
@@ -147,8 +147,7 @@ void QOR_FrameTimer::visit(std::size_t pos, QOR_FrameTimeItem& item) {
     // A callback that disposed the group took this entry with it.
     if (!callList.holds(pos, item)) return;
     if (item.repeat <= 0 || --item.repeat > 0) return;
-    auto registration = _itemDic.find(item.callbackKey());
-    if (registration != _itemDic.end()) registration->second.live = false;
+    callList.tagAt(pos)->live = false;
     dropEntry(pos);
     if (item.onOver) item.onOver();
 }
@@ -160,18 +159,14 @@ bool QOR_FrameTimer::refuseNull(const OnTick0& callback, std::string_view name) 
 }
 
 void QOR_FrameTimer::append(Registration& registration, std::unique_ptr<QOR_FrameTimeItem> item) {
-    registration.entries.push_back(&callList.append(std::move(item), elapsedTime_));
+    registration.entries.push_back(&callList.append(std::move(item), elapsedTime_, &registration));
 }
 
 void QOR_FrameTimer::dropEntry(std::size_t pos) {
     QOR_FrameTimeItem& item = callList[pos];
-    auto registration = _itemDic.find(item.callbackKey());
-    if (registration != _itemDic.end()) {
-        std::erase(registration->second.entries, &item);
-        if (!registration->second.live && registration->second.entries.empty()) {
-            _itemDic.erase(registration);
-        }
-    }
+    Registration& registration = *callList.tagAt(pos);
+    std::erase(registration.entries, &item);
+    if (!registration.live && registration.entries.empty()) _itemDic.erase(item.callbackKey());
     callList.erase(pos);
 }
 
@@ -181,9 +176,4 @@ void QOR_FrameTimer::unregister(const engine::DelegateKey& callback) {
     registration->second.live = false;
     --_itemNum;
     if (registration->second.entries.empty()) _itemDic.erase(registration);
-}
-
-bool QOR_FrameTimer::isLive(const QOR_FrameTimeItem& item) const {
-    auto registration = _itemDic.find(item.callbackKey());
-    return registration != _itemDic.end() && registration->second.live;
 }

@@ -78,13 +78,13 @@ class QOR_FrameTimer {
     void append(Registration& registration, std::unique_ptr<QOR_FrameTimeItem> item);
     void dropEntry(std::size_t pos);
     void unregister(const engine::DelegateKey& callback);
-    bool isLive(const QOR_FrameTimeItem& item) const;
 
     // Callback identity -> registration; a callback is registered while `live`, and its node
-    // stays while entries of it are still in the list.
+    // (whose address is stable) stays while entries of it are still in the list.
     std::unordered_map<engine::DelegateKey, Registration, engine::DelegateKeyHash> _itemDic;
     std::int32_t _itemNum = 0;
-    TimerEntryList<QOR_FrameTimeItem> callList;
+    // Each entry is tagged with its registration, so that a tick needs no lookup.
+    TimerEntryList<QOR_FrameTimeItem, Registration*> callList;
     std::int32_t count = 0;
     std::int32_t elapsedTime_ = 0;
 };

@@ -22,7 +22,7 @@ void QOR_TimerFrame::add(float delay, std::int32_t repeat, const OnTick0& callba
         engine::Log::error("QOR_TimerFrame: refused an entry without a callback");
         return;
     }
-    if (getIndex(callback) >= 0) return;
+    if (slotOf(callback) >= 0) return;
     ++_itemNum;
     callList.append(std::make_unique<QOR_TimeFrameItem>(delay, repeat, callback, onOver),
                     elapsedTime_);
@@ -30,15 +30,13 @@ void QOR_TimerFrame::add(float delay, std::int32_t repeat, const OnTick0& callba
 
 int QOR_TimerFrame::getIndex(const OnTick0& callback) const {
     auto lock = lockRegistry();
-    for (std::size_t pos = 0; pos < callList.size(); ++pos) {
-        if (callList[pos].callback == callback) return static_cast<int>(pos);
-    }
-    return -1;
+    const auto pos = slotOf(callback);
+    return pos < 0 ? -1 : static_cast<int>(callList.indexOf(static_cast<std::size_t>(pos)));
 }
 
 void QOR_TimerFrame::remove(const OnTick0& callback) {
     auto lock = lockRegistry();
-    const int pos = getIndex(callback);
+    const auto pos = slotOf(callback);
     if (pos < 0) return;
     callList.erase(static_cast<std::size_t>(pos));
     --_itemNum;
@@ -71,7 +69,11 @@ std::size_t QOR_TimerFrame::size() const {
 }
 
 const QOR_TimeFrameItem& QOR_TimerFrame::itemAt(std::size_t pos) const {
-    return callList[pos];
+    return callList.at(pos);
+}
+
+std::ptrdiff_t QOR_TimerFrame::slotOf(const OnTick0& callback) const {
+    return callList.find([&](const QOR_TimeFrameItem& item) { return item.callback == callback; });
 }
 
 void QOR_TimerFrame::onTimer() {

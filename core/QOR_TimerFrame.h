@@ -33,6 +33,7 @@ class QOR_TimerFrame {
     // The pump's check; the manager's pump is the only caller.
     void onTimer();
     void timerHandler();
+    std::ptrdiff_t slotOf(const OnTick0& callback) const;
 
     std::int32_t _itemNum = 0;
     TimerEntryList<QOR_TimeFrameItem> callList;
