@@ -41,9 +41,8 @@ void ByteBuffer::Shrink() {
     m_nWritePosition = unread;
 }
 
-void ByteBuffer::EnsureSize(int size) {
+void ByteBuffer::Grow(int size) {
     const long long capacity = static_cast<long long>(m_arrBytes.size());
-    if (capacity - m_nWritePosition >= size) return;
     const long long request = std::max(size, MINI_ALLOC_STEP);
     const long long grown = capacity + 2 * request;
     if (grown > std::numeric_limits<int>::max()) throw std::length_error("ByteBuffer too large");

@@ -40,7 +40,9 @@ public:
     // Drops the bytes already read, moving the unread ones to the start.
     void Shrink();
     // Room for size more bytes at the write position.
-    void EnsureSize(int size);
+    void EnsureSize(int size) {
+        if (static_cast<long long>(m_arrBytes.size()) - m_nWritePosition < size) Grow(size);
+    }
     void printBytes() const;
 
     void WriteByte(std::uint8_t value) { WriteFixed(value); }
@@ -76,6 +78,7 @@ public:
     std::vector<std::uint8_t> ReadBytes(int len);
 
 private:
+    void Grow(int size);
     void InternalWrite(const std::uint8_t* data, int count);
     void InternalRead(std::uint8_t* out, int count);
 

@@ -60,7 +60,18 @@ void PacketEncryptor::EncryptClientPacket(std::span<std::uint8_t> buffer, std::u
     const std::size_t words = wordCount(buffer.size());
     std::uint32_t chain = static_cast<std::uint32_t>(buffer.size()) ^ key ^ m_keys.chainSeed;
     std::uint8_t* at = buffer.data();
-    for (std::size_t w = 0; w < words; ++w, at += 4) {
+    // Two words per step: the second's key cancels the first's, so the chain waits on one
+    // XOR per 8 bytes.
+    std::size_t w = 0;
+    for (; w + 2 <= words; w += 2, at += 8) {
+        const auto pair = littleendian::load<std::uint64_t>(at);
+        const auto w0 = static_cast<std::uint32_t>(pair);
+        const auto w1 = static_cast<std::uint32_t>(pair >> 32);
+        const std::uint32_t c0 = chain ^ key ^ w0;
+        chain ^= w0 ^ w1;
+        littleendian::store(at, (static_cast<std::uint64_t>(chain) << 32) | c0);
+    }
+    if (w < words) {
         chain ^= key ^ littleendian::load<std::uint32_t>(at);
         littleendian::store(at, chain);
     }
