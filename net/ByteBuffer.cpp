@@ -9,7 +9,9 @@
 
 ByteBuffer::ByteBuffer() : m_arrBytes(INIT_BUFF_SIZE) {}
 
-ByteBuffer::ByteBuffer(std::span<const std::uint8_t> data) : ByteBuffer() { WriteBytes(data); }
+ByteBuffer::ByteBuffer(std::span<const std::uint8_t> data) : ByteBuffer() {
+    WriteBytes(data);
+}
 
 void ByteBuffer::Reset(std::span<const std::uint8_t> data) {
     m_nReadPosition = 0;
@@ -67,7 +69,8 @@ void ByteBuffer::WriteString(std::string_view text) {
         throw std::length_error("ByteBuffer::WriteString: text of " + std::to_string(text.size()) +
                                 " bytes exceeds the 16-bit count");
     WriteUShort(static_cast<std::uint16_t>(text.size()));
-    InternalWrite(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()));
+    InternalWrite(reinterpret_cast<const std::uint8_t*>(text.data()),
+                  static_cast<int>(text.size()));
 }
 
 void ByteBuffer::WriteBytes(std::span<const std::uint8_t> array, int offset, int size) {

@@ -22,8 +22,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -90,8 +94,7 @@ void BM_RawMemcpyMixedWriteRead(benchmark::State& state) {
         double sum = 0;
         for (int i = 0; i < kValues / 6; ++i) {
             sum += take<std::uint8_t>(in) + take<std::int16_t>(in) + take<std::int32_t>(in) +
-                   static_cast<double>(take<std::int64_t>(in)) + take<float>(in) +
-                   take<double>(in);
+                   static_cast<double>(take<std::int64_t>(in)) + take<float>(in) + take<double>(in);
         }
         benchmark::DoNotOptimize(sum);
     }
