@@ -78,6 +78,7 @@ void ByteBuffer::WriteBytes(std::span<const std::uint8_t> array, int offset, int
     if (offset < 0 || offset > length) throw std::out_of_range("ByteBuffer::WriteBytes offset");
     long long count = size <= 0 ? length : size;
     count = std::min(count, length - offset);
+    if (count > std::numeric_limits<int>::max()) throw std::length_error("ByteBuffer too large");
     InternalWrite(array.data() + offset, static_cast<int>(count));
 }
 

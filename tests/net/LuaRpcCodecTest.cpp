@@ -242,6 +242,8 @@ TEST_F(LuaRpcCodecTest, SendFailuresNameTheFailingTag) {
         {"T", "{}", 1},
         {"i", "nil", 1},
         {"iS", "1, nil", 2},
+        {"iS", "1", 2},
+        {"ib", "1", 2},
         {"b", "1", 1},
         {"c", "'abc'", 1},
         {"T{is}", "{{1}}", 4},
