@@ -15,7 +15,7 @@ std::optional<std::vector<std::uint8_t>> LuaState::CheckByteBuffer(lua_State* L,
         return std::vector<std::uint8_t>(bytes, bytes + length);
     }
     if (const ByteBuffer* buffer = ByteBufferUserdata::To(L, index)) return buffer->CloneBytes();
-    if (lua_isnil(L, index)) return std::nullopt;
+    if (lua_isnoneornil(L, index)) return std::nullopt;
     luaL_typerror(L, index, "string or byte[]");
     return std::nullopt;
 }

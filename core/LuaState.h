@@ -9,7 +9,7 @@ struct lua_State;
 
 // Byte conversions of the script binding, over a state owned elsewhere.
 class LuaState {
-public:
+  public:
     explicit LuaState(lua_State* L) : m_L(L) {}
 
     lua_State* L() const { return m_L; }
@@ -21,6 +21,6 @@ public:
     // bytes, nothing for nil; any other value raises a script type error.
     static std::optional<std::vector<std::uint8_t>> CheckByteBuffer(lua_State* L, int index);
 
-private:
+  private:
     lua_State* m_L;
 };

@@ -7,7 +7,7 @@
 // Reassembles messages that each start with a signed 32-bit little-endian length prefix from
 // arrays received in arbitrary pieces.
 class ByteArrayBuffer {
-public:
+  public:
     using Bytes = std::vector<std::uint8_t>;
 
     // Forgets the bytes, the pending length and the read index.
@@ -19,7 +19,7 @@ public:
     // incomplete one stays for the next push.
     std::vector<Bytes> split();
 
-private:
+  private:
     // Takes the prefix at the read index when none is pending and its four bytes are there.
     bool readLength();
 

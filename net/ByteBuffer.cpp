@@ -9,7 +9,9 @@
 
 ByteBuffer::ByteBuffer() : m_arrBytes(INIT_BUFF_SIZE) {}
 
-ByteBuffer::ByteBuffer(std::span<const std::uint8_t> data) : ByteBuffer() { WriteBytes(data); }
+ByteBuffer::ByteBuffer(std::span<const std::uint8_t> data) : ByteBuffer() {
+    WriteBytes(data);
+}
 
 void ByteBuffer::Reset(std::span<const std::uint8_t> data) {
     m_nReadPosition = 0;
@@ -41,9 +43,8 @@ void ByteBuffer::Shrink() {
     m_nWritePosition = unread;
 }
 
-void ByteBuffer::EnsureSize(int size) {
+void ByteBuffer::Grow(int size) {
     const long long capacity = static_cast<long long>(m_arrBytes.size());
-    if (capacity - m_nWritePosition >= size) return;
     const long long request = std::max(size, MINI_ALLOC_STEP);
     const long long grown = capacity + 2 * request;
     if (grown > std::numeric_limits<int>::max()) throw std::length_error("ByteBuffer too large");
@@ -68,7 +69,8 @@ void ByteBuffer::WriteString(std::string_view text) {
         throw std::length_error("ByteBuffer::WriteString: text of " + std::to_string(text.size()) +
                                 " bytes exceeds the 16-bit count");
     WriteUShort(static_cast<std::uint16_t>(text.size()));
-    InternalWrite(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()));
+    InternalWrite(reinterpret_cast<const std::uint8_t*>(text.data()),
+                  static_cast<int>(text.size()));
 }
 
 void ByteBuffer::WriteBytes(std::span<const std::uint8_t> array, int offset, int size) {
@@ -76,6 +78,7 @@ void ByteBuffer::WriteBytes(std::span<const std::uint8_t> array, int offset, int
     if (offset < 0 || offset > length) throw std::out_of_range("ByteBuffer::WriteBytes offset");
     long long count = size <= 0 ? length : size;
     count = std::min(count, length - offset);
+    if (count > std::numeric_limits<int>::max()) throw std::length_error("ByteBuffer too large");
     InternalWrite(array.data() + offset, static_cast<int>(count));
 }
 

@@ -13,7 +13,7 @@
 // wire codec. Numbers are little-endian, texts carry a 16-bit byte count, and a read past the
 // written data yields zero bytes for the missing part instead of failing.
 class ByteBuffer {
-public:
+  public:
     static constexpr int INIT_BUFF_SIZE = 64;
     static constexpr int MINI_ALLOC_STEP = 32;
     static constexpr int MAX_STRING_BYTES = 0xFFFF;
@@ -40,7 +40,9 @@ public:
     // Drops the bytes already read, moving the unread ones to the start.
     void Shrink();
     // Room for size more bytes at the write position.
-    void EnsureSize(int size);
+    void EnsureSize(int size) {
+        if (static_cast<long long>(m_arrBytes.size()) - m_nWritePosition < size) Grow(size);
+    }
     void printBytes() const;
 
     void WriteByte(std::uint8_t value) { WriteFixed(value); }
@@ -72,10 +74,12 @@ public:
     float ReadFloat() { return ReadFixed<float>(); }
     double ReadDouble() { return ReadFixed<double>(); }
     std::string ReadString();
-    // Exactly len bytes, zero-filled past the written data; throws std::invalid_argument for len < 0.
+    // Exactly len bytes, zero-filled past the written data; throws std::invalid_argument for len <
+    // 0.
     std::vector<std::uint8_t> ReadBytes(int len);
 
-private:
+  private:
+    void Grow(int size);
     void InternalWrite(const std::uint8_t* data, int count);
     void InternalRead(std::uint8_t* out, int count);
 

@@ -6,7 +6,9 @@ std::unique_ptr<ByteBuffer> ByteBufferPool::Get(std::span<const std::uint8_t> da
     return buffer;
 }
 
-void ByteBufferPool::Put(std::unique_ptr<ByteBuffer> buffer) { pool().Put(std::move(buffer)); }
+void ByteBufferPool::Put(std::unique_ptr<ByteBuffer> buffer) {
+    pool().Put(std::move(buffer));
+}
 
 TSObjectPool<ByteBuffer>& ByteBufferPool::pool() {
     static TSObjectPool<ByteBuffer> instance(true);

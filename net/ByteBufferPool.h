@@ -9,7 +9,7 @@
 
 // Process-wide pool of buffers shared by the socket thread and the main thread.
 class ByteBufferPool {
-public:
+  public:
     // A pooled (or new) buffer, emptied, holding data.
     static std::unique_ptr<ByteBuffer> Get(std::span<const std::uint8_t> data = {});
     // Back to the pool as it is; the next Get empties it.

@@ -10,7 +10,7 @@ struct lua_State;
 // A pooled ByteBuffer handed to a script: the Lua userdata owns it and gives it back to
 // ByteBufferPool when it is collected.
 class ByteBufferUserdata {
-public:
+  public:
     static constexpr const char* METATABLE = "ByteBuffer";
 
     // Pushes a userdata owning a pooled buffer that holds bytes.

@@ -6,7 +6,8 @@
 
 // Every wire format of the gateway is little-endian, as are both targets (ARM64 and x86-64),
 // so a value's memory image is its wire image.
-static_assert(std::endian::native == std::endian::little, "wire codecs assume a little-endian host");
+static_assert(std::endian::native == std::endian::little,
+              "wire codecs assume a little-endian host");
 
 namespace littleendian {
 

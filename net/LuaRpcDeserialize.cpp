@@ -13,7 +13,9 @@
 
 namespace {
 
-bool hasUnread(const ByteBuffer& buffer, int count) { return buffer.UnReadCount() >= count; }
+bool hasUnread(const ByteBuffer& buffer, int count) {
+    return buffer.UnReadCount() >= count;
+}
 
 // A 16-bit (wide) or 8-bit count, or none when its bytes are missing.
 std::optional<int> readCount(ByteBuffer& buffer, bool wide) {
@@ -65,7 +67,8 @@ int LuaRpcDeserialize::DeserializeValue(lua_State* L, char type, ByteBuffer& buf
             return 0;
         }
         case 'T':
-        case 't': return DeserializeTable(L, type, buffer, paramList, paramIndex);
+        case 't':
+            return DeserializeTable(L, type, buffer, paramList, paramIndex);
         case 'P':
         case 'p': {
             if (!hasUnread(buffer, 3) || !lua_checkstack(L, 3)) return code;
@@ -80,11 +83,14 @@ int LuaRpcDeserialize::DeserializeValue(lua_State* L, char type, ByteBuffer& buf
             lua_rawset(L, -3);
             return 0;
         }
-        case '}': return 0;
+        case '}':
+            return 0;
         case 'D':
         case 'F':
-        case 'f': return code;
-        default: break;
+        case 'f':
+            return code;
+        default:
+            break;
     }
     const auto kind = LuaRpcUtilis::NumberKind(type);
     if (!kind || !hasUnread(buffer, LuaRpcUtilis::Size(*kind))) return code;

@@ -56,13 +56,18 @@ int LuaRpcSerialize::SerializeValue(lua_State* L, char type, ByteBuffer& buffer,
             buffer.WriteByte(lua_toboolean(L, stackIndex) ? 1 : 0);
             return 0;
         case 'S':
-        case 's': return SerializeString(L, type, buffer, code, stackIndex);
+        case 's':
+            return SerializeString(L, type, buffer, code, stackIndex);
         case 'T':
-        case 't': return SerializeTable(L, type, buffer, paramList, paramIndex, stackIndex);
+        case 't':
+            return SerializeTable(L, type, buffer, paramList, paramIndex, stackIndex);
         case 'P':
-        case 'p': return SerializePBC(L, buffer, code, stackIndex);
-        case '}': return 0;
-        default: break;
+        case 'p':
+            return SerializePBC(L, buffer, code, stackIndex);
+        case '}':
+            return 0;
+        default:
+            break;
     }
     const auto kind = LuaRpcUtilis::NumberKind(type);
     if (!kind || !lua_isnumber(L, stackIndex)) return code;
@@ -112,7 +117,8 @@ int LuaRpcSerialize::SerializeTable(lua_State* L, char type, ByteBuffer& buffer,
                 lua_rawgeti(L, element, field);
                 valueIndex = lua_gettop(L);
             }
-            const int failed = SerializeValue(L, paramList[tag], buffer, paramList, tag, valueIndex);
+            const int failed =
+                SerializeValue(L, paramList[tag], buffer, paramList, tag, valueIndex);
             lua_settop(L, element);
             if (failed != 0) {
                 lua_settop(L, top);

@@ -16,7 +16,9 @@ T saturate(double x) {
     return static_cast<T>(x);
 }
 
-std::int32_t toInt(double x) { return saturate<std::int32_t>(x); }
+std::int32_t toInt(double x) {
+    return saturate<std::int32_t>(x);
+}
 
 using ReadHandler = double (*)(ByteBuffer&);
 using WriteHandler = void (*)(ByteBuffer&, double);
@@ -55,7 +57,9 @@ bool isElementTag(char c) {
 
 }  // namespace
 
-int LuaRpcUtilis::Size(ELuaPackType type) { return sizeHandles[type]; }
+int LuaRpcUtilis::Size(ELuaPackType type) {
+    return sizeHandles[type];
+}
 
 double LuaRpcUtilis::Read(ByteBuffer& buffer, ELuaPackType type) {
     return readHandlers[type](buffer);
@@ -67,19 +71,30 @@ void LuaRpcUtilis::Write(ByteBuffer& buffer, double num, ELuaPackType type) {
 
 std::optional<ELuaPackType> LuaRpcUtilis::NumberKind(char tag) {
     switch (tag) {
-        case 'C': return eByte;
-        case 'c': return eSByte;
-        case 'H': return eUShort;
-        case 'h': return eShort;
-        case 'I': return eUInt;
-        case 'i': return eInt;
-        case 'L': return eULong;
-        case 'l': return eLong;
+        case 'C':
+            return eByte;
+        case 'c':
+            return eSByte;
+        case 'H':
+            return eUShort;
+        case 'h':
+            return eShort;
+        case 'I':
+            return eUInt;
+        case 'i':
+            return eInt;
+        case 'L':
+            return eULong;
+        case 'l':
+            return eLong;
         case 'F':
-        case 'f': return eFloat;
+        case 'f':
+            return eFloat;
         case 'D':
-        case 'd': return eDouble;
-        default: return std::nullopt;
+        case 'd':
+            return eDouble;
+        default:
+            return std::nullopt;
     }
 }
 

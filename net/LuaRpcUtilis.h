@@ -9,7 +9,7 @@
 // Numeric handlers and the table-group check shared by both directions of the script
 // remote-procedure codec.
 class LuaRpcUtilis {
-public:
+  public:
     static int Size(ELuaPackType type);
     static double Read(ByteBuffer& buffer, ELuaPackType type);
     // Truncates toward zero and saturates at the limits of the kind's 32- or 64-bit target.

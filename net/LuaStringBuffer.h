@@ -5,7 +5,7 @@
 
 // The bytes of a script string.
 class LuaStringBuffer {
-public:
+  public:
     explicit LuaStringBuffer(std::vector<std::uint8_t> bytes = {}) : buffer(std::move(bytes)) {}
     // Copies len bytes from source; std::invalid_argument for a negative len or a null source.
     LuaStringBuffer(const void* source, int len);

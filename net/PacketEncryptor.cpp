@@ -10,10 +10,14 @@ namespace {
 
 // A scrambled payload is words of 4 bytes followed by 1 to 4 tail bytes that are never part
 // of a word; payloads of 4 bytes or fewer are all tail.
-std::size_t wordCount(std::size_t size) { return size > 0 ? (size - 1) / 4 : 0; }
+std::size_t wordCount(std::size_t size) {
+    return size > 0 ? (size - 1) / 4 : 0;
+}
 
 // Copies b0 into the other three bytes' XOR; applying it twice gives the word back.
-std::uint32_t spreadLowByte(std::uint32_t v) { return v ^ ((v & 0xFF) * 0x01010100u); }
+std::uint32_t spreadLowByte(std::uint32_t v) {
+    return v ^ ((v & 0xFF) * 0x01010100u);
+}
 
 void checkWord(std::size_t size, int startIndex) {
     if (startIndex < 0 || static_cast<std::size_t>(startIndex) + 4 > size)
@@ -26,8 +30,9 @@ PacketEncryptor::PacketEncryptor() : PacketEncryptor(ProtocolSettings::current()
 
 PacketEncryptor::PacketEncryptor(const ProtocolSettings& settings)
     : m_keys(settings),
-      random(static_cast<std::uint32_t>(
-          std::chrono::steady_clock::now().time_since_epoch().count())) {}
+      random(
+          static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())) {
+}
 
 std::uint32_t PacketEncryptor::GetPacketIndex() {
     const std::uint32_t r = random() >> 1;
@@ -51,7 +56,8 @@ std::uint16_t PacketEncryptor::CalcPacketDataVerify(std::span<const std::uint8_t
     for (; i < size; ++i) (i % 2 == 0 ? even : odd) ^= buffer[i];
 
     const std::uint8_t lo = m_keys.checkSeedLow ^ even ^ odd;
-    const std::uint8_t hi = m_keys.checkSeedHigh ^ (size % 2 == 1 ? m_keys.checkSeedLow ^ even : odd);
+    const std::uint8_t hi =
+        m_keys.checkSeedHigh ^ (size % 2 == 1 ? m_keys.checkSeedLow ^ even : odd);
     const auto check = static_cast<std::uint16_t>(~((hi << 8) | lo));
     return check ^ key;
 }
@@ -60,7 +66,18 @@ void PacketEncryptor::EncryptClientPacket(std::span<std::uint8_t> buffer, std::u
     const std::size_t words = wordCount(buffer.size());
     std::uint32_t chain = static_cast<std::uint32_t>(buffer.size()) ^ key ^ m_keys.chainSeed;
     std::uint8_t* at = buffer.data();
-    for (std::size_t w = 0; w < words; ++w, at += 4) {
+    // Two words per step: the second's key cancels the first's, so the chain waits on one
+    // XOR per 8 bytes.
+    std::size_t w = 0;
+    for (; w + 2 <= words; w += 2, at += 8) {
+        const auto pair = littleendian::load<std::uint64_t>(at);
+        const auto w0 = static_cast<std::uint32_t>(pair);
+        const auto w1 = static_cast<std::uint32_t>(pair >> 32);
+        const std::uint32_t c0 = chain ^ key ^ w0;
+        chain ^= w0 ^ w1;
+        littleendian::store(at, (static_cast<std::uint64_t>(chain) << 32) | c0);
+    }
+    if (w < words) {
         chain ^= key ^ littleendian::load<std::uint32_t>(at);
         littleendian::store(at, chain);
     }

@@ -12,7 +12,7 @@
 // the gateway-side inverses of the client direction. Everything works in place and allocates
 // nothing, except DecryptClientPacket which returns a new array.
 class PacketEncryptor {
-public:
+  public:
     // Constants from the protocol settings entry in force.
     PacketEncryptor();
     explicit PacketEncryptor(const ProtocolSettings& settings);
@@ -37,7 +37,7 @@ public:
     static void GetBytes(std::span<std::uint8_t> buffer, std::uint32_t v, int startIndex);
     static std::uint32_t ToUInt32(std::span<const std::uint8_t> buffer, int startIndex);
 
-private:
+  private:
     void XorTail(std::span<std::uint8_t> tail, std::uint32_t key) const;
 
     ProtocolSettings m_keys;

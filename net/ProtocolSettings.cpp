@@ -23,4 +23,6 @@ void ProtocolSettings::set(const ProtocolSettings& settings) {
     entry() = settings;
 }
 
-void ProtocolSettings::reset() { set(ProtocolSettings{}); }
+void ProtocolSettings::reset() {
+    set(ProtocolSettings{});
+}

@@ -18,13 +18,21 @@ T QOR_ByteArray::read() {
     return value;
 }
 
-std::int8_t QOR_ByteArray::readInt8() { return read<std::int8_t>(); }
+std::int8_t QOR_ByteArray::readInt8() {
+    return read<std::int8_t>();
+}
 
-std::int16_t QOR_ByteArray::readInt16() { return read<std::int16_t>(); }
+std::int16_t QOR_ByteArray::readInt16() {
+    return read<std::int16_t>();
+}
 
-std::int32_t QOR_ByteArray::readInt32() { return read<std::int32_t>(); }
+std::int32_t QOR_ByteArray::readInt32() {
+    return read<std::int32_t>();
+}
 
-float QOR_ByteArray::readFloat32() { return read<float>(); }
+float QOR_ByteArray::readFloat32() {
+    return read<float>();
+}
 
 std::string QOR_ByteArray::readString() {
     require(2);

@@ -7,7 +7,7 @@
 // Forward-only little-endian reader over a byte array. Unlike ByteBuffer there is no zero
 // filling: a read past the end throws std::out_of_range and leaves pos where it was.
 class QOR_ByteArray {
-public:
+  public:
     explicit QOR_ByteArray(std::vector<std::uint8_t> bytes) : bytes(std::move(bytes)) {}
 
     std::int8_t readInt8();
@@ -20,7 +20,7 @@ public:
 
     int position() const { return pos; }
 
-private:
+  private:
     void require(std::size_t count) const;
     template <typename T>
     T read();

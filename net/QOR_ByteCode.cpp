@@ -21,12 +21,22 @@ std::int32_t QOR_ByteCode::headWord(std::size_t at) const {
     return littleendian::load<std::int32_t>(_head->data() + at);
 }
 
-std::int32_t QOR_ByteCode::getTypeId() const { return headWord(0); }
+std::int32_t QOR_ByteCode::getTypeId() const {
+    return headWord(0);
+}
 
-std::int32_t QOR_ByteCode::getErrorCode() const { return headWord(4); }
+std::int32_t QOR_ByteCode::getErrorCode() const {
+    return headWord(4);
+}
 
-int QOR_ByteCode::getLength() const { return static_cast<int>(_head->size() + _body->size()); }
+int QOR_ByteCode::getLength() const {
+    return static_cast<int>(_head->size() + _body->size());
+}
 
-void QOR_ByteCode::setHead(Bytes value) { _head = std::make_shared<Bytes>(std::move(value)); }
+void QOR_ByteCode::setHead(Bytes value) {
+    _head = std::make_shared<Bytes>(std::move(value));
+}
 
-void QOR_ByteCode::setBody(Bytes value) { _body = std::make_shared<Bytes>(std::move(value)); }
+void QOR_ByteCode::setBody(Bytes value) {
+    _body = std::make_shared<Bytes>(std::move(value));
+}

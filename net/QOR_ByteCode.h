@@ -9,7 +9,7 @@
 // Head-and-body packet holder. Until replaced, every instance works on the one shared static
 // head (8 bytes) and body (1,024 bytes).
 class QOR_ByteCode {
-public:
+  public:
     using Bytes = std::vector<std::uint8_t>;
 
     // The body length is not used.
@@ -28,7 +28,7 @@ public:
     // A new reader over a copy of the body.
     QOR_ByteArray buffer() const { return QOR_ByteArray(*_body); }
 
-private:
+  private:
     std::int32_t headWord(std::size_t at) const;
 
     static std::shared_ptr<Bytes> baseHead();

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
-SocketVO::~SocketVO() { close(); }
+SocketVO::~SocketVO() {
+    close();
+}
 
 void SocketVO::close() {
     if (socket >= 0) ::close(socket);

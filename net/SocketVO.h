@@ -5,7 +5,7 @@
 
 // A socket with its server address and a running serial number for its messages.
 class SocketVO {
-public:
+  public:
     SocketVO() = default;
     SocketVO(const SocketVO&) = delete;
     SocketVO& operator=(const SocketVO&) = delete;
@@ -22,6 +22,6 @@ public:
     // Descriptor of the TCP socket, -1 when none is open.
     int socket = -1;
 
-private:
+  private:
     std::uint32_t _serialNumber = 0;
 };

@@ -8,7 +8,7 @@
 // the pool neither resets nor checks them.
 template <typename T>
 class TObjectPool {
-public:
+  public:
     explicit TObjectPool(bool allocWhenEmpty = false) : m_allocWhenEmpty(allocWhenEmpty) {}
 
     // The oldest pooled object; a new one when empty and allocation is on, else none.
@@ -25,7 +25,7 @@ public:
 
     std::size_t Count() const { return m_items.size(); }
 
-private:
+  private:
     bool m_allocWhenEmpty;
     std::deque<std::unique_ptr<T>> m_items;
 };

@@ -10,7 +10,7 @@
 // (when the pool is empty and allocation is on) is made outside it.
 template <typename T>
 class TSObjectPool {
-public:
+  public:
     explicit TSObjectPool(bool allocWhenEmpty = false) : m_allocWhenEmpty(allocWhenEmpty) {}
 
     std::unique_ptr<T> Get() {
@@ -31,7 +31,7 @@ public:
         return m_items.Count();
     }
 
-private:
+  private:
     bool m_allocWhenEmpty;
     mutable std::mutex m_lock;
     TObjectPool<T> m_items;

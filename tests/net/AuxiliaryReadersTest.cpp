@@ -88,10 +88,9 @@ TEST(ByteArrayBufferTest, ReassemblesPrefixedMessagesAcrossPieces) {
     };
     const Case cases[] = {
         {"message completed by a later piece", {"03 00 00 00 61 62", "63"}, {"", "[61 62 63]"}},
-        {"several in one piece",
-         {"01 00 00 00 aa 02 00 00 00 bb cc 01 00"},
-         {"[aa][bb cc]"}},
-        {"prefix split over pieces", {"02 00", "00", "00 11", "22 01 00 00 00 33"},
+        {"several in one piece", {"01 00 00 00 aa 02 00 00 00 bb cc 01 00"}, {"[aa][bb cc]"}},
+        {"prefix split over pieces",
+         {"02 00", "00", "00 11", "22 01 00 00 00 33"},
          {"", "", "", "[11 22][33]"}},
         {"empty message", {"00 00 00 00 01 00 00 00 44"}, {"[][44]"}},
     };

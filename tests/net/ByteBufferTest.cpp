@@ -15,9 +15,13 @@ using nettest::hexOf;
 
 namespace {
 
-Bytes written(const ByteBuffer& buffer) { return buffer.CloneBytes(); }
+Bytes written(const ByteBuffer& buffer) {
+    return buffer.CloneBytes();
+}
 
-int capacity(const ByteBuffer& buffer) { return static_cast<int>(buffer.Bytes().size()); }
+int capacity(const ByteBuffer& buffer) {
+    return static_cast<int>(buffer.Bytes().size());
+}
 
 ByteBuffer withBytes(int count) {
     ByteBuffer buffer;
@@ -259,7 +263,8 @@ TEST(ByteBufferPoolTest, TwoThreadsShareThePool) {
         for (int i = 0; i < 5000; ++i) {
             auto buffer = ByteBufferPool::Get(Bytes{mark});
             buffer->WriteInt(i);
-            if (buffer->ReadByte() != mark || buffer->ReadInt() != i) throw std::logic_error("shared");
+            if (buffer->ReadByte() != mark || buffer->ReadInt() != i)
+                throw std::logic_error("shared");
             ByteBufferPool::Put(std::move(buffer));
         }
     };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ struct Packed {
     std::string bytes;
 };
 
+struct SendCase {
+    const char* tags;
+    const char* args;
+    const char* bytes;
+};
+
 struct Unpacked {
     int code;
     std::string values;
@@ -35,8 +42,10 @@ struct Unpacked {
 std::string dump(lua_State* L, int index) {
     if (index < 0) index = lua_gettop(L) + index + 1;
     switch (lua_type(L, index)) {
-        case LUA_TNIL: return "nil";
-        case LUA_TBOOLEAN: return lua_toboolean(L, index) ? "true" : "false";
+        case LUA_TNIL:
+            return "nil";
+        case LUA_TBOOLEAN:
+            return lua_toboolean(L, index) ? "true" : "false";
         case LUA_TNUMBER: {
             char text[32];
             std::snprintf(text, sizeof text, "%.17g", lua_tonumber(L, index));
@@ -66,7 +75,8 @@ std::string dump(lua_State* L, int index) {
             lua_pushnil(L);
             while (lua_next(L, index) != 0) {
                 if (lua_type(L, -2) == LUA_TSTRING)
-                    named.push_back(std::string(lua_tostring(L, -2)) + "=" + dump(L, lua_gettop(L)));
+                    named.push_back(std::string(lua_tostring(L, -2)) + "=" +
+                                    dump(L, lua_gettop(L)));
                 lua_pop(L, 1);
             }
             std::sort(named.begin(), named.end());
@@ -89,12 +99,13 @@ int serializeOne(lua_State* L) {
     std::size_t length = 0;
     const char* tags = luaL_checklstring(L, 1, &length);
     int index = 0;
-    lua_pushinteger(L, LuaRpcSerialize::SerializePack(L, tags[0], buffer, {tags, length}, index, 2));
+    lua_pushinteger(L,
+                    LuaRpcSerialize::SerializePack(L, tags[0], buffer, {tags, length}, index, 2));
     return 1;
 }
 
 class LuaRpcCodecTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         L = luaL_newstate();
         luaL_openlibs(L);
@@ -109,7 +120,8 @@ protected:
         EXPECT_EQ(luaL_dostring(L, ("return " + args).c_str()), 0) << lua_tostring(L, -1);
         ByteBuffer buffer;
         int code = 0;
-        for (int tag = 0, stack = top + 1; tag < static_cast<int>(tags.size()) && code == 0; ++tag) {
+        for (int tag = 0, stack = top + 1; tag < static_cast<int>(tags.size()) && code == 0;
+             ++tag) {
             const int before = buffer.WritePosition();
             code = LuaRpcSerialize::SerializePack(L, tags[tag], buffer, tags, tag, stack);
             if (code != 0) {
@@ -133,9 +145,18 @@ protected:
             }
         }
         std::string values;
-        for (int i = top + 1; i <= lua_gettop(L); ++i) values += (values.empty() ? "" : " ") + dump(L, i);
+        for (int i = top + 1; i <= lua_gettop(L); ++i)
+            values += (values.empty() ? "" : " ") + dump(L, i);
         lua_settop(L, top);
         return {code, values};
+    }
+
+    void expectSent(std::span<const SendCase> cases) {
+        for (const SendCase& c : cases) {
+            const Packed packed = pack(c.tags, c.args);
+            EXPECT_EQ(packed.code, 0) << c.tags << " " << c.args;
+            EXPECT_EQ(packed.bytes, c.bytes) << c.tags << " " << c.args;
+        }
     }
 
     lua_State* L = nullptr;
@@ -176,12 +197,7 @@ TEST_F(LuaRpcCodecTest, TagsTravelBothWays) {
 }
 
 TEST_F(LuaRpcCodecTest, SendingOnlyTags) {
-    struct Case {
-        const char* tags;
-        const char* args;
-        const char* bytes;
-    };
-    const Case cases[] = {
+    const SendCase cases[] = {
         {"B", "true", "01"},
         {"bB", "true, false", "01 00"},
         {"fF", "1.5, -2", "00 00 c0 3f 00 00 00 c0"},
@@ -189,20 +205,11 @@ TEST_F(LuaRpcCodecTest, SendingOnlyTags) {
         {"C", "'12'", "0c"},
         {"i}i", "1, 2", "01 00 00 00 02 00 00 00"},
     };
-    for (const Case& c : cases) {
-        const Packed packed = pack(c.tags, c.args);
-        EXPECT_EQ(packed.code, 0) << c.tags;
-        EXPECT_EQ(packed.bytes, c.bytes) << c.tags;
-    }
+    expectSent(cases);
 }
 
 TEST_F(LuaRpcCodecTest, NumbersTruncateAndSaturateAtTheirTarget) {
-    struct Case {
-        const char* tags;
-        const char* args;
-        const char* bytes;
-    };
-    const Case cases[] = {
+    const SendCase cases[] = {
         {"C", "300", "2c"},
         {"C", "-1", "ff"},
         {"C", "2.9", "02"},
@@ -219,11 +226,7 @@ TEST_F(LuaRpcCodecTest, NumbersTruncateAndSaturateAtTheirTarget) {
         {"l", "-1e30", "00 00 00 00 00 00 00 80"},
         {"C", "1e30", "ff"},
     };
-    for (const Case& c : cases) {
-        const Packed packed = pack(c.tags, c.args);
-        EXPECT_EQ(packed.code, 0) << c.tags << " " << c.args;
-        EXPECT_EQ(packed.bytes, c.bytes) << c.tags << " " << c.args;
-    }
+    expectSent(cases);
 }
 
 TEST_F(LuaRpcCodecTest, SendFailuresNameTheFailingTag) {
@@ -239,6 +242,8 @@ TEST_F(LuaRpcCodecTest, SendFailuresNameTheFailingTag) {
         {"T", "{}", 1},
         {"i", "nil", 1},
         {"iS", "1, nil", 2},
+        {"iS", "1", 2},
+        {"ib", "1", 2},
         {"b", "1", 1},
         {"c", "'abc'", 1},
         {"T{is}", "{{1}}", 4},
@@ -250,7 +255,8 @@ TEST_F(LuaRpcCodecTest, SendFailuresNameTheFailingTag) {
         {"P", "{Ping = 5}", 1},
         {"P", "{}", 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(pack(c.tags, c.args).code, c.code) << c.tags << " " << c.args;
+    for (const Case& c : cases)
+        EXPECT_EQ(pack(c.tags, c.args).code, c.code) << c.tags << " " << c.args;
 }
 
 TEST_F(LuaRpcCodecTest, CountsBeyondTheirWidthAreRefusedAndLogged) {
@@ -259,7 +265,8 @@ TEST_F(LuaRpcCodecTest, CountsBeyondTheirWidthAreRefusedAndLogged) {
         const char* args;
         int code;
     };
-    const char* bigTable = "(function() local t = {} for i = 1, 256 do t[i] = 1 end return t end)()";
+    const char* bigTable =
+        "(function() local t = {} for i = 1, 256 do t[i] = 1 end return t end)()";
     const Case cases[] = {
         {"S", "string.rep('x', 65536)", 1},
         {"is", "1, string.rep('x', 256)", 2},

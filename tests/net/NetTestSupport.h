@@ -33,7 +33,7 @@ inline std::string hexOf(const Bytes& bytes) {
 
 // Collects the log lines of one test.
 class LogCapture {
-public:
+  public:
     LogCapture() {
         engine::Log::setMainThread();
         engine::Log::setEcho(false);
@@ -51,7 +51,7 @@ public:
     std::vector<std::string> lines;
     std::vector<engine::LogType> types;
 
-private:
+  private:
     std::size_t m_id;
 };
 

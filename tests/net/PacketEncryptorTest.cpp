@@ -120,9 +120,9 @@ TEST(PacketEncryptorTest, IndexWordAndItsInverse) {
         const std::uint32_t index = gen();
         const auto key = static_cast<std::uint16_t>(gen());
         const auto size = static_cast<std::uint16_t>(gen());
-        ASSERT_EQ(encryptor.DecrpytPacketIndex(encryptor.EncrpytPacketIndex(index, key, size), key,
-                                               size),
-                  index);
+        ASSERT_EQ(
+            encryptor.DecrpytPacketIndex(encryptor.EncrpytPacketIndex(index, key, size), key, size),
+            index);
     }
 }
 
