@@ -78,7 +78,7 @@ std::string textForm(const LanUtil::Object& value) {
 
 }  // namespace
 
-std::string LanUtil::formateStr(std::span<const std::string_view> arr) {
+std::string LanUtil::formateStr(Parts arr) {
     abc1.clear();
     for (std::size_t i = 0; i < arr.size(); ++i) {
         if (i == 0) {
@@ -105,7 +105,7 @@ std::string LanUtil::formateStr(std::string_view str, const ObjectTable& table) 
     return abc4;
 }
 
-std::string LanUtil::StringProfile(std::span<const std::string_view> arr) {
+std::string LanUtil::StringProfile(Parts arr) {
     abc2.clear();
     for (std::string_view part : arr) abc2.append(part);
     return abc2;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <functional>
-#include <initializer_list>
 #include <map>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+
+#include "data/LanUtil.h"
 
 // Process-wide memo of built texts (paths, descriptions, number texts): each is built from its
 // parts on the first request and served from the memo afterwards, so a later request makes no
@@ -34,7 +34,7 @@ public:
     static constexpr int EXP_VIP_NUM = 10;
     static constexpr int ADD_TO_NUM = 100;
 
-    using Parts = std::initializer_list<std::string_view>;
+    using Parts = LanUtil::Parts;
 
     static StringCache& getInstance();
     // Empties every memo (tests).
@@ -53,7 +53,7 @@ public:
 private:
     using TextMap = std::map<std::string, std::string, std::less<>>;
 
-    static std::string build(int linkType, std::span<const std::string_view> parts);
+    static std::string build(int linkType, Parts parts);
     static const std::string& memo(TextMap& map, std::string_view key, int linkType, Parts arr);
 
     std::map<std::string, TextMap, std::less<>> dStrTodic;
