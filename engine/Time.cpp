@@ -34,9 +34,18 @@ double sourceNow(Clocks& c) {
 
 }  // namespace
 
-double Time::time() { std::lock_guard l(clocks().mutex); return clocks().time; }
-double Time::deltaTime() { std::lock_guard l(clocks().mutex); return clocks().deltaTime; }
-double Time::unscaledTime() { std::lock_guard l(clocks().mutex); return clocks().unscaledTime; }
+double Time::time() {
+    std::lock_guard l(clocks().mutex);
+    return clocks().time;
+}
+double Time::deltaTime() {
+    std::lock_guard l(clocks().mutex);
+    return clocks().deltaTime;
+}
+double Time::unscaledTime() {
+    std::lock_guard l(clocks().mutex);
+    return clocks().unscaledTime;
+}
 double Time::unscaledDeltaTime() {
     std::lock_guard l(clocks().mutex);
     return clocks().unscaledDeltaTime;
@@ -45,13 +54,22 @@ double Time::realtimeSinceStartup() {
     std::lock_guard l(clocks().mutex);
     return sourceNow(clocks());
 }
-std::int64_t Time::frameCount() { std::lock_guard l(clocks().mutex); return clocks().frameCount; }
-double Time::timeScale() { std::lock_guard l(clocks().mutex); return clocks().timeScale; }
+std::int64_t Time::frameCount() {
+    std::lock_guard l(clocks().mutex);
+    return clocks().frameCount;
+}
+double Time::timeScale() {
+    std::lock_guard l(clocks().mutex);
+    return clocks().timeScale;
+}
 void Time::setTimeScale(double scale) {
     std::lock_guard l(clocks().mutex);
     clocks().timeScale = scale < 0 ? 0 : scale;
 }
-double Time::fixedDeltaTime() { std::lock_guard l(clocks().mutex); return clocks().fixedDeltaTime; }
+double Time::fixedDeltaTime() {
+    std::lock_guard l(clocks().mutex);
+    return clocks().fixedDeltaTime;
+}
 void Time::setFixedDeltaTime(double seconds) {
     std::lock_guard l(clocks().mutex);
     if (seconds > 0) clocks().fixedDeltaTime = seconds;
@@ -80,8 +98,9 @@ void Time::useManualClock() {
 void Time::useRealClock() {
     std::lock_guard l(clocks().mutex);
     Clocks& c = clocks();
-    c.start = std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                     std::chrono::duration<double>(c.manualNow));
+    c.start = std::chrono::steady_clock::now() -
+              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                  std::chrono::duration<double>(c.manualNow));
     c.manual = false;
 }
 

@@ -7,7 +7,7 @@ namespace engine {
 // The engine's clocks. The main loop advances them once per frame; tests switch to the manual
 // clock and step it by hand, so nothing waits on the wall clock.
 class Time {
-public:
+  public:
     // Scaled game time of the current frame and its delta, in seconds.
     static double time();
     static double deltaTime();
