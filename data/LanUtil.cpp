@@ -61,19 +61,24 @@ void replacePlaceholder(std::string& text, std::string_view key, std::string_vie
     engine::Text::replaceAll(text, placeholder, value);
 }
 
-std::string textForm(const LanUtil::Object& value) {
-    struct Visitor {
-        std::string operator()(std::monostate) const { return {}; }
-        std::string operator()(bool b) const { return b ? "True" : "False"; }
-        std::string operator()(std::int64_t i) const { return std::to_string(i); }
-        std::string operator()(double d) const {
+// The value as text: booleans as True and False, numbers in their shortest exact form; other
+// kinds by their kind name.
+std::string textForm(const engine::Value& value) {
+    switch (value.kind()) {
+        case engine::ValueKind::Bool:
+            return value.asBool() ? "True" : "False";
+        case engine::ValueKind::Int:
+            return std::to_string(value.asInt());
+        case engine::ValueKind::Float: {
             std::array<char, 32> buffer;
-            auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), d);
+            auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value.asFloat());
             return std::string(buffer.data(), result.ptr);
         }
-        std::string operator()(const std::string& s) const { return s; }
-    };
-    return std::visit(Visitor{}, value);
+        case engine::ValueKind::Text:
+            return value.asText();
+        default:
+            return engine::valueKindName(value.kind());
+    }
 }
 
 }  // namespace
@@ -99,7 +104,7 @@ std::string LanUtil::formateStr(std::string_view str, const StringTable& table) 
 std::string LanUtil::formateStr(std::string_view str, const ObjectTable& table) {
     abc4.assign(str);
     for (const auto& [key, value] : table) {
-        if (std::holds_alternative<std::monostate>(value)) continue;
+        if (value.isNull()) continue;
         replacePlaceholder(abc4, key, textForm(value));
     }
     return abc4;

@@ -8,8 +8,9 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
-#include <variant>
 #include <vector>
+
+#include "engine/Value.h"
 
 // Text utilities shared across the client: placeholder formatting and concatenation through
 // shared builders, display length, a digit test and a key=value text table. Main thread only;
@@ -33,9 +34,8 @@ public:
 
     // Tables in their enumeration order.
     using StringTable = std::vector<std::pair<std::string, std::string>>;
-    // A script value: null (skipped), a boolean, an integer, a number or a text.
-    using Object = std::variant<std::monostate, bool, std::int64_t, double, std::string>;
-    using ObjectTable = std::vector<std::pair<std::string, Object>>;
+    // Null values are skipped.
+    using ObjectTable = std::vector<std::pair<std::string, engine::Value>>;
 
     // arr[0] with "{1}", "{2}" ... replaced by arr[1], arr[2] ..., in increasing order.
     static std::string formateStr(Parts arr);

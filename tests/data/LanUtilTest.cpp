@@ -25,7 +25,7 @@ TEST_F(LanUtilTest, NamedPlaceholdersFollowTableOrder) {
     LanUtil::StringTable strings{{"a", "{b}"}, {"b", "2"}};
     EXPECT_EQ(LanUtil::formateStr("{a}-{b}", strings), "2-2");
     LanUtil::ObjectTable objects{
-        {"n", std::int64_t{-4}}, {"f", 0.5}, {"t", true}, {"s", std::string("x")}, {"z", {}}};
+        {"n", -4}, {"f", 0.5}, {"t", true}, {"s", "x"}, {"z", nullptr}};
     EXPECT_EQ(LanUtil::formateStr("{n} {f} {t} {s} {z}", objects), "-4 0.5 True x {z}");
 }
 
