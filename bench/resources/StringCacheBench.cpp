@@ -1,3 +1,5 @@
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -20,12 +22,15 @@ void countAllocations(benchmark::State& state, long before) {
 
 }  // namespace
 
-// Counted; the library's operator delete frees with free().
+// Counted replacements. GCC sees malloc behind the new and warns on every inlined delete,
+// though the pair matches.
 void* operator new(std::size_t size) {
     ++allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 // Number texts of floating combat numbers: served from the memo after the first call.
 static void BM_GetNumStrHit(benchmark::State& state) {
