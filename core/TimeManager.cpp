@@ -1,6 +1,7 @@
 #include "core/TimeManager.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -30,6 +31,11 @@ T parseInteger(std::string_view text) {
         throw std::invalid_argument("not a decimal integer: \"" + std::string(text) + "\"");
     }
     return value;
+}
+
+// The point at distance r from center in direction a.
+engine::Vector3 toward(engine::Vector3 center, float a, float r) {
+    return {center.x + std::cos(a) * r, center.y, center.z + std::sin(a) * r};
 }
 
 std::int64_t wholeSeconds(std::int64_t ticks) { return ticks / DateTime::TicksPerSecond; }
@@ -208,4 +214,55 @@ std::string TimeManager::FormatSecondToTime(int seconds, bool showHour, bool sho
     if (showHour) out.append(checkTimeNum(h)).append(":");
     if (showMin) out.append(checkTimeNum(m)).append(":");
     return out + checkTimeNum(s);
+}
+
+std::vector<TimeManager::Segment> TimeManager::DrawSkillArea() const {
+    return DrawLine(skill_center, 1, skill_dir, skill_angle);
+}
+
+std::vector<TimeManager::Segment> TimeManager::DrawLine(engine::Vector3 center, float len,
+                                                        float dir, float width) {
+    constexpr float quarter = static_cast<float>(M_PI / 2);
+    std::vector<Segment> segments;
+    for (float side : {dir - quarter, dir + quarter}) {
+        engine::Vector3 start = toward(center, side, width / 2);
+        segments.push_back({start, toward(start, dir, len)});
+    }
+    return segments;
+}
+
+std::vector<TimeManager::Segment> TimeManager::DrawFan(engine::Vector3 center, float r, float dir,
+                                                       float deg) {
+    constexpr int chords = 5;
+    float a0 = dir - deg / 2;
+    std::vector<Segment> segments{{center, toward(center, a0, r)},
+                                  {center, toward(center, dir + deg / 2, r)}};
+    for (int i = 0; i < chords; ++i) {
+        segments.push_back({toward(center, a0 + deg * i / chords, r),
+                            toward(center, a0 + deg * (i + 1) / chords, r)});
+    }
+    return segments;
+}
+
+std::vector<TimeManager::Segment> TimeManager::DrawCircle(float x, float y, float z, float r,
+                                                          float accuracy) {
+    std::vector<Segment> segments;
+    float steps = 1 / accuracy;
+    // An accuracy of 0 would never end.
+    if (!(steps > 0) || std::isinf(steps)) return segments;
+    engine::Vector3 rightUp{x, y, z + r}, rightDown{x, y, z - r};
+    engine::Vector3 leftUp = rightUp, leftDown = rightDown;
+    for (int i = 1; i <= static_cast<int>(std::ceil(steps)); ++i) {
+        float dx = r * accuracy * i;
+        float dz = std::sqrt(std::max(r * r - dx * dx, 0.0f));
+        engine::Vector3 next[] = {{x + dx, y, z + dz}, {x + dx, y, z - dz}, {x - dx, y, z + dz},
+                                  {x - dx, y, z - dz}};
+        segments.insert(segments.end(), {{rightUp, next[0]}, {rightDown, next[1]},
+                                         {leftUp, next[2]}, {leftDown, next[3]}});
+        rightUp = next[0];
+        rightDown = next[1];
+        leftUp = next[2];
+        leftDown = next[3];
+    }
+    return segments;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/DateTime.h"
 #include "engine/Vector3.h"
@@ -76,6 +77,18 @@ public:
                                bool mouth, bool year) const;
     static std::string FormatSecondToTime(int seconds);
     static std::string FormatSecondToTime(int seconds, bool showHour, bool showMin);
+
+    // Debug shapes of skill areas as line segments in the horizontal plane at the centre's
+    // height; angles in radians from +x toward +z. The debug view draws them in blue.
+    struct Segment {
+        engine::Vector3 from;
+        engine::Vector3 to;
+    };
+    // The line shape of the last skill area: length 1, width the stored opening angle.
+    std::vector<Segment> DrawSkillArea() const;
+    static std::vector<Segment> DrawLine(engine::Vector3 center, float len, float dir, float width);
+    static std::vector<Segment> DrawFan(engine::Vector3 center, float r, float dir, float deg);
+    static std::vector<Segment> DrawCircle(float x, float y, float z, float r, float accuracy);
 
     // A stamp text (decimal seconds since the epoch) as ticks of 100 ns: the text with seven
     // zeros appended, read as a 64-bit integer. Throws std::invalid_argument when it does not

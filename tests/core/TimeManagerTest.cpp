@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -197,6 +198,36 @@ TEST_F(TimeManagerTest, DateTimeTexts) {
 
     t.UpdateServerTime(static_cast<std::uint32_t>(unix));
     EXPECT_EQ(t.NOW_TIMESTRING(false, true, true, ":", true, true, true), "2024-05-01  08:30");
+}
+
+TEST_F(TimeManagerTest, SkillAreaShapes) {
+    auto near = [](engine::Vector3 a, engine::Vector3 b) {
+        return std::abs(a.x - b.x) < 1e-5 && std::abs(a.y - b.y) < 1e-5 && std::abs(a.z - b.z) < 1e-5;
+    };
+    auto line = TimeManager::DrawLine({1, 2, 3}, 4, 0, 2);
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_TRUE(near(line[0].from, {1, 2, 2}) && near(line[0].to, {5, 2, 2}));
+    EXPECT_TRUE(near(line[1].from, {1, 2, 4}) && near(line[1].to, {5, 2, 4}));
+
+    auto fan = TimeManager::DrawFan({0, 1, 0}, 2, static_cast<float>(M_PI / 2), static_cast<float>(M_PI));
+    ASSERT_EQ(fan.size(), 7u);
+    EXPECT_TRUE(near(fan[0].to, {2, 1, 0}) && near(fan[1].to, {-2, 1, 0}));
+    EXPECT_TRUE(near(fan[2].from, fan[0].to) && near(fan[6].to, fan[1].to));
+
+    auto circle = TimeManager::DrawCircle(0, 0, 0, 1, 0.5f);
+    ASSERT_EQ(circle.size(), 8u);
+    EXPECT_TRUE(near(circle[0].from, {0, 0, 1}) && near(circle[4].to, {1, 0, 0}));
+    EXPECT_TRUE(near(circle[3].to, {-0.5f, 0, -std::sqrt(0.75f)}));
+    EXPECT_TRUE(TimeManager::DrawCircle(0, 0, 0, 1, -1).empty());
+    EXPECT_TRUE(TimeManager::DrawCircle(0, 0, 0, 1, NAN).empty());
+    EXPECT_TRUE(TimeManager::DrawCircle(0, 0, 0, 1, 0).empty());
+
+    TimeManager& t = start(FakeWallClock::Zone::Utc, DateTime::make(2024, 5, 1));
+    t.skill_center = {1, 2, 3};
+    t.skill_angle = 2;
+    t.skill_aoetype = 2;
+    EXPECT_EQ(t.DrawSkillArea().size(), 2u);
+    EXPECT_TRUE(near(t.DrawSkillArea()[0].to, {2, 2, 2}));
 }
 
 TEST_F(TimeManagerTest, NetworkThreadReadsTheClockWhileTheMainThreadSetsIt) {
