@@ -38,11 +38,15 @@ engine::Vector3 toward(engine::Vector3 center, float a, float r) {
     return {center.x + std::cos(a) * r, center.y, center.z + std::sin(a) * r};
 }
 
-std::int64_t wholeSeconds(std::int64_t ticks) { return ticks / DateTime::TicksPerSecond; }
+std::int64_t wholeSeconds(std::int64_t ticks) {
+    return ticks / DateTime::TicksPerSecond;
+}
 
 }  // namespace
 
-TimeManager::TimeManager() { m_UNIXStartTime = WallClock::localEpoch().ticks(); }
+TimeManager::TimeManager() {
+    m_UNIXStartTime = WallClock::localEpoch().ticks();
+}
 
 TimeManager& TimeManager::Instance() {
     static TimeManager instance;
@@ -60,7 +64,9 @@ void TimeManager::reset() {
     t.skill_aoetype = 0;
 }
 
-DateTime TimeManager::localEpoch() const { return DateTime::fromTicks(m_UNIXStartTime); }
+DateTime TimeManager::localEpoch() const {
+    return DateTime::fromTicks(m_UNIXStartTime);
+}
 
 void TimeManager::UpdateServerTime(std::uint32_t value) {
     m_serverDate = localEpoch().addSeconds(value);
@@ -149,9 +155,8 @@ std::string TimeManager::TIMESLOT_To_FormatString(std::int64_t time, bool second
 }
 
 std::string TimeManager::TIME_To_FormatString(DateTime dateTime, bool second, bool minute,
-                                              bool hour, std::string_view str, bool day,
-                                              bool mouth, bool year, bool millisecond,
-                                              std::string_view split) {
+                                              bool hour, std::string_view str, bool day, bool mouth,
+                                              bool year, bool millisecond, std::string_view split) {
     std::string out;
     if (year) out.append(std::to_string(dateTime.year())).append(split);
     if (mouth) out.append(checkTimeNum(dateTime.month())).append(split);
@@ -164,8 +169,8 @@ std::string TimeManager::TIME_To_FormatString(DateTime dateTime, bool second, bo
 }
 
 std::string TimeManager::UNIX_To_FormatString(std::int64_t unix, bool second, bool minute,
-                                              bool hour, std::string_view str, bool day,
-                                              bool mouth, bool year, bool millisecond) const {
+                                              bool hour, std::string_view str, bool day, bool mouth,
+                                              bool year, bool millisecond) const {
     return UNIXMS_To_FormatString_split(unix, "-", second, minute, hour, str, day, mouth, year,
                                         millisecond);
 }
@@ -185,8 +190,8 @@ std::string TimeManager::UNIXMS_To_FormatString_split(std::int64_t unix, std::st
         unix < std::numeric_limits<std::int64_t>::min() / 1000) {
         throw std::out_of_range("Unix time out of range: " + std::to_string(unix));
     }
-    return TIME_To_FormatString(FROM_UNIXMSTIME(unix * 1000), second, minute, hour, str, day,
-                                mouth, year, millisecond, split);
+    return TIME_To_FormatString(FROM_UNIXMSTIME(unix * 1000), second, minute, hour, str, day, mouth,
+                                year, millisecond, split);
 }
 
 std::string TimeManager::NOW_TIMESTRING(bool second, bool minute, bool hour, std::string_view str,
@@ -255,10 +260,11 @@ std::vector<TimeManager::Segment> TimeManager::DrawCircle(float x, float y, floa
     for (int i = 1; i <= static_cast<int>(std::ceil(steps)); ++i) {
         float dx = r * accuracy * i;
         float dz = std::sqrt(std::max(r * r - dx * dx, 0.0f));
-        engine::Vector3 next[] = {{x + dx, y, z + dz}, {x + dx, y, z - dz}, {x - dx, y, z + dz},
-                                  {x - dx, y, z - dz}};
-        segments.insert(segments.end(), {{rightUp, next[0]}, {rightDown, next[1]},
-                                         {leftUp, next[2]}, {leftDown, next[3]}});
+        engine::Vector3 next[] = {
+            {x + dx, y, z + dz}, {x + dx, y, z - dz}, {x - dx, y, z + dz}, {x - dx, y, z - dz}};
+        segments.insert(
+            segments.end(),
+            {{rightUp, next[0]}, {rightDown, next[1]}, {leftUp, next[2]}, {leftDown, next[3]}});
         rightUp = next[0];
         rightDown = next[1];
         leftUp = next[2];

@@ -15,7 +15,7 @@
 // game's fixed UTC+8) and time texts. The network thread reads NowUtcTimeMS and writes
 // PingDelay; everything else runs on the main thread.
 class TimeManager {
-public:
+  public:
     // Created on first use; the creation is guarded, so a socket thread may be the first caller.
     static TimeManager& Instance();
     // Back to a fresh instance: local epoch taken again, offset 0, skill area cleared (tests).
@@ -69,10 +69,9 @@ public:
                                        std::string_view str, bool day, bool mouth, bool year,
                                        bool millisecond) const;
     // unix is in seconds, whatever the name says.
-    std::string UNIXMS_To_FormatString_split(std::int64_t unix, std::string_view split,
-                                             bool second, bool minute, bool hour,
-                                             std::string_view str, bool day, bool mouth,
-                                             bool year, bool millisecond) const;
+    std::string UNIXMS_To_FormatString_split(std::int64_t unix, std::string_view split, bool second,
+                                             bool minute, bool hour, std::string_view str, bool day,
+                                             bool mouth, bool year, bool millisecond) const;
     std::string NOW_TIMESTRING(bool second, bool minute, bool hour, std::string_view str, bool day,
                                bool mouth, bool year) const;
     static std::string FormatSecondToTime(int seconds);
@@ -104,7 +103,7 @@ public:
     float skill_dir = 0;
     std::int32_t skill_aoetype = 0;
 
-private:
+  private:
     TimeManager();
     engine::DateTime localEpoch() const;
     std::int32_t timeOfDay(std::string_view time, int daysAhead) const;

@@ -16,11 +16,12 @@
 // shared builders, display length, a digit test and a key=value text table. Main thread only;
 // each operation family reuses its own builder.
 class LanUtil {
-public:
+  public:
     // The parts of a text: a braced list of texts at the call, or a span of them.
     class Parts {
-    public:
-        Parts(std::initializer_list<std::string_view> parts) : parts_(parts.begin(), parts.size()) {}
+      public:
+        Parts(std::initializer_list<std::string_view> parts)
+            : parts_(parts.begin(), parts.size()) {}
         Parts(std::span<const std::string_view> parts) : parts_(parts) {}
         auto begin() const { return parts_.begin(); }
         auto end() const { return parts_.end(); }
@@ -28,7 +29,7 @@ public:
         bool empty() const { return parts_.empty(); }
         std::string_view operator[](std::size_t i) const { return parts_[i]; }
 
-    private:
+      private:
         std::span<const std::string_view> parts_;
     };
 
@@ -58,7 +59,7 @@ public:
     // Forgets the key=value table (tests).
     static void reset() { keyValue.reset(); }
 
-private:
+  private:
     static inline std::string abc1;
     static inline std::string abc2;
     static inline std::string abc3;

@@ -7,7 +7,9 @@ StringCache& StringCache::getInstance() {
     return instance;
 }
 
-void StringCache::reset() { getInstance() = StringCache(); }
+void StringCache::reset() {
+    getInstance() = StringCache();
+}
 
 std::string StringCache::build(int linkType, Parts parts) {
     std::string_view first = parts.empty() ? std::string_view() : parts[0];
@@ -25,12 +27,10 @@ std::string StringCache::build(int linkType, Parts parts) {
     }
 }
 
-const std::string& StringCache::memo(TextMap& map, std::string_view key, int linkType,
-                                     Parts arr) {
+const std::string& StringCache::memo(TextMap& map, std::string_view key, int linkType, Parts arr) {
     auto it = map.find(key);
     if (it == map.end()) {
-        it = map.emplace(std::string(key), build(linkType, arr))
-                 .first;
+        it = map.emplace(std::string(key), build(linkType, arr)).first;
     }
     return it->second;
 }

@@ -13,7 +13,7 @@
 // parts on the first request and served from the memo afterwards, so a later request makes no
 // new text. The first request fixes the text for good. Main thread only.
 class StringCache {
-public:
+  public:
     // How a memo entry is built from its parts.
     static constexpr int LINK_STR_Profile = 1;  // the parts concatenated
     static constexpr int LINK_STR_Format = 2;   // part 0 with {i} replaced by part i
@@ -50,7 +50,7 @@ public:
     void resetString(std::string_view key, std::string_view secondKey, std::string_view target);
     const std::string& getNumStr(int num);
 
-private:
+  private:
     using TextMap = std::map<std::string, std::string, std::less<>>;
 
     static std::string build(int linkType, Parts parts);

@@ -16,8 +16,8 @@ std::atomic<long> allocations{0};
 
 // Heap allocations per iteration of the timed loop.
 void countAllocations(benchmark::State& state, long before) {
-    state.counters["allocs/iter"] = benchmark::Counter(
-        static_cast<double>(allocations - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(allocations - before) /
+                                                       static_cast<double>(state.iterations()));
 }
 
 }  // namespace
@@ -29,8 +29,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 // Number texts of floating combat numbers: served from the memo after the first call.
 static void BM_GetNumStrHit(benchmark::State& state) {
@@ -63,8 +67,9 @@ static void BM_GetCacheStringHit(benchmark::State& state) {
     long before = allocations;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            cache.getCacheString("skill_tip_1021", StringCache::LINK_STR_Format,
-                                 {"{1} deals {2} damage to {3} targets", "Thunder", "1250", "3"})
+            cache
+                .getCacheString("skill_tip_1021", StringCache::LINK_STR_Format,
+                                {"{1} deals {2} damage to {3} targets", "Thunder", "1250", "3"})
                 .data());
     }
     countAllocations(state, before);
@@ -80,9 +85,10 @@ static void BM_GetCacheStringNumberedHit(benchmark::State& state) {
     int level = 0;
     long before = allocations;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(cache.getCacheString(StringCache::EXP, level++ % 200,
-                                                      StringCache::LINK_STR_Profile,
-                                                      {"exp_", "level"})
+        benchmark::DoNotOptimize(cache
+                                     .getCacheString(StringCache::EXP, level++ % 200,
+                                                     StringCache::LINK_STR_Profile,
+                                                     {"exp_", "level"})
                                      .data());
     }
     countAllocations(state, before);

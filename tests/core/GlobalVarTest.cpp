@@ -19,7 +19,7 @@ struct FakeHookControl {
 };
 
 class GlobalVarTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Time::useManualClock();
         engine::Time::reset();

@@ -13,7 +13,7 @@
 namespace {
 
 class utilityTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { engine::Log::setEcho(false); }
     void TearDown() override { engine::Log::setEcho(true); }
     std::string write(const std::string& bytes) {

@@ -5,7 +5,7 @@
 namespace {
 
 class LanUtilTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { LanUtil::reset(); }
     void TearDown() override { LanUtil::reset(); }
 };
@@ -24,22 +24,24 @@ TEST_F(LanUtilTest, NumberedPlaceholdersAreReplacedInIncreasingOrder) {
 TEST_F(LanUtilTest, NamedPlaceholdersFollowTableOrder) {
     LanUtil::StringTable strings{{"a", "{b}"}, {"b", "2"}};
     EXPECT_EQ(LanUtil::formateStr("{a}-{b}", strings), "2-2");
-    LanUtil::ObjectTable objects{
-        {"n", -4}, {"f", 0.5}, {"t", true}, {"s", "x"}, {"z", nullptr}};
+    LanUtil::ObjectTable objects{{"n", -4}, {"f", 0.5}, {"t", true}, {"s", "x"}, {"z", nullptr}};
     EXPECT_EQ(LanUtil::formateStr("{n} {f} {t} {s} {z}", objects), "-4 0.5 True x {z}");
 }
 
 TEST_F(LanUtilTest, DisplayLength) {
-    const std::pair<std::string, int> cases[] = {
-        {"ab确定", 6}, {"", 0}, {"\xc3\xbe", 1} /* U+00FE */, {"\xc3\xbf", 2} /* U+00FF */,
-        {"\U0001F600", 4}};
+    const std::pair<std::string, int> cases[] = {{"ab确定", 6},
+                                                 {"", 0},
+                                                 {"\xc3\xbe", 1} /* U+00FE */,
+                                                 {"\xc3\xbf", 2} /* U+00FF */,
+                                                 {"\U0001F600", 4}};
     for (const auto& [text, length] : cases) EXPECT_EQ(LanUtil::getStrLen(text), length) << text;
 }
 
 TEST_F(LanUtilTest, NumberCharacters) {
     const std::pair<std::string, bool> cases[] = {
-        {"0123", true}, {"", true}, {"١٢٣", true} /* Arabic-Indic digits */, {"½Ⅻ²", true},
-        {"12a", false}, {"-1", false}, {"1.5", false}, {"一", false}};
+        {"0123", true}, {"", true},     {"١٢٣", true} /* Arabic-Indic digits */,
+        {"½Ⅻ²", true},  {"12a", false}, {"-1", false},
+        {"1.5", false}, {"一", false}};
     for (const auto& [text, number] : cases) EXPECT_EQ(LanUtil::isNumber(text), number) << text;
 }
 

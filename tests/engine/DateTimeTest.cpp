@@ -13,10 +13,10 @@ using engine::DateTimePattern;
 namespace {
 
 TEST(DateTimeTest, CalendarPartsRoundTrip) {
-    const std::tuple<int, int, int, int> days[] = {
-        // year, month, day, day of week
-        {1, 1, 1, 1},       {1970, 1, 1, 4}, {2000, 2, 29, 2}, {2024, 4, 30, 2},
-        {1900, 3, 1, 4},    {9999, 12, 31, 5}};
+    const std::tuple<int, int, int, int> days[] = {// year, month, day, day of week
+                                                   {1, 1, 1, 1},     {1970, 1, 1, 4},
+                                                   {2000, 2, 29, 2}, {2024, 4, 30, 2},
+                                                   {1900, 3, 1, 4},  {9999, 12, 31, 5}};
     for (auto [y, m, d, weekday] : days) {
         DateTime t = DateTime::make(y, m, d, 23, 59, 58, 999);
         EXPECT_EQ(t.year(), y);
@@ -60,7 +60,8 @@ TEST(DateTimePatternTest, FormatsEachSpecifier) {
         {"41", "41"},
         {"", ""},
     };
-    for (auto [pattern, text] : cases) EXPECT_EQ(DateTimePattern::format(t, pattern), text) << pattern;
+    for (auto [pattern, text] : cases)
+        EXPECT_EQ(DateTimePattern::format(t, pattern), text) << pattern;
     EXPECT_THROW(DateTimePattern::format(t, "'open"), std::invalid_argument);
     EXPECT_THROW(DateTimePattern::format(t, "ffffffff"), std::invalid_argument);
     EXPECT_THROW(DateTimePattern::format(t, "HH\\"), std::invalid_argument);
@@ -79,9 +80,11 @@ TEST(DateTimePatternTest, ParsesExactly) {
     for (auto [text, pattern, expected] : cases) {
         EXPECT_EQ(DateTimePattern::parseExact(text, pattern, today), expected) << text;
     }
-    const std::pair<const char*, const char*> bad[] = {
-        {"2024-05-01", "yyyy-MM-dd HH"}, {"2024-05-01 x", "yyyy-MM-dd"}, {"24-05-01", "yyyy-MM-dd"},
-        {"ab:cd", "HH:mm"},             {"13 PM", "hh tt"}};
+    const std::pair<const char*, const char*> bad[] = {{"2024-05-01", "yyyy-MM-dd HH"},
+                                                       {"2024-05-01 x", "yyyy-MM-dd"},
+                                                       {"24-05-01", "yyyy-MM-dd"},
+                                                       {"ab:cd", "HH:mm"},
+                                                       {"13 PM", "hh tt"}};
     for (auto [text, pattern] : bad) {
         EXPECT_THROW(DateTimePattern::parseExact(text, pattern), std::invalid_argument) << text;
     }

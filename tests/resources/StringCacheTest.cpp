@@ -8,7 +8,7 @@
 namespace {
 
 class StringCacheTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { StringCache::reset(); }
     void TearDown() override { StringCache::reset(); }
     StringCache& cache = StringCache::getInstance();
@@ -44,9 +44,12 @@ TEST_F(StringCacheTest, TheFirstRequestFixesTheText) {
 
 TEST_F(StringCacheTest, NumberedKeysDoNotCollide) {
     const std::tuple<int, int, const char*> entries[] = {
-        {StringCache::EXP, 1000, "exp 1000"}, {StringCache::EQU_SRC, 0, "equ 0"},
-        {StringCache::EXP, 0, "exp 0"},       {StringCache::ADD_TO_NUM + 2, 5, "gain 5"},
-        {StringCache::ADD_TO_NUM + 102, 5, "loss 5"}, {1, -1000, "negative"},
+        {StringCache::EXP, 1000, "exp 1000"},
+        {StringCache::EQU_SRC, 0, "equ 0"},
+        {StringCache::EXP, 0, "exp 0"},
+        {StringCache::ADD_TO_NUM + 2, 5, "gain 5"},
+        {StringCache::ADD_TO_NUM + 102, 5, "loss 5"},
+        {1, -1000, "negative"},
         {0, -1000000, "other negative"}};
     for (const auto& [type, sub, text] : entries) {
         cache.getCacheString(type, sub, StringCache::LINK_STR_NONE, {text});
