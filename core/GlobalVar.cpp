@@ -4,7 +4,9 @@
 
 namespace {
 
-float realtime() { return static_cast<float>(engine::Time::realtimeSinceStartup()); }
+float realtime() {
+    return static_cast<float>(engine::Time::realtimeSinceStartup());
+}
 
 }  // namespace
 
@@ -26,7 +28,9 @@ std::int64_t GlobalVar::localTime() {
     return (engine::WallClock::utcNow() - time1970) / engine::DateTime::TicksPerSecond;
 }
 
-void GlobalVar::setSendTime() { socket_send_time = realtime(); }
+void GlobalVar::setSendTime() {
+    socket_send_time = realtime();
+}
 
 void GlobalVar::setReciveTime() {
     if (socket_send_time == -1) return;

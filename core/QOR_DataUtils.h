@@ -4,7 +4,7 @@
 #include <string_view>
 
 class QOR_DataUtils {
-public:
+  public:
     static float absFloat(float value) { return value > 0 ? value : -value; }
     // The smallest int stays as it is (two's complement wrap).
     static int absInt(int value);

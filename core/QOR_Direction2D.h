@@ -7,7 +7,7 @@
 
 // Fixed rotations, used as they stand (not normalised), and a far-away position.
 class QOR_Direction2D {
-public:
+  public:
     static constexpr engine::Quaternion ZERO{0, 0, 0, 0};
     static constexpr engine::Quaternion BACK{1, 0, 0, 0};
     static constexpr engine::Quaternion RIGHT_UP{0.9f, 0, 0.4f, 0};

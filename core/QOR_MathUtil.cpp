@@ -14,9 +14,13 @@ double QOR_MathUtil::getRadiansByPoint(Vector2 p1, Vector2 p2) {
     return std::atan2(p2.y - p1.y, p2.x - p1.x);
 }
 
-float QOR_MathUtil::dotVector2(Vector2 p1, Vector2 p2) { return Vector2::dot(p1, p2); }
+float QOR_MathUtil::dotVector2(Vector2 p1, Vector2 p2) {
+    return Vector2::dot(p1, p2);
+}
 
-double QOR_MathUtil::getDistanceByTwoPoint(Vector2 p1, Vector2 p2) { return (p2 - p1).magnitude(); }
+double QOR_MathUtil::getDistanceByTwoPoint(Vector2 p1, Vector2 p2) {
+    return (p2 - p1).magnitude();
+}
 
 Vector2 QOR_MathUtil::getLineNormal(Vector2 p1, Vector2 p2) {
     float a = std::atan2(-(p2.y - p1.y), p2.x - p1.x);

@@ -4,7 +4,7 @@
 
 // Angles, distances and normals on the ground plane. Angles are radians unless named degrees.
 class QOR_MathUtil {
-public:
+  public:
     // Degrees per radian.
     static constexpr double ONE_RADIANS = 57.29577951308232;
 
@@ -24,7 +24,7 @@ public:
     // One step of a turn, at most interval degrees toward the target along the shorter way.
     static int getAngleApproach(int startAn, int targetAn, int interval);
 
-private:
+  private:
     // Angle between the vectors in degrees, 0 to 180.
     static float unsignedAngle(engine::Vector2 from, engine::Vector2 to);
 };

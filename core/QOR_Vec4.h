@@ -3,7 +3,7 @@
 // A rotation record for effect playback: sx, sy, sz as Euler angles in degrees, or all four as
 // a rotation (x, y, z, w), by the effect's placement mode.
 class QOR_Vec4 {
-public:
+  public:
     QOR_Vec4() = default;
     QOR_Vec4(float x, float y, float z, float w) : sw(w), sx(x), sy(y), sz(z) {}
 

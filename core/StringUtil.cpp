@@ -20,7 +20,8 @@ char16_t parseGroup(std::u16string_view group) {
     unsigned value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
     if (digits.empty() || ec != std::errc{} || end != digits.data() + digits.size()) {
-        throw std::invalid_argument("scrambled text has a non-hexadecimal group: \"" + ascii + "\"");
+        throw std::invalid_argument("scrambled text has a non-hexadecimal group: \"" + ascii +
+                                    "\"");
     }
     return static_cast<char16_t>(value);
 }
@@ -35,7 +36,9 @@ void StringUtil::setRandomSeed(std::string_view key) {
     randomSeed = std::move(units);
 }
 
-std::string StringUtil::RandomSeed() { return engine::Utf8::fromUtf16(randomSeed); }
+std::string StringUtil::RandomSeed() {
+    return engine::Utf8::fromUtf16(randomSeed);
+}
 
 std::string StringUtil::StrDecrypt(std::string_view str) {
     if (randomSeed.size() != KeyLength) {

@@ -6,7 +6,7 @@
 // De-scrambler of texts stored as scrambled hexadecimal. Its key is a deployment setting
 // (launch setting "stringseed"), installed at start-up; main thread only.
 class StringUtil {
-public:
+  public:
     static constexpr std::string_view RandomSeedSetting = "stringseed";
 
     // The key: four characters. Throws std::invalid_argument for any other length.
@@ -18,6 +18,6 @@ public:
     // key is installed.
     static std::string StrDecrypt(std::string_view str);
 
-private:
+  private:
     static inline std::u16string randomSeed;
 };

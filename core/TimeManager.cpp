@@ -1,6 +1,7 @@
 #include "core/TimeManager.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -32,11 +33,20 @@ T parseInteger(std::string_view text) {
     return value;
 }
 
-std::int64_t wholeSeconds(std::int64_t ticks) { return ticks / DateTime::TicksPerSecond; }
+// The point at distance r from center in direction a.
+engine::Vector3 toward(engine::Vector3 center, float a, float r) {
+    return {center.x + std::cos(a) * r, center.y, center.z + std::sin(a) * r};
+}
+
+std::int64_t wholeSeconds(std::int64_t ticks) {
+    return ticks / DateTime::TicksPerSecond;
+}
 
 }  // namespace
 
-TimeManager::TimeManager() { m_UNIXStartTime = WallClock::localEpoch().ticks(); }
+TimeManager::TimeManager() {
+    m_UNIXStartTime = WallClock::localEpoch().ticks();
+}
 
 TimeManager& TimeManager::Instance() {
     static TimeManager instance;
@@ -54,7 +64,9 @@ void TimeManager::reset() {
     t.skill_aoetype = 0;
 }
 
-DateTime TimeManager::localEpoch() const { return DateTime::fromTicks(m_UNIXStartTime); }
+DateTime TimeManager::localEpoch() const {
+    return DateTime::fromTicks(m_UNIXStartTime);
+}
 
 void TimeManager::UpdateServerTime(std::uint32_t value) {
     m_serverDate = localEpoch().addSeconds(value);
@@ -143,9 +155,8 @@ std::string TimeManager::TIMESLOT_To_FormatString(std::int64_t time, bool second
 }
 
 std::string TimeManager::TIME_To_FormatString(DateTime dateTime, bool second, bool minute,
-                                              bool hour, std::string_view str, bool day,
-                                              bool mouth, bool year, bool millisecond,
-                                              std::string_view split) {
+                                              bool hour, std::string_view str, bool day, bool mouth,
+                                              bool year, bool millisecond, std::string_view split) {
     std::string out;
     if (year) out.append(std::to_string(dateTime.year())).append(split);
     if (mouth) out.append(checkTimeNum(dateTime.month())).append(split);
@@ -158,8 +169,8 @@ std::string TimeManager::TIME_To_FormatString(DateTime dateTime, bool second, bo
 }
 
 std::string TimeManager::UNIX_To_FormatString(std::int64_t unix, bool second, bool minute,
-                                              bool hour, std::string_view str, bool day,
-                                              bool mouth, bool year, bool millisecond) const {
+                                              bool hour, std::string_view str, bool day, bool mouth,
+                                              bool year, bool millisecond) const {
     return UNIXMS_To_FormatString_split(unix, "-", second, minute, hour, str, day, mouth, year,
                                         millisecond);
 }
@@ -179,8 +190,8 @@ std::string TimeManager::UNIXMS_To_FormatString_split(std::int64_t unix, std::st
         unix < std::numeric_limits<std::int64_t>::min() / 1000) {
         throw std::out_of_range("Unix time out of range: " + std::to_string(unix));
     }
-    return TIME_To_FormatString(FROM_UNIXMSTIME(unix * 1000), second, minute, hour, str, day,
-                                mouth, year, millisecond, split);
+    return TIME_To_FormatString(FROM_UNIXMSTIME(unix * 1000), second, minute, hour, str, day, mouth,
+                                year, millisecond, split);
 }
 
 std::string TimeManager::NOW_TIMESTRING(bool second, bool minute, bool hour, std::string_view str,
@@ -208,4 +219,56 @@ std::string TimeManager::FormatSecondToTime(int seconds, bool showHour, bool sho
     if (showHour) out.append(checkTimeNum(h)).append(":");
     if (showMin) out.append(checkTimeNum(m)).append(":");
     return out + checkTimeNum(s);
+}
+
+std::vector<TimeManager::Segment> TimeManager::DrawSkillArea() const {
+    return DrawLine(skill_center, 1, skill_dir, skill_angle);
+}
+
+std::vector<TimeManager::Segment> TimeManager::DrawLine(engine::Vector3 center, float len,
+                                                        float dir, float width) {
+    constexpr float quarter = static_cast<float>(M_PI / 2);
+    std::vector<Segment> segments;
+    for (float side : {dir - quarter, dir + quarter}) {
+        engine::Vector3 start = toward(center, side, width / 2);
+        segments.push_back({start, toward(start, dir, len)});
+    }
+    return segments;
+}
+
+std::vector<TimeManager::Segment> TimeManager::DrawFan(engine::Vector3 center, float r, float dir,
+                                                       float deg) {
+    constexpr int chords = 5;
+    float a0 = dir - deg / 2;
+    std::vector<Segment> segments{{center, toward(center, a0, r)},
+                                  {center, toward(center, dir + deg / 2, r)}};
+    for (int i = 0; i < chords; ++i) {
+        segments.push_back({toward(center, a0 + deg * i / chords, r),
+                            toward(center, a0 + deg * (i + 1) / chords, r)});
+    }
+    return segments;
+}
+
+std::vector<TimeManager::Segment> TimeManager::DrawCircle(float x, float y, float z, float r,
+                                                          float accuracy) {
+    std::vector<Segment> segments;
+    float steps = 1 / accuracy;
+    // An accuracy of 0 would never end.
+    if (!(steps > 0) || std::isinf(steps)) return segments;
+    engine::Vector3 rightUp{x, y, z + r}, rightDown{x, y, z - r};
+    engine::Vector3 leftUp = rightUp, leftDown = rightDown;
+    for (int i = 1; i <= static_cast<int>(std::ceil(steps)); ++i) {
+        float dx = r * accuracy * i;
+        float dz = std::sqrt(std::max(r * r - dx * dx, 0.0f));
+        engine::Vector3 next[] = {
+            {x + dx, y, z + dz}, {x + dx, y, z - dz}, {x - dx, y, z + dz}, {x - dx, y, z - dz}};
+        segments.insert(
+            segments.end(),
+            {{rightUp, next[0]}, {rightDown, next[1]}, {leftUp, next[2]}, {leftDown, next[3]}});
+        rightUp = next[0];
+        rightDown = next[1];
+        leftUp = next[2];
+        leftDown = next[3];
+    }
+    return segments;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/DateTime.h"
 #include "engine/Vector3.h"
@@ -14,7 +15,7 @@
 // game's fixed UTC+8) and time texts. The network thread reads NowUtcTimeMS and writes
 // PingDelay; everything else runs on the main thread.
 class TimeManager {
-public:
+  public:
     // Created on first use; the creation is guarded, so a socket thread may be the first caller.
     static TimeManager& Instance();
     // Back to a fresh instance: local epoch taken again, offset 0, skill area cleared (tests).
@@ -68,14 +69,25 @@ public:
                                        std::string_view str, bool day, bool mouth, bool year,
                                        bool millisecond) const;
     // unix is in seconds, whatever the name says.
-    std::string UNIXMS_To_FormatString_split(std::int64_t unix, std::string_view split,
-                                             bool second, bool minute, bool hour,
-                                             std::string_view str, bool day, bool mouth,
-                                             bool year, bool millisecond) const;
+    std::string UNIXMS_To_FormatString_split(std::int64_t unix, std::string_view split, bool second,
+                                             bool minute, bool hour, std::string_view str, bool day,
+                                             bool mouth, bool year, bool millisecond) const;
     std::string NOW_TIMESTRING(bool second, bool minute, bool hour, std::string_view str, bool day,
                                bool mouth, bool year) const;
     static std::string FormatSecondToTime(int seconds);
     static std::string FormatSecondToTime(int seconds, bool showHour, bool showMin);
+
+    // Debug shapes of skill areas as line segments in the horizontal plane at the centre's
+    // height; angles in radians from +x toward +z. The debug view draws them in blue.
+    struct Segment {
+        engine::Vector3 from;
+        engine::Vector3 to;
+    };
+    // The line shape of the last skill area: length 1, width the stored opening angle.
+    std::vector<Segment> DrawSkillArea() const;
+    static std::vector<Segment> DrawLine(engine::Vector3 center, float len, float dir, float width);
+    static std::vector<Segment> DrawFan(engine::Vector3 center, float r, float dir, float deg);
+    static std::vector<Segment> DrawCircle(float x, float y, float z, float r, float accuracy);
 
     // A stamp text (decimal seconds since the epoch) as ticks of 100 ns: the text with seven
     // zeros appended, read as a 64-bit integer. Throws std::invalid_argument when it does not
@@ -91,7 +103,7 @@ public:
     float skill_dir = 0;
     std::int32_t skill_aoetype = 0;
 
-private:
+  private:
     TimeManager();
     engine::DateTime localEpoch() const;
     std::int32_t timeOfDay(std::string_view time, int daysAhead) const;

@@ -16,9 +16,13 @@ namespace {
 
 constexpr int Day = 86400;
 
-std::string text(int id) { return LanUtil::getValue(id); }
+std::string text(int id) {
+    return LanUtil::getValue(id);
+}
 
-std::string twoDigits(int value) { return TimeManager::checkTimeNum(value); }
+std::string twoDigits(int value) {
+    return TimeManager::checkTimeNum(value);
+}
 
 // v ÷ 10 followed by v mod 10, from the shared number texts.
 std::string digitPair(long long value) {
@@ -33,7 +37,9 @@ long long floorDiv(long long a, long long b) {
 }
 
 // The device-local wall-clock moment of a Unix time.
-DateTime momentOfTicks(std::int64_t ticks) { return engine::WallClock::localEpoch().addTicks(ticks); }
+DateTime momentOfTicks(std::int64_t ticks) {
+    return engine::WallClock::localEpoch().addTicks(ticks);
+}
 DateTime momentOfStamp(std::string_view stamp) {
     return momentOfTicks(TimeManager::stampTicks(stamp));
 }
@@ -46,7 +52,9 @@ std::string dateText(DateTime t) {
            std::to_string(t.day());
 }
 
-std::string count(long long value, int unitText) { return std::to_string(value) + text(unitText); }
+std::string count(long long value, int unitText) {
+    return std::to_string(value) + text(unitText);
+}
 
 }  // namespace
 
@@ -112,7 +120,9 @@ std::string TimeTransform::GetUnix() const {
     return std::to_string(seconds);
 }
 
-std::string TimeTransform::secondFill(int sec) const { return twoDigits(sec); }
+std::string TimeTransform::secondFill(int sec) const {
+    return twoDigits(sec);
+}
 
 std::string TimeTransform::units(int n, bool showSecond, bool withDays) const {
     if (n == 0) return "0";

@@ -9,7 +9,7 @@
 // Unit words are numbered texts. A stamp is a text of decimal seconds since the Unix epoch; a
 // stamp or second count that does not parse, and a pattern the formatter rejects, throw.
 class TimeTransform {
-public:
+  public:
     static TimeTransform& getInstance();
 
     std::string GetNoralTime(std::string_view timeStamp) const;
@@ -37,7 +37,7 @@ public:
     std::string transSeconds7(int sec) const;
     std::string transSeconds9(int sec) const;
 
-private:
+  private:
     TimeTransform() = default;
     std::string units(int HowManySecond, bool showSecond, bool withDays) const;
 };

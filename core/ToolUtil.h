@@ -8,7 +8,7 @@
 
 // Item-quality colours, equipment slot numbers and a clock text.
 class ToolUtil {
-public:
+  public:
     static constexpr int EQUIP = 1;
     static constexpr int PROPS = 2;
     static constexpr int BINDED = 2;

@@ -8,32 +8,42 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
-#include <variant>
 #include <vector>
+
+#include "engine/Value.h"
 
 // Text utilities shared across the client: placeholder formatting and concatenation through
 // shared builders, display length, a digit test and a key=value text table. Main thread only;
 // each operation family reuses its own builder.
 class LanUtil {
-public:
+  public:
+    // The parts of a text: a braced list of texts at the call, or a span of them.
+    class Parts {
+      public:
+        Parts(std::initializer_list<std::string_view> parts)
+            : parts_(parts.begin(), parts.size()) {}
+        Parts(std::span<const std::string_view> parts) : parts_(parts) {}
+        auto begin() const { return parts_.begin(); }
+        auto end() const { return parts_.end(); }
+        std::size_t size() const { return parts_.size(); }
+        bool empty() const { return parts_.empty(); }
+        std::string_view operator[](std::size_t i) const { return parts_[i]; }
+
+      private:
+        std::span<const std::string_view> parts_;
+    };
+
     // Tables in their enumeration order.
     using StringTable = std::vector<std::pair<std::string, std::string>>;
-    // A script value: null (skipped), a boolean, an integer, a number or a text.
-    using Object = std::variant<std::monostate, bool, std::int64_t, double, std::string>;
-    using ObjectTable = std::vector<std::pair<std::string, Object>>;
+    // Null values are skipped.
+    using ObjectTable = std::vector<std::pair<std::string, engine::Value>>;
 
     // arr[0] with "{1}", "{2}" ... replaced by arr[1], arr[2] ..., in increasing order.
-    static std::string formateStr(std::span<const std::string_view> arr);
-    static std::string formateStr(std::initializer_list<std::string_view> arr) {
-        return formateStr(std::span(arr.begin(), arr.size()));
-    }
+    static std::string formateStr(Parts arr);
     // Every "{key}" replaced by its value, entries in table order.
     static std::string formateStr(std::string_view str, const StringTable& table);
     static std::string formateStr(std::string_view str, const ObjectTable& table);
-    static std::string StringProfile(std::span<const std::string_view> arr);
-    static std::string StringProfile(std::initializer_list<std::string_view> arr) {
-        return StringProfile(std::span(arr.begin(), arr.size()));
-    }
+    static std::string StringProfile(Parts arr);
 
     // Display length: characters above code 254 count 2 (per UTF-16 unit), the others 1.
     static std::int32_t getStrLen(std::string_view str);
@@ -49,7 +59,7 @@ public:
     // Forgets the key=value table (tests).
     static void reset() { keyValue.reset(); }
 
-private:
+  private:
     static inline std::string abc1;
     static inline std::string abc2;
     static inline std::string abc3;

@@ -13,8 +13,8 @@ constexpr std::int64_t DaysBeforeUnixEpoch = DateTime::UnixEpochTicks / DateTime
 
 void checkPart(int value, int low, int high, const char* name) {
     if (value < low || value > high) {
-        throw std::out_of_range(std::string("date-time ") + name + " out of range: " +
-                                std::to_string(value));
+        throw std::out_of_range(std::string("date-time ") + name +
+                                " out of range: " + std::to_string(value));
     }
 }
 
@@ -60,9 +60,15 @@ DateTime::Civil DateTime::civil() const {
             static_cast<int>(static_cast<unsigned>(ymd.day()))};
 }
 
-int DateTime::year() const { return civil().year; }
-int DateTime::month() const { return civil().month; }
-int DateTime::day() const { return civil().day; }
+int DateTime::year() const {
+    return civil().year;
+}
+int DateTime::month() const {
+    return civil().month;
+}
+int DateTime::day() const {
+    return civil().day;
+}
 
 int DateTime::dayOfWeek() const {
     // 0001-01-01 was a Monday.

@@ -8,13 +8,14 @@ namespace engine {
 // A wall-clock date-time without a time zone, in ticks of 100 ns from 0001-01-01 00:00:00.
 // Years 1 to 9999; arithmetic that leaves that range throws std::out_of_range.
 class DateTime {
-public:
+  public:
     static constexpr std::int64_t TicksPerMillisecond = 10'000;
     static constexpr std::int64_t TicksPerSecond = 10'000'000;
     static constexpr std::int64_t TicksPerMinute = 60 * TicksPerSecond;
     static constexpr std::int64_t TicksPerHour = 60 * TicksPerMinute;
     static constexpr std::int64_t TicksPerDay = 24 * TicksPerHour;
-    static constexpr std::int64_t MaxTicks = 3'155'378'975'999'999'999;  // 9999-12-31 23:59:59.9999999
+    static constexpr std::int64_t MaxTicks =
+        3'155'378'975'999'999'999;  // 9999-12-31 23:59:59.9999999
     // Ticks of 1970-01-01 00:00:00.
     static constexpr std::int64_t UnixEpochTicks = 621'355'968'000'000'000;
 
@@ -22,8 +23,8 @@ public:
     constexpr DateTime() = default;
     static DateTime fromTicks(std::int64_t ticks);
     // Throws std::out_of_range when a part is outside its calendar range.
-    static DateTime make(int year, int month, int day, int hour = 0, int minute = 0,
-                         int second = 0, int millisecond = 0);
+    static DateTime make(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                         int millisecond = 0);
     // 1970-01-01 00:00:00 as a plain date-time.
     static DateTime unixEpoch() { return fromTicks(UnixEpochTicks); }
 
@@ -51,7 +52,7 @@ public:
     std::int64_t operator-(DateTime other) const { return ticks_ - other.ticks_; }
     auto operator<=>(const DateTime&) const = default;
 
-private:
+  private:
     explicit constexpr DateTime(std::int64_t ticks) : ticks_(ticks) {}
     struct Civil {
         int year;

@@ -70,7 +70,9 @@ std::string padded(long long value, int width) {
     return digits;
 }
 
-int hour12(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
+int hour12(int hour) {
+    return hour % 12 == 0 ? 12 : hour % 12;
+}
 
 void checkFractionWidth(int count) {
     if (count > 7) throw std::invalid_argument("date-time pattern has more than 7 fraction digits");
@@ -78,7 +80,8 @@ void checkFractionWidth(int count) {
 
 std::string fraction(DateTime value, int count, bool trimZeros) {
     checkFractionWidth(count);
-    std::string digits = padded(value.fractionTicks(), 7).substr(0, static_cast<std::size_t>(count));
+    std::string digits =
+        padded(value.fractionTicks(), 7).substr(0, static_cast<std::size_t>(count));
     if (trimZeros) {
         while (!digits.empty() && digits.back() == '0') digits.pop_back();
     }
@@ -90,7 +93,8 @@ std::string formatToken(DateTime value, const Token& t) {
         case 0:
             return t.literal;
         case 'y':
-            return t.count <= 2 ? padded(value.year() % 100, t.count) : padded(value.year(), t.count);
+            return t.count <= 2 ? padded(value.year() % 100, t.count)
+                                : padded(value.year(), t.count);
         case 'M':
             if (t.count >= 4) return MonthNames[value.month() - 1];
             if (t.count == 3) return std::string(MonthNames[value.month() - 1]).substr(0, 3);
@@ -121,7 +125,7 @@ std::string formatToken(DateTime value, const Token& t) {
 
 // Reading side: a cursor over the text.
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view text) : text_(text) {}
 
     int digits(int minCount, int maxCount) {
@@ -165,7 +169,7 @@ public:
                                     ": " + why);
     }
 
-private:
+  private:
     std::string_view text_;
     std::size_t pos_ = 0;
 };
@@ -186,7 +190,9 @@ long long readFraction(Reader& reader, int count, bool optional) {
 }
 
 // Two-digit years 00 to 29 are this century's, 30 to 99 the last one's.
-int twoDigitYear(int value) { return value < 30 ? 2000 + value : 1900 + value; }
+int twoDigitYear(int value) {
+    return value < 30 ? 2000 + value : 1900 + value;
+}
 
 void readToken(Reader& reader, const Token& t, Parts& p) {
     int fixed = t.count >= 2 ? 2 : 1;
@@ -199,7 +205,8 @@ void readToken(Reader& reader, const Token& t, Parts& p) {
                                   : reader.digits(t.count, std::max(t.count, 4));
             return;
         case 'M':
-            p.month = t.count >= 3 ? reader.name(MonthNames, t.count == 3) + 1 : reader.digits(fixed, 2);
+            p.month =
+                t.count >= 3 ? reader.name(MonthNames, t.count == 3) + 1 : reader.digits(fixed, 2);
             return;
         case 'd':
             if (t.count >= 3) {
@@ -250,10 +257,9 @@ DateTime DateTimePattern::parseExact(std::string_view text, std::string_view pat
     } else if (p.pm == 1 && p.hour < 12) {
         p.hour += 12;
     }
-    DateTime day = DateTime::make(p.year < 0 ? defaultDate.year() : p.year,
-                                  p.month < 0 ? defaultDate.month() : p.month,
-                                  p.day < 0 ? defaultDate.day() : p.day, p.hour, p.minute,
-                                  p.second);
+    DateTime day = DateTime::make(
+        p.year < 0 ? defaultDate.year() : p.year, p.month < 0 ? defaultDate.month() : p.month,
+        p.day < 0 ? defaultDate.day() : p.day, p.hour, p.minute, p.second);
     return day.addTicks(p.fractionTicks);
 }
 

@@ -12,7 +12,7 @@ namespace engine {
 // ('...' or "..."), '\' before a character and '%' before a single specifier. Every other
 // character stands for itself.
 class DateTimePattern {
-public:
+  public:
     static std::string format(DateTime value, std::string_view pattern);
     // Reads text that matches the pattern exactly. Parts the pattern lacks come from
     // defaultDate (date parts) or are 0 (time parts). Throws std::invalid_argument when the text

@@ -8,7 +8,7 @@ namespace engine {
 
 // Small text operations on UTF-8 strings.
 class Text {
-public:
+  public:
     // Without ASCII blanks (space, tab, CR, LF, VT, FF) at either end.
     static std::string_view trim(std::string_view text);
     // The pieces between separators; n separators give n + 1 pieces.

@@ -3,16 +3,23 @@
 namespace engine {
 namespace {
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool isContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+bool isSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 
 }  // namespace
 
 bool Utf8::next(std::string_view text, std::size_t& pos, char32_t& codePoint) {
     if (pos >= text.size()) return false;
     unsigned char lead = static_cast<unsigned char>(text[pos]);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                                        : (lead >> 3) == 0x1E ? 4 : 0;
+    int length = lead < 0x80           ? 1
+                 : (lead >> 5) == 0x6  ? 2
+                 : (lead >> 4) == 0xE  ? 3
+                 : (lead >> 3) == 0x1E ? 4
+                                       : 0;
     codePoint = Replacement;
     if (length == 0 || pos + length > text.size()) {
         ++pos;

@@ -8,7 +8,7 @@ namespace engine {
 
 // UTF-8 text helpers. Malformed bytes read as U+FFFD, one per byte.
 class Utf8 {
-public:
+  public:
     static constexpr char32_t Replacement = 0xFFFD;
 
     // Reads the code point at pos and moves pos past it; false at the end of the text.

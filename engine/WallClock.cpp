@@ -8,7 +8,7 @@ namespace engine {
 namespace {
 
 class SystemWallClock : public WallClockSource {
-public:
+  public:
     std::int64_t utcNowTicks() const override {
         using namespace std::chrono;
         return duration_cast<duration<std::int64_t, std::ratio<1, 10'000'000>>>(
@@ -27,7 +27,9 @@ public:
 constinit const SystemWallClock systemClock;
 constinit std::atomic<const WallClockSource*> current{&systemClock};
 
-const WallClockSource& source() { return *current.load(std::memory_order_acquire); }
+const WallClockSource& source() {
+    return *current.load(std::memory_order_acquire);
+}
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
@@ -36,13 +38,17 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-std::int64_t WallClock::utcNowTicks() { return source().utcNowTicks(); }
+std::int64_t WallClock::utcNowTicks() {
+    return source().utcNowTicks();
+}
 
 std::int64_t WallClock::utcOffsetSeconds(std::int64_t unixSeconds) {
     return source().utcOffsetSeconds(unixSeconds);
 }
 
-DateTime WallClock::utcNow() { return DateTime::unixEpoch().addTicks(source().utcNowTicks()); }
+DateTime WallClock::utcNow() {
+    return DateTime::unixEpoch().addTicks(source().utcNowTicks());
+}
 
 DateTime WallClock::localNow() {
     const WallClockSource& s = source();

@@ -9,7 +9,7 @@ namespace engine {
 // Where the device's calendar clock and time zone come from. The default reads the system
 // clock and zone; tests install their own.
 class WallClockSource {
-public:
+  public:
     virtual ~WallClockSource() = default;
     // Universal time now, in ticks of 100 ns since 1970-01-01 00:00:00 UTC.
     virtual std::int64_t utcNowTicks() const = 0;
@@ -19,7 +19,7 @@ public:
 
 // The device's calendar clock and time zone. Safe to read from any thread.
 class WallClock {
-public:
+  public:
     static std::int64_t utcNowTicks();
     static std::int64_t utcOffsetSeconds(std::int64_t unixSeconds);
     // Universal time now as a plain date-time.

@@ -1,6 +1,5 @@
 #include "resources/StringCache.h"
 
-#include "data/LanUtil.h"
 #include "resources/UrlManager.h"
 
 StringCache& StringCache::getInstance() {
@@ -8,10 +7,12 @@ StringCache& StringCache::getInstance() {
     return instance;
 }
 
-void StringCache::reset() { getInstance() = StringCache(); }
+void StringCache::reset() {
+    getInstance() = StringCache();
+}
 
-std::string StringCache::build(int linkType, std::span<const std::string_view> parts) {
-    std::string_view first = parts.empty() ? std::string_view() : parts.front();
+std::string StringCache::build(int linkType, Parts parts) {
+    std::string_view first = parts.empty() ? std::string_view() : parts[0];
     switch (linkType) {
         case LINK_STR_Profile:
             return LanUtil::StringProfile(parts);
@@ -26,12 +27,10 @@ std::string StringCache::build(int linkType, std::span<const std::string_view> p
     }
 }
 
-const std::string& StringCache::memo(TextMap& map, std::string_view key, int linkType,
-                                     Parts arr) {
+const std::string& StringCache::memo(TextMap& map, std::string_view key, int linkType, Parts arr) {
     auto it = map.find(key);
     if (it == map.end()) {
-        it = map.emplace(std::string(key), build(linkType, std::span(arr.begin(), arr.size())))
-                 .first;
+        it = map.emplace(std::string(key), build(linkType, arr)).first;
     }
     return it->second;
 }
@@ -44,7 +43,7 @@ const std::string& StringCache::getCacheString(int type, int subType, int linkTy
     auto key = std::make_pair(type, subType);
     auto it = intTodic.find(key);
     if (it == intTodic.end()) {
-        it = intTodic.emplace(key, build(linkType, std::span(arr.begin(), arr.size()))).first;
+        it = intTodic.emplace(key, build(linkType, arr)).first;
     }
     return it->second;
 }

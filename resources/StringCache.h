@@ -1,19 +1,19 @@
 #pragma once
 
 #include <functional>
-#include <initializer_list>
 #include <map>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "data/LanUtil.h"
+
 // Process-wide memo of built texts (paths, descriptions, number texts): each is built from its
 // parts on the first request and served from the memo afterwards, so a later request makes no
 // new text. The first request fixes the text for good. Main thread only.
 class StringCache {
-public:
+  public:
     // How a memo entry is built from its parts.
     static constexpr int LINK_STR_Profile = 1;  // the parts concatenated
     static constexpr int LINK_STR_Format = 2;   // part 0 with {i} replaced by part i
@@ -34,7 +34,7 @@ public:
     static constexpr int EXP_VIP_NUM = 10;
     static constexpr int ADD_TO_NUM = 100;
 
-    using Parts = std::initializer_list<std::string_view>;
+    using Parts = LanUtil::Parts;
 
     static StringCache& getInstance();
     // Empties every memo (tests).
@@ -50,10 +50,10 @@ public:
     void resetString(std::string_view key, std::string_view secondKey, std::string_view target);
     const std::string& getNumStr(int num);
 
-private:
+  private:
     using TextMap = std::map<std::string, std::string, std::less<>>;
 
-    static std::string build(int linkType, std::span<const std::string_view> parts);
+    static std::string build(int linkType, Parts parts);
     static const std::string& memo(TextMap& map, std::string_view key, int linkType, Parts arr);
 
     std::map<std::string, TextMap, std::less<>> dStrTodic;

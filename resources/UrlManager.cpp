@@ -10,6 +10,10 @@ std::string joined(std::string_view folder, std::string_view name) {
 
 }  // namespace
 
-std::string UrlManager::GetAudioPath(std::string_view id) { return joined(FIX_AUDIO, id); }
+std::string UrlManager::GetAudioPath(std::string_view id) {
+    return joined(FIX_AUDIO, id);
+}
 
-std::string UrlManager::GetImagesPath(std::string_view path) { return joined(FIX_IMAGES, path); }
+std::string UrlManager::GetImagesPath(std::string_view path) {
+    return joined(FIX_IMAGES, path);
+}

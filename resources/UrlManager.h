@@ -5,7 +5,7 @@
 
 // Root folders and relative paths of resources.
 class UrlManager {
-public:
+  public:
     static constexpr std::string_view FIX_AUDIO = "audio";
     static constexpr std::string_view FIX_IMAGES = "images";
 

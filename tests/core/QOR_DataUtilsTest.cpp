@@ -9,8 +9,8 @@ namespace {
 
 TEST(QOR_DataUtilsTest, UrlEncodeWritesEveryByte) {
     const std::pair<std::string, const char*> cases[] = {
-        {"a b", "%61%20%62"}, {"\n", "%0a"}, {"", ""}, {"确", "%e7%a1%ae"}, {std::string(1, '\0'), "%00"},
-        {"\xff", "%ff"}};
+        {"a b", "%61%20%62"},          {"\n", "%0a"},  {"", ""}, {"确", "%e7%a1%ae"},
+        {std::string(1, '\0'), "%00"}, {"\xff", "%ff"}};
     for (const auto& [text, encoded] : cases) EXPECT_EQ(QOR_DataUtils::UrlEncode(text), encoded);
 }
 

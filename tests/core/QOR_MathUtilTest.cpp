@@ -14,7 +14,7 @@ TEST(QOR_MathUtilTest, TurnStepTakesTheShorterWayAndStopsAtTheTarget) {
         {350, 10, 15, 5},    // start becomes -10
         {10, 350, 15, 355},  // start becomes 370
         {0, 180, 15, 15},    // exactly half a turn is not wrapped
-        {90, 95, 15, 95},    {95, 90, 15, 90}, {720, 90, 30, 30}, {-350, 0, 5, 5}, {0, 0, 15, 0},
+        {90, 95, 15, 95},   {95, 90, 15, 90}, {720, 90, 30, 30}, {-350, 0, 5, 5}, {0, 0, 15, 0},
     };
     for (auto [start, target, step, expected] : cases) {
         EXPECT_EQ(QOR_MathUtil::getAngleApproach(start, target, step), expected)
@@ -23,8 +23,8 @@ TEST(QOR_MathUtilTest, TurnStepTakesTheShorterWayAndStopsAtTheTarget) {
 }
 
 TEST(QOR_MathUtilTest, DirectionsInDegrees) {
-    const std::pair<Vector2, float> degrees[] = {
-        {{1, 0}, 0}, {{0, 1}, 90}, {{-1, 0}, 180}, {{0, -1}, 270}, {{0, 0}, 90}, {{1, -1}, 315}};
+    const std::pair<Vector2, float> degrees[] = {{{1, 0}, 0},    {{0, 1}, 90}, {{-1, 0}, 180},
+                                                 {{0, -1}, 270}, {{0, 0}, 90}, {{1, -1}, 315}};
     for (auto [dir, expected] : degrees) {
         EXPECT_NEAR(QOR_MathUtil::Vector2Degree(dir), expected, 1e-3) << dir.x << "," << dir.y;
     }
@@ -39,8 +39,11 @@ TEST(QOR_MathUtilTest, DirectionsInDegrees) {
 
 TEST(QOR_MathUtilTest, LineNormalsPointLeft) {
     const std::tuple<Vector2, Vector2, Vector2> cases[] = {
-        {{0, 0}, {1, 0}, {0, 1}},   {{0, 0}, {0, 1}, {-1, 0}},  {{2, 2}, {2, 2}, {0, 1}},
-        {{0, 0}, {-3, 0}, {0, -1}}, {{1, 1}, {2, 2}, {-0.70710677f, 0.70710677f}},
+        {{0, 0}, {1, 0}, {0, 1}},
+        {{0, 0}, {0, 1}, {-1, 0}},
+        {{2, 2}, {2, 2}, {0, 1}},
+        {{0, 0}, {-3, 0}, {0, -1}},
+        {{1, 1}, {2, 2}, {-0.70710677f, 0.70710677f}},
     };
     for (auto [p1, p2, normal] : cases) {
         Vector2 n = QOR_MathUtil::getLineNormal(p1, p2);

@@ -25,7 +25,7 @@ std::string scramble(const std::string& text, const std::string& key) {
 }
 
 class StringUtilTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { StringUtil::setRandomSeed("k3Y确"); }
 };
 

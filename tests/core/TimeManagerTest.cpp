@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 
-#include "support/FakeWallClock.h"
 #include "engine/DateTime.h"
 #include "engine/Log.h"
+#include "support/FakeWallClock.h"
 
 using engine::DateTime;
 
@@ -16,10 +17,12 @@ namespace {
 
 constexpr std::int64_t Hour = 3600;
 
-std::int64_t unixOf(DateTime utc) { return (utc - DateTime::unixEpoch()) / DateTime::TicksPerSecond; }
+std::int64_t unixOf(DateTime utc) {
+    return (utc - DateTime::unixEpoch()) / DateTime::TicksPerSecond;
+}
 
 class TimeManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { engine::Log::setEcho(false); }
     void TearDown() override {
         clock.reset();
@@ -158,8 +161,9 @@ TEST_F(TimeManagerTest, TwoDigitAndDurationTexts) {
     EXPECT_EQ(TimeManager::TIMESLOT_To_FormatString(100 * 3600, false, false, true, "h"), "100h");
 
     const std::tuple<int, bool, bool, const char*> clocks[] = {
-        {3665, true, true, "01:01:05"}, {3665, false, true, "61:05"}, {3665, false, false, "3665"},
-        {3665, true, false, "01:65"},   {3600, true, true, "01:00:00"}, {59, true, true, "00:00:59"},
+        {3665, true, true, "01:01:05"}, {3665, false, true, "61:05"},
+        {3665, false, false, "3665"},   {3665, true, false, "01:65"},
+        {3600, true, true, "01:00:00"}, {59, true, true, "00:00:59"},
         {60, true, true, "00:01:00"},
     };
     for (auto [seconds, hour, minute, text] : clocks) {
@@ -170,8 +174,9 @@ TEST_F(TimeManagerTest, TwoDigitAndDurationTexts) {
 
 TEST_F(TimeManagerTest, DateTimeTexts) {
     DateTime d = DateTime::make(2024, 5, 1, 8, 30, 15, 123);
-    EXPECT_EQ(TimeManager::TIME_To_FormatString(d, true, true, true, ":", true, true, true, true, "-"),
-              "2024-05-01  08:30:15:123");
+    EXPECT_EQ(
+        TimeManager::TIME_To_FormatString(d, true, true, true, ":", true, true, true, true, "-"),
+        "2024-05-01  08:30:15:123");
     EXPECT_EQ(TimeManager::TIME_To_FormatString(d, false, true, true, ":", false, false, false,
                                                 false, "-"),
               "08:30");
@@ -186,17 +191,50 @@ TEST_F(TimeManagerTest, DateTimeTexts) {
     const std::int64_t unix = 1714523415;  // 2024-05-01 08:30:15 in UTC+8
     EXPECT_EQ(t.UNIX_To_FormatString(unix, true, true, true, ":", true, true, true, false),
               "2024-05-01  08:30:15");
-    EXPECT_EQ(t.UNIXMS_To_FormatString(unix * 1000 + 5, true, true, true, ":", true, true, true, true),
-              "2024-05-01  08:30:15:05");
+    EXPECT_EQ(
+        t.UNIXMS_To_FormatString(unix * 1000 + 5, true, true, true, ":", true, true, true, true),
+        "2024-05-01  08:30:15:05");
     EXPECT_EQ(t.UNIXMS_To_FormatString_split(unix, "/", false, false, false, ":", true, true, true,
                                              false),
               "2024/05/01  ");
-    EXPECT_THROW(t.UNIX_To_FormatString(INT64_MAX / 10, true, true, true, ":", true, true, true,
-                                        false),
-                 std::out_of_range);
+    EXPECT_THROW(
+        t.UNIX_To_FormatString(INT64_MAX / 10, true, true, true, ":", true, true, true, false),
+        std::out_of_range);
 
     t.UpdateServerTime(static_cast<std::uint32_t>(unix));
     EXPECT_EQ(t.NOW_TIMESTRING(false, true, true, ":", true, true, true), "2024-05-01  08:30");
+}
+
+TEST_F(TimeManagerTest, SkillAreaShapes) {
+    auto near = [](engine::Vector3 a, engine::Vector3 b) {
+        return std::abs(a.x - b.x) < 1e-5 && std::abs(a.y - b.y) < 1e-5 &&
+               std::abs(a.z - b.z) < 1e-5;
+    };
+    auto line = TimeManager::DrawLine({1, 2, 3}, 4, 0, 2);
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_TRUE(near(line[0].from, {1, 2, 2}) && near(line[0].to, {5, 2, 2}));
+    EXPECT_TRUE(near(line[1].from, {1, 2, 4}) && near(line[1].to, {5, 2, 4}));
+
+    auto fan =
+        TimeManager::DrawFan({0, 1, 0}, 2, static_cast<float>(M_PI / 2), static_cast<float>(M_PI));
+    ASSERT_EQ(fan.size(), 7u);
+    EXPECT_TRUE(near(fan[0].to, {2, 1, 0}) && near(fan[1].to, {-2, 1, 0}));
+    EXPECT_TRUE(near(fan[2].from, fan[0].to) && near(fan[6].to, fan[1].to));
+
+    auto circle = TimeManager::DrawCircle(0, 0, 0, 1, 0.5f);
+    ASSERT_EQ(circle.size(), 8u);
+    EXPECT_TRUE(near(circle[0].from, {0, 0, 1}) && near(circle[4].to, {1, 0, 0}));
+    EXPECT_TRUE(near(circle[3].to, {-0.5f, 0, -std::sqrt(0.75f)}));
+    EXPECT_TRUE(TimeManager::DrawCircle(0, 0, 0, 1, -1).empty());
+    EXPECT_TRUE(TimeManager::DrawCircle(0, 0, 0, 1, NAN).empty());
+    EXPECT_TRUE(TimeManager::DrawCircle(0, 0, 0, 1, 0).empty());
+
+    TimeManager& t = start(FakeWallClock::Zone::Utc, DateTime::make(2024, 5, 1));
+    t.skill_center = {1, 2, 3};
+    t.skill_angle = 2;
+    t.skill_aoetype = 2;
+    EXPECT_EQ(t.DrawSkillArea().size(), 2u);
+    EXPECT_TRUE(near(t.DrawSkillArea()[0].to, {2, 2, 2}));
 }
 
 TEST_F(TimeManagerTest, NetworkThreadReadsTheClockWhileTheMainThreadSetsIt) {

@@ -17,38 +17,92 @@ std::string stampOf(DateTime utc8) {
 }
 
 class TimeTransformTest : public ::testing::Test {
-protected:
+  protected:
     FakeWallClock clock{FakeWallClock::Zone::Utc8, DateTime::make(2024, 5, 10, 4, 0)};
     TimeTransform& t = TimeTransform::getInstance();
 };
 
 TEST_F(TimeTransformTest, UnitTextsOfDurations) {
     // Numbered texts are their own digits: 23 day, 24 hour, 25 minute, 26 second.
-    EXPECT_EQ(t.transSeconds1(3725, true), "1" "24" "2" "25" "5" "26");
-    EXPECT_EQ(t.transSeconds1(3725, false), "1" "24" "2" "25");
-    EXPECT_EQ(t.transSeconds1(86400, true), "1" "23");
+    EXPECT_EQ(t.transSeconds1(3725, true),
+              "1"
+              "24"
+              "2"
+              "25"
+              "5"
+              "26");
+    EXPECT_EQ(t.transSeconds1(3725, false),
+              "1"
+              "24"
+              "2"
+              "25");
+    EXPECT_EQ(t.transSeconds1(86400, true),
+              "1"
+              "23");
     EXPECT_EQ(t.transSeconds1(0, true), "0");
     EXPECT_EQ(t.transSeconds1(-5, true), "");
-    EXPECT_EQ(t.transSeconds3(90061, true), "25" "24" "1" "25" "1" "26");
+    EXPECT_EQ(t.transSeconds3(90061, true),
+              "25"
+              "24"
+              "1"
+              "25"
+              "1"
+              "26");
 
-    const std::pair<int, const char*> left[] = {
-        {0, "0"}, {59, "0" "25"}, {61, "1" "25"}, {3600, "1" "24"}, {90000, "1" "23"}, {-5, "0" "25"}};
+    const std::pair<int, const char*> left[] = {{0, "0"},
+                                                {59,
+                                                 "0"
+                                                 "25"},
+                                                {61,
+                                                 "1"
+                                                 "25"},
+                                                {3600,
+                                                 "1"
+                                                 "24"},
+                                                {90000,
+                                                 "1"
+                                                 "23"},
+                                                {-5,
+                                                 "0"
+                                                 "25"}};
     for (auto [n, text] : left) EXPECT_EQ(t.transTimeLeft(n), text) << n;
 
-    const std::pair<std::int64_t, const char*> coarse[] = {
-        {0, "0"}, {691199, "7" "27"}, {691200, "30"}, {3599, "29"}, {7200, "2" "28"}, {-1, "29"}};
+    const std::pair<std::int64_t, const char*> coarse[] = {{0, "0"},
+                                                           {691199,
+                                                            "7"
+                                                            "27"},
+                                                           {691200, "30"},
+                                                           {3599, "29"},
+                                                           {7200,
+                                                            "2"
+                                                            "28"},
+                                                           {-1, "29"}};
     for (auto [n, text] : coarse) EXPECT_EQ(t.transSeconds2(n), text) << n;
 
     EXPECT_EQ(t.transSeconds4(0), "0");
     EXPECT_EQ(t.transSeconds4(3725), "01:02:05");
-    EXPECT_EQ(t.transSeconds4(3 * 86400 + 5), "3" "27");
+    EXPECT_EQ(t.transSeconds4(3 * 86400 + 5),
+              "3"
+              "27");
 }
 
 TEST_F(TimeTransformTest, AgeTexts) {
     const std::pair<int, const char*> ages[] = {
-        {0, "100747"},          {-9, "100747"},         {30, "100748"},
-        {125, "2" "100749"},    {7200, "2" "100750"},   {2591999, "29" "100751"},
-        {2592000, "100752"},    {7776000, "100753"},    {15552000, "100754"},
+        {0, "100747"},
+        {-9, "100747"},
+        {30, "100748"},
+        {125,
+         "2"
+         "100749"},
+        {7200,
+         "2"
+         "100750"},
+        {2591999,
+         "29"
+         "100751"},
+        {2592000, "100752"},
+        {7776000, "100753"},
+        {15552000, "100754"},
         {31104000, "100755"},
     };
     for (auto [s, text] : ages) EXPECT_EQ(t.transSeconds14(s), text) << s;
@@ -61,8 +115,20 @@ TEST_F(TimeTransformTest, ClockTexts) {
     EXPECT_EQ(t.transSeconds7(100 * 3600), "100:00");
     EXPECT_EQ(t.transSeconds5(3725), "02:05");
     EXPECT_EQ(t.transSeconds12(3725), "02:05");
-    EXPECT_EQ(t.transSeconds9(3725), "01" "109908" "02" "25" "05" "26");
-    EXPECT_EQ(t.transSeconds9(-1), "00" "109908" "00" "25" "00" "26");
+    EXPECT_EQ(t.transSeconds9(3725),
+              "01"
+              "109908"
+              "02"
+              "25"
+              "05"
+              "26");
+    EXPECT_EQ(t.transSeconds9(-1),
+              "00"
+              "109908"
+              "00"
+              "25"
+              "00"
+              "26");
     EXPECT_EQ(t.transSeconds11(86400 + 3600 + 61), "1天1时1分1秒");
     EXPECT_EQ(t.transSeconds11(0), "0天0时0分0秒");
     EXPECT_EQ(t.secondFill(7), "07");
@@ -105,13 +171,19 @@ TEST_F(TimeTransformTest, PatternTexts) {
 TEST_F(TimeTransformTest, DeadlineTextWorks) {
     // Text 41 is its own digits, which a pattern copies as they stand.
     for (int sec : {0, 86400, 30 * 86400, -86400}) {
-        EXPECT_EQ(t.abortSeconds(sec), "41" " 23" "24" "59" "25") << sec;
+        EXPECT_EQ(t.abortSeconds(sec),
+                  "41"
+                  " 23"
+                  "24"
+                  "59"
+                  "25")
+            << sec;
     }
 }
 
 TEST_F(TimeTransformTest, UnixSecondsRoundHalfToEven) {
-    const std::pair<double, const char*> cases[] = {{100.5, "100"}, {101.5, "102"}, {100.6, "101"},
-                                                    {100.4, "100"}};
+    const std::pair<double, const char*> cases[] = {
+        {100.5, "100"}, {101.5, "102"}, {100.6, "101"}, {100.4, "100"}};
     for (auto [seconds, text] : cases) {
         clock.setUtcNow(DateTime::unixEpoch());
         clock.advanceSeconds(seconds);

@@ -5,9 +5,11 @@
 namespace {
 
 TEST(ToolUtilTest, NameColoursByQuality) {
-    const std::pair<int, const char*> cases[] = {
-        {0, "<color=#ffffff>"}, {4, "<color=#e27321>"}, {5, "<color=#bf2f20>"},
-        {6, "<color=white>"},   {-1, "<color=white>"}};
+    const std::pair<int, const char*> cases[] = {{0, "<color=#ffffff>"},
+                                                 {4, "<color=#e27321>"},
+                                                 {5, "<color=#bf2f20>"},
+                                                 {6, "<color=white>"},
+                                                 {-1, "<color=white>"}};
     for (auto [id, tag] : cases) EXPECT_EQ(ToolUtil::getNameTxtColor(id), tag) << id;
 }
 

@@ -7,23 +7,21 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/Log.h"
+#include "support/TempFolder.h"
+
 namespace {
 
 class utilityTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("utility_md5_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+  protected:
+    void SetUp() override { engine::Log::setEcho(false); }
+    void TearDown() override { engine::Log::setEcho(true); }
     std::string write(const std::string& bytes) {
         std::filesystem::path file = dir / "f.bin";
         std::ofstream(file, std::ios::binary) << bytes;
         return file.string();
     }
-    std::filesystem::path dir;
+    testsupport::TempFolder dir;
 };
 
 TEST_F(utilityTest, Md5SumOfTheReferenceVectors) {
@@ -52,7 +50,7 @@ TEST_F(utilityTest, Md5SumOfAFileLargerThanOneReadAndOfBinaryBytes) {
 
 TEST_F(utilityTest, Md5SumOfAMissingFileThrows) {
     EXPECT_THROW(utility::Md5Sum((dir / "missing").string()), std::runtime_error);
-    EXPECT_THROW(utility::Md5Sum(dir.string()), std::runtime_error);
+    EXPECT_THROW(utility::Md5Sum(dir.path().string()), std::runtime_error);
 }
 
 }  // namespace

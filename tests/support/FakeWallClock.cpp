@@ -18,9 +18,13 @@ FakeWallClock::FakeWallClock(Zone zone, DateTime utcNow) : zone_(zone) {
     engine::WallClock::setSource(this);
 }
 
-FakeWallClock::~FakeWallClock() { engine::WallClock::setSource(nullptr); }
+FakeWallClock::~FakeWallClock() {
+    engine::WallClock::setSource(nullptr);
+}
 
-void FakeWallClock::setUtcNow(DateTime utcNow) { now_ = utcNow - DateTime::unixEpoch(); }
+void FakeWallClock::setUtcNow(DateTime utcNow) {
+    now_ = utcNow - DateTime::unixEpoch();
+}
 
 std::int64_t FakeWallClock::utcOffsetSeconds(std::int64_t unixSeconds) const {
     switch (zone_) {
@@ -30,8 +34,8 @@ std::int64_t FakeWallClock::utcOffsetSeconds(std::int64_t unixSeconds) const {
             return 8 * 3600;
         case Zone::CentralEurope: {
             int year = DateTime::unixEpoch().addSeconds(unixSeconds).year();
-            bool summer = unixSeconds >= lastSundayAtOne(year, 3) &&
-                          unixSeconds < lastSundayAtOne(year, 10);
+            bool summer =
+                unixSeconds >= lastSundayAtOne(year, 3) && unixSeconds < lastSundayAtOne(year, 10);
             return summer ? 2 * 3600 : 3600;
         }
     }

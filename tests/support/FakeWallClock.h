@@ -9,7 +9,7 @@
 // A calendar clock and time zone for tests, installed for its lifetime. The clock only moves
 // when told to.
 class FakeWallClock : public engine::WallClockSource {
-public:
+  public:
     enum class Zone {
         Utc,
         Utc8,
@@ -32,7 +32,7 @@ public:
     std::int64_t utcNowTicks() const override { return now_; }
     std::int64_t utcOffsetSeconds(std::int64_t unixSeconds) const override;
 
-private:
+  private:
     Zone zone_;
     std::atomic<std::int64_t> now_{0};
 };
