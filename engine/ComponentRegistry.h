@@ -39,8 +39,8 @@ class ComponentRegistry {
 
     // By qualified or bare name within one module.
     static const ComponentClass* find(ComponentModule module, std::string_view name);
-    // A qualified name in any module first, then a bare name in module order (engine core,
-    // engine UI, main game, boot).
+    // A qualified name first, then a bare name; each in the order main game, boot, engine core,
+    // engine UI.
     static const ComponentClass* find(std::string_view name);
     static std::vector<const ComponentClass*> classes(ComponentModule module);
     static std::string_view moduleName(ComponentModule module);
