@@ -12,10 +12,7 @@ class KeyValueStoreTest : public EngineTest {
 
     void SetUp() override {
         EngineTest::SetUp();
-        storage = std::filesystem::temp_directory_path() /
-                  ("engine-prefs-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(storage);
+        storage = scratchFolder("prefs");
         engine::Application::setStorageFolder(storage);
         KeyValueStore::reload();
     }

@@ -49,10 +49,7 @@ class SceneTest : public EngineTest {
 
     void SetUp() override {
         EngineTest::SetUp();
-        package = std::filesystem::temp_directory_path() /
-                  ("engine-scene-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(package);
+        package = scratchFolder("scene");
         std::filesystem::create_directories(package / "scenes");
         engine::Application::setPackageFolder(package);
         ComponentRegistry::add<Panel>(ComponentModule::MainGame, "Panel");
