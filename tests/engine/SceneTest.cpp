@@ -215,3 +215,17 @@ TEST_F(SceneTest, TemplatesAndLiveObjectsInstantiate) {
               (std::vector<std::string>{"Tips(Clone):Awake", "Tips(Clone):OnEnable",
                                         "Tips(Clone):OnDisable", "Tips(Clone)(Clone):Awake"}));
 }
+
+TEST_F(SceneTest, ALoadAskedForDuringABuildFollowsIt) {
+    struct Hop : engine::Component {
+        void Awake() override { SceneManager::loadScene("second"); }
+    };
+    ComponentRegistry::add<Hop>(ComponentModule::MainGame, "Hop");
+    writeScene("first",
+               R"({"objects": [{"name": "A", "components": [{"class": "Hop"}]}, {"name": "B"}]})");
+    writeScene("second", R"({"objects": [{"name": "C"}]})");
+    ASSERT_TRUE(SceneManager::loadScene("first"));
+    EXPECT_EQ(SceneManager::activeSceneName(), "second");
+    EXPECT_EQ(GameObject::find("B"), nullptr);
+    EXPECT_NE(GameObject::find("C"), nullptr);
+}
