@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -50,6 +51,17 @@ class ComponentRegistry {
 
   private:
     static void insert(ComponentClass type);
+};
+
+// Registers a class as its module loads: a namespace-scope object in the class's source file,
+//   const engine::ComponentRegistration<GameLoader> registration(ComponentModule::MainGame,
+//   "GameLoader");
+// In a static library such a file must also be referenced, or the linker leaves it out.
+template <typename T>
+struct ComponentRegistration {
+    ComponentRegistration(ComponentModule module, std::string qualifiedName) {
+        ComponentRegistry::add<T>(module, std::move(qualifiedName));
+    }
 };
 
 }  // namespace engine

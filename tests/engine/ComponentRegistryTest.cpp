@@ -11,6 +11,11 @@ struct Image : engine::Component {};
 struct GameImage : engine::Component {};
 struct GameLoader : engine::Component {};
 struct BootStub : engine::Component {};
+struct SelfRegistered : engine::Component {};
+
+// Registered before main, as a loading module does.
+const engine::ComponentRegistration<SelfRegistered> registration(ComponentModule::EngineCore,
+                                                                 "engine.SelfRegistered");
 
 }  // namespace
 
@@ -69,4 +74,11 @@ TEST_F(ComponentRegistryTest, ASecondRegistrationKeepsTheFirst) {
     GameObject* object = GameObject::create("A");
     EXPECT_NE(dynamic_cast<GameLoader*>(object->addComponent("GameLoader")), nullptr);
     EXPECT_TRUE(logged("registered twice"));
+}
+
+TEST_F(ComponentRegistryTest, ClassesRegisterThemselvesAtLoad) {
+    const auto* type = ComponentRegistry::find("SelfRegistered");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->module, ComponentModule::EngineCore);
+    EXPECT_EQ(ComponentRegistry::find("engine.SelfRegistered"), type);
 }
