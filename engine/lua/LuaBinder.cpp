@@ -2,9 +2,11 @@
 
 #include <luajit-2.1/lua.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "engine/Log.h"
 #include "engine/lua/LuaFunction.h"
@@ -13,8 +15,9 @@
 namespace engine {
 namespace {
 
-// Tags in slot 1 of the metatables this binder makes.
+// Tags in the metatables this binder makes.
 char callbackTag;
+char objectTag;
 char objectCacheKey;
 constexpr int kMaxDepth = 32;
 
@@ -44,21 +47,47 @@ struct CallbackBox {
     std::shared_ptr<Callable> callable;
 };
 
-// Arguments of one call, without a heap allocation for the usual few.
+// Arguments of one call, without a heap allocation for the usual few; only the values in use
+// are constructed.
 class ArgBuffer {
   public:
-    explicit ArgBuffer(std::size_t count) : count_(count) {
-        if (count > small_.size()) large_.resize(count);
+    // Fills the buffer with the script values from `first` on.
+    ArgBuffer(LuaBinder& binder, int first, std::size_t count) : count_(count) {
+        if (count > kSmall) {
+            large_.reserve(count);
+            for (std::size_t i = 0; i < count; ++i)
+                large_.push_back(binder.toValue(first + static_cast<int>(i)));
+            return;
+        }
+        try {
+            for (; constructed_ < count; ++constructed_)
+                new (&small()[constructed_])
+                    Value(binder.toValue(first + static_cast<int>(constructed_)));
+        } catch (...) {
+            destroy();
+            throw;
+        }
     }
-    Value& operator[](std::size_t i) { return count_ > small_.size() ? large_[i] : small_[i]; }
-    std::span<const Value> view() const {
-        return count_ > small_.size() ? std::span<const Value>(large_)
-                                      : std::span<const Value>(small_.data(), count_);
+    ~ArgBuffer() { destroy(); }
+    ArgBuffer(const ArgBuffer&) = delete;
+    ArgBuffer& operator=(const ArgBuffer&) = delete;
+
+    std::span<const Value> view() {
+        return count_ > kSmall ? std::span<const Value>(large_)
+                               : std::span<const Value>(small(), count_);
     }
 
   private:
+    static constexpr std::size_t kSmall = 6;
+    void destroy() {
+        for (std::size_t i = 0; i < constructed_; ++i) small()[i].~Value();
+        constructed_ = 0;
+    }
+    Value* small() { return std::launder(reinterpret_cast<Value*>(storage_)); }
+
     std::size_t count_;
-    std::array<Value, 6> small_;
+    std::size_t constructed_ = 0;
+    alignas(Value) unsigned char storage_[kSmall * sizeof(Value)];
     std::vector<Value> large_;
 };
 
@@ -89,12 +118,11 @@ Value reflected(const TypeInfo& type, std::string_view member, F&& call) {
 
 int callMethods(lua_State* L, LuaBinder::MethodGroup& group, const Value& self, int first) {
     int count = lua_gettop(L) - first + 1;
-    ArgBuffer args(static_cast<std::size_t>(count < 0 ? 0 : count));
-    for (int i = 0; i < count; ++i) args[i] = group.binder->toValue(first + i);
-    const MethodInfo* chosen =
-        group.overloads.size() == 1 && overloadScore(group.overloads[0]->params, args.view()) >= 0
-            ? group.overloads[0]
-            : TypeInfo::pickOverload(group.overloads, args.view());
+    ArgBuffer args(*group.binder, first, static_cast<std::size_t>(count < 0 ? 0 : count));
+    // A single overload checks its own arguments while converting them.
+    const MethodInfo* chosen = group.overloads.size() == 1
+                                   ? group.overloads[0]
+                                   : TypeInfo::pickOverload(group.overloads, args.view());
     if (!chosen) {
         std::vector<const std::vector<ParamType>*> candidates;
         for (const MethodInfo* m : group.overloads) candidates.push_back(&m->params);
@@ -109,12 +137,13 @@ int callMethods(lua_State* L, LuaBinder::MethodGroup& group, const Value& self, 
 
 int callInstanceMethod(lua_State* L) {
     auto& group = *upvalue<LuaBinder::MethodGroup>(L, 1);
-    ObjectHandle* self = group.binder->objectAt(1);
-    if (!self || !self->type()->isA(group.type))
+    const Value* self = group.binder->objectAt(1);
+    const TypeInfo* type = self ? self->asObject().type() : nullptr;
+    if (!type || (type != group.type && !type->isA(group.type)))
         throw ReflectionError(group.type->memberError(
             group.name,
             "needs an object of " + group.type->qualifiedName() + " (call it with ':')"));
-    return callMethods(L, group, Value(*self), 2);
+    return callMethods(L, group, *self, 2);
 }
 
 int callStaticMethod(lua_State* L) {
@@ -124,8 +153,7 @@ int callStaticMethod(lua_State* L) {
 int construct(lua_State* L) {
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
     int count = lua_gettop(L);
-    ArgBuffer args(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) args[i] = bound.binder->toValue(i + 1);
+    ArgBuffer args(*bound.binder, 1, static_cast<std::size_t>(count));
     bound.binder->push(bound.type->construct(args.view()));
     return 1;
 }
@@ -147,9 +175,9 @@ int instanceIndex(lua_State* L) {
     const FieldInfo* field = fieldAt(L, 2, lua_upvalueindex(2));
     if (!field) return 0;
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 3);
-    ObjectHandle* self = bound.binder->objectAt(1);
+    const Value* self = bound.binder->objectAt(1);
     if (!self) throw ReflectionError(bound.type->memberError(field->name, "needs an object"));
-    Value value = reflected(*bound.type, field->name, [&] { return field->get(Value(*self)); });
+    Value value = reflected(*bound.type, field->name, [&] { return field->get(*self); });
     bound.binder->push(value);
     return 1;
 }
@@ -169,9 +197,9 @@ int instanceNewIndex(lua_State* L) {
     const FieldInfo* field = fieldAt(L, 2, lua_upvalueindex(1));
     if (!field)
         throw ReflectionError(bound.type->memberError(keyText(L, 2), "no such field or property"));
-    ObjectHandle* self = bound.binder->objectAt(1);
+    const Value* self = bound.binder->objectAt(1);
     if (!self) throw ReflectionError(bound.type->memberError(field->name, "needs an object"));
-    setField(bound, field, Value(*self));
+    setField(bound, field, *self);
     return 0;
 }
 
@@ -197,35 +225,35 @@ int staticNewIndex(lua_State* L) {
 }
 
 int objectGc(lua_State* L) {
-    static_cast<ObjectHandle*>(lua_touserdata(L, 1))->~ObjectHandle();
+    static_cast<Value*>(lua_touserdata(L, 1))->~Value();
     return 0;
 }
 
 int objectToString(lua_State* L) {
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
-    ObjectHandle* self = bound.binder->objectAt(1);
-    if (!self || self->expired()) {
+    const Value* self = bound.binder->objectAt(1);
+    if (!self || self->isNull()) {
         lua_pushliteral(L, "null");
         return 1;
     }
     if (bound.toString) {
-        Value text = reflected(*bound.type, "ToString",
-                               [&] { return bound.toString->invoke(Value(*self), {}); });
+        Value text =
+            reflected(*bound.type, "ToString", [&] { return bound.toString->invoke(*self, {}); });
         bound.binder->push(text);
         return 1;
     }
     char address[32];
-    std::snprintf(address, sizeof address, ": %p", self->lock().get());
-    std::string text = self->type()->qualifiedName() + address;
+    std::snprintf(address, sizeof address, ": %p", self->asObject().lock().get());
+    std::string text = self->asObject().type()->qualifiedName() + address;
     lua_pushlstring(L, text.data(), text.size());
     return 1;
 }
 
 int objectEq(lua_State* L) {
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
-    ObjectHandle* a = bound.binder->objectAt(1);
-    ObjectHandle* b = bound.binder->objectAt(2);
-    lua_pushboolean(L, a && b && *a == *b);
+    const Value* a = bound.binder->objectAt(1);
+    const Value* b = bound.binder->objectAt(2);
+    lua_pushboolean(L, a && b && a->asObject() == b->asObject());
     return 1;
 }
 
@@ -238,8 +266,7 @@ int callbackCall(lua_State* L) {
     auto* box = static_cast<CallbackBox*>(lua_touserdata(L, 1));
     auto* binder = upvalue<LuaBinder>(L, 1);
     int count = lua_gettop(L) - 1;
-    ArgBuffer args(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) args[i] = binder->toValue(i + 2);
+    ArgBuffer args(*binder, 2, static_cast<std::size_t>(count));
     binder->push(box->callable->call(args.view()));
     return 1;
 }
@@ -303,8 +330,6 @@ LuaBinder::LuaBinder(std::shared_ptr<LuaStateCore> core, const TypeRegistry& reg
 
     lua_pushlightuserdata(L, &callbackTag);
     lua_newtable(L);
-    lua_pushlightuserdata(L, &callbackTag);
-    lua_rawseti(L, -2, 1);
     lua_pushlightuserdata(L, this);
     lua_pushcclosure(L, luaGuardedFunction<callbackCall>, 1);
     lua_setfield(L, -2, "__call");
@@ -330,20 +355,14 @@ bool LuaBinder::isBound(const TypeInfo& type) const {
     return bound_.count(&type) > 0;
 }
 
-ObjectHandle* LuaBinder::objectAt(int index) {
+Value* LuaBinder::objectAt(int index) {
     lua_State* L = lua();
     if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-    lua_rawgeti(L, -1, 1);
-    void* tag = lua_touserdata(L, -1);
-    if (!tag || tag == &callbackTag) {
-        lua_pop(L, 2);
-        return nullptr;
-    }
-    // The tag must lead back to this very metatable, or the userdata is someone else's.
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    bool ours = lua_rawequal(L, -1, -2);
+    // Slot 2 of an object metatable holds the object tag; nobody else can put it there.
+    lua_rawgeti(L, -1, 2);
+    bool ours = lua_touserdata(L, -1) == &objectTag;
     lua_pop(L, 2);
-    return ours ? static_cast<ObjectHandle*>(lua_touserdata(L, index)) : nullptr;
+    return ours ? static_cast<Value*>(lua_touserdata(L, index)) : nullptr;
 }
 
 void LuaBinder::pushMethodTable(const TypeInfo& type, bool statics) {
@@ -383,16 +402,24 @@ void LuaBinder::pushInstanceMetatable(const TypeInfo& type) {
 
     BoundType& bound = record(type);
     lua_newtable(L);
-    lua_pushlightuserdata(L, const_cast<TypeInfo*>(&type));
-    lua_rawseti(L, -2, 1);
+    lua_pushlightuserdata(L, &objectTag);
+    lua_rawseti(L, -2, 2);
     pushMethodTable(type, false);
     pushFieldTable(type, false);
     lua_pushvalue(L, -1);
     lua_pushlightuserdata(L, &bound);
     lua_pushcclosure(L, luaGuardedFunction<instanceNewIndex>, 2);
     lua_setfield(L, -4, "__newindex");
-    lua_pushlightuserdata(L, &bound);
-    lua_pushcclosure(L, luaGuardedFunction<instanceIndex>, 3);
+    auto fields = type.allFields();
+    bool instanceFields =
+        std::any_of(fields.begin(), fields.end(), [](const FieldInfo* f) { return !f->isStatic; });
+    if (instanceFields) {
+        lua_pushlightuserdata(L, &bound);
+        lua_pushcclosure(L, luaGuardedFunction<instanceIndex>, 3);
+    } else {
+        // Without fields or properties the method table serves lookups without a native call.
+        lua_pop(L, 1);
+    }
     lua_setfield(L, -2, "__index");
     lua_pushcfunction(L, objectGc);
     lua_setfield(L, -2, "__gc");
@@ -539,15 +566,15 @@ void LuaBinder::pushObject(const ObjectHandle& handle) {
     lua_rawget(L, LUA_REGISTRYINDEX);
     lua_pushlightuserdata(L, object.get());
     lua_rawget(L, -2);
-    if (ObjectHandle* cached = objectAt(-1); cached && *cached == handle) {
+    if (Value* cached = objectAt(-1); cached && cached->asObject() == handle) {
         // The script's copy takes over ownership when the native side hands it over.
-        if (handle.isOwning() && !cached->isOwning()) *cached = handle;
+        if (handle.isOwning() && !cached->asObject().isOwning()) *cached = Value(handle);
         lua_remove(L, -2);
         return;
     }
     lua_pop(L, 1);
-    void* memory = lua_newuserdata(L, sizeof(ObjectHandle));
-    new (memory) ObjectHandle(handle);
+    void* memory = lua_newuserdata(L, sizeof(Value));
+    new (memory) Value(handle);
     pushInstanceMetatable(*handle.type());
     lua_setmetatable(L, -2);
     lua_pushlightuserdata(L, object.get());
@@ -646,7 +673,7 @@ Value LuaBinder::toValueAt(int index, int depth) {
             lua_pushvalue(L, index);
             return Value(std::make_shared<LuaCallable>(LuaFunction(LuaRef(core_)), nullptr));
         case LUA_TUSERDATA: {
-            if (ObjectHandle* handle = objectAt(index)) return Value(*handle);
+            if (const Value* object = objectAt(index)) return *object;
             if (lua_getmetatable(L, index)) {
                 lua_pushlightuserdata(L, &callbackTag);
                 lua_rawget(L, LUA_REGISTRYINDEX);

@@ -61,8 +61,8 @@ class LuaBinder {
     const std::shared_ptr<LuaStateCore>& core() const { return core_; }
     // Leaves the type's table (made if missing) on the stack.
     void pushTable(const TypeInfo& type);
-    // The object handle of a userdata made by this binder, or null.
-    ObjectHandle* objectAt(int index);
+    // The object value (an object handle) of a userdata made by this binder, or null.
+    Value* objectAt(int index);
     BoundType& record(const TypeInfo& type);
     Value toValueAt(int index, int depth);
 
