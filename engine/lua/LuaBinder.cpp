@@ -294,6 +294,15 @@ int makeCallback(lua_State* L) {
     return 1;
 }
 
+// table[name] = a closure over `record`, for the table on the top of the stack.
+void setClosure(lua_State* L, const std::string& name, lua_CFunction function, void* record) {
+    lua_pushlightuserdata(L, record);
+    lua_pushcclosure(L, function, 1);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_insert(L, -2);
+    lua_rawset(L, -3);
+}
+
 // Raw reads and writes: namespace tables may be class tables with their own metatables.
 void rawGetField(lua_State* L, int table, const std::string& name) {
     int absolute = table > 0 ? table : lua_gettop(L) + table + 1;
@@ -423,12 +432,8 @@ void LuaBinder::pushInstanceMetatable(const TypeInfo& type) {
     lua_setfield(L, -2, "__index");
     lua_pushcfunction(L, objectGc);
     lua_setfield(L, -2, "__gc");
-    lua_pushlightuserdata(L, &bound);
-    lua_pushcclosure(L, luaGuardedFunction<objectToString>, 1);
-    lua_setfield(L, -2, "__tostring");
-    lua_pushlightuserdata(L, &bound);
-    lua_pushcclosure(L, luaGuardedFunction<objectEq>, 1);
-    lua_setfield(L, -2, "__eq");
+    setClosure(L, "__tostring", luaGuardedFunction<objectToString>, &bound);
+    setClosure(L, "__eq", luaGuardedFunction<objectEq>, &bound);
 
     lua_pushlightuserdata(L, const_cast<TypeInfo*>(&type));
     lua_pushvalue(L, -2);
@@ -473,11 +478,7 @@ void LuaBinder::bindClass(const TypeInfo& type) {
         lua_rawset(L, -5);
     }
     lua_pop(L, 1);
-    if (!type.constructors().empty()) {
-        lua_pushlightuserdata(L, &bound);
-        lua_pushcclosure(L, luaGuardedFunction<construct>, 1);
-        rawSetField(L, -2, "New");
-    }
+    if (!type.constructors().empty()) setClosure(L, "New", luaGuardedFunction<construct>, &bound);
     lua_newtable(L);
     pushFieldTable(type, true);
     lua_pushvalue(L, -1);
@@ -521,9 +522,7 @@ void LuaBinder::bind(const TypeInfo& type) {
             break;
         case TypeKind::Callback:
             pushNamespace(type.ns());
-            lua_pushlightuserdata(L, &record(type));
-            lua_pushcclosure(L, luaGuardedFunction<makeCallback>, 1);
-            rawSetField(L, -2, type.name());
+            setClosure(L, type.name(), luaGuardedFunction<makeCallback>, &record(type));
             break;
     }
     lua_settop(L, top);
