@@ -137,9 +137,16 @@ int callMethods(lua_State* L, LuaBinder::MethodGroup& group, const Value& self, 
 
 int callInstanceMethod(lua_State* L) {
     auto& group = *upvalue<LuaBinder::MethodGroup>(L, 1);
+    // Objects of the method's own class carry the metatable in upvalue 2: one comparison.
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+        bool exact = lua_rawequal(L, -1, lua_upvalueindex(2));
+        lua_pop(L, 1);
+        if (exact)
+            return callMethods(L, group, *static_cast<const Value*>(lua_touserdata(L, 1)), 2);
+    }
     const Value* self = group.binder->objectAt(1);
     const TypeInfo* type = self ? self->asObject().type() : nullptr;
-    if (!type || (type != group.type && !type->isA(group.type)))
+    if (!type || !type->isA(group.type))
         throw ReflectionError(group.type->memberError(
             group.name,
             "needs an object of " + group.type->qualifiedName() + " (call it with ':')"));
@@ -374,8 +381,9 @@ Value* LuaBinder::objectAt(int index) {
     return ours ? static_cast<Value*>(lua_touserdata(L, index)) : nullptr;
 }
 
-void LuaBinder::pushMethodTable(const TypeInfo& type, bool statics) {
+void LuaBinder::pushMethodTable(const TypeInfo& type, int instanceMetatable) {
     lua_State* L = lua();
+    bool statics = instanceMetatable == 0;
     lua_newtable(L);
     for (auto& [name, overloads] : type.allMethods()) {
         std::vector<const MethodInfo*> chosen;
@@ -384,10 +392,12 @@ void LuaBinder::pushMethodTable(const TypeInfo& type, bool statics) {
         if (chosen.empty()) continue;
         groups_.push_back(MethodGroup{this, &type, name, std::move(chosen)});
         lua_pushlightuserdata(L, &groups_.back());
-        lua_pushcclosure(
-            L,
-            statics ? luaGuardedFunction<callStaticMethod> : luaGuardedFunction<callInstanceMethod>,
-            1);
+        if (statics) {
+            lua_pushcclosure(L, luaGuardedFunction<callStaticMethod>, 1);
+        } else {
+            lua_pushvalue(L, instanceMetatable);
+            lua_pushcclosure(L, luaGuardedFunction<callInstanceMethod>, 2);
+        }
         rawSetField(L, -2, name);
     }
 }
@@ -413,7 +423,7 @@ void LuaBinder::pushInstanceMetatable(const TypeInfo& type) {
     lua_newtable(L);
     lua_pushlightuserdata(L, &objectTag);
     lua_rawseti(L, -2, 2);
-    pushMethodTable(type, false);
+    pushMethodTable(type, lua_gettop(L));
     pushFieldTable(type, false);
     lua_pushvalue(L, -1);
     lua_pushlightuserdata(L, &bound);
@@ -470,7 +480,7 @@ void LuaBinder::bindClass(const TypeInfo& type) {
     pushInstanceMetatable(type);
     lua_pop(L, 1);
     pushTable(type);
-    pushMethodTable(type, true);
+    pushMethodTable(type, 0);
     lua_pushnil(L);
     while (lua_next(L, -2)) {
         lua_pushvalue(L, -2);

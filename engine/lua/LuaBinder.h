@@ -70,7 +70,9 @@ class LuaBinder {
     void pushInstanceMetatable(const TypeInfo& type);
     void pushNamespace(std::string_view ns);
     void bindClass(const TypeInfo& type);
-    void pushMethodTable(const TypeInfo& type, bool statics);
+    // Static methods when instanceMetatable is 0, else the instance methods of objects with
+    // the metatable at that (absolute) stack index.
+    void pushMethodTable(const TypeInfo& type, int instanceMetatable);
     void pushFieldTable(const TypeInfo& type, bool statics);
 
     std::shared_ptr<LuaStateCore> core_;
