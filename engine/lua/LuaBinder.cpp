@@ -549,11 +549,6 @@ bool LuaBinder::bind(std::string_view qualifiedName) {
     return true;
 }
 
-void LuaBinder::bindNamespace(std::string_view ns) {
-    for (const auto& type : registry_->types())
-        if (type->ns() == ns) bind(*type);
-}
-
 void LuaBinder::addLazy(const std::string& requireName, const TypeInfo& type) {
     lua_State* L = lua();
     lua_getglobal(L, "package");

@@ -32,8 +32,6 @@ class LuaBinder {
     void bind(const TypeInfo& type);
     // False, with a log line, when the registry has no such type.
     bool bind(std::string_view qualifiedName);
-    // Every type registered in exactly that namespace.
-    void bindNamespace(std::string_view ns);
     // The type binds on the first `require(requireName)`; its table does not exist before.
     void addLazy(const std::string& requireName, const TypeInfo& type);
     bool isBound(const TypeInfo& type) const;
