@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/FileSystem.h"
+#include "engine/Log.h"
 #include "engine/PathValidator.h"
 #include "engine/UrlCodec.h"
 
@@ -27,6 +28,8 @@ TestHttpServer::TestHttpServer(std::filesystem::path root)
 TestHttpServer::~TestHttpServer() {
     server_->stop();
     thread_.join();
+    // Lines the server thread logged (refused names) reach the listeners of this test only.
+    engine::Log::deliverPending();
 }
 
 std::string TestHttpServer::baseUrl() const {
@@ -108,7 +111,9 @@ void TestHttpServer::serveFile(const httplib::Request& req, httplib::Response& r
                                const Behaviour& behaviour) {
     auto path =
         root_.empty() ? std::nullopt : engine::PathValidator::resolve(root_, req.path.substr(1));
-    auto data = path ? engine::FileSystem::readAllBytes(*path) : std::nullopt;
+    // Checked first: a read failure would log from this thread.
+    auto data = path && engine::FileSystem::isFile(*path) ? engine::FileSystem::readAllBytes(*path)
+                                                          : std::nullopt;
     if (!data) {
         res.status = 404;
         return;
