@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
-#include <memory>
-#include <utility>
-#include <vector>
 
 namespace engine {
 namespace {
@@ -16,8 +13,11 @@ std::atomic<std::size_t> maxInflated{Zlib::kDefaultMaxInflatedSize};
 
 // zlib counts in uInt; large buffers go through in pieces.
 constexpr std::size_t kMaxStep = std::numeric_limits<uInt>::max();
-constexpr std::size_t kFirstChunk = std::size_t{256} << 10;
-constexpr std::size_t kLargestChunk = std::size_t{16} << 20;
+constexpr std::size_t kStep = std::size_t{1} << 20;
+constexpr std::size_t kExpectedRatio = 16;
+// Kept under the allocator's largest mmap threshold, so that repeated inflates reuse memory
+// that is already mapped instead of faulting fresh pages in every time.
+constexpr std::size_t kLargestReservation = std::size_t{24} << 20;
 
 std::optional<Bytes> failWith(std::string* error, std::string text) {
     if (error) *error = std::move(text);
@@ -39,49 +39,47 @@ std::optional<Bytes> Zlib::inflate(ByteView stream, std::string* error) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return failWith(error, "zlib: cannot start inflating");
 
-    // Output goes into chunks that are never moved or zero-filled, and is joined once at the end:
-    // the size is unknown until the stream ends.
-    std::vector<std::pair<std::unique_ptr<std::uint8_t[]>, std::size_t>> chunks;
-    std::size_t chunkSize = kFirstChunk;
-    std::size_t total = 0;
+    // The size is unknown until the stream ends. A generous reservation costs address space
+    // only, so the usual stream grows in place, step by step, and is never copied.
+    Bytes out;
+    out.reserve(
+        std::min({cap, kLargestReservation, std::max(kStep, stream.size() * kExpectedRatio)}));
+    std::size_t produced = 0;
     std::size_t consumed = 0;
     int status = Z_OK;
     while (status != Z_STREAM_END) {
-        if (chunks.empty() || chunks.back().second == chunkSize) {
-            if (total >= cap) {
+        if (produced == out.size()) {
+            if (out.size() >= cap) {
                 inflateEnd(&z);
                 return failWith(error,
                                 "zlib: inflated data exceeds " + std::to_string(cap) + " bytes");
             }
-            if (!chunks.empty()) chunkSize = std::min(chunkSize * 2, kLargestChunk);
-            chunkSize = std::min(chunkSize, cap - total);
-            chunks.emplace_back(std::unique_ptr<std::uint8_t[]>(new std::uint8_t[chunkSize]), 0);
+            std::size_t next = out.size() < out.capacity()
+                                   ? std::min(out.capacity(), out.size() + kStep)
+                                   : out.size() * 2;
+            out.resize(std::min(cap, next));
         }
-        auto& [chunk, used] = chunks.back();
         z.next_in = const_cast<Bytef*>(stream.data() + consumed);
         z.avail_in = static_cast<uInt>(std::min(stream.size() - consumed, kMaxStep));
-        z.next_out = chunk.get() + used;
-        z.avail_out = static_cast<uInt>(chunkSize - used);
+        z.next_out = out.data() + produced;
+        z.avail_out = static_cast<uInt>(std::min(out.size() - produced, kMaxStep));
         const uInt inBefore = z.avail_in;
         const uInt outBefore = z.avail_out;
         status = ::inflate(&z, Z_NO_FLUSH);
         consumed += inBefore - z.avail_in;
-        used += outBefore - z.avail_out;
-        total += outBefore - z.avail_out;
+        produced += outBefore - z.avail_out;
         if (status == Z_NEED_DICT || status == Z_DATA_ERROR || status == Z_MEM_ERROR) {
             std::string reason = z.msg ? z.msg : "damaged stream";
             inflateEnd(&z);
             return failWith(error, "zlib: " + reason);
         }
-        if (status == Z_BUF_ERROR && consumed == stream.size() && used < chunkSize) {
+        if (status == Z_BUF_ERROR && consumed == stream.size() && produced < out.size()) {
             inflateEnd(&z);
             return failWith(error, "zlib: truncated stream");
         }
     }
     inflateEnd(&z);
-    Bytes out;
-    out.reserve(total);
-    for (const auto& [chunk, used] : chunks) out.insert(out.end(), chunk.get(), chunk.get() + used);
+    out.resize(produced);
     return out;
 }
 

@@ -33,6 +33,7 @@ const engine::Bytes& stream() {
 }
 
 void BM_InflateWrapper(benchmark::State& state) {
+    stream();
     for (auto _ : state) {
         auto out = engine::Zlib::inflate(stream());
         benchmark::DoNotOptimize(out->data());
@@ -42,6 +43,7 @@ void BM_InflateWrapper(benchmark::State& state) {
 
 // zlib itself, told the size in advance: the best a wrapper could do.
 void BM_InflateZlibDirect(benchmark::State& state) {
+    stream();
     for (auto _ : state) {
         engine::Bytes out(plainData().size());
         uLongf size = out.size();
