@@ -122,6 +122,18 @@ void TestHttpServer::serveFile(const httplib::Request& req, httplib::Response& r
     // The server library cuts the range out of the whole file itself; asked to ignore ranges,
     // the request simply has none left.
     if (behaviour.ignoreRange) const_cast<httplib::Request&>(req).ranges.clear();
+    if (behaviour.noLength) {
+        const_cast<httplib::Request&>(req).ranges.clear();
+        res.set_chunked_content_provider(
+            "application/octet-stream", [content](std::size_t offset, httplib::DataSink& sink) {
+                if (offset < content->size())
+                    sink.write(content->data() + offset, content->size() - offset);
+                else
+                    sink.done();
+                return true;
+            });
+        return;
+    }
     std::size_t from = 0;
     if (!req.ranges.empty() && req.ranges.front().first > 0)
         from = static_cast<std::size_t>(req.ranges.front().first);
