@@ -49,7 +49,9 @@ class TestHttpServer {
         static Behaviour wholeFile() {
             return make([](Behaviour& b) { b.ignoreRange = true; });
         }
-        static Behaviour chunked() { return make([](Behaviour& b) { b.noLength = true; }); }
+        static Behaviour chunked() {
+            return make([](Behaviour& b) { b.noLength = true; });
+        }
 
       private:
         template <typename Fn>
