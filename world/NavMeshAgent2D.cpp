@@ -1,0 +1,239 @@
+#include "world/NavMeshAgent2D.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/Log.h"
+#include "world/Rounding.h"
+
+int NavMeshAgent2D::pathSessionId = 0;
+
+namespace {
+
+int blockCount(int size, int perBlock) {
+    if (size <= 0) return 0;
+    return size / perBlock + (size % perBlock != 0 ? 1 : 0);
+}
+
+int clampInt(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}
+
+// The two ends of the side through which a cell of the corridor was entered; the end cell has
+// no such side and stands for the end position.
+void gateEnds(const Cell& cell, Vec2 end, Vec2& a, Vec2& b) {
+    int wall = cell.m_arrivalWall;
+    if (!cell.m_parent || wall < 0 || wall > 2) {
+        a = b = end;
+        return;
+    }
+    const Line2D& gate = cell.GetSide(wall);
+    a = gate.pointA();
+    b = gate.pointB();
+}
+
+}  // namespace
+
+NavMeshAgent2D::NavMeshAgent2D(std::span<Cell> cellVector, int mapWidth, int mapHeight,
+                               int blockPerWidth, int blockPerHeight)
+    : m_blockPerHeight(std::max(blockPerHeight, 1)),
+      m_blockPerWidth(std::max(blockPerWidth, 1)),
+      m_cellVector(cellVector),
+      m_mapHeight(mapHeight),
+      m_mapWidth(mapWidth),
+      m_openList(static_cast<int>(cellVector.size()), &NavMeshAgent2D::CellCompare) {
+    m_closeList.reserve(MAX_CLOSED_CELLS);
+    m_blockWidth = blockCount(mapWidth, m_blockPerWidth);
+    m_blockHeight = blockCount(mapHeight, m_blockPerHeight);
+    m_indexCells.resize(static_cast<std::size_t>(m_blockWidth) * m_blockHeight);
+    if (m_indexCells.empty()) return;
+    for (Cell& cell : m_cellVector) {
+        auto column = [&](float x) {
+            return std::clamp(roundHalfEven(x) / m_blockPerWidth, 0, m_blockWidth - 1);
+        };
+        auto row = [&](float y) {
+            return std::clamp(roundHalfEven(y) / m_blockPerHeight, 0, m_blockHeight - 1);
+        };
+        int bx0 = column(cell.minPoint().x), bx1 = column(cell.maxPoint().x);
+        int by0 = row(cell.minPoint().y), by1 = row(cell.maxPoint().y);
+        for (int by = by0; by <= by1; ++by) {
+            for (int bx = bx0; bx <= bx1; ++bx) {
+                m_indexCells[static_cast<std::size_t>(bx) + by * m_blockWidth].push_back(&cell);
+            }
+        }
+    }
+}
+
+int NavMeshAgent2D::ToBlockX(Vec2 pt) const {
+    return roundHalfEven(pt.x) / m_blockPerWidth;
+}
+
+int NavMeshAgent2D::ToBlockY(Vec2 pt) const {
+    return roundHalfEven(pt.y) / m_blockPerHeight;
+}
+
+long long NavMeshAgent2D::ToCellBlockIndex(Vec2 pt) const {
+    return ToBlockX(pt) + static_cast<long long>(ToBlockY(pt)) * m_blockWidth;
+}
+
+Cell* NavMeshAgent2D::FindClosestCell(Vec2 pt) const {
+    long long i = ToCellBlockIndex(pt);
+    if (i < 0 || i >= static_cast<long long>(m_indexCells.size())) return nullptr;
+    for (Cell* cell : m_indexCells[static_cast<std::size_t>(i)]) {
+        if (cell->IsPointIn(pt)) return cell;
+    }
+    return nullptr;
+}
+
+bool NavMeshAgent2D::FindPath(Vec2 startPoint, Vec2 endPoint, std::vector<Vec2>& path) {
+    // Wraps instead of overflowing; a stamp only has to differ from the last one.
+    pathSessionId = static_cast<int>(static_cast<std::uint32_t>(pathSessionId) + 1u);
+    path.clear();
+    Cell* startCell = FindClosestCell(startPoint);
+    Cell* endCell = FindClosestCell(endPoint);
+    if (!startCell || !endCell) {
+        engine::Log::info("no path");
+        return false;
+    }
+    if (startCell == endCell) {
+        path.push_back(startPoint);
+        path.push_back(endPoint);
+        return true;
+    }
+    return BuildPath(*startCell, startPoint, *endCell, endPoint, path);
+}
+
+int NavMeshAgent2D::crossingCost(const Cell& from, int side, const Cell& to, Vec2 endPos) const {
+    // Leaving the end cell is measured from the end position to the crossed side.
+    if (from.m_arrivalWall < 0 || from.m_arrivalWall > 2) {
+        return clampInt(std::llabs(roundHalfEven(from.GetSide(side).SignedDistance(endPos))));
+    }
+    int step = roundHalfEven(to.m_wallDistance[std::abs(side - from.m_arrivalWall)]);
+    return clampInt(static_cast<long long>(from.m_f) + step);
+}
+
+bool NavMeshAgent2D::BuildPath(Cell& startCell, Vec2 startPos, Cell& endCell, Vec2 endPos,
+                               std::vector<Vec2>& path) {
+    path.clear();
+    m_openList.Clear();
+    m_closeList.clear();
+    m_openList.Put(&endCell);
+    endCell.m_f = 0;
+    endCell.m_h = 0;
+    endCell.m_isOpen = false;
+    endCell.m_parent = nullptr;
+    endCell.m_arrivalWall = -1;
+    endCell.m_sessionId = pathSessionId;
+
+    while (m_openList.count() > 0 &&
+           m_closeList.size() < static_cast<std::size_t>(MAX_CLOSED_CELLS)) {
+        Cell* current = m_openList.Pop();
+        m_closeList.push_back(current);
+        current->m_isOpen = false;
+        if (current->Equals(startCell)) return GetPath(startPos, endPos, path);
+
+        for (int side = 0; side < 3; ++side) {
+            Cell* next = GetCell(current->GetLink(side));
+            if (!next) continue;
+            if (next->m_sessionId != pathSessionId) {
+                next->m_sessionId = pathSessionId;
+                next->m_parent = current;
+                next->m_isOpen = true;
+                next->ComputeHeuristic(startPos);
+                next->m_f = crossingCost(*current, side, *next, endPos);
+                m_openList.Put(next);
+                next->SetAndGetArrivalWall(current->index());
+            } else if (next->m_isOpen) {
+                int cost = crossingCost(*current, side, *next, endPos);
+                if (cost < next->m_f) {
+                    next->m_f = cost;
+                    next->m_parent = current;
+                    next->SetAndGetArrivalWall(current->index());
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool NavMeshAgent2D::GetPath(Vec2 start, Vec2 end, std::vector<Vec2>& path) const {
+    path.clear();
+    if (m_closeList.empty()) return false;
+    path.push_back(start);
+    Cell* last = m_closeList.back();
+    if (!last->m_parent) {
+        path.push_back(end);
+        return true;
+    }
+    WayPoint way(last, start);
+    while (!(way.position == end)) {
+        way = GetFurthestWayPoint(way, end);
+        path.push_back(way.position);
+    }
+    return true;
+}
+
+WayPoint NavMeshAgent2D::GetFurthestWayPoint(const WayPoint& wayPoint, Vec2 end) const {
+    Cell* from = wayPoint.cell;
+    if (from->m_arrivalWall < 0 || from->m_arrivalWall > 2) return WayPoint(from, end);
+    Vec2 origin = wayPoint.position;
+    const Line2D& gate = from->GetSide(from->m_arrivalWall);
+    Vec2 pA = gate.pointA(), pB = gate.pointB();
+    Cell* cellA = from;
+    Cell* cellB = from;
+    Line2D edgeA(origin, pA);
+    Line2D edgeB(origin, pB);
+
+    for (Cell* cur = from->m_parent; cur; cur = cur->m_parent) {
+        Vec2 nA, nB;
+        gateEnds(*cur, end, nA, nB);
+        if (!(nA == pA)) {
+            if (edgeB.ClassifyPoint(nA) == PointClassification::RIGHT_SIDE) {
+                return WayPoint(cellB, pB);
+            }
+            if (edgeA.ClassifyPoint(nA) != PointClassification::LEFT_SIDE) {
+                edgeA.SetPointB(nA);
+                pA = nA;
+                cellA = cur;
+            }
+        }
+        if (!(nB == pB)) {
+            if (edgeA.ClassifyPoint(nB) == PointClassification::LEFT_SIDE) {
+                return WayPoint(cellA, pA);
+            }
+            if (edgeB.ClassifyPoint(nB) != PointClassification::RIGHT_SIDE) {
+                edgeB.SetPointB(nB);
+                pB = nB;
+                cellB = cur;
+            }
+        }
+    }
+    return WayPoint(from, end);
+}
+
+int NavMeshAgent2D::CellCompare(const Cell* a, const Cell* b) {
+    if (a->m_f != b->m_f) return a->m_f < b->m_f ? -1 : 1;
+    return roundHalfEven(static_cast<double>(a->m_h) - b->m_h);
+}
+
+Cell* NavMeshAgent2D::GetCell(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_cellVector.size()) return nullptr;
+    return &m_cellVector[static_cast<std::size_t>(index)];
+}
+
+std::vector<Cell*> NavMeshAgent2D::GetCellPath() const {
+    std::vector<Cell*> cells;
+    if (m_closeList.empty()) return cells;
+    for (Cell* cell = m_closeList.back(); cell; cell = cell->m_parent) cells.push_back(cell);
+    return cells;
+}
+
+void NavMeshAgent2D::ConstructCellLinks(Cell& currCell, std::span<Cell> cellList) {
+    for (Cell& other : cellList) {
+        if (!currCell.CheckAndLink(other)) {
+            engine::Log::error("ERROR!!!currCell: " + currCell.ToString() +
+                               "can't Link Cell:" + other.ToString());
+        }
+    }
+}

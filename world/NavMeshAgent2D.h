@@ -1,0 +1,62 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "world/Cell.h"
+#include "world/NavHeap.h"
+#include "world/Vec2.h"
+#include "world/WayPoint.h"
+
+// Path search over a navigation mesh in map pixels. Points are found through a grid of blocks
+// listing the cells whose bounding boxes overlap them; a best-first search runs from the end cell
+// back to the start cell and its corridor is smoothed into corner points.
+//
+// The agent reads and writes the cells it is given; they must outlive it and stay in place.
+class NavMeshAgent2D {
+  public:
+    static constexpr int MAX_CLOSED_CELLS = 1000;
+
+    NavMeshAgent2D(std::span<Cell> cellVector, int mapWidth, int mapHeight, int blockPerWidth,
+                   int blockPerHeight);
+
+    int ToBlockX(Vec2 pt) const;
+    int ToBlockY(Vec2 pt) const;
+    long long ToCellBlockIndex(Vec2 pt) const;
+
+    // The first cell of the point's block that contains it, or null.
+    Cell* FindClosestCell(Vec2 pt) const;
+    // Fills path with start, the corners and end; false (path emptied) when there is none.
+    bool FindPath(Vec2 startPoint, Vec2 endPoint, std::vector<Vec2>& path);
+    bool BuildPath(Cell& startCell, Vec2 startPos, Cell& endCell, Vec2 endPos,
+                   std::vector<Vec2>& path);
+    // Smooths the corridor left by the last search; only meaningful right after BuildPath.
+    bool GetPath(Vec2 start, Vec2 end, std::vector<Vec2>& path) const;
+    WayPoint GetFurthestWayPoint(const WayPoint& wayPoint, Vec2 end) const;
+
+    static int CellCompare(const Cell* a, const Cell* b);
+    // Null outside the cell list.
+    Cell* GetCell(int index) const;
+    std::vector<Cell*> GetCellPath() const;
+    static void ConstructCellLinks(Cell& currCell, std::span<Cell> cellList);
+
+    int blockWidth() const { return m_blockWidth; }
+    int blockHeight() const { return m_blockHeight; }
+
+    // The search stamp, shared by all agents.
+    static int pathSessionId;
+
+  private:
+    int crossingCost(const Cell& from, int side, const Cell& to, Vec2 endPos) const;
+
+    int m_blockHeight = 0;
+    int m_blockPerHeight;
+    int m_blockPerWidth;
+    int m_blockWidth = 0;
+    std::span<Cell> m_cellVector;
+    std::vector<Cell*> m_closeList;
+    std::vector<std::vector<Cell*>> m_indexCells;
+    int m_mapHeight;
+    int m_mapWidth;
+    NavHeap m_openList;
+};

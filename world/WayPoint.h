@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "world/Vec2.h"
+
+class Cell;
+
+// A corner of a smoothed path and the cell it was found in.
+class WayPoint {
+  public:
+    WayPoint(Cell* cell, Vec2 position) : cell(cell), position(position) {}
+
+    std::string ToString() const;
+
+    Cell* cell;
+    Vec2 position;
+};
