@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/TimeManager.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Log::setMainThread();
+    // The clock exists before any socket thread reads it.
+    TimeManager::Instance();
     if (!std::filesystem::is_directory(options.package)) {
         engine::Log::error("package folder not found: " + options.package.string());
         return 1;
