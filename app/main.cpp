@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/TimeManager.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Log::setMainThread();
+    // The clock exists before any socket thread reads it.
+    TimeManager::Instance();
     if (!std::filesystem::is_directory(options.package)) {
         engine::Log::error("package folder not found: " + options.package.string());
         return 1;
