@@ -41,11 +41,12 @@ class Delegate;
 // same object, so registries can find and remove them.
 template <typename R, typename... Args>
 class Delegate<R(Args...)> {
-public:
+  public:
     Delegate() = default;
 
     // A free function; its address is its identity.
-    Delegate(R (*fn)(Args...)) : key_(fn ? DelegateKey::of(nullptr, fn) : DelegateKey{}), call_(fn) {}
+    Delegate(R (*fn)(Args...))
+        : key_(fn ? DelegateKey::of(nullptr, fn) : DelegateKey{}), call_(fn) {}
 
     template <typename T>
     static Delegate bind(T* object, R (T::*method)(Args...)) {
@@ -84,7 +85,7 @@ public:
 
     bool operator==(const Delegate& other) const { return key_ == other.key_; }
 
-private:
+  private:
     DelegateKey key_;
     std::function<R(Args...)> call_;
 };

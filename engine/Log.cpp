@@ -60,9 +60,15 @@ void deliver(const PendingLine& line) {
 
 }  // namespace
 
-void Log::info(std::string_view text) { write(LogType::Log, text); }
-void Log::warning(std::string_view text) { write(LogType::Warning, text); }
-void Log::error(std::string_view text) { write(LogType::Error, text); }
+void Log::info(std::string_view text) {
+    write(LogType::Log, text);
+}
+void Log::warning(std::string_view text) {
+    write(LogType::Warning, text);
+}
+void Log::error(std::string_view text) {
+    write(LogType::Error, text);
+}
 void Log::exception(std::string_view text, std::string_view stackTrace) {
     write(LogType::Exception, text, stackTrace);
 }
@@ -114,6 +120,8 @@ bool Log::isMainThread() {
     return state().mainThread == std::this_thread::get_id();
 }
 
-void Log::setEcho(bool on) { state().echo = on; }
+void Log::setEcho(bool on) {
+    state().echo = on;
+}
 
 }  // namespace engine

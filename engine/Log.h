@@ -15,7 +15,7 @@ using LogListener =
 
 // The one log hook. Every line goes through it; listeners are called on the main thread.
 class Log {
-public:
+  public:
     static void info(std::string_view text);
     static void warning(std::string_view text);
     static void error(std::string_view text);
@@ -30,7 +30,8 @@ public:
     // Lines logged on other threads wait here until the main thread delivers them.
     static void deliverPending();
 
-    // The thread that calls this becomes the main thread (the default is the first thread that logs).
+    // The thread that calls this becomes the main thread (the default is the first thread that
+    // logs).
     static void setMainThread();
     static bool isMainThread();
 

@@ -1,7 +1,9 @@
 #include "engine/Time.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <mutex>
 
 namespace engine {
@@ -20,6 +22,10 @@ struct Clocks {
     std::int64_t frameCount = 0;
     double timeScale = 1.0;
     double fixedDeltaTime = 0.02;
+    double fixedTime = 0;
+    bool inFixedStep = false;
+    double maximumDeltaTime = 1.0 / 3;
+    std::chrono::system_clock::time_point manualWallStart = std::chrono::system_clock::now();
 };
 
 Clocks& clocks() {
@@ -34,9 +40,18 @@ double sourceNow(Clocks& c) {
 
 }  // namespace
 
-double Time::time() { std::lock_guard l(clocks().mutex); return clocks().time; }
-double Time::deltaTime() { std::lock_guard l(clocks().mutex); return clocks().deltaTime; }
-double Time::unscaledTime() { std::lock_guard l(clocks().mutex); return clocks().unscaledTime; }
+double Time::time() {
+    std::lock_guard l(clocks().mutex);
+    return clocks().inFixedStep ? clocks().fixedTime : clocks().time;
+}
+double Time::deltaTime() {
+    std::lock_guard l(clocks().mutex);
+    return clocks().inFixedStep ? clocks().fixedDeltaTime : clocks().deltaTime;
+}
+double Time::unscaledTime() {
+    std::lock_guard l(clocks().mutex);
+    return clocks().unscaledTime;
+}
 double Time::unscaledDeltaTime() {
     std::lock_guard l(clocks().mutex);
     return clocks().unscaledDeltaTime;
@@ -45,16 +60,73 @@ double Time::realtimeSinceStartup() {
     std::lock_guard l(clocks().mutex);
     return sourceNow(clocks());
 }
-std::int64_t Time::frameCount() { std::lock_guard l(clocks().mutex); return clocks().frameCount; }
-double Time::timeScale() { std::lock_guard l(clocks().mutex); return clocks().timeScale; }
+std::int64_t Time::frameCount() {
+    std::lock_guard l(clocks().mutex);
+    return clocks().frameCount;
+}
+double Time::timeScale() {
+    std::lock_guard l(clocks().mutex);
+    return clocks().timeScale;
+}
 void Time::setTimeScale(double scale) {
     std::lock_guard l(clocks().mutex);
     clocks().timeScale = scale < 0 ? 0 : scale;
 }
-double Time::fixedDeltaTime() { std::lock_guard l(clocks().mutex); return clocks().fixedDeltaTime; }
+double Time::fixedDeltaTime() {
+    std::lock_guard l(clocks().mutex);
+    return clocks().fixedDeltaTime;
+}
 void Time::setFixedDeltaTime(double seconds) {
     std::lock_guard l(clocks().mutex);
     if (seconds > 0) clocks().fixedDeltaTime = seconds;
+}
+
+double Time::fixedTime() {
+    std::lock_guard l(clocks().mutex);
+    return clocks().fixedTime;
+}
+bool Time::inFixedStep() {
+    std::lock_guard l(clocks().mutex);
+    return clocks().inFixedStep;
+}
+void Time::beginFixedStep() {
+    std::lock_guard l(clocks().mutex);
+    clocks().fixedTime += clocks().fixedDeltaTime;
+    clocks().inFixedStep = true;
+}
+void Time::endFixedStep() {
+    std::lock_guard l(clocks().mutex);
+    clocks().inFixedStep = false;
+}
+double Time::maximumDeltaTime() {
+    std::lock_guard l(clocks().mutex);
+    return clocks().maximumDeltaTime;
+}
+void Time::setMaximumDeltaTime(double seconds) {
+    std::lock_guard l(clocks().mutex);
+    if (seconds > 0) clocks().maximumDeltaTime = seconds;
+}
+
+std::chrono::system_clock::time_point Time::utcNow() {
+    std::lock_guard l(clocks().mutex);
+    const Clocks& c = clocks();
+    if (!c.manual) return std::chrono::system_clock::now();
+    return c.manualWallStart + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                   std::chrono::duration<double>(c.manualNow));
+}
+
+int Time::localUtcOffsetSeconds() {
+    std::time_t now = std::chrono::system_clock::to_time_t(utcNow());
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<int>(local.tm_gmtoff);
+}
+
+void Time::setManualWallClock(std::chrono::system_clock::time_point utc) {
+    std::lock_guard l(clocks().mutex);
+    Clocks& c = clocks();
+    c.manualWallStart = utc - std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                  std::chrono::duration<double>(c.manualNow));
 }
 
 void Time::beginFrame() {
@@ -65,7 +137,7 @@ void Time::beginFrame() {
     c.lastReal = now;
     c.unscaledDeltaTime = delta;
     c.unscaledTime += delta;
-    c.deltaTime = delta * c.timeScale;
+    c.deltaTime = std::min(delta, c.maximumDeltaTime) * c.timeScale;
     c.time += c.deltaTime;
     ++c.frameCount;
 }
@@ -80,8 +152,9 @@ void Time::useManualClock() {
 void Time::useRealClock() {
     std::lock_guard l(clocks().mutex);
     Clocks& c = clocks();
-    c.start = std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                     std::chrono::duration<double>(c.manualNow));
+    c.start = std::chrono::steady_clock::now() -
+              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                  std::chrono::duration<double>(c.manualNow));
     c.manual = false;
 }
 
@@ -99,6 +172,10 @@ void Time::reset() {
     c.frameCount = 0;
     c.timeScale = 1.0;
     c.fixedDeltaTime = 0.02;
+    c.fixedTime = 0;
+    c.inFixedStep = false;
+    c.maximumDeltaTime = 1.0 / 3;
+    c.manualWallStart = std::chrono::system_clock::now();
     c.manual = manual;
 }
 

@@ -13,13 +13,15 @@ struct Line {
 };
 
 class LogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Log::setMainThread();
         engine::Log::setEcho(false);
         engine::Log::removeAllListeners();
-        engine::Log::addListener([this](const std::string& text, const std::string&,
-                                        engine::LogType type) { lines.push_back({text, type}); });
+        engine::Log::addListener(
+            [this](const std::string& text, const std::string&, engine::LogType type) {
+                lines.push_back({text, type});
+            });
     }
     void TearDown() override {
         engine::Log::removeAllListeners();

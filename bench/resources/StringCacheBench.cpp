@@ -1,0 +1,107 @@
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "data/LanUtil.h"
+#include "resources/StringCache.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+// Heap allocations per iteration of the timed loop.
+void countAllocations(benchmark::State& state, long before) {
+    state.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(allocations - before) /
+                                                       static_cast<double>(state.iterations()));
+}
+
+}  // namespace
+
+// Counted replacements. GCC sees malloc behind the new and warns on every inlined delete,
+// though the pair matches.
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+// Number texts of floating combat numbers: served from the memo after the first call.
+static void BM_GetNumStrHit(benchmark::State& state) {
+    StringCache& cache = StringCache::getInstance();
+    for (int i = 0; i < 1000; ++i) cache.getNumStr(i * 1237);
+    int i = 0;
+    long before = allocations;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cache.getNumStr((i++ % 1000) * 1237).data());
+    }
+    countAllocations(state, before);
+}
+BENCHMARK(BM_GetNumStrHit);
+
+static void BM_NumberTextBuiltEachTime(benchmark::State& state) {
+    int i = 0;
+    long before = allocations;
+    for (auto _ : state) {
+        std::string text = std::to_string((i++ % 1000) * 1237 + 100'000'000);
+        benchmark::DoNotOptimize(text.data());
+    }
+    countAllocations(state, before);
+}
+BENCHMARK(BM_NumberTextBuiltEachTime);
+
+static void BM_GetCacheStringHit(benchmark::State& state) {
+    StringCache& cache = StringCache::getInstance();
+    cache.getCacheString("skill_tip_1021", StringCache::LINK_STR_Format,
+                         {"{1} deals {2} damage to {3} targets", "Thunder", "1250", "3"});
+    long before = allocations;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            cache
+                .getCacheString("skill_tip_1021", StringCache::LINK_STR_Format,
+                                {"{1} deals {2} damage to {3} targets", "Thunder", "1250", "3"})
+                .data());
+    }
+    countAllocations(state, before);
+}
+BENCHMARK(BM_GetCacheStringHit);
+
+static void BM_GetCacheStringNumberedHit(benchmark::State& state) {
+    StringCache& cache = StringCache::getInstance();
+    for (int level = 0; level < 200; ++level) {
+        cache.getCacheString(StringCache::EXP, level, StringCache::LINK_STR_Profile,
+                             {"exp_", "level"});
+    }
+    int level = 0;
+    long before = allocations;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cache
+                                     .getCacheString(StringCache::EXP, level++ % 200,
+                                                     StringCache::LINK_STR_Profile,
+                                                     {"exp_", "level"})
+                                     .data());
+    }
+    countAllocations(state, before);
+}
+BENCHMARK(BM_GetCacheStringNumberedHit);
+
+static void BM_FormattedTextBuiltEachTime(benchmark::State& state) {
+    long before = allocations;
+    for (auto _ : state) {
+        std::string text =
+            LanUtil::formateStr({"{1} deals {2} damage to {3} targets", "Thunder", "1250", "3"});
+        benchmark::DoNotOptimize(text.data());
+    }
+    countAllocations(state, before);
+}
+BENCHMARK(BM_FormattedTextBuiltEachTime);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Component.h"
+
+namespace engine {
+
+// The program modules whose component classes can be found by name.
+enum class ComponentModule { EngineCore, EngineUI, MainGame, Boot };
+
+struct ComponentClass {
+    ComponentModule module;
+    // With its namespace as dots ("engine.ui.Image"); game classes have none ("GameLoader").
+    std::string qualifiedName;
+    std::string bareName;
+    std::function<std::shared_ptr<Component>()> create;
+    ComponentCopier copier;
+    std::function<bool(const Component&)> isInstance;
+};
+
+// Component classes by name, filled at start-up as each module registers its classes.
+class ComponentRegistry {
+  public:
+    template <typename T>
+    static void add(ComponentModule module, std::string qualifiedName) {
+        static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+        insert({module,
+                qualifiedName,
+                {},
+                [] { return std::make_shared<T>(); },
+                &copyComponent<T>,
+                [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }});
+    }
+
+    // By qualified or bare name within one module.
+    static const ComponentClass* find(ComponentModule module, std::string_view name);
+    // A qualified name in any module first, then a bare name in module order (engine core,
+    // engine UI, main game, boot).
+    static const ComponentClass* find(std::string_view name);
+    static std::vector<const ComponentClass*> classes(ComponentModule module);
+    static std::string_view moduleName(ComponentModule module);
+
+    // Forgets a module's classes (a module unloaded; tests).
+    static void clear(ComponentModule module);
+
+  private:
+    static void insert(ComponentClass type);
+};
+
+}  // namespace engine

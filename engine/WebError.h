@@ -1,0 +1,19 @@
+#pragma once
+
+namespace engine {
+
+// Why a web transfer failed; callers branch on the kind, never on the text.
+enum class WebError {
+    None,
+    HostNotResolved,
+    ConnectFailed,
+    Timeout,
+    HttpStatus,   // the server answered with a status of 400 or more
+    Interrupted,  // the body ended before its announced length
+    Tls,
+    Aborted,
+    Refused,  // the address or name was refused before anything was sent
+    Other,
+};
+
+}  // namespace engine

@@ -1,0 +1,667 @@
+#include "engine/lua/LuaBinder.h"
+
+#include <luajit-2.1/lua.hpp>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/Log.h"
+#include "engine/lua/LuaFunction.h"
+#include "engine/lua/LuaState.h"
+
+namespace engine {
+namespace {
+
+// Tags in slot 1 of the metatables this binder makes.
+char callbackTag;
+char objectCacheKey;
+constexpr int kMaxDepth = 32;
+
+// A script function (with an optional self) as a native callable. Its identity is the pair of
+// the function and the self table.
+class LuaCallable : public Callable {
+  public:
+    LuaCallable(LuaFunction function, std::unique_ptr<LuaRef> self)
+        : function_(std::move(function)), self_(std::move(self)) {}
+
+    Value call(std::span<const Value> args) const override {
+        std::vector<Value> results = function_.callWithSelf(self_.get(), args);
+        return results.empty() ? Value() : std::move(results.front());
+    }
+    DelegateKey key() const override {
+        return DelegateKey::of(self_ ? self_->address() : nullptr, function_.address());
+    }
+    const LuaFunction& function() const { return function_; }
+    bool hasSelf() const { return self_ != nullptr; }
+
+  private:
+    LuaFunction function_;
+    std::unique_ptr<LuaRef> self_;
+};
+
+struct CallbackBox {
+    std::shared_ptr<Callable> callable;
+};
+
+// Arguments of one call, without a heap allocation for the usual few.
+class ArgBuffer {
+  public:
+    explicit ArgBuffer(std::size_t count) : count_(count) {
+        if (count > small_.size()) large_.resize(count);
+    }
+    Value& operator[](std::size_t i) { return count_ > small_.size() ? large_[i] : small_[i]; }
+    std::span<const Value> view() const {
+        return count_ > small_.size() ? std::span<const Value>(large_)
+                                      : std::span<const Value>(small_.data(), count_);
+    }
+
+  private:
+    std::size_t count_;
+    std::array<Value, 6> small_;
+    std::vector<Value> large_;
+};
+
+template <typename T>
+T* upvalue(lua_State* L, int index) {
+    return static_cast<T*>(lua_touserdata(L, lua_upvalueindex(index)));
+}
+
+std::string keyText(lua_State* L, int index) {
+    std::size_t size = 0;
+    const char* text = lua_tolstring(L, index, &size);
+    return text ? std::string(text, size) : std::string("?");
+}
+
+// Runs a reflected call; errors name the class and the member.
+template <typename F>
+Value reflected(const TypeInfo& type, std::string_view member, F&& call) {
+    try {
+        return call();
+    } catch (const ReflectionError& e) {
+        throw ReflectionError(type.memberError(member, e.what()));
+    } catch (const LuaScriptError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(type.memberError(member, e.what()));
+    }
+}
+
+int callMethods(lua_State* L, LuaBinder::MethodGroup& group, const Value& self, int first) {
+    int count = lua_gettop(L) - first + 1;
+    ArgBuffer args(static_cast<std::size_t>(count < 0 ? 0 : count));
+    for (int i = 0; i < count; ++i) args[i] = group.binder->toValue(first + i);
+    const MethodInfo* chosen =
+        group.overloads.size() == 1 && overloadScore(group.overloads[0]->params, args.view()) >= 0
+            ? group.overloads[0]
+            : TypeInfo::pickOverload(group.overloads, args.view());
+    if (!chosen) {
+        std::vector<const std::vector<ParamType>*> candidates;
+        for (const MethodInfo* m : group.overloads) candidates.push_back(&m->params);
+        throw ReflectionError(group.type->noOverloadMessage(group.name, candidates, args.view()));
+    }
+    Value result =
+        reflected(*group.type, group.name, [&] { return chosen->invoke(self, args.view()); });
+    if (chosen->result.kind == ParamKind::Void) return 0;
+    group.binder->push(result);
+    return 1;
+}
+
+int callInstanceMethod(lua_State* L) {
+    auto& group = *upvalue<LuaBinder::MethodGroup>(L, 1);
+    ObjectHandle* self = group.binder->objectAt(1);
+    if (!self || !self->type()->isA(group.type))
+        throw ReflectionError(group.type->memberError(
+            group.name,
+            "needs an object of " + group.type->qualifiedName() + " (call it with ':')"));
+    return callMethods(L, group, Value(*self), 2);
+}
+
+int callStaticMethod(lua_State* L) {
+    return callMethods(L, *upvalue<LuaBinder::MethodGroup>(L, 1), Value(), 1);
+}
+
+int construct(lua_State* L) {
+    auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
+    int count = lua_gettop(L);
+    ArgBuffer args(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) args[i] = bound.binder->toValue(i + 1);
+    bound.binder->push(bound.type->construct(args.view()));
+    return 1;
+}
+
+const FieldInfo* fieldAt(lua_State* L, int key, int table) {
+    lua_pushvalue(L, key);
+    lua_rawget(L, table);
+    auto* field = static_cast<const FieldInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return field;
+}
+
+// __index of objects: methods first (closures cached in a table), then fields and properties.
+int instanceIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (!lua_isnil(L, -1)) return 1;
+    lua_pop(L, 1);
+    const FieldInfo* field = fieldAt(L, 2, lua_upvalueindex(2));
+    if (!field) return 0;
+    auto& bound = *upvalue<LuaBinder::BoundType>(L, 3);
+    ObjectHandle* self = bound.binder->objectAt(1);
+    if (!self) throw ReflectionError(bound.type->memberError(field->name, "needs an object"));
+    Value value = reflected(*bound.type, field->name, [&] { return field->get(Value(*self)); });
+    bound.binder->push(value);
+    return 1;
+}
+
+void setField(const LuaBinder::BoundType& bound, const FieldInfo* field, const Value& self) {
+    if (field->readOnly())
+        throw ReflectionError(bound.type->memberError(field->name, "is read-only"));
+    Value value = bound.binder->toValue(3);
+    reflected(*bound.type, field->name, [&] {
+        field->set(self, value);
+        return Value();
+    });
+}
+
+int instanceNewIndex(lua_State* L) {
+    auto& bound = *upvalue<LuaBinder::BoundType>(L, 2);
+    const FieldInfo* field = fieldAt(L, 2, lua_upvalueindex(1));
+    if (!field)
+        throw ReflectionError(bound.type->memberError(keyText(L, 2), "no such field or property"));
+    ObjectHandle* self = bound.binder->objectAt(1);
+    if (!self) throw ReflectionError(bound.type->memberError(field->name, "needs an object"));
+    setField(bound, field, Value(*self));
+    return 0;
+}
+
+int staticIndex(lua_State* L) {
+    const FieldInfo* field = fieldAt(L, 2, lua_upvalueindex(1));
+    if (!field) return 0;
+    auto& bound = *upvalue<LuaBinder::BoundType>(L, 2);
+    Value value = reflected(*bound.type, field->name, [&] { return field->get(Value()); });
+    bound.binder->push(value);
+    return 1;
+}
+
+// Unknown names are stored on the class table: scripts extend class tables.
+int staticNewIndex(lua_State* L) {
+    const FieldInfo* field = fieldAt(L, 2, lua_upvalueindex(1));
+    if (!field) {
+        lua_settop(L, 3);
+        lua_rawset(L, 1);
+        return 0;
+    }
+    setField(*upvalue<LuaBinder::BoundType>(L, 2), field, Value());
+    return 0;
+}
+
+int objectGc(lua_State* L) {
+    static_cast<ObjectHandle*>(lua_touserdata(L, 1))->~ObjectHandle();
+    return 0;
+}
+
+int objectToString(lua_State* L) {
+    auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
+    ObjectHandle* self = bound.binder->objectAt(1);
+    if (!self || self->expired()) {
+        lua_pushliteral(L, "null");
+        return 1;
+    }
+    if (bound.toString) {
+        Value text = reflected(*bound.type, "ToString",
+                               [&] { return bound.toString->invoke(Value(*self), {}); });
+        bound.binder->push(text);
+        return 1;
+    }
+    char address[32];
+    std::snprintf(address, sizeof address, ": %p", self->lock().get());
+    std::string text = self->type()->qualifiedName() + address;
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+int objectEq(lua_State* L) {
+    auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
+    ObjectHandle* a = bound.binder->objectAt(1);
+    ObjectHandle* b = bound.binder->objectAt(2);
+    lua_pushboolean(L, a && b && *a == *b);
+    return 1;
+}
+
+int callbackGc(lua_State* L) {
+    static_cast<CallbackBox*>(lua_touserdata(L, 1))->~CallbackBox();
+    return 0;
+}
+
+int callbackCall(lua_State* L) {
+    auto* box = static_cast<CallbackBox*>(lua_touserdata(L, 1));
+    auto* binder = upvalue<LuaBinder>(L, 1);
+    int count = lua_gettop(L) - 1;
+    ArgBuffer args(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) args[i] = binder->toValue(i + 2);
+    binder->push(box->callable->call(args.view()));
+    return 1;
+}
+
+int callbackToString(lua_State* L) {
+    lua_pushfstring(L, "callback: %p", lua_touserdata(L, 1));
+    return 1;
+}
+
+// A callback type's factory: (function [, self]) or (self, function).
+int makeCallback(lua_State* L) {
+    auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
+    int function = lua_isfunction(L, 1) ? 1 : (lua_isfunction(L, 2) ? 2 : 0);
+    if (!function) throw ReflectionError(bound.type->qualifiedName() + ": needs a script function");
+    int self = function == 1 ? 2 : 1;
+    const auto& core = bound.binder->core();
+    lua_pushvalue(L, function);
+    LuaFunction script{LuaRef(core)};
+    std::unique_ptr<LuaRef> selfRef;
+    if (!lua_isnoneornil(L, self)) {
+        lua_pushvalue(L, self);
+        selfRef = std::make_unique<LuaRef>(core);
+    }
+    bound.binder->push(Value(std::make_shared<LuaCallable>(std::move(script), std::move(selfRef))));
+    return 1;
+}
+
+// Raw reads and writes: namespace tables may be class tables with their own metatables.
+void rawGetField(lua_State* L, int table, const std::string& name) {
+    int absolute = table > 0 ? table : lua_gettop(L) + table + 1;
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawget(L, absolute);
+}
+
+void rawSetField(lua_State* L, int table, const std::string& name) {
+    int absolute = table > 0 ? table : lua_gettop(L) + table + 1;
+    lua_pushlstring(L, name.data(), name.size());
+    lua_insert(L, -2);
+    lua_rawset(L, absolute);
+}
+
+int loadLazy(lua_State* L) {
+    auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
+    bound.binder->bind(*bound.type);
+    bound.binder->pushTable(*bound.type);
+    return 1;
+}
+
+}  // namespace
+
+LuaBinder::LuaBinder(std::shared_ptr<LuaStateCore> core, const TypeRegistry& registry)
+    : core_(std::move(core)), registry_(&registry) {
+    lua_State* L = lua();
+    lua_pushlightuserdata(L, &objectCacheKey);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
+    lua_pushlightuserdata(L, &callbackTag);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, &callbackTag);
+    lua_rawseti(L, -2, 1);
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, luaGuardedFunction<callbackCall>, 1);
+    lua_setfield(L, -2, "__call");
+    lua_pushcfunction(L, callbackGc);
+    lua_setfield(L, -2, "__gc");
+    lua_pushcfunction(L, callbackToString);
+    lua_setfield(L, -2, "__tostring");
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+LuaBinder::~LuaBinder() = default;
+
+LuaBinder::BoundType& LuaBinder::record(const TypeInfo& type) {
+    auto it = records_.find(&type);
+    if (it != records_.end()) return it->second;
+    const MethodInfo* toString = nullptr;
+    for (const MethodInfo* m : type.findMethods("ToString"))
+        if (!m->isStatic && m->params.empty()) toString = m;
+    return records_.emplace(&type, BoundType{this, &type, toString}).first->second;
+}
+
+bool LuaBinder::isBound(const TypeInfo& type) const {
+    return bound_.count(&type) > 0;
+}
+
+ObjectHandle* LuaBinder::objectAt(int index) {
+    lua_State* L = lua();
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+    lua_rawgeti(L, -1, 1);
+    void* tag = lua_touserdata(L, -1);
+    if (!tag || tag == &callbackTag) {
+        lua_pop(L, 2);
+        return nullptr;
+    }
+    // The tag must lead back to this very metatable, or the userdata is someone else's.
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    bool ours = lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    return ours ? static_cast<ObjectHandle*>(lua_touserdata(L, index)) : nullptr;
+}
+
+void LuaBinder::pushMethodTable(const TypeInfo& type, bool statics) {
+    lua_State* L = lua();
+    lua_newtable(L);
+    for (auto& [name, overloads] : type.allMethods()) {
+        std::vector<const MethodInfo*> chosen;
+        for (const MethodInfo* m : overloads)
+            if (m->isStatic == statics) chosen.push_back(m);
+        if (chosen.empty()) continue;
+        groups_.push_back(MethodGroup{this, &type, name, std::move(chosen)});
+        lua_pushlightuserdata(L, &groups_.back());
+        lua_pushcclosure(
+            L,
+            statics ? luaGuardedFunction<callStaticMethod> : luaGuardedFunction<callInstanceMethod>,
+            1);
+        rawSetField(L, -2, name);
+    }
+}
+
+void LuaBinder::pushFieldTable(const TypeInfo& type, bool statics) {
+    lua_State* L = lua();
+    lua_newtable(L);
+    for (const FieldInfo* f : type.allFields()) {
+        if (f->isStatic != statics) continue;
+        lua_pushlightuserdata(L, const_cast<FieldInfo*>(f));
+        rawSetField(L, -2, f->name);
+    }
+}
+
+void LuaBinder::pushInstanceMetatable(const TypeInfo& type) {
+    lua_State* L = lua();
+    lua_pushlightuserdata(L, const_cast<TypeInfo*>(&type));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+
+    BoundType& bound = record(type);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<TypeInfo*>(&type));
+    lua_rawseti(L, -2, 1);
+    pushMethodTable(type, false);
+    pushFieldTable(type, false);
+    lua_pushvalue(L, -1);
+    lua_pushlightuserdata(L, &bound);
+    lua_pushcclosure(L, luaGuardedFunction<instanceNewIndex>, 2);
+    lua_setfield(L, -4, "__newindex");
+    lua_pushlightuserdata(L, &bound);
+    lua_pushcclosure(L, luaGuardedFunction<instanceIndex>, 3);
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, objectGc);
+    lua_setfield(L, -2, "__gc");
+    lua_pushlightuserdata(L, &bound);
+    lua_pushcclosure(L, luaGuardedFunction<objectToString>, 1);
+    lua_setfield(L, -2, "__tostring");
+    lua_pushlightuserdata(L, &bound);
+    lua_pushcclosure(L, luaGuardedFunction<objectEq>, 1);
+    lua_setfield(L, -2, "__eq");
+
+    lua_pushlightuserdata(L, const_cast<TypeInfo*>(&type));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void LuaBinder::pushNamespace(std::string_view ns) {
+    lua_State* L = lua();
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    std::size_t start = 0;
+    while (start <= ns.size() && !ns.empty()) {
+        std::size_t dot = ns.find('.', start);
+        std::string part(ns.substr(start, dot == std::string_view::npos ? dot : dot - start));
+        rawGetField(L, -1, part);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushvalue(L, -1);
+            rawSetField(L, -3, part);
+        } else if (!lua_istable(L, -1)) {
+            lua_pop(L, 2);
+            throw ReflectionError("script name '" + part + "' of " + std::string(ns) +
+                                  " is taken by a value that is not a table");
+        }
+        lua_remove(L, -2);
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+}
+
+void LuaBinder::bindClass(const TypeInfo& type) {
+    lua_State* L = lua();
+    BoundType& bound = record(type);
+    pushInstanceMetatable(type);
+    lua_pop(L, 1);
+    pushTable(type);
+    pushMethodTable(type, true);
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, -5);
+    }
+    lua_pop(L, 1);
+    if (!type.constructors().empty()) {
+        lua_pushlightuserdata(L, &bound);
+        lua_pushcclosure(L, luaGuardedFunction<construct>, 1);
+        rawSetField(L, -2, "New");
+    }
+    lua_newtable(L);
+    pushFieldTable(type, true);
+    lua_pushvalue(L, -1);
+    lua_pushlightuserdata(L, &bound);
+    lua_pushcclosure(L, luaGuardedFunction<staticIndex>, 2);
+    lua_setfield(L, -3, "__index");
+    lua_pushlightuserdata(L, &bound);
+    lua_pushcclosure(L, luaGuardedFunction<staticNewIndex>, 2);
+    lua_setfield(L, -2, "__newindex");
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+}
+
+void LuaBinder::pushTable(const TypeInfo& type) {
+    lua_State* L = lua();
+    pushNamespace(type.ns());
+    rawGetField(L, -1, type.name());
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        rawSetField(L, -3, type.name());
+    }
+    lua_remove(L, -2);
+}
+
+void LuaBinder::bind(const TypeInfo& type) {
+    if (isBound(type)) return;
+    lua_State* L = lua();
+    int top = lua_gettop(L);
+    switch (type.kind()) {
+        case TypeKind::Class:
+            bindClass(type);
+            break;
+        case TypeKind::Enum:
+            pushTable(type);
+            for (const EnumValue& v : type.enumValues()) {
+                lua_pushnumber(L, static_cast<lua_Number>(v.value));
+                rawSetField(L, -2, v.name);
+            }
+            break;
+        case TypeKind::Callback:
+            pushNamespace(type.ns());
+            lua_pushlightuserdata(L, &record(type));
+            lua_pushcclosure(L, luaGuardedFunction<makeCallback>, 1);
+            rawSetField(L, -2, type.name());
+            break;
+    }
+    lua_settop(L, top);
+    bound_[&type] = true;
+}
+
+bool LuaBinder::bind(std::string_view qualifiedName) {
+    const TypeInfo* type = registry_->find(qualifiedName);
+    if (!type) {
+        Log::error("no registered type to bind: " + std::string(qualifiedName));
+        return false;
+    }
+    bind(*type);
+    return true;
+}
+
+void LuaBinder::bindNamespace(std::string_view ns) {
+    for (const auto& type : registry_->types())
+        if (type->ns() == ns) bind(*type);
+}
+
+void LuaBinder::addLazy(const std::string& requireName, const TypeInfo& type) {
+    lua_State* L = lua();
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "preload");
+    lua_pushlightuserdata(L, &record(type));
+    lua_pushcclosure(L, luaGuardedFunction<loadLazy>, 1);
+    lua_setfield(L, -2, requireName.c_str());
+    lua_pop(L, 2);
+}
+
+void LuaBinder::pushObject(const ObjectHandle& handle) {
+    lua_State* L = lua();
+    std::shared_ptr<void> object = handle.lock();
+    if (!object || !handle.type()) {
+        lua_pushnil(L);
+        return;
+    }
+    lua_pushlightuserdata(L, &objectCacheKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, object.get());
+    lua_rawget(L, -2);
+    if (ObjectHandle* cached = objectAt(-1); cached && *cached == handle) {
+        // The script's copy takes over ownership when the native side hands it over.
+        if (handle.isOwning() && !cached->isOwning()) *cached = handle;
+        lua_remove(L, -2);
+        return;
+    }
+    lua_pop(L, 1);
+    void* memory = lua_newuserdata(L, sizeof(ObjectHandle));
+    new (memory) ObjectHandle(handle);
+    pushInstanceMetatable(*handle.type());
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, object.get());
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+    lua_remove(L, -2);
+}
+
+void LuaBinder::push(const Value& value) {
+    lua_State* L = lua();
+    switch (value.kind()) {
+        case ValueKind::Null:
+            lua_pushnil(L);
+            return;
+        case ValueKind::Bool:
+            lua_pushboolean(L, value.asBool());
+            return;
+        case ValueKind::Int:
+            lua_pushnumber(L, static_cast<lua_Number>(value.asInt()));
+            return;
+        case ValueKind::Float:
+            lua_pushnumber(L, value.asFloat());
+            return;
+        case ValueKind::Text:
+            lua_pushlstring(L, value.asText().data(), value.asText().size());
+            return;
+        case ValueKind::Object:
+            pushObject(value.asObject());
+            return;
+        case ValueKind::Array: {
+            const Value::Array& items = value.asArray();
+            lua_createtable(L, static_cast<int>(items.size()), 0);
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                push(items[i]);
+                lua_rawseti(L, -2, static_cast<int>(i + 1));
+            }
+            return;
+        }
+        case ValueKind::Function: {
+            const auto* script = dynamic_cast<const LuaCallable*>(value.asFunction().get());
+            if (script && !script->hasSelf() && script->function().ref().core() == core_ &&
+                script->function().ref().push())
+                return;
+            void* memory = lua_newuserdata(L, sizeof(CallbackBox));
+            new (memory) CallbackBox{value.asFunction()};
+            lua_pushlightuserdata(L, &callbackTag);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            lua_setmetatable(L, -2);
+            return;
+        }
+    }
+}
+
+Value LuaBinder::toValue(int index) {
+    return toValueAt(index, 0);
+}
+
+Value LuaBinder::toValueAt(int index, int depth) {
+    lua_State* L = lua();
+    switch (lua_type(L, index)) {
+        case LUA_TNONE:
+        case LUA_TNIL:
+            return {};
+        case LUA_TBOOLEAN:
+            return Value(lua_toboolean(L, index) != 0);
+        case LUA_TNUMBER: {
+            double d = lua_tonumber(L, index);
+            if (std::floor(d) == d && std::fabs(d) < 9.2e18)
+                return Value(static_cast<std::int64_t>(d));
+            return Value(d);
+        }
+        case LUA_TSTRING: {
+            std::size_t size = 0;
+            const char* data = lua_tolstring(L, index, &size);
+            return Value(std::string(data, size));
+        }
+        case LUA_TTABLE: {
+            if (depth >= kMaxDepth) throw ReflectionError("table nested too deep (or cyclic)");
+            int absolute = index > 0 ? index : lua_gettop(L) + index + 1;
+            Value::Array items;
+            int count = static_cast<int>(lua_objlen(L, absolute));
+            items.reserve(count);
+            for (int i = 1; i <= count; ++i) {
+                lua_rawgeti(L, absolute, i);
+                try {
+                    items.push_back(toValueAt(-1, depth + 1));
+                } catch (...) {
+                    lua_pop(L, 1);
+                    throw;
+                }
+                lua_pop(L, 1);
+            }
+            return Value(std::move(items));
+        }
+        case LUA_TFUNCTION:
+            lua_pushvalue(L, index);
+            return Value(std::make_shared<LuaCallable>(LuaFunction(LuaRef(core_)), nullptr));
+        case LUA_TUSERDATA: {
+            if (ObjectHandle* handle = objectAt(index)) return Value(*handle);
+            if (lua_getmetatable(L, index)) {
+                lua_pushlightuserdata(L, &callbackTag);
+                lua_rawget(L, LUA_REGISTRYINDEX);
+                bool callback = lua_rawequal(L, -1, -2);
+                lua_pop(L, 2);
+                if (callback)
+                    return Value(static_cast<CallbackBox*>(lua_touserdata(L, index))->callable);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    throw ReflectionError(std::string("cannot pass a ") + luaL_typename(L, index) +
+                          " value to native code");
+}
+
+}  // namespace engine

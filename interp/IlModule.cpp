@@ -1,0 +1,46 @@
+#include "interp/IlModule.h"
+
+#include "interp/IlFieldDef.h"
+#include "interp/IlFormatError.h"
+#include "interp/IlGenericInstanceMethod.h"
+#include "interp/IlMethodDef.h"
+#include "interp/IlModuleLoader.h"
+#include "interp/IlTypeDef.h"
+#include "interp/SymbolReader.h"
+
+std::unique_ptr<IlModule> IlModule::read(std::vector<uint8_t> image) {
+    std::unique_ptr<IlModule> module(new IlModule);
+    module->image_ = std::move(image);
+    IlModuleLoader(*module).load();
+    return module;
+}
+
+IlModule::~IlModule() = default;
+
+void IlModule::readSymbols(std::unique_ptr<SymbolReader> reader) {
+    if (!reader) throw IlFormatError("no symbol reader");
+    // Check every method first, so that a bad file leaves the module as it was.
+    std::vector<std::pair<IlMethodBody*, const std::vector<IlSequencePoint>*>> matched;
+    for (auto& method : methods_) {
+        IlMethodBody* body = method->body_.get();
+        const auto* points = reader->sequencePoints(method->token());
+        if (!body || !points) continue;
+        for (const auto& point : *points) {
+            if (!body->instructionAt(point.offset()))
+                throw IlFormatError("bad symbol file: sequence point " +
+                                    IlInstruction::label(point.offset()) + " of " +
+                                    method->declaringType()->fullName() + "::" + method->name() +
+                                    " is not an instruction start");
+        }
+        matched.emplace_back(body, points);
+    }
+    for (auto& [body, points] : matched) {
+        body->points_ = *points;
+        for (auto& instruction : body->instructions_) instruction.sequencePoint_ = nullptr;
+        for (const auto& point : body->points_) {
+            IlInstruction* instruction = body->instructionAt(point.offset());
+            if (!instruction->sequencePoint_) instruction->sequencePoint_ = &point;
+        }
+    }
+    symbols_ = std::move(reader);
+}

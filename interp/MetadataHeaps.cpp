@@ -1,0 +1,141 @@
+#include "interp/MetadataHeaps.h"
+
+#include <algorithm>
+
+#include "interp/IlByteReader.h"
+#include "interp/IlFormatError.h"
+
+namespace {
+
+void appendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+[[noreturn]] void refuse(const std::string& defect) {
+    throw IlFormatError("bad assembly: " + defect);
+}
+
+}  // namespace
+
+MetadataHeaps::MetadataHeaps(std::span<const uint8_t> metadata) {
+    IlByteReader root(metadata, "bad assembly: metadata root");
+    if (root.u32() != 0x424A5342) root.fail("no BSJB signature");
+    root.skip(8);  // versions, reserved
+    uint32_t versionLength = root.u32();
+    if (versionLength > 255) root.fail("version text length " + std::to_string(versionLength));
+    auto version = root.bytes(versionLength);
+    version_.assign(version.begin(), std::find(version.begin(), version.end(), 0));
+    root.skip(2);  // flags
+    uint16_t streamCount = root.u16();
+    bool haveTables = false;
+    for (uint16_t i = 0; i < streamCount; ++i) {
+        uint32_t offset = root.u32();
+        uint32_t size = root.u32();
+        std::string name;
+        for (;;) {
+            char c = static_cast<char>(root.u8());
+            if (c == 0) break;
+            if (name.size() >= 32) root.fail("stream name too long");
+            name += c;
+        }
+        root.seek((root.position() + 3) & ~size_t{3});
+        if (offset > metadata.size() || size > metadata.size() - offset)
+            root.fail("stream " + name + " (" + std::to_string(offset) + "+" +
+                      std::to_string(size) + ") lies outside the metadata (" +
+                      std::to_string(metadata.size()) + " bytes)");
+        auto bytes = metadata.subspan(offset, size);
+        if (name == "#Strings") {
+            strings_ = bytes;
+        } else if (name == "#US") {
+            userStrings_ = bytes;
+        } else if (name == "#Blob") {
+            blobs_ = bytes;
+        } else if (name == "#GUID") {
+            guids_ = bytes;
+        } else if (name == "#~") {
+            tables_ = bytes;
+            tablesOffset_ = offset;
+            haveTables = true;
+        } else if (name == "#-") {
+            refuse("uncompressed metadata tables (#-) are not supported");
+        }
+    }
+    if (!haveTables) refuse("no #~ metadata table stream");
+}
+
+std::string MetadataHeaps::string(uint32_t index, const char* what) const {
+    if (index == 0 && strings_.empty()) return {};
+    if (index >= strings_.size())
+        refuse(std::string(what) + ": #Strings offset " + std::to_string(index) +
+               " past the end of the heap (" + std::to_string(strings_.size()) + " bytes)");
+    auto begin = strings_.begin() + index;
+    auto end = std::find(begin, strings_.end(), 0);
+    if (end == strings_.end())
+        refuse(std::string(what) + ": #Strings entry at " + std::to_string(index) +
+               " has no terminator");
+    return std::string(begin, end);
+}
+
+std::span<const uint8_t> MetadataHeaps::blob(uint32_t index, const char* what) const {
+    if (index == 0 && blobs_.empty()) return {};
+    std::string label =
+        std::string("bad assembly: ") + what + ": #Blob entry " + std::to_string(index);
+    if (index >= blobs_.size())
+        throw IlFormatError(label + " past the end of the heap (" + std::to_string(blobs_.size()) +
+                            " bytes)");
+    IlByteReader reader(blobs_, label, index);
+    uint32_t length = reader.compressed();
+    return reader.bytes(length);
+}
+
+MetadataHeaps::Guid MetadataHeaps::guid(uint32_t index, const char* what) const {
+    Guid result{};
+    if (index == 0) return result;
+    if (static_cast<uint64_t>(index) * 16 > guids_.size())
+        refuse(std::string(what) + ": #GUID index " + std::to_string(index) +
+               " past the end of the heap");
+    std::copy_n(guids_.begin() + (index - 1) * 16, 16, result.begin());
+    return result;
+}
+
+std::string MetadataHeaps::userString(uint32_t index) const {
+    std::string label = "bad assembly: #US entry " + std::to_string(index);
+    if (index >= userStrings_.size())
+        throw IlFormatError(label + " past the end of the heap (" +
+                            std::to_string(userStrings_.size()) + " bytes)");
+    IlByteReader reader(userStrings_, label, index);
+    uint32_t length = reader.compressed();
+    // UTF-16 code units followed by one flag byte.
+    IlByteReader text(reader.bytes(length), label);
+    std::string out;
+    size_t units = length / 2;
+    for (size_t i = 0; i < units; ++i) {
+        uint32_t unit = text.u16();
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
+            size_t mark = text.position();
+            uint32_t low = text.u16();
+            if (low >= 0xDC00 && low < 0xE000) {
+                appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                continue;
+            }
+            text.seek(mark);
+        }
+        appendUtf8(out, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
+    }
+    return out;
+}

@@ -1,0 +1,56 @@
+#include "core/utility.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "engine/Log.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class utilityTest : public ::testing::Test {
+  protected:
+    void SetUp() override { engine::Log::setEcho(false); }
+    void TearDown() override { engine::Log::setEcho(true); }
+    std::string write(const std::string& bytes) {
+        std::filesystem::path file = dir / "f.bin";
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file.string();
+    }
+    testsupport::TempFolder dir;
+};
+
+TEST_F(utilityTest, Md5SumOfTheReferenceVectors) {
+    const std::pair<std::string, const char*> vectors[] = {
+        {"", "D41D8CD98F00B204E9800998ECF8427E"},
+        {"a", "0CC175B9C0F1B6A831C399E269772661"},
+        {"abc", "900150983CD24FB0D6963F7D28E17F72"},
+        {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
+        {"abcdefghijklmnopqrstuvwxyz", "C3FCD3D76192E4007DFB496CCA67E13B"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "D174AB98D277D9F5A5611C2C9F419D9F"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57EDF4A22BE3C955AC49DA2E2107B67A"},
+    };
+    for (const auto& [bytes, digest] : vectors) EXPECT_EQ(utility::Md5Sum(write(bytes)), digest);
+}
+
+TEST_F(utilityTest, Md5SumOfAFileLargerThanOneReadAndOfBinaryBytes) {
+    std::string big(200 * 1024, 'a');
+    big[70000] = '\0';
+    std::string digest = utility::Md5Sum(write(big));
+    EXPECT_EQ(digest.size(), 32u);
+    big[70000] = 'a';
+    EXPECT_NE(utility::Md5Sum(write(big)), digest);
+}
+
+TEST_F(utilityTest, Md5SumOfAMissingFileThrows) {
+    EXPECT_THROW(utility::Md5Sum((dir / "missing").string()), std::runtime_error);
+    EXPECT_THROW(utility::Md5Sum(dir.path().string()), std::runtime_error);
+}
+
+}  // namespace

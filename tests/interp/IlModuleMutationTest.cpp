@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "IlFixture.h"
+#include "interp/IlFormatError.h"
+#include "interp/MetadataHeaps.h"
+#include "interp/MetadataTables.h"
+#include "interp/PeImage.h"
+
+namespace {
+
+using Table = MetadataTables::Table;
+
+// A copy of the good fixture with the offsets of its parts, for precise damage.
+struct Image {
+    std::vector<uint8_t> bytes = ilfixture::hotFixBytes();
+    PeImage pe{bytes};
+    MetadataHeaps heaps{pe.metadata()};
+    MetadataTables tables{heaps.tableStream()};
+
+    size_t cell(Table table, uint32_t row, int column) const {
+        return pe.metadataOffset() + heaps.tableStreamOffset() +
+               tables.cellOffset(table, row, column);
+    }
+    void put16(size_t at, uint32_t value) {
+        bytes[at] = value & 0xFF;
+        bytes[at + 1] = (value >> 8) & 0xFF;
+    }
+    void put32(size_t at, uint32_t value) {
+        put16(at, value & 0xFFFF);
+        put16(at + 2, value >> 16);
+    }
+    uint32_t get32(size_t at) const {
+        return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
+    }
+    // File offset of a method's body and of its first instruction.
+    size_t body(const char* typeName, const char* name) const {
+        uint32_t row = ilfixture::method(ilfixture::hotFix(), typeName, name).token() & 0xFFFFFF;
+        return pe.fileOffset(tables.cell(MetadataTables::MethodDef, row, 0), 1, "body");
+    }
+    size_t code(const char* typeName, const char* name) const {
+        size_t at = body(typeName, name);
+        return at + ((bytes[at] & 3) == 2 ? 1 : 12);
+    }
+    const IlInstruction& instruction(const char* typeName, const char* name, CodeEx code) const {
+        for (const auto& i :
+             ilfixture::method(ilfixture::hotFix(), typeName, name).body()->instructions())
+            if (i.code() == code) return i;
+        throw std::runtime_error("no such instruction");
+    }
+    size_t operand(const char* typeName, const char* name, CodeEx code) const {
+        const IlInstruction& i = instruction(typeName, name, code);
+        return this->code(typeName, name) + i.offset() + i.size() -
+               (code == CodeEx::Stloc_S ? 1 : 4);
+    }
+    uint32_t row(const char* typeName) const {
+        return ilfixture::type(ilfixture::hotFix(), typeName).token() & 0xFFFFFF;
+    }
+};
+
+std::string loadError(const std::vector<uint8_t>& bytes) {
+    try {
+        IlModule::read(bytes);
+    } catch (const IlFormatError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(IlModuleMutation, EachDefectIsNamed) {
+    using M = MetadataTables;
+    struct Case {
+        const char* defect;
+        std::function<void(Image&)> damage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"truncated DOS header", [](Image& i) { i.bytes.resize(40); },
+         "DOS header: offset 60 past the end"},
+        {"no MZ", [](Image& i) { i.bytes[0] = 'X'; }, "no MZ signature"},
+        {"PE offset past end", [](Image& i) { i.put32(0x3C, 0x7FFFFFF0); }, "PE header"},
+        {"no PE signature", [](Image& i) { i.bytes[i.get32(0x3C)] = 'Q'; }, "no PE signature"},
+        {"no sections", [](Image& i) { i.put16(i.get32(0x3C) + 6, 0); }, "section count 0"},
+        {"section data past end",
+         [](Image& i) {
+             size_t table = i.get32(0x3C) + 24 +
+                            (i.bytes[i.get32(0x3C) + 20] | i.bytes[i.get32(0x3C) + 21] << 8);
+             i.put32(table + 16, 0x7FFFFFFF);
+         },
+         "past the end of the file"},
+        {"CLI header unmapped", [](Image& i) { i.put32(i.get32(0x3C) + 24 + 208, 0x7FFF0000); },
+         "CLI header RVA"},
+        {"no BSJB", [](Image& i) { i.bytes[i.pe.metadataOffset()] = 0; }, "no BSJB signature"},
+        {"stream outside metadata",
+         [](Image& i) {
+             size_t root = i.pe.metadataOffset();
+             size_t streams = root + 16 + i.get32(root + 12) + 4;
+             i.put32(streams, 0x00FFFFFF);
+         },
+         "lies outside the metadata"},
+        {"type name past #Strings", [](Image& i) { i.put16(i.cell(M::TypeDef, 2, 1), 0xFFFF); },
+         "#Strings offset 65535"},
+        {"field signature past #Blob", [](Image& i) { i.put16(i.cell(M::Field, 1, 2), 0xFFFF); },
+         "#Blob entry 65535"},
+        {"bad extends tag", [](Image& i) { i.put16(i.cell(M::TypeDef, 2, 3), 3); },
+         "invalid TypeDefOrRef coded index tag 3"},
+        {"extends row out of range",
+         [](Image& i) { i.put16(i.cell(M::TypeDef, 2, 3), (0x3FF0 << 2) | 1); },
+         "TypeRef row 16368 out of range"},
+        {"field list out of range", [](Image& i) { i.put16(i.cell(M::TypeDef, 3, 4), 0x7FFF); },
+         "Field list"},
+        {"nesting cycle",
+         [](Image& i) {
+             for (uint32_t r = 1; r <= i.tables.rows(M::NestedClass); ++r)
+                 if (i.tables.cell(M::NestedClass, r, 0) == i.row("Samples.Outer/Inner"))
+                     i.put16(i.cell(M::NestedClass, r, 1), i.row("Samples.Outer/Inner/Deepest"));
+         },
+         "nesting cycle"},
+        {"body RVA unmapped",
+         [](Image& i) {
+             uint32_t row =
+                 ilfixture::method(ilfixture::hotFix(), "Samples.Code", "Loop").token() & 0xFFFFFF;
+             i.put32(i.cell(M::MethodDef, row, 0), 0x7FFFFFF0);
+         },
+         "method body RVA"},
+        {"unknown body header", [](Image& i) { i.bytes[i.body("Samples.Shape", "Dispose")] = 0; },
+         "unknown body header"},
+        {"code size past section",
+         [](Image& i) { i.put32(i.body("Samples.Code", "Loop") + 4, 0x00FFFFFF); },
+         "code size 16777215 runs past the end"},
+        {"unknown opcode", [](Image& i) { i.bytes[i.code("Samples.Code", "Loop")] = 0x24; },
+         "unknown opcode at IL_0000"},
+        {"branch outside the code",
+         [](Image& i) { i.put32(i.operand("Samples.Code", "Loop", CodeEx::Blt), 0x10000); },
+         "branch target of IL_0014 outside the code"},
+        {"branch into an instruction",
+         [](Image& i) { i.put32(i.operand("Samples.Code", "Loop", CodeEx::Blt), 0xFFFFFFFC); },
+         "is not an instruction start"},
+        {"local out of range",
+         [](Image& i) { i.bytes[i.operand("Samples.Code", "ManyLocals", CodeEx::Stloc_S)] = 200; },
+         "local variable 200 out of range"},
+        {"user string past #US",
+         [](Image& i) { i.put32(i.operand("Samples.Code", "Text", CodeEx::Ldstr), 0x70FFFFFF); },
+         "#US entry 16777215"},
+        {"method token of a field",
+         [](Image& i) { i.put32(i.operand("Samples.Code", "Client", CodeEx::Call), 0x04000001); },
+         "is not a method"},
+        {"method token out of range",
+         [](Image& i) { i.put32(i.operand("Samples.Code", "Client", CodeEx::Call), 0x0A00FFFF); },
+         "is not a method"},
+        {"type token of a method",
+         [](Image& i) { i.put32(i.operand("Samples.Code", "Primes", CodeEx::Newarr), 0x06000001); },
+         "token 0x06000001 is not a type"},
+        {"try start inside an instruction",
+         [](Image& i) {
+             const auto* body =
+                 ilfixture::method(ilfixture::hotFix(), "Samples.Code", "Catch").body();
+             size_t section = (i.code("Samples.Code", "Catch") + body->codeSize() + 3) & ~size_t{3};
+             const IlInstruction& leave = i.instruction("Samples.Code", "Catch", CodeEx::Leave);
+             i.put16(section + 4 + 2, leave.offset() + 1);
+         },
+         "try start"},
+        {"initial data unmapped", [](Image& i) { i.put32(i.cell(M::FieldRva, 1, 0), 0x7FFFFF00); },
+         "field initial data RVA"},
+        {"unknown element type",
+         [](Image& i) {
+             auto blob = i.heaps.blob(i.tables.cell(M::Field, 1, 2), "field");
+             i.bytes[blob.data() - i.bytes.data() + 1] = 0x50;
+         },
+         "unknown element type 0x00000050"},
+    };
+    for (const auto& c : cases) {
+        Image image;
+        c.damage(image);
+        std::string error = loadError(image.bytes);
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.defect << ": \"" << error << "\"";
+        EXPECT_TRUE(error.starts_with("bad assembly: ")) << c.defect << ": " << error;
+    }
+}
+
+TEST(IlModuleMutation, RandomDamageNeverCrashes) {
+    const auto& good = ilfixture::hotFixBytes();
+    std::mt19937 random(2024);
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> bytes = good;
+        if (round % 5 == 0) {
+            bytes.resize(random() % bytes.size());
+        } else {
+            for (int flips = 1 + round % 6; flips > 0; --flips)
+                bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+        }
+        try {
+            IlModule::read(std::move(bytes));
+        } catch (const IlFormatError&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 300);
+}
