@@ -212,7 +212,7 @@ class ClassBuilder {
         return *this;
     }
 
-    // A component class that objects add by class name; its base is declared as for any class.
+    // Makes the class one that objects add by class name; declare its component base too.
     ClassBuilder& component(ComponentModule module) {
         static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
         info_->componentClass_ = ComponentClass{

@@ -29,8 +29,8 @@ class ComponentRegistry {
                });
     }
 
-    // By qualified or bare name within one module. Entries stay valid until their module is
-    // cleared or the type registry reset.
+    // By qualified or bare name within one module. An entry lives as long as its TypeInfo: until
+    // the type registry is reset.
     static const ComponentClass* find(ComponentModule module, std::string_view name);
     // A qualified name first, then a bare name; each in the order main game, boot, engine core,
     // engine UI.
