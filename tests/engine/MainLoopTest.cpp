@@ -82,7 +82,7 @@ TEST_F(MainLoopTest, OffThreadLogLinesArriveInTheNextFrame) {
 
 TEST_F(MainLoopTest, FrameStepsRunAfterTheirPhaseAndMayRemoveThemselves) {
     std::vector<std::string> journal;
-    engine::GameObject::create("a")->addComponent<Recorder>(&journal);
+    auto* recorder = engine::GameObject::create("a")->addComponent<Recorder>(&journal);
     engine::MainLoop::setFrameStep("late", engine::FramePhase::LateUpdate,
                                    [&] { journal.push_back("step:late"); });
     engine::MainLoop::setFrameStep("once", engine::FramePhase::Update, [&] {
@@ -96,6 +96,7 @@ TEST_F(MainLoopTest, FrameStepsRunAfterTheirPhaseAndMayRemoveThemselves) {
     frame();
     engine::MainLoop::removeFrameStep("late");
     engine::MainLoop::removeFrameStep("update");
+    recorder->journal_ = nullptr;
     std::erase(journal, "a:FixedUpdate");
     EXPECT_EQ(journal,
               (std::vector<std::string>{"a:Update", "step:update", "a:LateUpdate", "step:late"}));
