@@ -1,0 +1,28 @@
+#include "engine/AudioListener.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace engine {
+namespace {
+
+std::vector<AudioListener*>& running() {
+    static std::vector<AudioListener*> listeners;
+    return listeners;
+}
+
+}  // namespace
+
+AudioListener* AudioListener::current() {
+    return running().empty() ? nullptr : running().back();
+}
+
+void AudioListener::OnEnable() {
+    running().push_back(this);
+}
+
+void AudioListener::OnDisable() {
+    std::erase(running(), this);
+}
+
+}  // namespace engine
