@@ -4,17 +4,25 @@
 #include <string>
 #include <string_view>
 
+#include "core/TimeManager.h"
+#include "engine/Application.h"
 #include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/MainLoop.h"
+#include "engine/SceneManager.h"
 
 namespace {
 
+// The scene the installed package starts with.
+constexpr const char* kFirstScene = "Start";
+
 struct Options {
     std::filesystem::path package = RPG_SAMPLE_PACKAGE;
-    long frames = 60;
+    long frames = -1;
+    double seconds = -1;
 };
 
-bool parseCount(std::string_view text, long& out) {
+template <typename Number>
+bool parseCount(std::string_view text, Number& out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc{} && end == text.data() + text.size() && out >= 0;
 }
@@ -27,10 +35,14 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.package = argv[++i];
         } else if (arg == "--frames" && hasValue) {
             if (!parseCount(argv[++i], options.frames)) return false;
+        } else if (arg == "--seconds" && hasValue) {
+            if (!parseCount(argv[++i], options.seconds)) return false;
         } else {
             return false;
         }
     }
+    // Without a limit the client runs a short headless session.
+    if (options.frames < 0 && options.seconds < 0) options.frames = 60;
     return true;
 }
 
@@ -39,15 +51,20 @@ bool parseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: client [--package DIR] [--frames N]\n");
+        std::fprintf(stderr, "usage: client [--package DIR] [--frames N] [--seconds S]\n");
         return 2;
     }
     engine::Log::setMainThread();
+    // The clock exists before any socket thread reads it.
+    TimeManager::Instance();
     if (!std::filesystem::is_directory(options.package)) {
         engine::Log::error("package folder not found: " + options.package.string());
         return 1;
     }
-    for (long frame = 0; frame < options.frames; ++frame) engine::Time::beginFrame();
-    engine::Log::info("ran " + std::to_string(options.frames) + " frames");
+    engine::Application::setPackageFolder(options.package);
+    if (!engine::SceneManager::loadScene(kFirstScene)) return 1;
+    long frames = engine::MainLoop::run(options.frames, options.seconds);
+    engine::MainLoop::shutdown();
+    engine::Log::info("ran " + std::to_string(frames) + " frames");
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -91,7 +92,7 @@ void MsgUtil::removeAllEventListener() {
     bus().msg_function.clear();
 }
 
-void MsgUtil::dispatchToLua(const std::vector<std::any>& values) {
+void MsgUtil::dispatchToLua(const engine::Value::Array& values) {
     // Held here, so that a script that ends the machine does not end the call under way.
     std::shared_ptr<const ScriptCall> call = bus().scriptCall;
     if (call) (*call)("CS2LuaEvent", values);

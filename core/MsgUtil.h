@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 #include <typeinfo>
-#include <vector>
 
 #include "engine/Delegate.h"
+#include "engine/Value.h"
 
 // The string-keyed event bus of native code, and the road of events to the scripts.
 // Main thread only.
@@ -25,7 +25,7 @@ class MsgUtil {
     // Calls a script function by global name with the given arguments; installed by the script
     // host while a script machine lives.
     using ScriptCall =
-        std::function<void(std::string_view function, const std::vector<std::any>& args)>;
+        std::function<void(std::string_view function, const engine::Value::Array& args)>;
 
     // Registers the listener for the name, or returns the key it already has there. Keys are
     // unique across names and never reused.
@@ -44,7 +44,7 @@ class MsgUtil {
 
     // Calls the script function "CS2LuaEvent" with the values, the event name first; dropped
     // while no script machine lives.
-    static void dispatchToLua(const std::vector<std::any>& values);
+    static void dispatchToLua(const engine::Value::Array& values);
 
     // Reads nothing.
     static std::any unSerialize(std::span<const std::uint8_t> bytes, const std::type_info& type);

@@ -9,8 +9,9 @@
 namespace engine {
 namespace {
 
-constexpr std::array kModules{ComponentModule::EngineCore, ComponentModule::EngineUI,
-                              ComponentModule::MainGame, ComponentModule::Boot};
+// Lookup order of a name not tied to a module: the game's own classes before the engine's.
+constexpr std::array kLookupOrder{ComponentModule::MainGame, ComponentModule::Boot,
+                                  ComponentModule::EngineCore, ComponentModule::EngineUI};
 
 // A deque keeps the entries in place, so the pointers that find hands out stay valid.
 std::deque<ComponentClass>& entries() {
@@ -57,13 +58,14 @@ const ComponentClass* ComponentRegistry::find(ComponentModule module, std::strin
 }
 
 const ComponentClass* ComponentRegistry::find(std::string_view name) {
-    for (const auto& entry : entries()) {
-        if (entry.create && entry.qualifiedName == name) return &entry;
-    }
-    for (ComponentModule module : kModules) {
+    for (ComponentModule module : kLookupOrder) {
         for (const auto& entry : entries()) {
-            if (entry.create && entry.module == module && entry.bareName == name) return &entry;
+            if (entry.create && entry.module == module && entry.qualifiedName == name)
+                return &entry;
         }
+    }
+    for (ComponentModule module : kLookupOrder) {
+        if (const ComponentClass* found = find(module, name)) return found;
     }
     return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -39,8 +40,8 @@ class ComponentRegistry {
 
     // By qualified or bare name within one module.
     static const ComponentClass* find(ComponentModule module, std::string_view name);
-    // A qualified name in any module first, then a bare name in module order (engine core,
-    // engine UI, main game, boot).
+    // A qualified name first, then a bare name; each in the order main game, boot, engine core,
+    // engine UI.
     static const ComponentClass* find(std::string_view name);
     static std::vector<const ComponentClass*> classes(ComponentModule module);
     static std::string_view moduleName(ComponentModule module);
@@ -50,6 +51,17 @@ class ComponentRegistry {
 
   private:
     static void insert(ComponentClass type);
+};
+
+// Registers a class as its module loads: a namespace-scope object in the class's source file,
+//   const engine::ComponentRegistration<GameLoader> registration(ComponentModule::MainGame,
+//   "GameLoader");
+// In a static library such a file must also be referenced, or the linker leaves it out.
+template <typename T>
+struct ComponentRegistration {
+    ComponentRegistration(ComponentModule module, std::string qualifiedName) {
+        ComponentRegistry::add<T>(module, std::move(qualifiedName));
+    }
 };
 
 }  // namespace engine

@@ -169,26 +169,22 @@ TEST_F(MsgUtilTest, ThrowingListenerStopsTheWalkAndReachesTheRaiser) {
 }
 
 TEST_F(MsgUtilTest, DispatchToLuaGoesThroughTheScriptCall) {
-    MsgUtil::dispatchToLua({std::string("CREATE_USER")});  // no machine: dropped
+    MsgUtil::dispatchToLua({"CREATE_USER"});  // no machine: dropped
 
     std::vector<std::string> calls;
-    std::vector<std::any> lastArgs;
-    MsgUtil::setScriptCall([&](std::string_view function, const std::vector<std::any>& args) {
+    engine::Value::Array lastArgs;
+    MsgUtil::setScriptCall([&](std::string_view function, const engine::Value::Array& args) {
         calls.emplace_back(function);
         lastArgs = args;
-        if (std::any_cast<std::string>(args[0]) == "ON_PAY_FAIL")
-            throw std::runtime_error("script");
+        if (args[0].asText() == "ON_PAY_FAIL") throw std::runtime_error("script error");
     });
-    MsgUtil::dispatchToLua({std::string("LOADBODY_COMPLETE"), 2, std::string("hero")});
+    MsgUtil::dispatchToLua({"LOADBODY_COMPLETE", 2, "hero", 1.5});
     EXPECT_EQ(calls, std::vector<std::string>{"CS2LuaEvent"});
-    ASSERT_EQ(lastArgs.size(), 3u);
-    EXPECT_EQ(std::any_cast<std::string>(lastArgs[0]), "LOADBODY_COMPLETE");
-    EXPECT_EQ(std::any_cast<int>(lastArgs[1]), 2);
-    EXPECT_EQ(std::any_cast<std::string>(lastArgs[2]), "hero");
-    EXPECT_THROW(MsgUtil::dispatchToLua({std::string("ON_PAY_FAIL")}), std::runtime_error);
+    EXPECT_EQ(lastArgs, (engine::Value::Array{"LOADBODY_COMPLETE", 2, "hero", 1.5}));
+    EXPECT_THROW(MsgUtil::dispatchToLua({"ON_PAY_FAIL"}), std::runtime_error);
 
     MsgUtil::setScriptCall(nullptr);  // machine gone
-    MsgUtil::dispatchToLua({std::string("DESTROY_OBJ")});
+    MsgUtil::dispatchToLua({"DESTROY_OBJ"});
     EXPECT_EQ(calls.size(), 2u);
 }
 
