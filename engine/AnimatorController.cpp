@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/Bundle.h"
+#include "engine/DataAsset.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -92,6 +94,13 @@ std::shared_ptr<const AnimatorController> AnimatorController::fromText(std::stri
         return nullptr;
     }
     return fromJson(*json, context);
+}
+
+std::shared_ptr<const AnimatorController> AnimatorController::fromBundle(Bundle& bundle,
+                                                                         std::string_view name) {
+    auto asset = bundle.load<DataAsset>(name, AssetKind::Text);
+    if (!asset) return nullptr;  // the bundle has said why
+    return fromText(asset->text(), bundle.name() + "/" + std::string(name));
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::fromJson(const Json& json,

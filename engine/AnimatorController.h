@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class Bundle;
+
 enum class AnimatorParameterType { Int, Float, Bool };
 
 // A state machine asset, shared by the animators that play it. Read from our JSON format:
@@ -75,6 +77,9 @@ class AnimatorController {
                                                               std::string_view context);
     static std::shared_ptr<const AnimatorController> fromText(std::string_view text,
                                                               std::string_view context);
+    // The text asset of that name in the bundle.
+    static std::shared_ptr<const AnimatorController> fromBundle(Bundle& bundle,
+                                                                std::string_view name);
 
     // The hash that names states and parameters ("Base Layer.idle" for a full path).
     static std::int32_t stringToHash(std::string_view name);

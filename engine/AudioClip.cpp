@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/Bundle.h"
+#include "engine/DataAsset.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -33,6 +35,12 @@ std::shared_ptr<const AudioClip> AudioClip::fromBytes(std::string name, ByteView
         return fromOgg(std::move(name), bytes);
     }
     return refuse(name, "neither WAV nor Ogg");
+}
+
+std::shared_ptr<const AudioClip> AudioClip::fromBundle(Bundle& bundle, std::string_view name) {
+    auto asset = bundle.load<DataAsset>(name, AssetKind::AudioClip);
+    if (!asset) return nullptr;  // the bundle has said why
+    return fromBytes(std::string(name), asset->bytes());
 }
 
 std::shared_ptr<const AudioClip> AudioClip::fromWav(std::string name, ByteView bytes) {

@@ -1,8 +1,11 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "EngineTestFixture.h"
 #include "engine/Animator.h"
+#include "engine/Bundle.h"
+#include "engine/BundlePacker.h"
 
 using engine::Animator;
 using engine::AnimatorController;
@@ -210,4 +213,21 @@ TEST_F(AnimatorTest, FaultyMachinesAreRefused) {
         EXPECT_FALSE(AnimatorController::fromText(c.json, c.what)) << c.what;
         EXPECT_TRUE(logged("animator controller")) << c.what;
     }
+}
+
+TEST_F(AnimatorTest, MachinesLoadFromBundles) {
+    engine::BundleSource source;
+    source.name = "models/hero";
+    source.assets.push_back({"hero",
+                             engine::AssetKind::Text,
+                             engine::Bytes(kMachine, kMachine + std::strlen(kMachine)),
+                             {}});
+    auto packed = engine::BundlePacker::pack(source);
+    ASSERT_TRUE(packed);
+    auto bundle = engine::Bundle::openMemory(*packed);
+    ASSERT_TRUE(bundle);
+    auto loaded = AnimatorController::fromBundle(*bundle, "hero");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->layers().at(0).states.size(), 3u);
+    EXPECT_FALSE(AnimatorController::fromBundle(*bundle, "villain"));
 }

@@ -5,6 +5,8 @@
 #include "engine/Audio.h"
 #include "engine/AudioListener.h"
 #include "engine/AudioSource.h"
+#include "engine/Bundle.h"
+#include "engine/BundlePacker.h"
 #include "engine/SilentAudioRecorder.h"
 #include "engine/Tweens.h"
 
@@ -234,4 +236,20 @@ TEST_F(AudioSourceTest, OpeningTheDeviceFallsBackToTheRecorderWithoutOne) {
     source->stop();
     engine::Audio::reset();
     EXPECT_NE(engine::Audio::recorder(), nullptr);
+}
+
+TEST_F(AudioSourceTest, ClipsLoadFromBundles) {
+    engine::BundleSource bundleSource;
+    bundleSource.name = "audio/ui";
+    bundleSource.assets.push_back(
+        {"click", engine::AssetKind::AudioClip, wav(8000, 1, 8, 2000), {}});
+    auto packed = engine::BundlePacker::pack(bundleSource);
+    ASSERT_TRUE(packed);
+    auto bundle = engine::Bundle::openMemory(*packed);
+    ASSERT_TRUE(bundle);
+    auto click = AudioClip::fromBundle(*bundle, "click");
+    ASSERT_TRUE(click);
+    EXPECT_EQ(click->name(), "click");
+    EXPECT_NEAR(click->length(), 0.25f, 1e-6f);
+    EXPECT_FALSE(AudioClip::fromBundle(*bundle, "missing"));
 }
