@@ -2,11 +2,16 @@
 
 #include <cmath>
 
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 
 namespace engine {
+
+const ComponentRegistration<Animator> registrationAnimator(ComponentModule::EngineCore,
+                                                           "engine.Animator");
+
 namespace {
 
 // Events exactly at the start point of a state fire.

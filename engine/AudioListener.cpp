@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/ComponentRegistry.h"
+
 namespace engine {
+
+const ComponentRegistration<AudioListener> registrationAudioListener(ComponentModule::EngineCore,
+                                                                     "engine.AudioListener");
+
 namespace {
 
 std::vector<AudioListener*>& running() {

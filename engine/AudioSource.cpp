@@ -5,11 +5,15 @@
 
 #include "engine/Audio.h"
 #include "engine/AudioListener.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
 
 namespace engine {
+
+const ComponentRegistration<AudioSource> registrationAudioSource(ComponentModule::EngineCore,
+                                                                 "engine.AudioSource");
 
 AudioSource::AudioSource(const AudioSource& other)
     : Component(other),

@@ -5,9 +5,13 @@
 #include <limits>
 
 #include "engine/ComponentFields.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
 
 namespace engine {
+
+const ComponentRegistration<BoxCollider> registrationBoxCollider(ComponentModule::EngineCore,
+                                                                 "engine.BoxCollider");
 
 void BoxCollider::setSize(Vector3 size) {
     size_ = {std::abs(size.x), std::abs(size.y), std::abs(size.z)};

@@ -4,9 +4,13 @@
 #include <cmath>
 
 #include "engine/ComponentFields.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
 
 namespace engine {
+
+const ComponentRegistration<SphereCollider> registrationSphereCollider(ComponentModule::EngineCore,
+                                                                       "engine.SphereCollider");
 
 void SphereCollider::setRadius(float radius) {
     radius_ = std::abs(radius);

@@ -5,10 +5,15 @@
 #include <numbers>
 
 #include "engine/ComponentFields.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 
 namespace engine {
+
+const ComponentRegistration<SpringBone> registrationSpringBone(ComponentModule::EngineCore,
+                                                               "engine.SpringBone");
+
 namespace {
 
 // Substeps keep a stiff spring stable at low frame rates.

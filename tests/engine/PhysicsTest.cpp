@@ -120,3 +120,14 @@ TEST_F(PhysicsTest, SpheresAndRaysThatStartInside) {
     sphere->setEnabled(false);
     EXPECT_FALSE(Physics::raycast(Ray{{0, 0, 0}, {1, 0, 0}}));
 }
+
+TEST_F(PhysicsTest, CollidersAreAddedByClassNameWithTheirFields) {
+    auto* object = engine::GameObject::create("pick");
+    for (const char* name : {"BoxCollider", "engine.SphereCollider", "AudioSource", "Animator",
+                             "AudioListener", "SpringBone"}) {
+        EXPECT_NE(object->addComponent(name), nullptr) << name;
+    }
+    auto* collider = object->getComponent<BoxCollider>();
+    collider->setSize({2, 2, 2});
+    EXPECT_EQ(nameAt({400, 300}), "pick");
+}
