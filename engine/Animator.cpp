@@ -30,6 +30,7 @@ Animator::Animator(const Animator& other)
 void Animator::setController(std::shared_ptr<const AnimatorController> controller) {
     for (int i = 0; i < layerCount(); ++i) exitCurrent(i);
     controller_ = std::move(controller);
+    ++epoch_;
     values_.clear();
     layers_.clear();
     if (!controller_) return;
@@ -165,6 +166,9 @@ void Animator::Update() {
 }
 
 void Animator::advance(float seconds) {
+    // Kept alive for this update, whatever the callbacks do with the controller.
+    auto controller = controller_;
+    unsigned epoch = epoch_;
     for (int i = 0; i < layerCount(); ++i) {
         auto& runtime = layers_[i];
         unsigned generation = runtime.generation;
@@ -174,14 +178,17 @@ void Animator::advance(float seconds) {
             runtime.time += step;
             runtime.eventTime = runtime.time;
             fireEvents(i, from, runtime.time);
+            if (epoch_ != epoch) return;
         }
         if (runtime.generation != generation || isDestroying()) continue;
         auto stateInfo = info(i);
         for (auto& behaviour : runtime.behaviours[runtime.state]) {
             behaviour->onStateUpdate(*this, stateInfo, i);
+            if (epoch_ != epoch) return;
             if (runtime.generation != generation) break;
         }
         if (runtime.generation == generation) takeTransition(i);
+        if (epoch_ != epoch) return;
     }
 }
 
@@ -190,6 +197,7 @@ void Animator::fireEvents(int layer, float from, float to) {
     const auto& clip = clipOf(stateOf(runtime, layer));
     if (clip.events.empty()) return;
     unsigned generation = runtime.generation;
+    unsigned epoch = epoch_;
     long firstCycle = 0, lastCycle = 0;
     if (clip.loop && clip.length > 0) {
         lastCycle = static_cast<long>(std::floor(to / clip.length));
@@ -204,8 +212,9 @@ void Animator::fireEvents(int layer, float from, float to) {
                 Log::warning("animation event " + event.function + " of " + clip.name +
                              " has no receiver on " + gameObject()->name());
             }
-            // The receiver may have moved the layer to another state or destroyed the object.
-            if (runtime.generation != generation || isDestroying()) return;
+            // The receiver may have changed the machine, moved the layer to another state or
+            // destroyed the object.
+            if (epoch_ != epoch || runtime.generation != generation || isDestroying()) return;
         }
     }
 }
@@ -252,8 +261,10 @@ void Animator::takeTransition(int layer) {
         if (!fromHere) continue;
         if (transition.exitTime >= 0 && normalized < transition.exitTime) continue;
         if (!conditionsHold(transition)) continue;
+        unsigned epoch = epoch_;
+        std::size_t target = transition.to;
         exitCurrent(layer);
-        enter(layer, transition.to, 0);
+        if (epoch_ == epoch) enter(layer, target, 0);
         return;
     }
 }

@@ -89,6 +89,8 @@ class Animator : public Component {
     std::vector<LayerState> layers_;
     float speed_ = 1;
     bool applyRootMotion_ = false;
+    // Counts controller changes: callbacks may swap the controller under a running update.
+    unsigned epoch_ = 0;
 };
 
 }  // namespace engine

@@ -159,7 +159,8 @@ void Tweens::step() {
     auto frame = Time::frameCount();
     // Tweens made during the step wait for the next frame; the vector may grow meanwhile.
     std::size_t count = tweens.size();
-    for (std::size_t i = 0; i < count; ++i) {
+    // A callback may also reset everything.
+    for (std::size_t i = 0; i < count && i < tweens.size(); ++i) {
         if (tweens[i].madeInFrame == frame) continue;
         Tween* tween = tweens[i].tween.get();
         tween->step(tween->usesUnscaledTime() ? unscaled : scaled);

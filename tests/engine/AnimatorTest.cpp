@@ -231,3 +231,24 @@ TEST_F(AnimatorTest, MachinesLoadFromBundles) {
     EXPECT_EQ(loaded->layers().at(0).states.size(), 3u);
     EXPECT_FALSE(AnimatorController::fromBundle(*bundle, "villain"));
 }
+
+TEST_F(AnimatorTest, AnEventMaySwapTheMachineOrDestroyTheObject) {
+    auto* object = animator->gameObject();
+    object->getComponent<Receiver>()->registerOperation("OnBeat", [this] {
+        journal.push_back("swap");
+        animator->setController(nullptr);
+    });
+    run(0.6f);
+    EXPECT_EQ(journal, std::vector<std::string>{"swap"});
+    EXPECT_EQ(animator->layerCount(), 0);
+    animator->advance(1);  // nothing to play
+
+    animator->setController(controller);
+    problems.clear();  // the missing behaviour class again
+    object->getComponent<Receiver>()->registerOperation(
+        "OnBeat", [object] { engine::Object::destroy(object); });
+    animator->setInteger("action", 0);
+    run(0.6f);
+    frame();
+    for (const auto& p : problems) ADD_FAILURE() << p;
+}
