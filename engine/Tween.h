@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "engine/Easing.h"
-#include "engine/Object.h"
 
 namespace engine {
 

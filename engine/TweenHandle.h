@@ -7,8 +7,6 @@
 
 namespace engine {
 
-class Object;
-
 // A caller's hold on a tween. The settings chain (Tweens::move(...).setEase(...).setDelay(...));
 // once the tween has ended every call does nothing.
 class TweenHandle {
