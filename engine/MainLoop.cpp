@@ -34,6 +34,36 @@ LoopState& state() {
     return s;
 }
 
+struct FrameStep {
+    std::string name;
+    FramePhase phase;
+    std::function<void()> step;
+};
+
+struct FrameSteps {
+    std::vector<FrameStep> list;
+    // While steps run, removed ones are only emptied and go once the run is over.
+    bool running = false;
+};
+
+FrameSteps& frameSteps() {
+    static FrameSteps steps;
+    return steps;
+}
+
+void runFrameSteps(FramePhase phase) {
+    auto& steps = frameSteps();
+    steps.running = true;
+    for (std::size_t i = 0; i < steps.list.size(); ++i) {
+        if (steps.list[i].phase != phase || !steps.list[i].step) continue;
+        // A copy: the step may add steps while it runs.
+        auto step = steps.list[i].step;
+        step();
+    }
+    steps.running = false;
+    std::erase_if(steps.list, [](const FrameStep& s) { return !s.step; });
+}
+
 }  // namespace
 
 // The frame's steps; a member of MainLoop, so it may reach the components' bookkeeping.
@@ -143,12 +173,14 @@ void MainLoop::runFrame() {
     FrameRunner::fixedSteps();
     s.phase = FramePhase::Update;
     FrameRunner::forEachStarted([](Component* c) { c->safeCall(&Component::Update, "Update"); });
+    runFrameSteps(FramePhase::Update);
     s.phase = FramePhase::Routines;
     FrameRunner::resumeRoutines(FramePhase::Routines);
     s.delayed.run(Time::time());
     s.phase = FramePhase::LateUpdate;
     FrameRunner::forEachStarted(
         [](Component* c) { c->safeCall(&Component::LateUpdate, "LateUpdate"); });
+    runFrameSteps(FramePhase::LateUpdate);
     s.phase = FramePhase::EndOfFrame;
     FrameRunner::resumeRoutines(FramePhase::EndOfFrame);
     FrameRunner::runEndOfFrameWork();
@@ -208,6 +240,17 @@ void MainLoop::setDrawHook(std::function<void()> draw) {
 }
 void MainLoop::atEndOfFrame(std::function<void()> work) {
     state().endOfFrame.push_back(std::move(work));
+}
+void MainLoop::setFrameStep(std::string name, FramePhase phase, std::function<void()> step) {
+    removeFrameStep(name);
+    frameSteps().list.push_back({std::move(name), phase, std::move(step)});
+}
+void MainLoop::removeFrameStep(std::string_view name) {
+    auto& steps = frameSteps();
+    for (auto& s : steps.list) {
+        if (s.name == name) s.step = nullptr;
+    }
+    if (!steps.running) std::erase_if(steps.list, [](const FrameStep& s) { return !s.step; });
 }
 DelayedCalls& MainLoop::delayedCalls() {
     return state().delayed;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "engine/FramePhase.h"
 
@@ -34,6 +36,12 @@ class MainLoop {
     static void setDrawHook(std::function<void()> draw);
     // Work for the end of the current frame (the next one when called outside a frame).
     static void atEndOfFrame(std::function<void()> work);
+
+    // Engine systems that are not components (tweens) step here, right after the components'
+    // Update or LateUpdate calls of the frame. A step replaces an earlier one of the same name;
+    // steps are kept across reset (their systems reset themselves).
+    static void setFrameStep(std::string name, FramePhase phase, std::function<void()> step);
+    static void removeFrameStep(std::string_view name);
 
     static DelayedCalls& delayedCalls();
     // Components that get Update calls now.

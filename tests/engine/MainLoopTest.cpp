@@ -79,3 +79,25 @@ TEST_F(MainLoopTest, OffThreadLogLinesArriveInTheNextFrame) {
     frame();
     EXPECT_TRUE(logged("from a worker"));
 }
+
+TEST_F(MainLoopTest, FrameStepsRunAfterTheirPhaseAndMayRemoveThemselves) {
+    std::vector<std::string> journal;
+    auto* recorder = engine::GameObject::create("a")->addComponent<Recorder>(&journal);
+    engine::MainLoop::setFrameStep("late", engine::FramePhase::LateUpdate,
+                                   [&] { journal.push_back("step:late"); });
+    engine::MainLoop::setFrameStep("once", engine::FramePhase::Update, [&] {
+        journal.push_back("step:once");
+        engine::MainLoop::removeFrameStep("once");
+    });
+    engine::MainLoop::setFrameStep("update", engine::FramePhase::Update,
+                                   [&] { journal.push_back("step:update"); });
+    frame();
+    journal.clear();
+    frame();
+    engine::MainLoop::removeFrameStep("late");
+    engine::MainLoop::removeFrameStep("update");
+    recorder->journal_ = nullptr;
+    std::erase(journal, "a:FixedUpdate");
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"a:Update", "step:update", "a:LateUpdate", "step:late"}));
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/Vector3.h"
+
+namespace engine {
+
+// A half-line from an origin along a unit direction.
+struct Ray {
+    Vector3 origin;
+    Vector3 direction = Vector3::forward();
+
+    Ray() = default;
+    Ray(Vector3 origin, Vector3 direction) : origin(origin), direction(direction.normalized()) {}
+
+    Vector3 pointAt(float distance) const { return origin + direction * distance; }
+};
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/Color.h"
+#include "engine/TweenHandle.h"
+#include "engine/ValueTween.h"
+#include "engine/Vector2.h"
+#include "engine/Vector3.h"
+
+namespace engine {
+
+class Transform;
+enum class ShakeProperty;
+
+// Makes, steps and ends tweens. The main loop steps every tween once per frame after the
+// components' Update, on game time or, for tweens set so, unscaled time; a tween starts moving
+// in the frame after the one it was made in. Main thread only.
+class Tweens {
+  public:
+    // Transform tweens: their target is the transform, and they end when it is destroyed.
+    static TweenHandle move(Transform* transform, Vector3 to, float duration);
+    static TweenHandle localMove(Transform* transform, Vector3 to, float duration);
+    static TweenHandle scale(Transform* transform, Vector3 to, float duration);
+    // Euler angles in degrees; the turn takes the shorter way.
+    static TweenHandle rotate(Transform* transform, Vector3 to, float duration);
+    static TweenHandle localRotate(Transform* transform, Vector3 to, float duration);
+
+    // Any value through a getter and a setter (anchored positions, material colours, numbers).
+    // With an owner the tween ends when that object is destroyed.
+    template <typename T>
+    static TweenHandle to(std::function<T()> getter, std::function<void(T)> setter, T end,
+                          float duration, const Object* owner = nullptr) {
+        std::weak_ptr<Object> weak;
+        if (owner) weak = std::const_pointer_cast<Object>(owner->shared_from_this());
+        return add(std::make_shared<ValueTween<T>>(std::move(getter), std::move(setter), end,
+                                                   duration, std::move(weak)),
+                   owner);
+    }
+
+    // Punches swing along the punch and settle back; shakes jump about with fading strength.
+    // Both end where they started. Rotations are Euler angles in degrees.
+    static TweenHandle punchPosition(Transform* transform, Vector3 punch, float duration,
+                                     int vibrato = 10, float elasticity = 1);
+    static TweenHandle punchRotation(Transform* transform, Vector3 punch, float duration,
+                                     int vibrato = 10, float elasticity = 1);
+    static TweenHandle punchScale(Transform* transform, Vector3 punch, float duration,
+                                  int vibrato = 10, float elasticity = 1);
+    static TweenHandle shakePosition(Transform* transform, float duration, Vector3 strength,
+                                     int vibrato = 10, float randomness = 90);
+    static TweenHandle shakeRotation(Transform* transform, float duration, Vector3 strength,
+                                     int vibrato = 10, float randomness = 90);
+
+    // Ends the target's tweens, at their end values when complete is set; returns how many.
+    static int kill(const void* target, bool complete = false);
+    static int killAll(bool complete = false);
+    // Tweens not yet ended.
+    static std::size_t activeCount();
+
+    // One frame of every tween (the main loop calls it).
+    static void step();
+    // No tweens, shakes reseeded (tests).
+    static void reset();
+
+  private:
+    static TweenHandle add(std::shared_ptr<Tween> tween, const void* target);
+    static TweenHandle addShake(Transform* transform, ShakeProperty property,
+                                std::vector<Vector3> path, float duration);
+};
+
+}  // namespace engine

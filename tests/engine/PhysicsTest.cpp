@@ -1,0 +1,133 @@
+#include "EngineTestFixture.h"
+#include "engine/BoxCollider.h"
+#include "engine/Physics.h"
+#include "engine/ScreenRaySource.h"
+#include "engine/SphereCollider.h"
+
+using engine::BoxCollider;
+using engine::Physics;
+using engine::Ray;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+// Looks down -z from z = 100; one pixel is 0.01 units, the screen centre is (0, 0).
+class OrthoCamera : public engine::ScreenRaySource {
+  public:
+    Ray screenPointToRay(Vector2 p) const override {
+        return {{(p.x - 400) / 100, (p.y - 300) / 100, 100}, {0, 0, -1}};
+    }
+};
+
+class PhysicsTest : public EngineTest {
+  protected:
+    BoxCollider* box(const char* name, Vector3 position, Vector3 size, int layer = 0) {
+        auto* object = engine::GameObject::create(name);
+        object->transform()->setPosition(position);
+        object->setLayer(layer);
+        auto* collider = object->addComponent<BoxCollider>();
+        collider->setSize(size);
+        return collider;
+    }
+    std::string nameAt(Vector2 screen, float distance = Physics::kInfinity,
+                       int mask = engine::LayerMask::kEverything) {
+        auto hit = Physics::raycast(camera, screen, distance, mask);
+        return hit ? hit->gameObject->name() : "";
+    }
+
+    OrthoCamera camera;
+};
+
+}  // namespace
+
+TEST_F(PhysicsTest, ScreenPointsPickTheNearestBox) {
+    box("ground", {0, 0, 0}, {8, 6, 0});  // a flat quad, like a click layer
+    box("near", {1, 1, 5}, {1, 1, 1});
+    box("far", {1, 1, 2}, {3, 3, 1});
+    struct Case {
+        Vector2 screen;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{500, 400}, "near"},    // (1, 1): both boxes, the nearer wins
+        {{620, 400}, "far"},     // (2.2, 1): only the wide one
+        {{100, 100}, "ground"},  // (-3, -2)
+        {{-10, 150}, ""},        // (-4.1, -1.5): just off the quad's edge
+        {{400, -5}, ""},         // (0, -3.05)
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(nameAt(c.screen), c.expected) << c.screen.x << "," << c.screen.y;
+    }
+    auto hit = Physics::raycast(camera, {500, 400});
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(Vector3::approximately(hit->point, {1, 1, 5.5f}));
+    EXPECT_NEAR(hit->distance, 94.5f, 1e-3f);
+    EXPECT_TRUE(Vector3::approximately(hit->normal, {0, 0, 1}));
+}
+
+TEST_F(PhysicsTest, DistanceLayerMaskTriggersAndDisabledColliders) {
+    auto* near = box("near", {0, 0, 5}, {1, 1, 1}, 8);
+    box("far", {0, 0, 0}, {1, 1, 1});
+    Vector2 centre{400, 300};
+    EXPECT_EQ(nameAt(centre), "near");
+    EXPECT_EQ(nameAt(centre, 90), "");
+    EXPECT_EQ(nameAt(centre, 95), "near");
+    EXPECT_EQ(nameAt(centre, Physics::kInfinity, engine::LayerMask::getMask({"Default"})), "far");
+
+    near->setTrigger(true);
+    auto ignoring = Physics::raycast(camera, centre, Physics::kInfinity,
+                                     engine::LayerMask::kEverything, engine::QueryTriggers::Ignore);
+    EXPECT_EQ(ignoring->gameObject->name(), "far");
+
+    near->setEnabled(false);
+    EXPECT_EQ(nameAt(centre), "far");
+    near->setEnabled(true);
+    near->gameObject()->setActive(false);
+    EXPECT_EQ(nameAt(centre), "far");
+    engine::Object::destroy(near->gameObject());
+    frame();
+    EXPECT_EQ(nameAt(centre), "far");
+}
+
+TEST_F(PhysicsTest, BoxesTurnAndScaleWithTheirObjects) {
+    auto* collider = box("turned", {0, 0, 0}, {2, 1, 1});
+    collider->setCenter({1, 0, 0});
+    auto* t = collider->transform();
+    t->setLocalEulerAngles({0, 0, 90});  // the long side now points up y
+    t->setLocalScale({2, 2, 2});
+    EXPECT_EQ(nameAt({400, 300 + 350}), "turned");  // y = 3.5 lies within 0..4
+    EXPECT_EQ(nameAt({400, 300 + 450}), "");
+    EXPECT_EQ(nameAt({400 + 150, 400}), "");  // x = 1.5 beyond the half width of 1
+}
+
+TEST_F(PhysicsTest, SpheresAndRaysThatStartInside) {
+    auto* object = engine::GameObject::create("ball");
+    auto* sphere = object->addComponent<engine::SphereCollider>();
+    sphere->setRadius(1);
+    object->transform()->setLocalScale({1, 3, 1});
+    auto hit = Physics::raycast(Ray{{0, 0, 10}, {0, 0, -1}});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 7, 1e-4f);
+    EXPECT_EQ(hit->collider, sphere);
+    EXPECT_TRUE(Physics::raycast(Ray{{2.9f, 0, 10}, {0, 0, -1}}));
+    EXPECT_FALSE(Physics::raycast(Ray{{3.1f, 0, 10}, {0, 0, -1}}));
+    EXPECT_FALSE(Physics::raycast(Ray{{0, 0, 0}, {0, 0, -1}}));  // from inside
+    EXPECT_FALSE(Physics::raycast(Ray{{0, 0, 10}, {0, 0, 1}}));  // pointing away
+    EXPECT_FALSE(Physics::raycast(Ray{{0, 0, 10}, {0, 0, 0}}));  // no direction
+
+    box("cube", {0, 0, 0}, {1, 1, 1});
+    sphere->setEnabled(false);
+    EXPECT_FALSE(Physics::raycast(Ray{{0, 0, 0}, {1, 0, 0}}));
+}
+
+TEST_F(PhysicsTest, CollidersAreAddedByClassNameWithTheirFields) {
+    auto* object = engine::GameObject::create("pick");
+    for (const char* name : {"BoxCollider", "engine.SphereCollider", "AudioSource", "Animator",
+                             "AudioListener", "SpringBone"}) {
+        EXPECT_NE(object->addComponent(name), nullptr) << name;
+    }
+    auto* collider = object->getComponent<BoxCollider>();
+    collider->setSize({2, 2, 2});
+    EXPECT_EQ(nameAt({400, 300}), "pick");
+}
