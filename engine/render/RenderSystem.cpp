@@ -1,0 +1,38 @@
+#include "engine/render/RenderSystem.h"
+
+#include "engine/MainLoop.h"
+#include "engine/render/RenderRecorder.h"
+#include "engine/Input.h"
+
+namespace engine {
+
+namespace {
+
+std::shared_ptr<RenderBackend>& currentBackend() {
+    static std::shared_ptr<RenderBackend> backend;
+    return backend;
+}
+
+}  // namespace
+
+void RenderSystem::attach() {
+    MainLoop::setDrawHook([] {
+        const RenderFrame& frame = RenderRecorder::record();
+        if (currentBackend()) currentBackend()->present(frame);
+        Input::endFrame();
+    });
+}
+
+void RenderSystem::setBackend(std::shared_ptr<RenderBackend> backend) {
+    currentBackend() = std::move(backend);
+}
+
+const std::shared_ptr<RenderBackend>& RenderSystem::backend() { return currentBackend(); }
+
+void RenderSystem::reset() {
+    MainLoop::setDrawHook(nullptr);
+    currentBackend().reset();
+    RenderRecorder::reset();
+}
+
+}  // namespace engine
