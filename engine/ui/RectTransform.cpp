@@ -21,35 +21,40 @@ Vector2 times(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
 RectTransform* RectTransform::of(GameObject* object) {
     if (auto* existing = object->getComponent<RectTransform>()) return existing;
     auto* added = object->addComponent<RectTransform>();
-    added->anchored_ = {object->transform()->localPosition().x,
-                        object->transform()->localPosition().y};
+    Vector3 local = object->transform()->localPosition();
+    added->anchored_ = added->placedAt_ = {local.x, local.y};
     return added;
 }
 
 void RectTransform::setAnchorMin(Vector2 anchor) {
+    sync();
     anchorMin_ = anchor;
-    refresh();
+    place();
 }
 
 void RectTransform::setAnchorMax(Vector2 anchor) {
+    sync();
     anchorMax_ = anchor;
-    refresh();
+    place();
 }
 
 void RectTransform::setPivot(Vector2 pivot) {
+    sync();
     pivot_ = pivot;
-    refresh();
+    place();
 }
 
 void RectTransform::setSizeDelta(Vector2 size) {
+    sync();
     sizeDelta_ = size;
-    refresh();
+    place();
 }
 
 Vector2 RectTransform::anchoredPosition() const {
     // Someone may have moved the transform directly (tweens of the local position).
     Vector3 local = transform()->localPosition();
-    return Vector2{local.x, local.y} - anchorReference();
+    Vector2 at{local.x, local.y};
+    return at == placedAt_ ? anchored_ : at - lastReference_;
 }
 
 void RectTransform::setAnchoredPosition(Vector2 position) {
@@ -78,24 +83,25 @@ void RectTransform::setOffsetMin(Vector2 offset) {
     Vector2 max = offsetMax();
     sizeDelta_ = max - offset;
     anchored_ = offset + times(sizeDelta_, pivot_);
-    refresh();
+    place();
 }
 
 void RectTransform::setOffsetMax(Vector2 offset) {
     Vector2 min = offsetMin();
     sizeDelta_ = offset - min;
     anchored_ = min + times(sizeDelta_, pivot_);
-    refresh();
+    place();
 }
 
 void RectTransform::setSizeWithCurrentAnchors(bool horizontal, float size) {
+    sync();
     Vector2 parent = parentSize();
     if (horizontal) {
         sizeDelta_.x = size - parent.x * (anchorMax_.x - anchorMin_.x);
     } else {
         sizeDelta_.y = size - parent.y * (anchorMax_.y - anchorMin_.y);
     }
-    refresh();
+    place();
 }
 
 Vector2 RectTransform::size() const {
@@ -137,21 +143,26 @@ Vector2 RectTransform::anchorReference() const {
     return lerp2(lower, upper, pivot_);
 }
 
+void RectTransform::sync() { anchored_ = anchoredPosition(); }
+
 void RectTransform::place() {
-    Vector2 p = anchorReference() + anchored_;
+    Vector2 reference = anchorReference();
+    Vector2 p = reference + anchored_;
     float z = transform()->localPosition().z;
     transform()->setLocalPosition({p.x, p.y, z});
-}
-
-void RectTransform::refresh() {
-    anchored_ = anchoredPosition();
-    place();
+    placedAt_ = p;
+    lastReference_ = reference;
     Transform* t = transform();
     for (std::size_t i = 0; i < t->childCount(); ++i) {
         if (auto* child = t->child(i)->gameObject()->getComponent<RectTransform>()) {
             child->refresh();
         }
     }
+}
+
+void RectTransform::refresh() {
+    sync();
+    place();
 }
 
 bool RectTransform::screenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 screen,

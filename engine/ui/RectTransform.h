@@ -65,6 +65,8 @@ class RectTransform : public Component {
     // The anchors' reference point for the pivot, in the parent's space.
     Vector2 anchorReference() const;
     Vector2 size() const;
+    // Takes up a move of the transform made behind this component's back.
+    void sync();
     void place();
 
     Vector2 anchorMin_{0.5f, 0.5f};
@@ -72,6 +74,9 @@ class RectTransform : public Component {
     Vector2 pivot_{0.5f, 0.5f};
     Vector2 sizeDelta_{100, 100};
     Vector2 anchored_;
+    // Where place() last put the pivot, and the anchors' reference point it used then.
+    Vector2 placedAt_;
+    Vector2 lastReference_;
 };
 
 }  // namespace engine
