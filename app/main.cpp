@@ -1,17 +1,24 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "engine/Application.h"
 #include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/MainLoop.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SdlBackend.h"
 
 namespace {
 
 struct Options {
     std::filesystem::path package = RPG_SAMPLE_PACKAGE;
     long frames = 60;
+    bool framesGiven = false;
+    bool window = false;
+    std::filesystem::path screenshot;
 };
 
 bool parseCount(std::string_view text, long& out) {
@@ -27,6 +34,11 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.package = argv[++i];
         } else if (arg == "--frames" && hasValue) {
             if (!parseCount(argv[++i], options.frames)) return false;
+            options.framesGiven = true;
+        } else if (arg == "--window") {
+            options.window = true;
+        } else if (arg == "--screenshot" && hasValue) {
+            options.screenshot = argv[++i];
         } else {
             return false;
         }
@@ -39,7 +51,9 @@ bool parseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: client [--package DIR] [--frames N]\n");
+        std::fprintf(stderr,
+                     "usage: client [--package DIR] [--frames N] [--window] "
+                     "[--screenshot OUT.png]\n");
         return 2;
     }
     engine::Log::setMainThread();
@@ -47,7 +61,23 @@ int main(int argc, char** argv) {
         engine::Log::error("package folder not found: " + options.package.string());
         return 1;
     }
-    for (long frame = 0; frame < options.frames; ++frame) engine::Time::beginFrame();
-    engine::Log::info("ran " + std::to_string(options.frames) + " frames");
+    engine::Application::setPackageFolder(options.package);
+    engine::RenderSystem::attach();
+    int width = engine::Application::screenWidth(), height = engine::Application::screenHeight();
+    std::shared_ptr<engine::SdlBackend> backend;
+    if (options.window) {
+        backend = engine::SdlBackend::window("client", width, height);
+    } else if (!options.screenshot.empty()) {
+        backend = engine::SdlBackend::offscreen(width, height);
+    }
+    if ((options.window || !options.screenshot.empty()) && !backend) return 1;
+    engine::RenderSystem::setBackend(backend);
+    // A window runs until it is closed unless a frame count is given.
+    long frames = options.window && !options.framesGiven ? -1 : options.frames;
+    long ran = options.window ? engine::MainLoop::run(frames, -1) : 0;
+    for (; !options.window && ran < frames; ++ran) engine::MainLoop::runFrame();
+    if (!options.screenshot.empty() && !backend->savePng(options.screenshot)) return 1;
+    engine::Log::info("ran " + std::to_string(ran) + " frames");
+    engine::RenderSystem::reset();
     return 0;
 }

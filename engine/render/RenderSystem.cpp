@@ -18,8 +18,9 @@ std::shared_ptr<RenderBackend>& currentBackend() {
 void RenderSystem::attach() {
     MainLoop::setDrawHook([] {
         const RenderFrame& frame = RenderRecorder::record();
-        if (currentBackend()) currentBackend()->present(frame);
+        // Input fed while presenting (window events) belongs to the next frame.
         Input::endFrame();
+        if (currentBackend()) currentBackend()->present(frame);
     });
 }
 

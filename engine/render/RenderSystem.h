@@ -6,8 +6,8 @@
 
 namespace engine {
 
-// The main loop's draw step: records the frame, hands it to the backend (none: headless), and
-// closes the input frame.
+// The main loop's draw step: records the frame, closes the input frame and hands the frame to
+// the backend (none: headless).
 class RenderSystem {
   public:
     static void attach();
