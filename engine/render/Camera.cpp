@@ -63,20 +63,30 @@ float Camera::halfHeightAt(float distance) const {
     return std::tan(radians) * distance;
 }
 
-Vector3 Camera::worldToViewportPoint(Vector3 world) const {
-    const Transform* t = transform();
-    Vector3 view = t->rotation().inverse() * (world - t->position());
-    float halfH = halfHeightAt(view.z);
-    float halfW = halfH * aspect();
+Vector3 CameraProjection::toViewport(Vector3 world) const {
+    Vector3 view = inverseRotation * (world - position);
+    float halfH = orthographic ? halfHeight : halfHeight * view.z;
+    float halfW = halfH * aspect;
     if (halfH == 0 || halfW == 0) return {0.5f, 0.5f, view.z};
     return {view.x / halfW * 0.5f + 0.5f, view.y / halfH * 0.5f + 0.5f, view.z};
 }
 
-Vector3 Camera::worldToScreenPoint(Vector3 world) const {
-    Vector3 v = worldToViewportPoint(world);
-    Rect pixels = pixelRect();
+Vector3 CameraProjection::toScreen(Vector3 world) const {
+    Vector3 v = toViewport(world);
     return {pixels.x + v.x * pixels.width, pixels.y + v.y * pixels.height, v.z};
 }
+
+CameraProjection Camera::projection() const {
+    const Transform* t = transform();
+    return {t->position(), t->rotation().inverse(), pixelRect(), orthographic_, halfHeightAt(1),
+            aspect()};
+}
+
+Vector3 Camera::worldToViewportPoint(Vector3 world) const {
+    return projection().toViewport(world);
+}
+
+Vector3 Camera::worldToScreenPoint(Vector3 world) const { return projection().toScreen(world); }
 
 Vector3 Camera::screenToWorldPoint(Vector3 screen) const {
     Rect pixels = pixelRect();

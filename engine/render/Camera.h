@@ -7,6 +7,7 @@
 
 #include "engine/Color.h"
 #include "engine/Component.h"
+#include "engine/Quaternion.h"
 #include "engine/Rect.h"
 #include "engine/Vector3.h"
 #include "engine/render/Ray.h"
@@ -14,6 +15,20 @@
 #include "engine/render/Shader.h"
 
 namespace engine {
+
+// A camera's mapping from world points to screen points, read once for many points.
+struct CameraProjection {
+    Vector3 position;
+    Quaternion inverseRotation;
+    Rect pixels;
+    bool orthographic = false;
+    // Half the view's height: absolute (orthographic) or per unit of distance (perspective).
+    float halfHeight = 1;
+    float aspect = 1;
+
+    Vector3 toViewport(Vector3 world) const;
+    Vector3 toScreen(Vector3 world) const;
+};
 
 // Looks along its object's forward axis. Screen points are in pixels from the bottom left of
 // the screen, with z the distance in front of the camera.
@@ -69,6 +84,7 @@ class Camera : public Component {
     }
     void runPostRender(CameraPass& pass);
 
+    CameraProjection projection() const;
     Vector3 worldToScreenPoint(Vector3 world) const;
     Vector3 screenToWorldPoint(Vector3 screen) const;
     Vector3 worldToViewportPoint(Vector3 world) const;

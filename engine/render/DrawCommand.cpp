@@ -20,4 +20,19 @@ void DrawCommand::clearGeometry() {
     glyphs.clear();
 }
 
+void DrawCommand::reset() {
+    clearGeometry();
+    kind = DrawKind::Mesh;
+    object.clear();
+    material.clear();
+    shader.clear();
+    texture.reset();
+    textureOffset = Vector2::zero();
+    textureScale = Vector2::one();
+    color = Color::white();
+    sortingOrder = 0;
+    fontSize = 0;
+    clip.reset();
+}
+
 }  // namespace engine

@@ -41,6 +41,8 @@ struct DrawCommand {
     // Appends a quad from four corners given clockwise from the top left.
     void addQuad(const Vector3 (&corners)[4], const Vector2 (&uv)[4], Color tint);
     void clearGeometry();
+    // Back to a fresh command, keeping the storage for the next use.
+    void reset();
 };
 
 }  // namespace engine

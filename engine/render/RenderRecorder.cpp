@@ -20,36 +20,56 @@ RenderFrame& frameStore() {
     return frame;
 }
 
-struct Sorted {
-    DrawCommand command;
-    float depth;
+// Commands are recorded into reused slots and swapped into the pass in drawing order, so a
+// steady frame allocates nothing.
+struct Scratch {
+    std::vector<DrawCommand> commands;
+    std::vector<std::pair<float, std::size_t>> depths;
+    std::vector<std::size_t> order;
 };
 
+Scratch& scratch() {
+    static Scratch s;
+    return s;
+}
+
+DrawCommand& nextSlot(std::size_t used) {
+    auto& commands = scratch().commands;
+    if (used == commands.size()) commands.emplace_back();
+    commands[used].reset();
+    return commands[used];
+}
+
 void recordRenderers(const Camera& camera, CameraPass& pass) {
-    std::vector<Sorted> drawn;
+    Scratch& s = scratch();
+    s.depths.clear();
+    CameraProjection projection = camera.projection();
     for (Renderer* renderer : Renderer::active()) {
         if (!camera.seesLayer(renderer->gameObject()->layer())) continue;
         WorldPlacement placement(*renderer->transform());
-        float depth = camera.worldToScreenPoint(placement.position).z;
+        float depth = projection.toScreen(placement.position).z;
         if (depth < camera.nearClipPlane() || depth > camera.farClipPlane()) continue;
         for (std::size_t i = 0; i < renderer->commandCount(); ++i) {
-            Sorted item{{}, depth};
-            if (!renderer->record(i, item.command)) continue;
-            item.command.shader = camera.shaderFor(item.command.shader);
-            if (item.command.shader.empty() && camera.replacementShader()) continue;
-            for (auto& p : item.command.positions) {
-                p = camera.worldToScreenPoint(placement.apply(p));
-            }
-            drawn.push_back(std::move(item));
+            DrawCommand& command = nextSlot(s.depths.size());
+            if (!renderer->record(i, command)) continue;
+            command.shader = camera.shaderFor(command.shader);
+            if (command.shader.empty() && camera.replacementShader()) continue;
+            for (auto& p : command.positions) p = projection.toScreen(placement.apply(p));
+            s.depths.emplace_back(depth, s.depths.size());
         }
     }
-    std::stable_sort(drawn.begin(), drawn.end(), [](const Sorted& a, const Sorted& b) {
-        if (a.command.sortingOrder != b.command.sortingOrder) {
-            return a.command.sortingOrder < b.command.sortingOrder;
-        }
-        return a.depth > b.depth;
+    s.order.resize(s.depths.size());
+    for (std::size_t i = 0; i < s.order.size(); ++i) s.order[i] = i;
+    std::stable_sort(s.order.begin(), s.order.end(), [&s](std::size_t a, std::size_t b) {
+        int orderA = s.commands[a].sortingOrder, orderB = s.commands[b].sortingOrder;
+        if (orderA != orderB) return orderA < orderB;
+        return s.depths[a].first > s.depths[b].first;
     });
-    for (auto& item : drawn) pass.commands.push_back(std::move(item.command));
+    // The pass's commands of the last frame go back to the slots in the swap.
+    pass.commands.resize(s.order.size());
+    for (std::size_t i = 0; i < s.order.size(); ++i) {
+        std::swap(pass.commands[i], s.commands[s.order[i]]);
+    }
 }
 
 }  // namespace
@@ -59,9 +79,10 @@ const RenderFrame& RenderRecorder::record() {
     frame.frame = Time::frameCount();
     frame.width = Application::screenWidth();
     frame.height = Application::screenHeight();
-    frame.passes.clear();
+    std::size_t passes = 0;
     for (Camera* camera : Camera::allCameras()) {
-        CameraPass pass;
+        if (passes == frame.passes.size()) frame.passes.emplace_back();
+        CameraPass& pass = frame.passes[passes++];
         pass.camera = camera->gameObject()->name();
         pass.clearFlags = camera->clearFlags();
         pass.background = camera->backgroundColor();
@@ -70,8 +91,8 @@ const RenderFrame& RenderRecorder::record() {
         recordRenderers(*camera, pass);
         CanvasDrawing::recordForCamera(*camera, pass);
         camera->runPostRender(pass);
-        frame.passes.push_back(std::move(pass));
     }
+    frame.passes.resize(passes);
     CanvasDrawing::recordOverlay(frame);
     frame.debugLines = DebugDraw::lines();
     DebugDraw::clear();
