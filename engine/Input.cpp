@@ -25,29 +25,53 @@ bool has(const std::vector<std::string>& keys, std::string_view key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-bool validButton(int button) { return button >= 0 && button < 3; }
+bool validButton(int button) {
+    return button >= 0 && button < 3;
+}
 
 }  // namespace
 
-Vector2 Input::mousePosition() { return state().mouse; }
-bool Input::getMouseButton(int button) { return validButton(button) && state().held[button]; }
-bool Input::getMouseButtonDown(int button) { return validButton(button) && state().down[button]; }
-bool Input::getMouseButtonUp(int button) { return validButton(button) && state().up[button]; }
-float Input::mouseScrollDelta() { return state().wheel; }
+Vector2 Input::mousePosition() {
+    return state().mouse;
+}
+bool Input::getMouseButton(int button) {
+    return validButton(button) && state().held[button];
+}
+bool Input::getMouseButtonDown(int button) {
+    return validButton(button) && state().down[button];
+}
+bool Input::getMouseButtonUp(int button) {
+    return validButton(button) && state().up[button];
+}
+float Input::mouseScrollDelta() {
+    return state().wheel;
+}
 
-int Input::touchCount() { return static_cast<int>(state().touches.size()); }
+int Input::touchCount() {
+    return static_cast<int>(state().touches.size());
+}
 
 const Touch* Input::getTouch(int index) {
     if (index < 0 || index >= touchCount()) return nullptr;
     return &state().touches[index];
 }
 
-bool Input::getKey(std::string_view key) { return has(state().keysHeld, key); }
-bool Input::getKeyDown(std::string_view key) { return has(state().keysDown, key); }
-bool Input::getKeyUp(std::string_view key) { return has(state().keysUp, key); }
-const std::string& Input::inputString() { return state().typed; }
+bool Input::getKey(std::string_view key) {
+    return has(state().keysHeld, key);
+}
+bool Input::getKeyDown(std::string_view key) {
+    return has(state().keysDown, key);
+}
+bool Input::getKeyUp(std::string_view key) {
+    return has(state().keysUp, key);
+}
+const std::string& Input::inputString() {
+    return state().typed;
+}
 
-void Input::setMousePosition(Vector2 position) { state().mouse = position; }
+void Input::setMousePosition(Vector2 position) {
+    state().mouse = position;
+}
 
 void Input::pressMouseButton(int button) {
     if (!validButton(button) || state().held[button]) return;
@@ -61,9 +85,13 @@ void Input::releaseMouseButton(int button) {
     state().up[button] = true;
 }
 
-void Input::scroll(float delta) { state().wheel += delta; }
+void Input::scroll(float delta) {
+    state().wheel += delta;
+}
 
-void Input::setTouches(std::vector<Touch> touches) { state().touches = std::move(touches); }
+void Input::setTouches(std::vector<Touch> touches) {
+    state().touches = std::move(touches);
+}
 
 void Input::pressKey(std::string_view key) {
     if (has(state().keysHeld, key)) return;
@@ -77,7 +105,9 @@ void Input::releaseKey(std::string_view key) {
     state().keysUp.emplace_back(key);
 }
 
-void Input::typeText(std::string_view text) { state().typed += text; }
+void Input::typeText(std::string_view text) {
+    state().typed += text;
+}
 
 void Input::endFrame() {
     State& s = state();
@@ -97,6 +127,8 @@ void Input::endFrame() {
     }
 }
 
-void Input::reset() { state() = {}; }
+void Input::reset() {
+    state() = {};
+}
 
 }  // namespace engine

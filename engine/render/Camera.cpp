@@ -7,17 +7,9 @@
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/render/ActiveList.h"
 
 namespace engine {
-
-namespace {
-
-std::vector<Camera*>& enabledCameras() {
-    static std::vector<Camera*> all;
-    return all;
-}
-
-}  // namespace
 
 Rect Camera::pixelRect() const {
     auto w = static_cast<float>(Application::screenWidth());
@@ -78,15 +70,17 @@ Vector3 CameraProjection::toScreen(Vector3 world) const {
 
 CameraProjection Camera::projection() const {
     const Transform* t = transform();
-    return {t->position(), t->rotation().inverse(), pixelRect(), orthographic_, halfHeightAt(1),
-            aspect()};
+    return {t->position(), t->rotation().inverse(), pixelRect(),
+            orthographic_, halfHeightAt(1),         aspect()};
 }
 
 Vector3 Camera::worldToViewportPoint(Vector3 world) const {
     return projection().toViewport(world);
 }
 
-Vector3 Camera::worldToScreenPoint(Vector3 world) const { return projection().toScreen(world); }
+Vector3 Camera::worldToScreenPoint(Vector3 world) const {
+    return projection().toScreen(world);
+}
 
 Vector3 Camera::screenToWorldPoint(Vector3 screen) const {
     Rect pixels = pixelRect();
@@ -105,21 +99,25 @@ Ray Camera::screenPointToRay(Vector3 screen) const {
 }
 
 Camera* Camera::main() {
-    for (Camera* camera : enabledCameras()) {
+    for (Camera* camera : ActiveList<Camera>::items()) {
         if (camera->gameObject()->compareTag("MainCamera")) return camera;
     }
     return nullptr;
 }
 
 std::vector<Camera*> Camera::allCameras() {
-    std::vector<Camera*> sorted = enabledCameras();
+    std::vector<Camera*> sorted = ActiveList<Camera>::items();
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](Camera* a, Camera* b) { return a->depth_ < b->depth_; });
     return sorted;
 }
 
-void Camera::OnEnable() { enabledCameras().push_back(this); }
+void Camera::OnEnable() {
+    ActiveList<Camera>::add(this);
+}
 
-void Camera::OnDisable() { std::erase(enabledCameras(), this); }
+void Camera::OnDisable() {
+    ActiveList<Camera>::remove(this);
+}
 
 }  // namespace engine

@@ -16,12 +16,15 @@ Hooks& hooks() {
 
 }  // namespace
 
-void ColliderHooks::setRaycast(RaycastFn raycast) { hooks().raycast = std::move(raycast); }
+void ColliderHooks::setRaycast(RaycastFn raycast) {
+    hooks().raycast = std::move(raycast);
+}
 
-void ColliderHooks::setAddCollider(AddColliderFn add) { hooks().addCollider = std::move(add); }
+void ColliderHooks::setAddCollider(AddColliderFn add) {
+    hooks().addCollider = std::move(add);
+}
 
-std::optional<RaycastHit> ColliderHooks::raycast(const Ray& ray, float maxDistance,
-                                                 int layerMask) {
+std::optional<RaycastHit> ColliderHooks::raycast(const Ray& ray, float maxDistance, int layerMask) {
     if (!hooks().raycast) return std::nullopt;
     return hooks().raycast(ray, maxDistance, layerMask);
 }
@@ -30,6 +33,8 @@ void ColliderHooks::addCollider(GameObject& object, PrimitiveType type) {
     if (hooks().addCollider) hooks().addCollider(object, type);
 }
 
-void ColliderHooks::reset() { hooks() = {}; }
+void ColliderHooks::reset() {
+    hooks() = {};
+}
 
 }  // namespace engine

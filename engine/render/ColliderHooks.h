@@ -22,8 +22,8 @@ enum class PrimitiveType { Quad, Sphere };
 // empty, rays hit nothing and primitives get no collider.
 class ColliderHooks {
   public:
-    using RaycastFn = std::function<std::optional<RaycastHit>(const Ray&, float maxDistance,
-                                                              int layerMask)>;
+    using RaycastFn =
+        std::function<std::optional<RaycastHit>(const Ray&, float maxDistance, int layerMask)>;
     using AddColliderFn = std::function<void(GameObject&, PrimitiveType)>;
 
     static void setRaycast(RaycastFn raycast);

@@ -17,7 +17,8 @@ bool LineRenderer::record(std::size_t index, DrawCommand& out) const {
         for (auto& p : local) p = transform()->inverseTransformPoint(p);
     }
     float total = 0;
-    for (std::size_t i = 1; i < local.size(); ++i) total += Vector3::distance(local[i - 1], local[i]);
+    for (std::size_t i = 1; i < local.size(); ++i)
+        total += Vector3::distance(local[i - 1], local[i]);
     float along = 0;
     for (std::size_t i = 0; i + 1 < local.size(); ++i) {
         Vector3 a = local[i], b = local[i + 1];
@@ -30,7 +31,8 @@ bool LineRenderer::record(std::size_t index, DrawCommand& out) const {
         float w1 = (startWidth + (endWidth - startWidth) * t1) / 2;
         float u0 = textureMode == LineTextureMode::Tile ? along : t0;
         float u1 = textureMode == LineTextureMode::Tile ? along + length : t1;
-        Color c0 = Color::lerp(startColor, endColor, t0), c1 = Color::lerp(startColor, endColor, t1);
+        Color c0 = Color::lerp(startColor, endColor, t0),
+              c1 = Color::lerp(startColor, endColor, t1);
         auto base = static_cast<std::uint32_t>(out.positions.size());
         out.positions.insert(out.positions.end(),
                              {a + side * w0, b + side * w1, b - side * w1, a - side * w0});

@@ -13,8 +13,7 @@ std::shared_ptr<Material> Material::fromShader(std::string_view shaderName) {
 }
 
 bool Material::hasProperty(std::string_view property) const {
-    return colors_.contains(property) || floats_.contains(property) ||
-           textures_.contains(property);
+    return colors_.contains(property) || floats_.contains(property) || textures_.contains(property);
 }
 
 Color Material::getColor(std::string_view property) const {

@@ -15,20 +15,27 @@ constexpr float kGravity = -9.81f;
 }  // namespace
 
 void ParticleSystem::Awake() {
-    if (!getComponent<ParticleSystemRenderer>()) gameObject()->addComponent<ParticleSystemRenderer>();
+    if (!getComponent<ParticleSystemRenderer>())
+        gameObject()->addComponent<ParticleSystemRenderer>();
     if (main.playOnAwake) play();
 }
 
-void ParticleSystem::Update() { simulate(static_cast<float>(Time::deltaTime())); }
+void ParticleSystem::Update() {
+    simulate(static_cast<float>(Time::deltaTime()));
+}
 
 void ParticleSystem::play() {
     if (!playing_) time_ = 0;
     playing_ = true;
 }
 
-void ParticleSystem::stop() { playing_ = false; }
+void ParticleSystem::stop() {
+    playing_ = false;
+}
 
-void ParticleSystem::clear() { particles_.clear(); }
+void ParticleSystem::clear() {
+    particles_.clear();
+}
 
 void ParticleSystem::emit(int count) {
     Vector3 up = transform()->up();

@@ -17,10 +17,9 @@ bool ParticleSystemRenderer::record(std::size_t index, DrawCommand& out) const {
         float radians = p.rotation * std::numbers::pi_v<float> / 180;
         float c = std::cos(radians) * half, s = std::sin(radians) * half;
         // Corners (-1, 1), (1, 1), (1, -1), (-1, -1) turned by the rotation.
-        Vector3 corners[4] = {p.position + Vector3{-c - s, -s + c, 0},
-                              p.position + Vector3{c - s, s + c, 0},
-                              p.position + Vector3{c + s, s - c, 0},
-                              p.position + Vector3{-c + s, -s - c, 0}};
+        Vector3 corners[4] = {
+            p.position + Vector3{-c - s, -s + c, 0}, p.position + Vector3{c - s, s + c, 0},
+            p.position + Vector3{c + s, s - c, 0}, p.position + Vector3{-c + s, -s - c, 0}};
         out.addQuad(corners, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, p.color);
     }
     return true;

@@ -99,8 +99,12 @@ const RenderFrame& RenderRecorder::record() {
     return frame;
 }
 
-const RenderFrame& RenderRecorder::lastFrame() { return frameStore(); }
+const RenderFrame& RenderRecorder::lastFrame() {
+    return frameStore();
+}
 
-void RenderRecorder::reset() { frameStore() = {}; }
+void RenderRecorder::reset() {
+    frameStore() = {};
+}
 
 }  // namespace engine

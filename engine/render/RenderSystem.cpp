@@ -1,8 +1,8 @@
 #include "engine/render/RenderSystem.h"
 
+#include "engine/Input.h"
 #include "engine/MainLoop.h"
 #include "engine/render/RenderRecorder.h"
-#include "engine/Input.h"
 
 namespace engine {
 
@@ -28,7 +28,9 @@ void RenderSystem::setBackend(std::shared_ptr<RenderBackend> backend) {
     currentBackend() = std::move(backend);
 }
 
-const std::shared_ptr<RenderBackend>& RenderSystem::backend() { return currentBackend(); }
+const std::shared_ptr<RenderBackend>& RenderSystem::backend() {
+    return currentBackend();
+}
 
 void RenderSystem::reset() {
     MainLoop::setDrawHook(nullptr);

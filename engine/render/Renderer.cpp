@@ -3,17 +3,9 @@
 #include <algorithm>
 
 #include "engine/GameObject.h"
+#include "engine/render/ActiveList.h"
 
 namespace engine {
-
-namespace {
-
-std::vector<Renderer*>& activeRenderers() {
-    static std::vector<Renderer*> all;
-    return all;
-}
-
-}  // namespace
 
 Renderer::Renderer(const Renderer& other)
     : Component(other),
@@ -52,11 +44,17 @@ Material* Renderer::material(std::size_t index) {
     return materials_[index].get();
 }
 
-const std::vector<Renderer*>& Renderer::active() { return activeRenderers(); }
+const std::vector<Renderer*>& Renderer::active() {
+    return ActiveList<Renderer>::items();
+}
 
-void Renderer::OnEnable() { activeRenderers().push_back(this); }
+void Renderer::OnEnable() {
+    ActiveList<Renderer>::add(this);
+}
 
-void Renderer::OnDisable() { std::erase(activeRenderers(), this); }
+void Renderer::OnDisable() {
+    ActiveList<Renderer>::remove(this);
+}
 
 void Renderer::applyMaterial(std::size_t index, DrawCommand& out) const {
     out.object = gameObject()->name();

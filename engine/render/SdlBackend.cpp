@@ -18,11 +18,17 @@ namespace engine {
 
 namespace {
 
-Uint8 channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+Uint8 channel(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
-SDL_Color toSdl(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+SDL_Color toSdl(Color c) {
+    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
 
-Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color times(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 // Screen rectangles have y up from the bottom; SDL's run down from the top.
 SDL_Rect flipped(const Rect& r, int height) {
@@ -75,7 +81,8 @@ SdlBackend::~SdlBackend() {
 
 std::shared_ptr<SdlBackend> SdlBackend::offscreen(int width, int height) {
     std::shared_ptr<SdlBackend> backend(new SdlBackend());
-    backend->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    backend->surface_ =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (backend->surface_) backend->renderer_ = SDL_CreateSoftwareRenderer(backend->surface_);
     if (!backend->renderer_) {
         Log::error(std::string("offscreen drawing surface: ") + SDL_GetError());
@@ -203,7 +210,8 @@ void SdlBackend::drawCommand(const DrawCommand& command, int height) {
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const Vector3& p = command.positions[i];
         Vector2 uv = i < command.uvs.size() ? command.uvs[i] : Vector2{};
-        Color c = times(command.color, i < command.colors.size() ? command.colors[i] : Color{1, 1, 1, 1});
+        Color c =
+            times(command.color, i < command.colors.size() ? command.colors[i] : Color{1, 1, 1, 1});
         float u = uv.x * command.textureScale.x + command.textureOffset.x;
         float v = uv.y * command.textureScale.y + command.textureOffset.y;
         vertices[i] = {{p.x, static_cast<float>(height) - p.y}, toSdl(c), {u, 1 - v}};

@@ -11,12 +11,11 @@ namespace {
 std::map<std::string, std::shared_ptr<const Shader>, std::less<>>& shaders() {
     static std::map<std::string, std::shared_ptr<const Shader>, std::less<>> all;
     if (all.empty()) {
-        for (const char* name : {"Sprites/Default", "UI/Default", "Unlit/Texture", "Unlit/Color",
-                                 "Unlit/Transparent", "Particles/Additive",
-                                 "Particles/Alpha Blended", "GUI/Text Shader"}) {
-            all.emplace(name, std::make_shared<Shader>(
-                                  name, std::map<std::string, std::string>{{"RenderType",
-                                                                            "Transparent"}}));
+        for (const char* name :
+             {"Sprites/Default", "UI/Default", "Unlit/Texture", "Unlit/Color", "Unlit/Transparent",
+              "Particles/Additive", "Particles/Alpha Blended", "GUI/Text Shader"}) {
+            all.emplace(name, std::make_shared<Shader>(name, std::map<std::string, std::string>{
+                                                                 {"RenderType", "Transparent"}}));
         }
     }
     return all;
@@ -42,6 +41,8 @@ void Shader::add(std::shared_ptr<const Shader> shader) {
     shaders()[shader->name()] = std::move(shader);
 }
 
-void Shader::reset() { shaders().clear(); }
+void Shader::reset() {
+    shaders().clear();
+}
 
 }  // namespace engine

@@ -14,7 +14,9 @@ struct WorldPlacement {
 
     explicit WorldPlacement(const Transform& t)
         : position(t.position()), rotation(t.rotation()), scale(t.lossyScale()) {}
-    Vector3 apply(Vector3 local) const { return position + rotation * Vector3::scale(scale, local); }
+    Vector3 apply(Vector3 local) const {
+        return position + rotation * Vector3::scale(scale, local);
+    }
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/render/ActiveList.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -12,11 +13,6 @@
 namespace engine {
 
 namespace {
-
-std::vector<Canvas*>& activeCanvases() {
-    static std::vector<Canvas*> all;
-    return all;
-}
 
 void collectBelow(const Transform& t, std::vector<Graphic*>& out) {
     for (std::size_t i = 0; i < t.childCount(); ++i) {
@@ -96,10 +92,16 @@ void Canvas::collectGraphics(std::vector<Graphic*>& out) const {
     collectBelow(*transform(), out);
 }
 
-const std::vector<Canvas*>& Canvas::active() { return activeCanvases(); }
+const std::vector<Canvas*>& Canvas::active() {
+    return ActiveList<Canvas>::items();
+}
 
-void Canvas::OnEnable() { activeCanvases().push_back(this); }
+void Canvas::OnEnable() {
+    ActiveList<Canvas>::add(this);
+}
 
-void Canvas::OnDisable() { std::erase(activeCanvases(), this); }
+void Canvas::OnDisable() {
+    ActiveList<Canvas>::remove(this);
+}
 
 }  // namespace engine

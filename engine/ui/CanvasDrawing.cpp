@@ -86,9 +86,8 @@ std::vector<Canvas*> CanvasDrawing::canvasesFor(const Camera* camera) {
         if (canvas == root) canvas->placeRoot();
         chosen.push_back(canvas);
     }
-    std::stable_sort(chosen.begin(), chosen.end(), [](Canvas* a, Canvas* b) {
-        return a->sortingOrder() < b->sortingOrder();
-    });
+    std::stable_sort(chosen.begin(), chosen.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
     return chosen;
 }
 

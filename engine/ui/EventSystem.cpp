@@ -5,6 +5,7 @@
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/render/ActiveList.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -17,12 +18,9 @@ namespace {
 constexpr int kMousePointer = -1;
 constexpr double kDoubleClickSeconds = 0.3;
 
-std::vector<EventSystem*>& systems() {
-    static std::vector<EventSystem*> all;
-    return all;
+float cameraDepth(const RaycastResult& r) {
+    return r.camera ? r.camera->depth() : 1e9f;
 }
-
-float cameraDepth(const RaycastResult& r) { return r.camera ? r.camera->depth() : 1e9f; }
 
 bool drawsAbove(const RaycastResult& a, const RaycastResult& b) {
     if (cameraDepth(a) != cameraDepth(b)) return cameraDepth(a) > cameraDepth(b);
@@ -48,11 +46,18 @@ bool contains(const std::vector<GameObject*>& chain, GameObject* object) {
 
 }  // namespace
 
-EventSystem* EventSystem::current() { return systems().empty() ? nullptr : systems().front(); }
+EventSystem* EventSystem::current() {
+    return ActiveList<EventSystem>::items().empty() ? nullptr
+                                                    : ActiveList<EventSystem>::items().front();
+}
 
-void EventSystem::OnEnable() { systems().push_back(this); }
+void EventSystem::OnEnable() {
+    ActiveList<EventSystem>::add(this);
+}
 
-void EventSystem::OnDisable() { std::erase(systems(), this); }
+void EventSystem::OnDisable() {
+    ActiveList<EventSystem>::remove(this);
+}
 
 void EventSystem::raycastAll(Vector2 screen, std::vector<RaycastResult>& results) {
     results.clear();
@@ -87,7 +92,8 @@ void EventSystem::process() {
             data.pointerId = touch->fingerId;
             data.delta = touch->position - data.position;
             data.position = touch->position;
-            bool released = touch->phase == TouchPhase::Ended || touch->phase == TouchPhase::Canceled;
+            bool released =
+                touch->phase == TouchPhase::Ended || touch->phase == TouchPhase::Canceled;
             processPointer(data, touch->phase == TouchPhase::Began, released);
             if (released) {
                 hover(data, nullptr);

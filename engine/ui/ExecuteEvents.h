@@ -13,8 +13,7 @@ class ExecuteEvents {
     // The object or its nearest ancestor with a running handler of `type`; null when none.
     static GameObject* getEventHandler(GameObject* object, EventType type);
     // Sends to getEventHandler's object and returns it.
-    static GameObject* executeHierarchy(GameObject* object, PointerEventData& data,
-                                        EventType type);
+    static GameObject* executeHierarchy(GameObject* object, PointerEventData& data, EventType type);
     static bool canHandle(const GameObject& object, EventType type);
 };
 

@@ -19,9 +19,13 @@ std::shared_ptr<Material> defaultMaterial() {
     return material;
 }
 
-double clockFor(bool unscaled) { return unscaled ? Time::unscaledTime() : Time::time(); }
+double clockFor(bool unscaled) {
+    return unscaled ? Time::unscaledTime() : Time::time();
+}
 
-Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color times(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 void fadeBelow(const Transform& t, float alpha, float duration, bool unscaled) {
     for (std::size_t i = 0; i < t.childCount(); ++i) {
@@ -62,9 +66,13 @@ std::shared_ptr<const PixelImage> Graphic::mainTexture() const {
     return material()->mainTexture();
 }
 
-RectTransform* Graphic::rectTransform() const { return RectTransform::of(gameObject()); }
+RectTransform* Graphic::rectTransform() const {
+    return RectTransform::of(gameObject());
+}
 
-Canvas* Graphic::canvas() const { return gameObject()->getComponentInParent<Canvas>(); }
+Canvas* Graphic::canvas() const {
+    return gameObject()->getComponentInParent<Canvas>();
+}
 
 void Graphic::setAllDirty() {
     setVerticesDirty();
@@ -101,17 +109,19 @@ void Graphic::crossFadeColor(Color target, float duration, bool ignoreTimeScale)
     colorFade_ = {now, target, clockFor(ignoreTimeScale), duration, ignoreTimeScale};
 }
 
-Color Graphic::drawnColor() const { return times(alphaFade_.at(), colorFade_.at()); }
+Color Graphic::drawnColor() const {
+    return times(alphaFade_.at(), colorFade_.at());
+}
 
 bool Graphic::raycast(Vector2 screen, const Camera* camera) const {
     if (!RectTransform::rectangleContainsScreenPoint(*rectTransform(), screen, camera)) {
         return false;
     }
-    for (const GameObject* at = gameObject(); at; ) {
-        if (auto* mask = at->getComponent<Mask>(); mask && mask->isActiveAndEnabled() &&
-            !RectTransform::rectangleContainsScreenPoint(*RectTransform::of(
-                                                             const_cast<GameObject*>(at)),
-                                                         screen, camera)) {
+    for (const GameObject* at = gameObject(); at;) {
+        if (auto* mask = at->getComponent<Mask>();
+            mask && mask->isActiveAndEnabled() &&
+            !RectTransform::rectangleContainsScreenPoint(
+                *RectTransform::of(const_cast<GameObject*>(at)), screen, camera)) {
             return false;
         }
         Transform* parent = at->transform()->parent();

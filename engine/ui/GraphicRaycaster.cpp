@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Transform.h"
+#include "engine/render/ActiveList.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -10,11 +11,6 @@
 namespace engine {
 
 namespace {
-
-std::vector<GraphicRaycaster*>& activeRaycasters() {
-    static std::vector<GraphicRaycaster*> all;
-    return all;
-}
 
 bool facesAway(const Graphic& graphic, const Camera* camera) {
     Vector3 forward = graphic.transform()->forward();
@@ -48,15 +44,22 @@ void GraphicRaycaster::raycast(Vector2 screen, std::vector<RaycastResult>& resul
         }
         hits.push_back(hit);
     }
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const RaycastResult& a, const RaycastResult& b) { return a.depth > b.depth; });
+    std::stable_sort(hits.begin(), hits.end(), [](const RaycastResult& a, const RaycastResult& b) {
+        return a.depth > b.depth;
+    });
     results.insert(results.end(), hits.begin(), hits.end());
 }
 
-const std::vector<GraphicRaycaster*>& GraphicRaycaster::active() { return activeRaycasters(); }
+const std::vector<GraphicRaycaster*>& GraphicRaycaster::active() {
+    return ActiveList<GraphicRaycaster>::items();
+}
 
-void GraphicRaycaster::OnEnable() { activeRaycasters().push_back(this); }
+void GraphicRaycaster::OnEnable() {
+    ActiveList<GraphicRaycaster>::add(this);
+}
 
-void GraphicRaycaster::OnDisable() { std::erase(activeRaycasters(), this); }
+void GraphicRaycaster::OnDisable() {
+    ActiveList<GraphicRaycaster>::remove(this);
+}
 
 }  // namespace engine

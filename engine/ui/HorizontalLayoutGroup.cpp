@@ -11,9 +11,9 @@ void HorizontalLayoutGroup::setLayout() {
     std::vector<Vector2> sizes;
     float total = spacing * static_cast<float>(children.size() - 1);
     for (RectTransform* child : children) {
-        Vector2 size = childControlWidth || childControlHeight ? preferredSize(*child)
-                                                               : Vector2{child->rect().width,
-                                                                         child->rect().height};
+        Vector2 size = childControlWidth || childControlHeight
+                           ? preferredSize(*child)
+                           : Vector2{child->rect().width, child->rect().height};
         if (!childControlWidth) size.x = child->rect().width;
         if (!childControlHeight) size.y = child->rect().height;
         if (childControlHeight && childForceExpandHeight) size.y = innerH;
@@ -34,7 +34,8 @@ void HorizontalLayoutGroup::setLayout() {
             offset = (slot - size.x) * static_cast<float>(static_cast<int>(childAlignment) % 3) / 2;
         }
         float freeY = innerH - size.y;
-        float y = padding.top + freeY * static_cast<float>(static_cast<int>(childAlignment) / 3) / 2;
+        float y =
+            padding.top + freeY * static_cast<float>(static_cast<int>(childAlignment) / 3) / 2;
         place(*children[i], x + offset, y, size);
         x += slot + spacing;
     }

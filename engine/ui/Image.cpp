@@ -96,7 +96,7 @@ void Image::sliced(VertexHelper& mesh, Rect r, Rect uv) const {
         for (int col = 0; col < 3; ++col) {
             if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
             mesh.addRect({xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]},
-                 {us[col], vs[row], us[col + 1] - us[col], vs[row + 1] - vs[row]}, color());
+                         {us[col], vs[row], us[col + 1] - us[col], vs[row + 1] - vs[row]}, color());
         }
     }
 }

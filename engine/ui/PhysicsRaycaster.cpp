@@ -2,19 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/render/ActiveList.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ColliderHooks.h"
 
 namespace engine {
-
-namespace {
-
-std::vector<PhysicsRaycaster*>& activeRaycasters() {
-    static std::vector<PhysicsRaycaster*> all;
-    return all;
-}
-
-}  // namespace
 
 void PhysicsRaycaster::raycast(Vector2 screen, std::vector<RaycastResult>& results) const {
     auto* camera = getComponent<Camera>();
@@ -33,10 +25,16 @@ void PhysicsRaycaster::raycast(Vector2 screen, std::vector<RaycastResult>& resul
     results.push_back(result);
 }
 
-const std::vector<PhysicsRaycaster*>& PhysicsRaycaster::active() { return activeRaycasters(); }
+const std::vector<PhysicsRaycaster*>& PhysicsRaycaster::active() {
+    return ActiveList<PhysicsRaycaster>::items();
+}
 
-void PhysicsRaycaster::OnEnable() { activeRaycasters().push_back(this); }
+void PhysicsRaycaster::OnEnable() {
+    ActiveList<PhysicsRaycaster>::add(this);
+}
 
-void PhysicsRaycaster::OnDisable() { std::erase(activeRaycasters(), this); }
+void PhysicsRaycaster::OnDisable() {
+    ActiveList<PhysicsRaycaster>::remove(this);
+}
 
 }  // namespace engine

@@ -14,7 +14,9 @@ Vector2 lerp2(Vector2 a, Vector2 b, Vector2 t) {
     return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y};
 }
 
-Vector2 times(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
+Vector2 times(Vector2 a, Vector2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
 
 }  // namespace
 
@@ -73,7 +75,9 @@ void RectTransform::setAnchoredPosition3D(Vector3 position) {
     setAnchoredPosition({position.x, position.y});
 }
 
-Vector2 RectTransform::offsetMin() const { return anchoredPosition() - times(sizeDelta_, pivot_); }
+Vector2 RectTransform::offsetMin() const {
+    return anchoredPosition() - times(sizeDelta_, pivot_);
+}
 
 Vector2 RectTransform::offsetMax() const {
     return anchoredPosition() + times(sizeDelta_, Vector2::one() - pivot_);
@@ -143,7 +147,9 @@ Vector2 RectTransform::anchorReference() const {
     return lerp2(lower, upper, pivot_);
 }
 
-void RectTransform::sync() { anchored_ = anchoredPosition(); }
+void RectTransform::sync() {
+    anchored_ = anchoredPosition();
+}
 
 void RectTransform::place() {
     Vector2 reference = anchorReference();

@@ -73,7 +73,8 @@ void ScrollRect::onEvent(EventType type, PointerEventData& data) {
             dragging_ = false;
             return;
         case EventType::Scroll: {
-            Vector2 delta = vertical_ ? Vector2{0, -data.scrollDelta} : Vector2{data.scrollDelta, 0};
+            Vector2 delta =
+                vertical_ ? Vector2{0, -data.scrollDelta} : Vector2{data.scrollDelta, 0};
             moveContentTo(content()->anchoredPosition() + clampOffset(delta * sensitivity_));
             return;
         }

@@ -96,7 +96,9 @@ void Selectable::onDeselect(PointerEventData&) {
     evaluateAndTransition();
 }
 
-void Selectable::OnEnable() { evaluateAndTransition(true); }
+void Selectable::OnEnable() {
+    evaluateAndTransition(true);
+}
 
 void Selectable::OnDisable() {
     pointerDown_ = pointerInside_ = hasSelection_ = false;

@@ -75,7 +75,9 @@ float Text::preferredHeight() const {
     return measure(text_, generationSettings({width, 0})).height() / pixelsPerUnit();
 }
 
-void Text::onPopulateMesh(VertexHelper& mesh) { populateText(mesh, text_); }
+void Text::onPopulateMesh(VertexHelper& mesh) {
+    populateText(mesh, text_);
+}
 
 void Text::populateText(VertexHelper& mesh, const std::string& text) {
     Rect r = rectTransform()->rect();

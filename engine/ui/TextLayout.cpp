@@ -45,12 +45,12 @@ int hexDigit(char c) {
 
 bool TextLayout::parseColor(std::string_view text, Color& out) {
     static const std::pair<std::string_view, Color> names[] = {
-        {"black", {0, 0, 0, 1}},        {"blue", {0, 0, 1, 1}},
-        {"cyan", {0, 1, 1, 1}},         {"gray", {0.5f, 0.5f, 0.5f, 1}},
+        {"black", {0, 0, 0, 1}},         {"blue", {0, 0, 1, 1}},
+        {"cyan", {0, 1, 1, 1}},          {"gray", {0.5f, 0.5f, 0.5f, 1}},
         {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"green", {0, 0.5f, 0, 1}},
-        {"lime", {0, 1, 0, 1}},         {"magenta", {1, 0, 1, 1}},
-        {"orange", {1, 0.647f, 0, 1}},  {"purple", {0.5f, 0, 0.5f, 1}},
-        {"red", {1, 0, 0, 1}},          {"white", {1, 1, 1, 1}},
+        {"lime", {0, 1, 0, 1}},          {"magenta", {1, 0, 1, 1}},
+        {"orange", {1, 0.647f, 0, 1}},   {"purple", {0.5f, 0, 0.5f, 1}},
+        {"red", {1, 0, 0, 1}},           {"white", {1, 1, 1, 1}},
         {"yellow", {1, 1, 0, 1}}};
     for (const auto& [name, color] : names) {
         if (text == name) {
@@ -145,9 +145,8 @@ void TextLayout::parse(std::string_view text, const TextGenerationSettings& sett
 
 void TextLayout::breakLines(const TextGenerationSettings& settings) {
     lines_.clear();
-    float limit = settings.horizontalOverflow == HorizontalWrapMode::Wrap
-                      ? settings.generationExtents.x
-                      : 0;
+    float limit =
+        settings.horizontalOverflow == HorizontalWrapMode::Wrap ? settings.generationExtents.x : 0;
     float lineHeight = settings.fontSize * settings.lineSpacing;
     Line line{0, 0, lineHeight, 0};
     std::size_t lastSpace = std::string::npos;
@@ -168,9 +167,8 @@ void TextLayout::breakLines(const TextGenerationSettings& settings) {
                          i > line.firstCharacter;
         if (overflows && c.code != U' ') {
             // Break after the last space when the line has one, else before this character.
-            std::size_t breakAt = lastSpace != std::string::npos && !Font::isWide(c.code)
-                                      ? lastSpace + 1
-                                      : i;
+            std::size_t breakAt =
+                lastSpace != std::string::npos && !Font::isWide(c.code) ? lastSpace + 1 : i;
             line.width = widthOf(line.firstCharacter, breakAt);
             lines_.push_back(line);
             line = {breakAt, 0, lineHeight, widthOf(breakAt, i)};
@@ -205,8 +203,7 @@ void TextLayout::place(const TextGenerationSettings& settings) {
         float x = column == 0   ? left
                   : column == 1 ? left + w / 2 - line.width / 2
                                 : left + w - line.width;
-        std::size_t end = l + 1 < lines_.size() ? lines_[l + 1].firstCharacter
-                                                : characters_.size();
+        std::size_t end = l + 1 < lines_.size() ? lines_[l + 1].firstCharacter : characters_.size();
         float base = line.top - settings.fontSize;
         for (std::size_t i = line.firstCharacter; i < end; ++i) {
             const Character& c = characters_[i];
@@ -225,8 +222,7 @@ void TextLayout::place(const TextGenerationSettings& settings) {
 
 void TextLayout::appendTo(VertexHelper& mesh) const {
     for (std::size_t i = 0; i + 3 < vertices_.size(); i += 4) {
-        mesh.addUIVertexQuad(
-            {vertices_[i], vertices_[i + 1], vertices_[i + 2], vertices_[i + 3]});
+        mesh.addUIVertexQuad({vertices_[i], vertices_[i + 1], vertices_[i + 2], vertices_[i + 3]});
     }
 }
 

@@ -12,7 +12,9 @@ void ToggleGroup::registerToggle(Toggle* toggle) {
     }
 }
 
-void ToggleGroup::unregisterToggle(Toggle* toggle) { std::erase(toggles_, toggle); }
+void ToggleGroup::unregisterToggle(Toggle* toggle) {
+    std::erase(toggles_, toggle);
+}
 
 void ToggleGroup::notifyToggleOn(Toggle* toggle) {
     for (Toggle* other : toggles_) {

@@ -81,8 +81,8 @@ TEST_F(RenderTest, RecorderKeepsSortingOrderThenBackToFrontWithMaterialsAndColou
         auto* object = GameObject::create(name);
         object->transform()->setPosition({0, 0, z});
         auto* r = object->addComponent<SpriteRenderer>();
-        r->setSprite(SpriteFrame{"dot", PixelImage::filled("atlas", 4, 4, {255, 255, 255, 255}),
-                                 {0, 0, 4, 4}, {}});
+        r->setSprite(SpriteFrame{
+            "dot", PixelImage::filled("atlas", 4, 4, {255, 255, 255, 255}), {0, 0, 4, 4}, {}});
         r->setSharedMaterial(shared);
         r->setSortingOrder(order);
         r->setColor(color);
@@ -128,8 +128,8 @@ TEST_F(RenderTest, OwnMaterialCopiesLeaveTheSharedOneAlone) {
 }
 
 TEST_F(RenderTest, ReplacementShaderDrawsOnlyTaggedShadersAndPostRenderSeesThePass) {
-    Shader::add(std::make_shared<Shader>("Custom/ShadowReplace",
-                                         std::map<std::string, std::string>{}));
+    Shader::add(
+        std::make_shared<Shader>("Custom/ShadowReplace", std::map<std::string, std::string>{}));
     Shader::add(std::make_shared<Shader>("Custom/untagged", std::map<std::string, std::string>{}));
     Camera* camera = makeCamera("ShadowCamera");
     camera->setReplacementShader(Shader::find("Custom/ShadowReplace"), "RenderType");

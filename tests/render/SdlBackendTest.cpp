@@ -28,8 +28,8 @@ TEST_F(UiTest, OffscreenFrameShowsBackgroundSpriteAndTextAndSavesAsPng) {
     auto* object = GameObject::create("Red");
     object->transform()->setPosition({-0.5f, 0, 0});
     auto* sprite = object->addComponent<SpriteRenderer>();
-    sprite->setSprite(SpriteFrame{"red", PixelImage::filled("red", 20, 20, {255, 0, 0, 255}),
-                                  {0, 0, 20, 20}, {}});
+    sprite->setSprite(SpriteFrame{
+        "red", PixelImage::filled("red", 20, 20, {255, 0, 0, 255}), {0, 0, 20, 20}, {}});
     sprite->setSharedMaterial(Material::fromShader("Sprites/Default"));
     auto* label = add<Text>("Label", {50, 0, 60, 60});
     label->setFontSize(60);

@@ -31,8 +31,8 @@ class EventLog : public Component, public EventHandler {
         return drags_ || !drag;
     }
     void onEvent(EventType type, PointerEventData& data) override {
-        static const char* names[] = {"enter", "exit",  "down",     "up",     "click",
-                                      "init",  "begin", "drag",     "end",    "scroll",
+        static const char* names[] = {"enter",  "exit",     "down",   "up",     "click",
+                                      "init",   "begin",    "drag",   "end",    "scroll",
                                       "select", "deselect", "update", "submit", "cancel"};
         if (type == EventType::UpdateSelected) return;
         log_->push_back(name() + ":" + names[static_cast<int>(type)]);
@@ -95,9 +95,9 @@ TEST_F(UiEventTest, RaycastsFindTheTopGraphicAndSkipHiddenReversedAndMaskedOnes)
     const Case cases[] = {
         {{400, 300}, {"Front", "Back"}},
         {{480, 300}, {"Back"}},
-        {{550, 300}, {"Clipped", "Back"}},   // inside the mask
-        {{550, 340}, {"Back"}},              // outside the mask, inside the clipped image
-        {{250, 300}, {"Top", "Back"}},       // a higher sorting order first
+        {{550, 300}, {"Clipped", "Back"}},  // inside the mask
+        {{550, 340}, {"Back"}},             // outside the mask, inside the clipped image
+        {{250, 300}, {"Top", "Back"}},      // a higher sorting order first
         {{700, 300}, {}},
     };
     for (const auto& c : cases) {
@@ -123,8 +123,8 @@ TEST_F(UiEventTest, ClickSequenceGoesToTheHandlerAboveTheHitGraphic) {
     // Released elsewhere: up but no click.
     press({400, 300});
     release({700, 300});
-    EXPECT_EQ(log, (std::vector<std::string>{"Button:enter", "Button:down", "Button:up",
-                                             "Button:exit"}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"Button:enter", "Button:down", "Button:up", "Button:exit"}));
 }
 
 TEST_F(UiEventTest, ButtonClicksWhileInteractableAndTintsByState) {
@@ -132,8 +132,8 @@ TEST_F(UiEventTest, ButtonClicksWhileInteractableAndTintsByState) {
     auto* button = image->gameObject()->addComponent<Button>();
     button->setTargetGraphic(image);
     int clicks = 0;
-    button->onClick().addListener(Delegate<void()>::withKey(
-        DelegateKey::named(this, "count"), [&] { ++clicks; }));
+    button->onClick().addListener(
+        Delegate<void()>::withKey(DelegateKey::named(this, "count"), [&] { ++clicks; }));
     press({400, 300});
     frames(4);  // the fade of 0.1 s
     EXPECT_EQ(image->drawnColor(), button->colors().pressedColor);
@@ -163,24 +163,22 @@ TEST_F(UiEventTest, DragBeyondTheThresholdBeginsAndTakesThePressFromAnotherObjec
     release({430, 300});
     // The same object handles both: it still gets the click.
     EXPECT_EQ(log, (std::vector<std::string>{"Panel:enter", "Panel:down", "Panel:init",
-                                             "Panel:begin", "Panel:drag", "Panel:drag",
-                                             "Panel:up", "Panel:click", "Panel:end"}));
+                                             "Panel:begin", "Panel:drag", "Panel:drag", "Panel:up",
+                                             "Panel:click", "Panel:end"}));
     log.clear();
     auto* item = add<Image>("Item", {0, 0, 50, 50}, panel->gameObject());
     item->gameObject()->addComponent<EventLog>(&log);
     press({400, 300});
     moveTo({420, 300});
     release({420, 300});
-    EXPECT_EQ(log, (std::vector<std::string>{"Item:enter", "Item:down", "Panel:init",
-                                             "Panel:begin", "Item:up", "Panel:drag",
-                                             "Panel:end"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Item:enter", "Item:down", "Panel:init", "Panel:begin",
+                                             "Item:up", "Panel:drag", "Panel:end"}));
 }
 
 TEST_F(UiEventTest, ScrollViewHandsACrossDragToTheNearestOuterScrollView) {
     // An outer vertical list holding an inner horizontal strip.
     auto* outer = add<Image>("Outer", {0, 0, 200, 200});
-    auto* outerContent = add<GameObject>("OuterContent", {0, -100, 200, 400},
-                                         outer->gameObject());
+    auto* outerContent = add<GameObject>("OuterContent", {0, -100, 200, 400}, outer->gameObject());
     auto* outerScroll = outer->gameObject()->addComponent<ScrollRect>();
     outerScroll->setContent(RectTransform::of(outerContent));
     outerScroll->setHorizontal(false);
@@ -254,8 +252,8 @@ TEST_F(UiEventTest, TogglesInAGroupKeepOneOn) {
     std::vector<std::string> changes;
     std::vector<Toggle*> toggles;
     for (int i = 0; i < 3; ++i) {
-        auto* image = add<Image>("T" + std::to_string(i), {-100.0f + 100 * i, 0, 50, 50},
-                                 groupObject);
+        auto* image =
+            add<Image>("T" + std::to_string(i), {-100.0f + 100 * i, 0, 50, 50}, groupObject);
         auto* check = add<Image>("Check", {0, 0, 20, 20}, image->gameObject());
         check->setRaycastTarget(false);
         auto* toggle = image->gameObject()->addComponent<Toggle>();
@@ -300,9 +298,13 @@ TEST_F(UiEventTest, InputFieldEditsAtTheCaretAndEndsOnReturn) {
     Input::pressKey("Left");
     frame();
     Input::releaseKey("Left");
-    Input::typeText("\xe4\xb8\xad" "x");
+    Input::typeText(
+        "\xe4\xb8\xad"
+        "x");
     frame();
-    EXPECT_EQ(field->text(), "a\xe4\xb8\xad" "xb");
+    EXPECT_EQ(field->text(),
+              "a\xe4\xb8\xad"
+              "xb");
     EXPECT_EQ(field->caretPosition(), 3);
     Input::pressKey("Backspace");
     Input::typeText("yzwv");  // the limit keeps six characters

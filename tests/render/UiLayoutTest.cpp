@@ -181,11 +181,11 @@ TEST_F(UiTest, TextGivesFourVerticesPerCharacterIncludingTagsAcrossAWrap) {
     };
     const Color red{1, 0, 0, 1}, white = Color::white();
     const Expect expected[] = {
-        {0, {0, 0, 10, -20}, white},   {2, {20, 0, 30, -20}, white},
+        {0, {0, 0, 10, -20}, white},    {2, {20, 0, 30, -20}, white},
         {3, {30, -20, 30, -20}, white},  // the tag's '<': an empty quad at the pen
-        {18, {30, 0, 40, -20}, red},   // 'c'
-        {21, {0, -20, 10, -40}, red},  // 'e' wrapped to the second line
-        {30, {20, -40, 20, -40}, red},  // the closing tag's '>'
+        {18, {30, 0, 40, -20}, red},     // 'c'
+        {21, {0, -20, 10, -40}, red},    // 'e' wrapped to the second line
+        {30, {20, -40, 20, -40}, red},   // the closing tag's '>'
     };
     for (const auto& e : expected) {
         Box b = boxOf(v, e.character);
