@@ -8,6 +8,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/render/RenderClasses.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlBackend.h"
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine::Application::setPackageFolder(options.package);
+    engine::RenderClasses::registerAll();
     engine::RenderSystem::attach();
     int width = engine::Application::screenWidth(), height = engine::Application::screenHeight();
     std::shared_ptr<engine::SdlBackend> backend;

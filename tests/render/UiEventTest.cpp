@@ -1,4 +1,6 @@
 #include "UiFixture.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/render/RenderClasses.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -380,4 +382,51 @@ TEST_F(UiEventTest, LayoutGroupsPlaceTheirChildren) {
     g->constraint = GridConstraint::FixedRowCount;
     g->constraintCount = 1;
     EXPECT_EQ(g->columnsFor(5), 5);
+}
+
+TEST_F(UiEventTest, CameraCanvasDrawsInItsCameraAndHitsThroughIt) {
+    canvas->gameObject()->setActive(false);
+    Camera* uiCamera = makeCamera("UICamera");
+    uiCamera->setOrthographicSize(3);
+    uiCamera->setClearFlags(CameraClearFlags::Depth);
+    auto* root = GameObject::create("UIRoot");
+    auto* cameraCanvas = root->addComponent<Canvas>();
+    cameraCanvas->setRenderMode(RenderMode::ScreenSpaceCamera);
+    cameraCanvas->setWorldCamera(uiCamera);
+    cameraCanvas->setPlaneDistance(5);
+    root->addComponent<GraphicRaycaster>();
+    RectTransform::of(root);
+    auto* button = GameObject::create("Button");
+    button->transform()->setParent(root->transform(), false);
+    RectTransform::of(button)->setSizeDelta({100, 50});
+    RectTransform::of(button)->setAnchoredPosition({200, 0});
+    button->addComponent<Image>();
+    button->addComponent<EventLog>(&log);
+    frame();
+    ASSERT_EQ(drawn().passes.size(), 1u);
+    const CameraPass& pass = drawn().passes[0];
+    EXPECT_EQ(pass.clearFlags, CameraClearFlags::Depth);
+    ASSERT_EQ(pass.commands.size(), 1u);
+    // The canvas fills the camera's view: UI units are screen pixels again.
+    EXPECT_NEAR(pass.commands[0].positions[0].x, 400 + 200 - 50, 1e-2);
+    EXPECT_NEAR(pass.commands[0].positions[0].y, 300 + 25, 1e-2);
+    EXPECT_NEAR(pass.commands[0].positions[0].z, 5, 1e-3);
+    press({620, 310});
+    EXPECT_EQ(log, (std::vector<std::string>{"Button:enter", "Button:down"}));
+    EXPECT_EQ(button->getComponent<EventLog>()->lastCamera, uiCamera);
+    Vector2 local;
+    ASSERT_TRUE(RectTransform::screenPointToLocalPointInRectangle(*RectTransform::of(button),
+                                                                  {620, 310}, uiCamera, local));
+    EXPECT_NEAR(local.x, 20, 1e-2);
+    EXPECT_NEAR(local.y, 10, 1e-2);
+}
+
+TEST_F(UiEventTest, ComponentsAreFoundByClassName) {
+    RenderClasses::registerAll();
+    auto* object = GameObject::create("Named");
+    EXPECT_TRUE(dynamic_cast<Image*>(object->addComponent("Image")));
+    EXPECT_TRUE(dynamic_cast<Camera*>(object->addComponent("engine.Camera")));
+    EXPECT_TRUE(ComponentRegistry::find("engine.ui.ScrollRect"));
+    ComponentRegistry::clear(ComponentModule::EngineCore);
+    ComponentRegistry::clear(ComponentModule::EngineUI);
 }
