@@ -151,7 +151,14 @@ SDL_Texture* SdlBackend::glyphFor(char32_t code, int size) {
     auto key = std::make_pair(code, size);
     if (auto found = glyphs_.find(key); found != glyphs_.end()) return found->second;
     TTF_Font*& font = fonts_[size];
-    if (!font && TTF_WasInit()) font = TTF_OpenFont(Font::builtIn()->file().c_str(), size);
+    if (!font && TTF_WasInit()) {
+        font = TTF_OpenFont(Font::builtIn()->file().c_str(), size);
+        if (!font && !fontMissingLogged_) {
+            fontMissingLogged_ = true;
+            Log::warning("font " + Font::builtIn()->file() + ": " + TTF_GetError() +
+                         "; text is not drawn");
+        }
+    }
     SDL_Texture* texture = nullptr;
     if (font) {
         std::string text;

@@ -51,6 +51,7 @@ class SdlBackend : public RenderBackend {
     SDL_Renderer* renderer_ = nullptr;
     bool ownsVideo_ = false;
     bool ownsTtf_ = false;
+    bool fontMissingLogged_ = false;
     std::map<int, TTF_Font*> fonts_;
     std::map<const PixelImage*, std::pair<std::weak_ptr<const PixelImage>, SDL_Texture*>> textures_;
     std::map<std::pair<char32_t, int>, SDL_Texture*> glyphs_;

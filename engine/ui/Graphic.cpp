@@ -117,15 +117,14 @@ bool Graphic::raycast(Vector2 screen, const Camera* camera) const {
     if (!RectTransform::rectangleContainsScreenPoint(*rectTransform(), screen, camera)) {
         return false;
     }
-    for (const GameObject* at = gameObject(); at;) {
-        if (auto* mask = at->getComponent<Mask>();
-            mask && mask->isActiveAndEnabled() &&
-            !RectTransform::rectangleContainsScreenPoint(
-                *RectTransform::of(const_cast<GameObject*>(at)), screen, camera)) {
+    // Every mask above (or on) this graphic must contain the point too.
+    for (const Transform* at = transform(); at; at = at->parent()) {
+        auto* mask = at->gameObject()->getComponent<Mask>();
+        auto* rect = at->gameObject()->getComponent<RectTransform>();
+        if (mask && rect && mask->isActiveAndEnabled() &&
+            !RectTransform::rectangleContainsScreenPoint(*rect, screen, camera)) {
             return false;
         }
-        Transform* parent = at->transform()->parent();
-        at = parent ? parent->gameObject() : nullptr;
     }
     return true;
 }
