@@ -5,24 +5,30 @@
 #include <string>
 #include <string_view>
 
+#include "core/TimeManager.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/SceneManager.h"
 #include "engine/render/RenderClasses.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlBackend.h"
 
 namespace {
 
+// The scene the installed package starts with.
+constexpr const char* kFirstScene = "Start";
+
 struct Options {
     std::filesystem::path package = RPG_SAMPLE_PACKAGE;
-    long frames = 60;
-    bool framesGiven = false;
+    long frames = -1;
+    double seconds = -1;
     bool window = false;
     std::filesystem::path screenshot;
 };
 
-bool parseCount(std::string_view text, long& out) {
+template <typename Number>
+bool parseCount(std::string_view text, Number& out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc{} && end == text.data() + text.size() && out >= 0;
 }
@@ -35,7 +41,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.package = argv[++i];
         } else if (arg == "--frames" && hasValue) {
             if (!parseCount(argv[++i], options.frames)) return false;
-            options.framesGiven = true;
+        } else if (arg == "--seconds" && hasValue) {
+            if (!parseCount(argv[++i], options.seconds)) return false;
         } else if (arg == "--window") {
             options.window = true;
         } else if (arg == "--screenshot" && hasValue) {
@@ -44,6 +51,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             return false;
         }
     }
+    // Without a limit the client runs a short headless session.
+    if (options.frames < 0 && options.seconds < 0) options.frames = 60;
     return true;
 }
 
@@ -53,11 +62,13 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: client [--package DIR] [--frames N] [--window] "
+                     "usage: client [--package DIR] [--frames N] [--seconds S] [--window] "
                      "[--screenshot OUT.png]\n");
         return 2;
     }
     engine::Log::setMainThread();
+    // The clock exists before any socket thread reads it.
+    TimeManager::Instance();
     if (!std::filesystem::is_directory(options.package)) {
         engine::Log::error("package folder not found: " + options.package.string());
         return 1;
@@ -65,8 +76,9 @@ int main(int argc, char** argv) {
     engine::Application::setPackageFolder(options.package);
     engine::RenderClasses::registerAll();
     engine::RenderSystem::attach();
-    int width = engine::Application::screenWidth(), height = engine::Application::screenHeight();
+    // Headless unless a window is asked for; a screenshot without one draws offscreen.
     std::shared_ptr<engine::SdlBackend> backend;
+    int width = engine::Application::screenWidth(), height = engine::Application::screenHeight();
     if (options.window) {
         backend = engine::SdlBackend::window("client", width, height);
     } else if (!options.screenshot.empty()) {
@@ -74,12 +86,11 @@ int main(int argc, char** argv) {
     }
     if ((options.window || !options.screenshot.empty()) && !backend) return 1;
     engine::RenderSystem::setBackend(backend);
-    // A window runs until it is closed unless a frame count is given.
-    long frames = options.window && !options.framesGiven ? -1 : options.frames;
-    long ran = options.window ? engine::MainLoop::run(frames, -1) : 0;
-    for (; !options.window && ran < frames; ++ran) engine::MainLoop::runFrame();
+    if (!engine::SceneManager::loadScene(kFirstScene)) return 1;
+    long frames = engine::MainLoop::run(options.frames, options.seconds);
     if (!options.screenshot.empty() && !backend->savePng(options.screenshot)) return 1;
-    engine::Log::info("ran " + std::to_string(ran) + " frames");
+    engine::MainLoop::shutdown();
+    engine::Log::info("ran " + std::to_string(frames) + " frames");
     engine::RenderSystem::reset();
     return 0;
 }

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 #include "engine/DateTime.h"
+#include "engine/Ref.h"
 #include "engine/Vector2.h"
 #include "engine/WallClock.h"
 
@@ -19,7 +19,7 @@ class GameObject;
 // are also the scripts' to read and write.
 #define GLOBALVAR_FIELDS(X)                                             \
     X(float, frameStartTime, 0)                                         \
-    X(std::weak_ptr<GameWorld>, gameWorld, {})                          \
+    X(engine::Ref<GameWorld>, gameWorld, {})                            \
     X(bool, hooking, false)                                             \
     X(bool, isDramaing, false)                                          \
     X(bool, isFullWindow, false)                                        \
@@ -31,7 +31,7 @@ class GameObject;
     X(bool, isKillBattleFighting, false)                                \
     X(bool, defaultHideSmallTing, false)                                \
     X(float, loginTime, 0)                                              \
-    X(std::weak_ptr<MapDraw>, map, {})                                  \
+    X(engine::Ref<MapDraw>, map, {})                                    \
     X(std::int32_t, mapEnter, 0)                                        \
     X(std::int32_t, menuState, 0)                                       \
     X(std::int32_t, reconnect, 0)                                       \
@@ -41,7 +41,7 @@ class GameObject;
     X(bool, showBackBtn, false)                                         \
     X(float, socket_send_time, -1)                                      \
     X(float, socket_time, -1)                                           \
-    X(std::weak_ptr<ThingContainer>, thingContainer, {})                \
+    X(engine::Ref<ThingContainer>, thingContainer, {})                  \
     X(engine::DateTime, time1970, engine::WallClock::localEpoch())      \
     X(bool, walking, false)                                             \
     X(bool, jumping, false)                                             \
@@ -50,7 +50,7 @@ class GameObject;
     X(bool, useSimpleShadow, true)                                      \
     X(std::int32_t, duplicateId, 0)                                     \
     X(std::int32_t, sceneId, 0)                                         \
-    X(std::weak_ptr<engine::GameObject>, BagBtnGo, {})                  \
+    X(engine::Ref<engine::GameObject>, BagBtnGo, {})                    \
     X(bool, isJoyStickAvailable, false)                                 \
     X(float, tempNpcPosScale, 0.01f)                                    \
     X(bool, isAppQuitting, false)                                       \

@@ -1,10 +1,23 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
 
 // Scene-graph helpers, file digests and UI rectangle sizes.
 class utility {
   public:
+    // Names from the root down to the object, joined with a backslash; "" for no object.
+    static std::string GetHierarchy(engine::GameObject* obj);
+    // The first descendant whose object has that name, depth-first (the parent not tested).
+    static engine::Transform* FindAllChildByName(engine::Transform* parent,
+                                                 std::string_view findname);
+    // The drawing layer of the object and all its descendants.
+    static void SetLayer(engine::GameObject* go, int layer);
     // MD5 of the whole file as 32 upper-case hexadecimal digits. Throws std::runtime_error when
     // the file is missing or cannot be read.
     static std::string Md5Sum(const std::string& fullpath);

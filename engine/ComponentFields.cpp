@@ -1,5 +1,8 @@
 #include "engine/ComponentFields.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace engine {
 
 ComponentFields::ComponentFields(const Json& fields, const ObjectsByPath& objects,
@@ -21,30 +24,31 @@ void ComponentFields::wrongType(std::string_view name, const char* expected) con
                  "; left unchanged");
 }
 
-bool ComponentFields::read(std::string_view name, bool& out) const {
+template <typename T, typename IsKind>
+bool ComponentFields::readAs(std::string_view name, T& out, IsKind isKind,
+                             const char* expected) const {
     const Json* value = field(name);
     if (!value) return false;
-    if (!value->is_boolean()) return wrongType(name, "true or false"), false;
-    out = value->get<bool>();
+    if (!isKind(*value)) return wrongType(name, expected), false;
+    out = value->get<T>();
     return true;
+}
+
+bool ComponentFields::read(std::string_view name, bool& out) const {
+    return readAs(
+        name, out, [](const Json& v) { return v.is_boolean(); }, "true or false");
 }
 
 bool ComponentFields::read(std::string_view name, int& out) const {
-    const Json* value = field(name);
-    if (!value) return false;
-    if (!value->is_number_integer() || *value < INT32_MIN || *value > INT32_MAX) {
-        return wrongType(name, "a whole number"), false;
-    }
-    out = value->get<int>();
-    return true;
+    auto fits = [](const Json& v) {
+        return v.is_number_integer() && v >= INT32_MIN && v <= INT32_MAX;
+    };
+    return readAs(name, out, fits, "a whole number");
 }
 
 bool ComponentFields::read(std::string_view name, double& out) const {
-    const Json* value = field(name);
-    if (!value) return false;
-    if (!value->is_number()) return wrongType(name, "a number"), false;
-    out = value->get<double>();
-    return true;
+    return readAs(
+        name, out, [](const Json& v) { return v.is_number(); }, "a number");
 }
 
 bool ComponentFields::read(std::string_view name, float& out) const {
@@ -55,21 +59,16 @@ bool ComponentFields::read(std::string_view name, float& out) const {
 }
 
 bool ComponentFields::read(std::string_view name, std::string& out) const {
-    const Json* value = field(name);
-    if (!value) return false;
-    if (!value->is_string()) return wrongType(name, "a text"), false;
-    out = value->get<std::string>();
-    return true;
+    return readAs(
+        name, out, [](const Json& v) { return v.is_string(); }, "a text");
 }
 
 bool ComponentFields::read(std::string_view name, std::vector<std::string>& out) const {
-    const Json* value = field(name);
-    if (!value) return false;
-    bool texts = value->is_array() && std::all_of(value->begin(), value->end(),
-                                                  [](const Json& v) { return v.is_string(); });
-    if (!texts) return wrongType(name, "a list of texts"), false;
-    out = value->get<std::vector<std::string>>();
-    return true;
+    auto texts = [](const Json& v) {
+        return v.is_array() &&
+               std::all_of(v.begin(), v.end(), [](const Json& item) { return item.is_string(); });
+    };
+    return readAs(name, out, texts, "a list of texts");
 }
 
 bool ComponentFields::readNumbers(std::string_view name, float* out, std::size_t least,

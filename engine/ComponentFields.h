@@ -48,6 +48,8 @@ class ComponentFields {
 
   private:
     const Json* field(std::string_view name) const;
+    template <typename T, typename IsKind>
+    bool readAs(std::string_view name, T& out, IsKind isKind, const char* expected) const;
     bool readNumbers(std::string_view name, float* out, std::size_t least, std::size_t most) const;
     GameObject* resolve(const Json& reference, std::string_view name) const;
     void wrongType(std::string_view name, const char* expected) const;

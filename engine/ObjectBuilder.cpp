@@ -79,6 +79,13 @@ Vector3 vector(const Json& object, const char* key, Vector3 fallback) {
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
 }
 
+// The list under key, or an empty one; a reference into the data, which outlives the build.
+const Json& listAt(const Json& object, const char* key) {
+    static const Json empty = Json::array();
+    auto it = object.find(key);
+    return it == object.end() ? empty : *it;
+}
+
 struct PendingFields {
     Component* component;
     const Json* fields;
@@ -103,10 +110,10 @@ struct ObjectBuilder::Tree {
         transform->localPosition_ = vector(data, "position", Vector3::zero());
         transform->localRotation_ = Quaternion::euler(vector(data, "rotation", Vector3::zero()));
         transform->localScale_ = vector(data, "scale", Vector3::one());
-        for (const auto& description : data.value("components", Json::array())) {
+        for (const auto& description : listAt(data, "components")) {
             addComponent(*object, description, path);
         }
-        for (const auto& childData : data.value("children", Json::array())) {
+        for (const auto& childData : listAt(data, "children")) {
             std::string childName = childData["name"].get<std::string>();
             auto child = make(childData, path + "/" + childName, childName);
             child->transform_->parent_ = transform;

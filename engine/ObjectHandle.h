@@ -30,7 +30,7 @@ class ObjectHandle {
         std::shared_ptr<void> object = object_.lock();
         if (!object) return nullptr;
         void* cast = castTo(object.get(), typeid(T));
-        return cast ? std::shared_ptr<T>(object, static_cast<T*>(cast)) : nullptr;
+        return cast ? std::shared_ptr<T>(std::move(object), static_cast<T*>(cast)) : nullptr;
     }
 
     // Same object (by address once seen as its registered type) and same type.

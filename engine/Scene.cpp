@@ -46,6 +46,8 @@ void Scene::destroyAll() {
     while (!roots_.empty()) {
         auto roots = roots_;
         for (auto& root : roots) Object::destroyImmediate(root.get());
+        // Never loop on a root that is gone but somehow still listed.
+        std::erase_if(roots_, [](const auto& root) { return root->isDestroyed(); });
     }
 }
 

@@ -26,6 +26,8 @@ struct Scenes {
     Scene active;
     Scene kept{"DontDestroyOnLoad"};
     std::optional<PendingLoad> pending;
+    // A component that loads a scene from its Awake while one is being built waits its turn.
+    bool building = false;
 };
 
 Scenes& scenes() {
@@ -86,24 +88,27 @@ bool SceneManager::loadScene(std::string_view name) {
     auto data = readScene(scenePath(name), name);
     if (!data) return false;
     scenes().pending = PendingLoad{std::string(name), std::move(*data)};
-    if (!MainLoop::inFrame()) loadPending();
+    if (!MainLoop::inFrame() && !scenes().building) loadPending();
     return true;
 }
 
 void SceneManager::loadPending() {
     auto& s = scenes();
-    if (!s.pending) return;
+    if (!s.pending || s.building) return;
     PendingLoad load = std::move(*s.pending);
     s.pending.reset();
     s.active.destroyAll();
     s.active.name_ = load.name;
     const Json& objects = load.data["objects"];
+    s.building = true;
     auto roots = ObjectBuilder::build(objects, &s.active, nullptr, "scene " + load.name);
     for (std::size_t i = 0; i < roots.size(); ++i) {
         if (objects[i].value("keep", false) && !roots[i]->isDestroyed())
             dontDestroyOnLoad(roots[i]);
     }
+    s.building = false;
     Log::info("scene " + load.name + " loaded");
+    loadPending();
 }
 
 void SceneManager::dontDestroyOnLoad(GameObject* object) {

@@ -13,6 +13,11 @@ std::atomic<std::size_t> maxInflated{Zlib::kDefaultMaxInflatedSize};
 
 // zlib counts in uInt; large buffers go through in pieces.
 constexpr std::size_t kMaxStep = std::numeric_limits<uInt>::max();
+constexpr std::size_t kStep = std::size_t{1} << 20;
+constexpr std::size_t kExpectedRatio = 16;
+// Kept under the allocator's largest mmap threshold, so that repeated inflates reuse memory
+// that is already mapped instead of faulting fresh pages in every time.
+constexpr std::size_t kLargestReservation = std::size_t{24} << 20;
 
 std::optional<Bytes> failWith(std::string* error, std::string text) {
     if (error) *error = std::move(text);
@@ -34,7 +39,11 @@ std::optional<Bytes> Zlib::inflate(ByteView stream, std::string* error) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return failWith(error, "zlib: cannot start inflating");
 
-    Bytes out(std::min(cap, std::max<std::size_t>(stream.size() * 4, 4096)));
+    // The size is unknown until the stream ends. A generous reservation costs address space
+    // only, so the usual stream grows in place, step by step, and is never copied.
+    Bytes out;
+    out.reserve(
+        std::min({cap, kLargestReservation, std::max(kStep, stream.size() * kExpectedRatio)}));
     std::size_t produced = 0;
     std::size_t consumed = 0;
     int status = Z_OK;
@@ -45,7 +54,10 @@ std::optional<Bytes> Zlib::inflate(ByteView stream, std::string* error) {
                 return failWith(error,
                                 "zlib: inflated data exceeds " + std::to_string(cap) + " bytes");
             }
-            out.resize(std::min(cap, out.size() * 2));
+            std::size_t next = out.size() < out.capacity()
+                                   ? std::min(out.capacity(), out.size() + kStep)
+                                   : out.size() * 2;
+            out.resize(std::min(cap, next));
         }
         z.next_in = const_cast<Bytef*>(stream.data() + consumed);
         z.avail_in = static_cast<uInt>(std::min(stream.size() - consumed, kMaxStep));

@@ -1,5 +1,7 @@
 #include "interp/IlMethodBodyReader.h"
 
+#include <string_view>
+
 #include "interp/IlFormatError.h"
 #include "interp/IlMethodBody.h"
 #include "interp/IlMethodDef.h"
@@ -72,14 +74,21 @@ void IlMethodBodyReader::instructions() {
             byte == 0xFE ? IlOpCodes::twoByte(code.u8()) : IlOpCodes::oneByte(byte);
         if (!info) fail("unknown opcode at " + IlInstruction::label(offset));
         list.emplace_back(offset, 0, info->code, IlInstruction::Operand{});
-        list.back().operand_ = operand(*info, offset, code);
+        try {
+            list.back().operand_ = operand(*info, offset, code);
+        } catch (const IlFormatError& error) {
+            // Name the instruction; the inner message already names the defect.
+            std::string_view inner = error.what();
+            if (inner.starts_with("bad assembly: ")) inner.remove_prefix(14);
+            fail("at " + IlInstruction::label(offset) + ": " + std::string(inner));
+        }
         list.back().size_ = static_cast<uint32_t>(code.position()) - offset;
     }
 }
 
 IlInstruction::Operand IlMethodBodyReader::operand(const IlOpCodes::Info& info, uint32_t at,
                                                    IlByteReader& in) {
-    std::string where = what_ + " at " + IlInstruction::label(at);
+    const char* where = "operand";
     auto argument = [&](uint32_t number) -> IlInstruction::Operand {
         const auto& parameters = method_.parameters();
         if (method_.thisParameter()) {
@@ -168,38 +177,38 @@ IlInstruction::Operand IlMethodBodyReader::operand(const IlOpCodes::Info& info, 
             break;
         }
         case Operand::Method:
-            result = loader_.methodToken(in.u32(), where.c_str());
+            result = loader_.methodToken(in.u32(), where);
             break;
         case Operand::Field:
-            result = loader_.fieldToken(in.u32(), where.c_str());
+            result = loader_.fieldToken(in.u32(), where);
             break;
         case Operand::Type:
-            result = loader_.typeToken(in.u32(), where.c_str());
+            result = loader_.typeToken(in.u32(), where);
             break;
         case Operand::String:
-            result = loader_.userString(in.u32(), where.c_str());
+            result = loader_.userString(in.u32(), where);
             break;
         case Operand::Sig:
-            result = loader_.callSite(in.u32(), where.c_str());
+            result = loader_.callSite(in.u32(), where);
             break;
         case Operand::Token: {
             uint32_t token = in.u32();
             switch (token >> 24) {
                 case MetadataTables::Field:
-                    result = loader_.fieldToken(token, where.c_str());
+                    result = loader_.fieldToken(token, where);
                     break;
                 case MetadataTables::MemberRef:
                     if (loader_.isFieldReference(token))
-                        result = loader_.fieldToken(token, where.c_str());
+                        result = loader_.fieldToken(token, where);
                     else
-                        result = loader_.methodToken(token, where.c_str());
+                        result = loader_.methodToken(token, where);
                     break;
                 case MetadataTables::MethodDef:
                 case MetadataTables::MethodSpec:
-                    result = loader_.methodToken(token, where.c_str());
+                    result = loader_.methodToken(token, where);
                     break;
                 default:
-                    result = loader_.typeToken(token, where.c_str());
+                    result = loader_.typeToken(token, where);
             }
             break;
         }

@@ -75,6 +75,7 @@ const IlTypeRef* IlSignatureReader::type(int depth) {
         case kCModReqd:
         case kCModOpt: {
             const IlTypeRef* modifier = typeToken("modifier");
+            if (!modifier) fail("null modifier token");
             auto kind = element == kCModReqd ? IlTypeRef::Kind::RequiredModifier
                                              : IlTypeRef::Kind::OptionalModifier;
             return loader_.own(std::make_unique<IlTypeRef>(kind, type(depth + 1), modifier));

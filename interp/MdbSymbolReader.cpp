@@ -116,10 +116,10 @@ std::vector<IlSequencePoint> MdbSymbolReader::readLines(uint32_t token, uint32_t
     std::vector<Row> rows;
     std::vector<bool> hiddenRows;
     uint32_t file = 1, address = 0;
-    int32_t line = 1;
+    uint32_t line = 1;  // unsigned: damaged deltas wrap instead of overflowing
     bool hidden = false;
     auto emit = [&] {
-        rows.push_back({address, line, file});
+        rows.push_back({address, static_cast<int32_t>(line), file});
         hiddenRows.push_back(hidden);
     };
     for (bool done = false; !done;) {
@@ -147,7 +147,7 @@ std::vector<IlSequencePoint> MdbSymbolReader::readLines(uint32_t token, uint32_t
                     break;
                 // The writer stores signed deltas as plain LEB128 of their 32-bit pattern.
                 case 3:
-                    line += static_cast<int32_t>(in.leb128());
+                    line += in.leb128();
                     break;
                 case 4:
                     file = in.leb128();
@@ -167,7 +167,8 @@ std::vector<IlSequencePoint> MdbSymbolReader::readLines(uint32_t token, uint32_t
         } else {
             int32_t adjusted = opcode - program_.opcodeBase;
             address += adjusted / program_.lineRange;
-            line += program_.lineBase + adjusted % program_.lineRange;
+            line += static_cast<uint32_t>(program_.lineBase) +
+                    static_cast<uint32_t>(adjusted % program_.lineRange);
             emit();
         }
     }

@@ -92,14 +92,21 @@ std::string MetadataHeaps::string(uint32_t index, const char* what) const {
 
 std::span<const uint8_t> MetadataHeaps::blob(uint32_t index, const char* what) const {
     if (index == 0 && blobs_.empty()) return {};
-    std::string label =
-        std::string("bad assembly: ") + what + ": #Blob entry " + std::to_string(index);
+    auto entry = [&] { return std::string(what) + ": #Blob entry " + std::to_string(index); };
     if (index >= blobs_.size())
-        throw IlFormatError(label + " past the end of the heap (" + std::to_string(blobs_.size()) +
-                            " bytes)");
-    IlByteReader reader(blobs_, label, index);
-    uint32_t length = reader.compressed();
-    return reader.bytes(length);
+        refuse(entry() + " past the end of the heap (" + std::to_string(blobs_.size()) + " bytes)");
+    // The compressed length prefix, read without a cursor: this runs for every signature.
+    uint8_t first = blobs_[index];
+    size_t width = (first & 0x80) == 0      ? 1
+                   : (first & 0xC0) == 0x80 ? 2
+                   : (first & 0xE0) == 0xC0 ? 4
+                                            : 0;
+    if (width == 0 || width > blobs_.size() - index) refuse(entry() + " has a bad length");
+    uint32_t length = width == 1 ? first : first & (width == 2 ? 0x3F : 0x1F);
+    for (size_t i = 1; i < width; ++i) length = (length << 8) | blobs_[index + i];
+    if (length > blobs_.size() - index - width)
+        refuse(entry() + " of " + std::to_string(length) + " bytes runs past the end of the heap");
+    return blobs_.subspan(index + width, length);
 }
 
 MetadataHeaps::Guid MetadataHeaps::guid(uint32_t index, const char* what) const {

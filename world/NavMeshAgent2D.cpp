@@ -33,6 +33,28 @@ void gateEnds(const Cell& cell, Vec2 end, Vec2& a, Vec2& b) {
     b = gate.pointB();
 }
 
+// One side of the smoothing funnel: its far point, the cell that point came from and the edge
+// from the funnel's origin to it; points beyond `outside` of the edge lie outside the funnel.
+struct FunnelSide {
+    Vec2 point;
+    Cell* cell;
+    Line2D edge;
+    PointClassification outside;
+
+    // Takes the next gate end on this side. False when it crosses the other side's edge, which
+    // makes the other side's point the next corner; otherwise narrows when it lies inside.
+    bool advance(Vec2 next, Cell* from, const FunnelSide& other) {
+        if (next == point) return true;
+        if (other.edge.ClassifyPoint(next) == other.outside) return false;
+        if (edge.ClassifyPoint(next) != outside) {
+            edge.SetPointB(next);
+            point = next;
+            cell = from;
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 NavMeshAgent2D::NavMeshAgent2D(std::span<Cell> cellVector, int mapWidth, int mapHeight,
@@ -177,37 +199,18 @@ bool NavMeshAgent2D::GetPath(Vec2 start, Vec2 end, std::vector<Vec2>& path) cons
 WayPoint NavMeshAgent2D::GetFurthestWayPoint(const WayPoint& wayPoint, Vec2 end) const {
     Cell* from = wayPoint.cell;
     if (from->m_arrivalWall < 0 || from->m_arrivalWall > 2) return WayPoint(from, end);
-    Vec2 origin = wayPoint.position;
     const Line2D& gate = from->GetSide(from->m_arrivalWall);
-    Vec2 pA = gate.pointA(), pB = gate.pointB();
-    Cell* cellA = from;
-    Cell* cellB = from;
-    Line2D edgeA(origin, pA);
-    Line2D edgeB(origin, pB);
+    // The funnel lies right of edge A and left of edge B.
+    FunnelSide sideA{gate.pointA(), from, Line2D(wayPoint.position, gate.pointA()),
+                     PointClassification::LEFT_SIDE};
+    FunnelSide sideB{gate.pointB(), from, Line2D(wayPoint.position, gate.pointB()),
+                     PointClassification::RIGHT_SIDE};
 
     for (Cell* cur = from->m_parent; cur; cur = cur->m_parent) {
         Vec2 nA, nB;
         gateEnds(*cur, end, nA, nB);
-        if (!(nA == pA)) {
-            if (edgeB.ClassifyPoint(nA) == PointClassification::RIGHT_SIDE) {
-                return WayPoint(cellB, pB);
-            }
-            if (edgeA.ClassifyPoint(nA) != PointClassification::LEFT_SIDE) {
-                edgeA.SetPointB(nA);
-                pA = nA;
-                cellA = cur;
-            }
-        }
-        if (!(nB == pB)) {
-            if (edgeA.ClassifyPoint(nB) == PointClassification::LEFT_SIDE) {
-                return WayPoint(cellA, pA);
-            }
-            if (edgeB.ClassifyPoint(nB) != PointClassification::RIGHT_SIDE) {
-                edgeB.SetPointB(nB);
-                pB = nB;
-                cellB = cur;
-            }
-        }
+        if (!sideA.advance(nA, cur, sideB)) return WayPoint(sideB.cell, sideB.point);
+        if (!sideB.advance(nB, cur, sideA)) return WayPoint(sideA.cell, sideA.point);
     }
     return WayPoint(from, end);
 }

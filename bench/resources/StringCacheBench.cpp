@@ -1,18 +1,12 @@
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "bench/AllocationCounter.h"
 #include "data/LanUtil.h"
 #include "resources/StringCache.h"
 
 namespace {
-
-std::atomic<long> allocations{0};
 
 // Heap allocations per iteration of the timed loop.
 void countAllocations(benchmark::State& state, long before) {
@@ -21,20 +15,6 @@ void countAllocations(benchmark::State& state, long before) {
 }
 
 }  // namespace
-
-// Counted replacements. GCC sees malloc behind the new and warns on every inlined delete,
-// though the pair matches.
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 // Number texts of floating combat numbers: served from the memo after the first call.
 static void BM_GetNumStrHit(benchmark::State& state) {

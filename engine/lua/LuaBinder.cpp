@@ -2,9 +2,11 @@
 
 #include <luajit-2.1/lua.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "engine/Log.h"
 #include "engine/lua/LuaFunction.h"
@@ -13,8 +15,9 @@
 namespace engine {
 namespace {
 
-// Tags in slot 1 of the metatables this binder makes.
+// Tags in the metatables this binder makes.
 char callbackTag;
+char objectTag;
 char objectCacheKey;
 constexpr int kMaxDepth = 32;
 
@@ -44,21 +47,47 @@ struct CallbackBox {
     std::shared_ptr<Callable> callable;
 };
 
-// Arguments of one call, without a heap allocation for the usual few.
+// Arguments of one call, without a heap allocation for the usual few; only the values in use
+// are constructed.
 class ArgBuffer {
   public:
-    explicit ArgBuffer(std::size_t count) : count_(count) {
-        if (count > small_.size()) large_.resize(count);
+    // Fills the buffer with the script values from `first` on.
+    ArgBuffer(LuaBinder& binder, int first, std::size_t count) : count_(count) {
+        if (count > kSmall) {
+            large_.reserve(count);
+            for (std::size_t i = 0; i < count; ++i)
+                large_.push_back(binder.toValue(first + static_cast<int>(i)));
+            return;
+        }
+        try {
+            for (; constructed_ < count; ++constructed_)
+                new (&small()[constructed_])
+                    Value(binder.toValue(first + static_cast<int>(constructed_)));
+        } catch (...) {
+            destroy();
+            throw;
+        }
     }
-    Value& operator[](std::size_t i) { return count_ > small_.size() ? large_[i] : small_[i]; }
-    std::span<const Value> view() const {
-        return count_ > small_.size() ? std::span<const Value>(large_)
-                                      : std::span<const Value>(small_.data(), count_);
+    ~ArgBuffer() { destroy(); }
+    ArgBuffer(const ArgBuffer&) = delete;
+    ArgBuffer& operator=(const ArgBuffer&) = delete;
+
+    std::span<const Value> view() {
+        return count_ > kSmall ? std::span<const Value>(large_)
+                               : std::span<const Value>(small(), count_);
     }
 
   private:
+    static constexpr std::size_t kSmall = 6;
+    void destroy() {
+        for (std::size_t i = 0; i < constructed_; ++i) small()[i].~Value();
+        constructed_ = 0;
+    }
+    Value* small() { return std::launder(reinterpret_cast<Value*>(storage_)); }
+
     std::size_t count_;
-    std::array<Value, 6> small_;
+    std::size_t constructed_ = 0;
+    alignas(Value) unsigned char storage_[kSmall * sizeof(Value)];
     std::vector<Value> large_;
 };
 
@@ -89,12 +118,11 @@ Value reflected(const TypeInfo& type, std::string_view member, F&& call) {
 
 int callMethods(lua_State* L, LuaBinder::MethodGroup& group, const Value& self, int first) {
     int count = lua_gettop(L) - first + 1;
-    ArgBuffer args(static_cast<std::size_t>(count < 0 ? 0 : count));
-    for (int i = 0; i < count; ++i) args[i] = group.binder->toValue(first + i);
-    const MethodInfo* chosen =
-        group.overloads.size() == 1 && overloadScore(group.overloads[0]->params, args.view()) >= 0
-            ? group.overloads[0]
-            : TypeInfo::pickOverload(group.overloads, args.view());
+    ArgBuffer args(*group.binder, first, static_cast<std::size_t>(count < 0 ? 0 : count));
+    // A single overload checks its own arguments while converting them.
+    const MethodInfo* chosen = group.overloads.size() == 1
+                                   ? group.overloads[0]
+                                   : TypeInfo::pickOverload(group.overloads, args.view());
     if (!chosen) {
         std::vector<const std::vector<ParamType>*> candidates;
         for (const MethodInfo* m : group.overloads) candidates.push_back(&m->params);
@@ -109,12 +137,20 @@ int callMethods(lua_State* L, LuaBinder::MethodGroup& group, const Value& self, 
 
 int callInstanceMethod(lua_State* L) {
     auto& group = *upvalue<LuaBinder::MethodGroup>(L, 1);
-    ObjectHandle* self = group.binder->objectAt(1);
-    if (!self || !self->type()->isA(group.type))
+    // Objects of the method's own class carry the metatable in upvalue 2: one comparison.
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+        bool exact = lua_rawequal(L, -1, lua_upvalueindex(2));
+        lua_pop(L, 1);
+        if (exact)
+            return callMethods(L, group, *static_cast<const Value*>(lua_touserdata(L, 1)), 2);
+    }
+    const Value* self = group.binder->objectAt(1);
+    const TypeInfo* type = self ? self->asObject().type() : nullptr;
+    if (!type || !type->isA(group.type))
         throw ReflectionError(group.type->memberError(
             group.name,
             "needs an object of " + group.type->qualifiedName() + " (call it with ':')"));
-    return callMethods(L, group, Value(*self), 2);
+    return callMethods(L, group, *self, 2);
 }
 
 int callStaticMethod(lua_State* L) {
@@ -124,8 +160,7 @@ int callStaticMethod(lua_State* L) {
 int construct(lua_State* L) {
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
     int count = lua_gettop(L);
-    ArgBuffer args(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) args[i] = bound.binder->toValue(i + 1);
+    ArgBuffer args(*bound.binder, 1, static_cast<std::size_t>(count));
     bound.binder->push(bound.type->construct(args.view()));
     return 1;
 }
@@ -147,9 +182,9 @@ int instanceIndex(lua_State* L) {
     const FieldInfo* field = fieldAt(L, 2, lua_upvalueindex(2));
     if (!field) return 0;
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 3);
-    ObjectHandle* self = bound.binder->objectAt(1);
+    const Value* self = bound.binder->objectAt(1);
     if (!self) throw ReflectionError(bound.type->memberError(field->name, "needs an object"));
-    Value value = reflected(*bound.type, field->name, [&] { return field->get(Value(*self)); });
+    Value value = reflected(*bound.type, field->name, [&] { return field->get(*self); });
     bound.binder->push(value);
     return 1;
 }
@@ -169,9 +204,9 @@ int instanceNewIndex(lua_State* L) {
     const FieldInfo* field = fieldAt(L, 2, lua_upvalueindex(1));
     if (!field)
         throw ReflectionError(bound.type->memberError(keyText(L, 2), "no such field or property"));
-    ObjectHandle* self = bound.binder->objectAt(1);
+    const Value* self = bound.binder->objectAt(1);
     if (!self) throw ReflectionError(bound.type->memberError(field->name, "needs an object"));
-    setField(bound, field, Value(*self));
+    setField(bound, field, *self);
     return 0;
 }
 
@@ -197,35 +232,35 @@ int staticNewIndex(lua_State* L) {
 }
 
 int objectGc(lua_State* L) {
-    static_cast<ObjectHandle*>(lua_touserdata(L, 1))->~ObjectHandle();
+    static_cast<Value*>(lua_touserdata(L, 1))->~Value();
     return 0;
 }
 
 int objectToString(lua_State* L) {
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
-    ObjectHandle* self = bound.binder->objectAt(1);
-    if (!self || self->expired()) {
+    const Value* self = bound.binder->objectAt(1);
+    if (!self || self->isNull()) {
         lua_pushliteral(L, "null");
         return 1;
     }
     if (bound.toString) {
-        Value text = reflected(*bound.type, "ToString",
-                               [&] { return bound.toString->invoke(Value(*self), {}); });
+        Value text =
+            reflected(*bound.type, "ToString", [&] { return bound.toString->invoke(*self, {}); });
         bound.binder->push(text);
         return 1;
     }
     char address[32];
-    std::snprintf(address, sizeof address, ": %p", self->lock().get());
-    std::string text = self->type()->qualifiedName() + address;
+    std::snprintf(address, sizeof address, ": %p", self->asObject().lock().get());
+    std::string text = self->asObject().type()->qualifiedName() + address;
     lua_pushlstring(L, text.data(), text.size());
     return 1;
 }
 
 int objectEq(lua_State* L) {
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
-    ObjectHandle* a = bound.binder->objectAt(1);
-    ObjectHandle* b = bound.binder->objectAt(2);
-    lua_pushboolean(L, a && b && *a == *b);
+    const Value* a = bound.binder->objectAt(1);
+    const Value* b = bound.binder->objectAt(2);
+    lua_pushboolean(L, a && b && a->asObject() == b->asObject());
     return 1;
 }
 
@@ -238,8 +273,7 @@ int callbackCall(lua_State* L) {
     auto* box = static_cast<CallbackBox*>(lua_touserdata(L, 1));
     auto* binder = upvalue<LuaBinder>(L, 1);
     int count = lua_gettop(L) - 1;
-    ArgBuffer args(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) args[i] = binder->toValue(i + 2);
+    ArgBuffer args(*binder, 2, static_cast<std::size_t>(count));
     binder->push(box->callable->call(args.view()));
     return 1;
 }
@@ -265,6 +299,15 @@ int makeCallback(lua_State* L) {
     }
     bound.binder->push(Value(std::make_shared<LuaCallable>(std::move(script), std::move(selfRef))));
     return 1;
+}
+
+// table[name] = a closure over `record`, for the table on the top of the stack.
+void setClosure(lua_State* L, const std::string& name, lua_CFunction function, void* record) {
+    lua_pushlightuserdata(L, record);
+    lua_pushcclosure(L, function, 1);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_insert(L, -2);
+    lua_rawset(L, -3);
 }
 
 // Raw reads and writes: namespace tables may be class tables with their own metatables.
@@ -303,8 +346,6 @@ LuaBinder::LuaBinder(std::shared_ptr<LuaStateCore> core, const TypeRegistry& reg
 
     lua_pushlightuserdata(L, &callbackTag);
     lua_newtable(L);
-    lua_pushlightuserdata(L, &callbackTag);
-    lua_rawseti(L, -2, 1);
     lua_pushlightuserdata(L, this);
     lua_pushcclosure(L, luaGuardedFunction<callbackCall>, 1);
     lua_setfield(L, -2, "__call");
@@ -330,24 +371,19 @@ bool LuaBinder::isBound(const TypeInfo& type) const {
     return bound_.count(&type) > 0;
 }
 
-ObjectHandle* LuaBinder::objectAt(int index) {
+Value* LuaBinder::objectAt(int index) {
     lua_State* L = lua();
     if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-    lua_rawgeti(L, -1, 1);
-    void* tag = lua_touserdata(L, -1);
-    if (!tag || tag == &callbackTag) {
-        lua_pop(L, 2);
-        return nullptr;
-    }
-    // The tag must lead back to this very metatable, or the userdata is someone else's.
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    bool ours = lua_rawequal(L, -1, -2);
+    // Slot 2 of an object metatable holds the object tag; nobody else can put it there.
+    lua_rawgeti(L, -1, 2);
+    bool ours = lua_touserdata(L, -1) == &objectTag;
     lua_pop(L, 2);
-    return ours ? static_cast<ObjectHandle*>(lua_touserdata(L, index)) : nullptr;
+    return ours ? static_cast<Value*>(lua_touserdata(L, index)) : nullptr;
 }
 
-void LuaBinder::pushMethodTable(const TypeInfo& type, bool statics) {
+void LuaBinder::pushMethodTable(const TypeInfo& type, int instanceMetatable) {
     lua_State* L = lua();
+    bool statics = instanceMetatable == 0;
     lua_newtable(L);
     for (auto& [name, overloads] : type.allMethods()) {
         std::vector<const MethodInfo*> chosen;
@@ -356,10 +392,12 @@ void LuaBinder::pushMethodTable(const TypeInfo& type, bool statics) {
         if (chosen.empty()) continue;
         groups_.push_back(MethodGroup{this, &type, name, std::move(chosen)});
         lua_pushlightuserdata(L, &groups_.back());
-        lua_pushcclosure(
-            L,
-            statics ? luaGuardedFunction<callStaticMethod> : luaGuardedFunction<callInstanceMethod>,
-            1);
+        if (statics) {
+            lua_pushcclosure(L, luaGuardedFunction<callStaticMethod>, 1);
+        } else {
+            lua_pushvalue(L, instanceMetatable);
+            lua_pushcclosure(L, luaGuardedFunction<callInstanceMethod>, 2);
+        }
         rawSetField(L, -2, name);
     }
 }
@@ -383,25 +421,29 @@ void LuaBinder::pushInstanceMetatable(const TypeInfo& type) {
 
     BoundType& bound = record(type);
     lua_newtable(L);
-    lua_pushlightuserdata(L, const_cast<TypeInfo*>(&type));
-    lua_rawseti(L, -2, 1);
-    pushMethodTable(type, false);
+    lua_pushlightuserdata(L, &objectTag);
+    lua_rawseti(L, -2, 2);
+    pushMethodTable(type, lua_gettop(L));
     pushFieldTable(type, false);
     lua_pushvalue(L, -1);
     lua_pushlightuserdata(L, &bound);
     lua_pushcclosure(L, luaGuardedFunction<instanceNewIndex>, 2);
     lua_setfield(L, -4, "__newindex");
-    lua_pushlightuserdata(L, &bound);
-    lua_pushcclosure(L, luaGuardedFunction<instanceIndex>, 3);
+    auto fields = type.allFields();
+    bool instanceFields =
+        std::any_of(fields.begin(), fields.end(), [](const FieldInfo* f) { return !f->isStatic; });
+    if (instanceFields) {
+        lua_pushlightuserdata(L, &bound);
+        lua_pushcclosure(L, luaGuardedFunction<instanceIndex>, 3);
+    } else {
+        // Without fields or properties the method table serves lookups without a native call.
+        lua_pop(L, 1);
+    }
     lua_setfield(L, -2, "__index");
     lua_pushcfunction(L, objectGc);
     lua_setfield(L, -2, "__gc");
-    lua_pushlightuserdata(L, &bound);
-    lua_pushcclosure(L, luaGuardedFunction<objectToString>, 1);
-    lua_setfield(L, -2, "__tostring");
-    lua_pushlightuserdata(L, &bound);
-    lua_pushcclosure(L, luaGuardedFunction<objectEq>, 1);
-    lua_setfield(L, -2, "__eq");
+    setClosure(L, "__tostring", luaGuardedFunction<objectToString>, &bound);
+    setClosure(L, "__eq", luaGuardedFunction<objectEq>, &bound);
 
     lua_pushlightuserdata(L, const_cast<TypeInfo*>(&type));
     lua_pushvalue(L, -2);
@@ -438,7 +480,7 @@ void LuaBinder::bindClass(const TypeInfo& type) {
     pushInstanceMetatable(type);
     lua_pop(L, 1);
     pushTable(type);
-    pushMethodTable(type, true);
+    pushMethodTable(type, 0);
     lua_pushnil(L);
     while (lua_next(L, -2)) {
         lua_pushvalue(L, -2);
@@ -446,11 +488,7 @@ void LuaBinder::bindClass(const TypeInfo& type) {
         lua_rawset(L, -5);
     }
     lua_pop(L, 1);
-    if (!type.constructors().empty()) {
-        lua_pushlightuserdata(L, &bound);
-        lua_pushcclosure(L, luaGuardedFunction<construct>, 1);
-        rawSetField(L, -2, "New");
-    }
+    if (!type.constructors().empty()) setClosure(L, "New", luaGuardedFunction<construct>, &bound);
     lua_newtable(L);
     pushFieldTable(type, true);
     lua_pushvalue(L, -1);
@@ -494,9 +532,7 @@ void LuaBinder::bind(const TypeInfo& type) {
             break;
         case TypeKind::Callback:
             pushNamespace(type.ns());
-            lua_pushlightuserdata(L, &record(type));
-            lua_pushcclosure(L, luaGuardedFunction<makeCallback>, 1);
-            rawSetField(L, -2, type.name());
+            setClosure(L, type.name(), luaGuardedFunction<makeCallback>, &record(type));
             break;
     }
     lua_settop(L, top);
@@ -511,11 +547,6 @@ bool LuaBinder::bind(std::string_view qualifiedName) {
     }
     bind(*type);
     return true;
-}
-
-void LuaBinder::bindNamespace(std::string_view ns) {
-    for (const auto& type : registry_->types())
-        if (type->ns() == ns) bind(*type);
 }
 
 void LuaBinder::addLazy(const std::string& requireName, const TypeInfo& type) {
@@ -539,15 +570,15 @@ void LuaBinder::pushObject(const ObjectHandle& handle) {
     lua_rawget(L, LUA_REGISTRYINDEX);
     lua_pushlightuserdata(L, object.get());
     lua_rawget(L, -2);
-    if (ObjectHandle* cached = objectAt(-1); cached && *cached == handle) {
+    if (Value* cached = objectAt(-1); cached && cached->asObject() == handle) {
         // The script's copy takes over ownership when the native side hands it over.
-        if (handle.isOwning() && !cached->isOwning()) *cached = handle;
+        if (handle.isOwning() && !cached->asObject().isOwning()) *cached = Value(handle);
         lua_remove(L, -2);
         return;
     }
     lua_pop(L, 1);
-    void* memory = lua_newuserdata(L, sizeof(ObjectHandle));
-    new (memory) ObjectHandle(handle);
+    void* memory = lua_newuserdata(L, sizeof(Value));
+    new (memory) Value(handle);
     pushInstanceMetatable(*handle.type());
     lua_setmetatable(L, -2);
     lua_pushlightuserdata(L, object.get());
@@ -646,7 +677,7 @@ Value LuaBinder::toValueAt(int index, int depth) {
             lua_pushvalue(L, index);
             return Value(std::make_shared<LuaCallable>(LuaFunction(LuaRef(core_)), nullptr));
         case LUA_TUSERDATA: {
-            if (ObjectHandle* handle = objectAt(index)) return Value(*handle);
+            if (const Value* object = objectAt(index)) return *object;
             if (lua_getmetatable(L, index)) {
                 lua_pushlightuserdata(L, &callbackTag);
                 lua_rawget(L, LUA_REGISTRYINDEX);

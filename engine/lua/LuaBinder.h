@@ -32,8 +32,6 @@ class LuaBinder {
     void bind(const TypeInfo& type);
     // False, with a log line, when the registry has no such type.
     bool bind(std::string_view qualifiedName);
-    // Every type registered in exactly that namespace.
-    void bindNamespace(std::string_view ns);
     // The type binds on the first `require(requireName)`; its table does not exist before.
     void addLazy(const std::string& requireName, const TypeInfo& type);
     bool isBound(const TypeInfo& type) const;
@@ -61,8 +59,8 @@ class LuaBinder {
     const std::shared_ptr<LuaStateCore>& core() const { return core_; }
     // Leaves the type's table (made if missing) on the stack.
     void pushTable(const TypeInfo& type);
-    // The object handle of a userdata made by this binder, or null.
-    ObjectHandle* objectAt(int index);
+    // The object value (an object handle) of a userdata made by this binder, or null.
+    Value* objectAt(int index);
     BoundType& record(const TypeInfo& type);
     Value toValueAt(int index, int depth);
 
@@ -70,7 +68,9 @@ class LuaBinder {
     void pushInstanceMetatable(const TypeInfo& type);
     void pushNamespace(std::string_view ns);
     void bindClass(const TypeInfo& type);
-    void pushMethodTable(const TypeInfo& type, bool statics);
+    // Static methods when instanceMetatable is 0, else the instance methods of objects with
+    // the metatable at that (absolute) stack index.
+    void pushMethodTable(const TypeInfo& type, int instanceMetatable);
     void pushFieldTable(const TypeInfo& type, bool statics);
 
     std::shared_ptr<LuaStateCore> core_;

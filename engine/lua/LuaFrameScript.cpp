@@ -43,14 +43,6 @@ function Event:remove(fn, owner)
     return false
 end
 
-function Event:count()
-    local n = 0
-    for _, listener in ipairs(self.list) do
-        if not listener.removed then n = n + 1 end
-    end
-    return n
-end
-
 function Event:fire(...)
     local list = self.list
     for i = 1, #list do
@@ -149,10 +141,6 @@ end
 function Routine.waitUntil(predicate)
     inRoutine("waitUntil")
     coroutine.yield(predicate)
-end
-
-function Routine.count()
-    return #waiting
 end
 
 local function stepRoutines()

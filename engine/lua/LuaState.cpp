@@ -114,26 +114,13 @@ struct StackGuard {
 
 }  // namespace
 
-int luaGuarded(lua_State* L, int (*body)(lua_State*)) {
-    {
-        bool failed = false;
-        std::string message;
-        try {
-            int results = body(L);
-            if (results >= 0) return results;
-        } catch (const std::exception& e) {
-            failed = true;
-            message = e.what();
-        } catch (...) {
-            failed = true;
-            message = "unknown native exception";
-        }
-        if (failed) {
-            luaL_where(L, 1);
-            lua_pushlstring(L, message.data(), message.size());
-            lua_concat(L, 2);
-        }
-    }
+void luaPushNativeError(lua_State* L, const std::string& message) {
+    luaL_where(L, 1);
+    lua_pushlstring(L, message.data(), message.size());
+    lua_concat(L, 2);
+}
+
+int luaRaise(lua_State* L) {
     return lua_error(L);
 }
 

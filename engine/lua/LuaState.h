@@ -22,14 +22,32 @@ namespace engine {
 
 class LuaBinder;
 
-// Runs `body`; a C++ exception it throws becomes a Lua error, raised only once every C++ frame
-// of the call is gone, so no exception crosses the virtual machine's frames. `body` itself must
-// not raise Lua errors.
-int luaGuarded(lua_State* L, int (*body)(lua_State*));
+// Pushes "where: message" for a native failure; raises the error on the top of the stack.
+void luaPushNativeError(lua_State* L, const std::string& message);
+int luaRaise(lua_State* L);
 
+// A lua_CFunction running Body: a C++ exception it throws becomes a Lua error, raised only once
+// every C++ object of the call is gone, so no exception crosses the virtual machine's frames.
+// Body returns its result count, or -1 to raise the value it left on the top of the stack; it
+// must not raise Lua errors itself.
 template <int (*Body)(lua_State*)>
 int luaGuardedFunction(lua_State* L) {
-    return luaGuarded(L, Body);
+    {
+        bool failed = false;
+        std::string message;
+        try {
+            int results = Body(L);
+            if (results >= 0) return results;
+        } catch (const std::exception& e) {
+            failed = true;
+            message = e.what();
+        } catch (...) {
+            failed = true;
+            message = "unknown native exception";
+        }
+        if (failed) luaPushNativeError(L, message);
+    }
+    return luaRaise(L);
 }
 
 // One script virtual machine: standard libraries, LuaJIT's bit, lpeg, cjson, cjson.safe and

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/SceneData.h"
+#include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "support/FakeWallClock.h"
 
@@ -46,7 +47,7 @@ TEST_F(GlobalVarTest, FieldsStartAtTheirInitialValues) {
     EXPECT_EQ(GlobalVar::cameraLookAtOffset, (engine::Vector2{0, -1.7f}));
     EXPECT_EQ(GlobalVar::ServerTimeDiff, 0);
     EXPECT_FALSE(GlobalVar::hooking || GlobalVar::walking || GlobalVar::lockMove());
-    EXPECT_TRUE(GlobalVar::gameWorld.expired());
+    EXPECT_EQ(GlobalVar::BagBtnGo, nullptr);
     EXPECT_EQ(GlobalVar::mapEnter + GlobalVar::reconnect + GlobalVar::roleId, 0);
 }
 

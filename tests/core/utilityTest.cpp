@@ -7,7 +7,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Transform.h"
+#include "support/SceneTreeTest.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -51,6 +54,33 @@ TEST_F(utilityTest, Md5SumOfAFileLargerThanOneReadAndOfBinaryBytes) {
 TEST_F(utilityTest, Md5SumOfAMissingFileThrows) {
     EXPECT_THROW(utility::Md5Sum((dir / "missing").string()), std::runtime_error);
     EXPECT_THROW(utility::Md5Sum(dir.path().string()), std::runtime_error);
+}
+
+using utilitySceneTest = SceneTreeTest;
+
+TEST_F(utilitySceneTest, HierarchyText) {
+    EXPECT_EQ(utility::GetHierarchy(makePath("Root/A/B")), "Root\\A\\B");
+    EXPECT_EQ(utility::GetHierarchy(make("Alone")), "Alone");
+    EXPECT_EQ(utility::GetHierarchy(nullptr), "");
+}
+
+TEST_F(utilitySceneTest, ChildSearchIsDepthFirstAndSkipsTheParent) {
+    engine::GameObject* root = make("x");
+    engine::GameObject* deep = makePath("a/b/x", root);
+    makePath("c/x", root);
+    EXPECT_EQ(utility::FindAllChildByName(root->transform(), "x"), deep->transform());
+    EXPECT_EQ(utility::FindAllChildByName(root->transform(), "c"), root->transform()->find("c"));
+    EXPECT_EQ(utility::FindAllChildByName(root->transform(), "none"), nullptr);
+}
+
+TEST_F(utilitySceneTest, LayerReachesEveryDescendant) {
+    engine::GameObject* root = make("root");
+    engine::GameObject* leaf = makePath("a/b/c", root);
+    engine::GameObject* side = makePath("d", root);
+    utility::SetLayer(root, 5);
+    for (engine::GameObject* o : {root, leaf, side, leaf->transform()->parent()->gameObject()}) {
+        EXPECT_EQ(o->layer(), 5) << o->name();
+    }
 }
 
 }  // namespace

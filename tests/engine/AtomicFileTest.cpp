@@ -1,7 +1,10 @@
 #include "engine/AtomicFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "engine/FileSystem.h"
 #include "engine/Log.h"
@@ -31,6 +34,27 @@ TEST(AtomicFileTest, FailureInReadOnlyFolderKeepsOldFile) {
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_FALSE(AtomicFile::replace(file, std::string_view("new")));
     fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_EQ(FileSystem::readAllText(file), "good");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    engine::Log::setEcho(true);
+}
+
+TEST(AtomicFileTest, FailedWriteKeepsOldFileAndRemovesTemporary) {
+    engine::Log::setEcho(false);
+    testsupport::TempFolder dir;
+    auto file = dir / "store.txt";
+    ASSERT_TRUE(AtomicFile::replace(file, std::string_view("good")));
+    // A file-size limit makes the write itself fail half-way, whoever runs the test.
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool replaced = AtomicFile::replace(file, std::string(4096, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(replaced);
     EXPECT_EQ(FileSystem::readAllText(file), "good");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
     engine::Log::setEcho(true);

@@ -6,7 +6,9 @@ namespace {
 
 class Caller : public engine::Component {
   public:
-    std::vector<std::string> calls;
+    explicit Caller(std::vector<std::string>* journal) : calls(*journal) {}
+    // Kept by the test, so it can be read after the component is gone.
+    std::vector<std::string>& calls;
 
   protected:
     void Awake() override {
@@ -25,8 +27,9 @@ class DelayedCallTest : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        caller = GameObject::create("C")->addComponent<Caller>();
+        caller = GameObject::create("C")->addComponent<Caller>(&calls);
     }
+    std::vector<std::string> calls;
     Caller* caller = nullptr;
     // Frames of 0.1 s keep the arithmetic plain.
     void tenth(int count) {
@@ -38,7 +41,7 @@ TEST_F(DelayedCallTest, OnceAndRepeatedOnScaledTime) {
     caller->invoke("Once", 0.25);
     caller->invokeRepeating("Tick", 0.1, 0.2);
     tenth(6);
-    EXPECT_EQ(caller->calls, (std::vector<std::string>{"Tick@1", "Once@3", "Tick@3", "Tick@5"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Tick@1", "Once@3", "Tick@3", "Tick@5"}));
     EXPECT_FALSE(caller->isInvoking("Once"));
     EXPECT_TRUE(caller->isInvoking("Tick"));
 }
@@ -52,7 +55,7 @@ TEST_F(DelayedCallTest, CancelByNameOrAll) {
     tenth(1);
     caller->cancelInvoke();
     tenth(3);
-    EXPECT_EQ(caller->calls, (std::vector<std::string>{"Tick@1"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Tick@1"}));
 }
 
 TEST_F(DelayedCallTest, EndsWithItsComponentAndUnknownNamesAreDropped) {
@@ -62,5 +65,5 @@ TEST_F(DelayedCallTest, EndsWithItsComponentAndUnknownNamesAreDropped) {
     EXPECT_TRUE(logged("no operation Missing"));
     engine::Object::destroy(caller);
     tenth(3);
-    EXPECT_EQ(caller->calls.size(), 1u);
+    EXPECT_EQ(calls.size(), 1u);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +46,15 @@ class EngineTest : public ::testing::Test {
     }
     void frames(int count) {
         for (int i = 0; i < count; ++i) frame();
+    }
+    // An empty folder of this test's own, under the system's temporary folder.
+    static std::filesystem::path scratchFolder(const std::string& purpose) {
+        auto folder = std::filesystem::temp_directory_path() /
+                      ("engine-" + purpose + "-" + std::to_string(::getpid()) + "-" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        return folder;
     }
     bool logged(const std::string& part) const {
         for (const auto& line : problems) {

@@ -96,6 +96,15 @@ TEST_F(HttpDownloadTest, BadStatusLeavesHeldBytesAlone) {
     EXPECT_EQ(memory.bytes, (engine::Bytes{'a', 'b'}));
 }
 
+TEST_F(HttpDownloadTest, AnswerWithoutLengthNeverCountsAsComplete) {
+    server.setBehaviour("/big.txt", testsupport::TestHttpServer::Behaviour::chunked());
+    auto result = toMemory({});
+    EXPECT_EQ(result.error, engine::WebError::None);
+    EXPECT_EQ(result.contentLength, -1);
+    EXPECT_EQ(engine::asText(result.bytes), content);
+    EXPECT_FALSE(result.complete());
+}
+
 TEST_F(HttpDownloadTest, HandlerRunsOnTheWorkerThread) {
     std::promise<std::thread::id> where;
     auto download = HttpDownload::toMemory(

@@ -18,6 +18,7 @@ class LogTest : public ::testing::Test {
         engine::Log::setMainThread();
         engine::Log::setEcho(false);
         engine::Log::removeAllListeners();
+        engine::Log::deliverPending();  // lines other tests left behind on worker threads
         engine::Log::addListener(
             [this](const std::string& text, const std::string&, engine::LogType type) {
                 lines.push_back({text, type});

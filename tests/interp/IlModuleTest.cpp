@@ -17,12 +17,6 @@ std::vector<std::string> names(const std::vector<const IlTypeRef*>& types) {
     return result;
 }
 
-std::vector<std::string> parameterTypes(const IlMethodRef& m) {
-    std::vector<std::string> result;
-    for (const auto& p : m.parameters()) result.push_back(p.type()->fullName());
-    return result;
-}
-
 }  // namespace
 
 TEST(IlModule, NamesAndReferences) {

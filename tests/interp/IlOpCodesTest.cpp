@@ -6,7 +6,9 @@ TEST(IlOpCodes, TableFollowsEncodingOrder) {
     const IlOpCodes::Info* table = IlOpCodes::table();
     for (int i = 0; i < kCodeExCount; ++i) {
         EXPECT_EQ(static_cast<int>(table[i].code), i) << table[i].name;
-        if (i > 0) EXPECT_LT(table[i - 1].encoding, table[i].encoding) << table[i].name;
+        if (i > 0) {
+            EXPECT_LT(table[i - 1].encoding, table[i].encoding) << table[i].name;
+        }
         const IlOpCodes::Info* decoded =
             table[i].encoding >= 0xFE00
                 ? IlOpCodes::twoByte(table[i].encoding & 0xFF)

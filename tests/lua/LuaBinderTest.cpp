@@ -28,10 +28,10 @@ class LuaBinderTest : public ::testing::Test {
 };
 
 TEST_F(LuaBinderTest, ReadsStaticAndInstanceMembers) {
-    auto hero = std::make_shared<luatest::Hero>("Jaina", 30);
+    auto hero = std::make_shared<luatest::Hero>("Lena", 30);
     luatest::Hero::count = 4;
     auto r = call("readMembers", {handle(hero)});
-    std::vector<Value> expected = {"Jaina", 30, "Jaina@30", 4, 60, "Hero(Jaina)"};
+    std::vector<Value> expected = {"Lena", 30, "Lena@30", 4, 60, "Hero(Lena)"};
     EXPECT_EQ(r, expected);
 }
 
@@ -43,7 +43,7 @@ TEST_F(LuaBinderTest, ChoosesOverloadsByArgumentTypesAndCount) {
 }
 
 TEST_F(LuaBinderTest, WritesPropertiesFieldsAndStatics) {
-    auto hero = std::make_shared<luatest::Hero>("Thrall", 2);
+    auto hero = std::make_shared<luatest::Hero>("Oskar", 2);
     call("writeProperties", {handle(hero)});
     EXPECT_EQ(hero->level(), 7);
     EXPECT_EQ(hero->name, "renamed");
@@ -52,7 +52,7 @@ TEST_F(LuaBinderTest, WritesPropertiesFieldsAndStatics) {
 }
 
 TEST_F(LuaBinderTest, NewInheritanceAndEnums) {
-    EXPECT_EQ(call("makeWithNew"), (std::vector<Value>{"nobody", "Arthas", 12, "Arthas@12"}));
+    EXPECT_EQ(call("makeWithNew"), (std::vector<Value>{"nobody", "Tomas", 12, "Tomas@12"}));
     auto hero = std::make_shared<luatest::Hero>();
     EXPECT_EQ(call("inherited", {handle(hero)}), (std::vector<Value>{105, "hero", "unit"}));
     EXPECT_EQ(call("enumValues", {handle(hero)}), (std::vector<Value>{1, 2, "water"}));
@@ -63,15 +63,15 @@ TEST_F(LuaBinderTest, LazyTypeExistsOnlyAfterRequire) {
     EXPECT_EQ(call("beforeRequire"), std::vector<Value>{true});
     EXPECT_FALSE(fixture.state->binder().isBound(*fixture.registry.find("Game.Boss")));
     EXPECT_EQ(call("afterRequire"),
-              (std::vector<Value>{true, "Onyxia roars", "Onyxia", "Onyxia@99"}));
+              (std::vector<Value>{true, "Vesna roars", "Vesna", "Vesna@99"}));
     EXPECT_EQ(call("beforeRequire"), std::vector<Value>{false});
 }
 
 TEST_F(LuaBinderTest, DestroyedObjectsReadAsNull) {
-    auto hero = std::make_shared<luatest::Hero>("Uther", 5);
+    auto hero = std::make_shared<luatest::Hero>("Ivo", 5);
     luatest::Hero::current = hero;
     call("keepHero", {handle(hero)});
-    EXPECT_EQ(call("readKeptHero"), (std::vector<Value>{false, "Hero(Uther)", true}));
+    EXPECT_EQ(call("readKeptHero"), (std::vector<Value>{false, "Hero(Ivo)", true}));
     // Pushing the same object again gives the same script object.
     auto again = call("fetchHero");
     EXPECT_EQ(call("sameObject", {again[0], handle(hero)}), (std::vector<Value>{true, true}));
@@ -148,6 +148,10 @@ TEST_F(LuaBinderTest, NativeExceptionsAreScriptErrorsThatScriptsCanCatch) {
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0], Value(false));
     EXPECT_NE(r[1].asText().find("Game.Hero.Explode: boom"), std::string::npos);
+    r = call("forgedSelf", {handle(hero)});
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0], Value(false));
+    EXPECT_NE(r[1].asText().find("needs an object of Game.Hero"), std::string::npos);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ class LuaPumpTest : public ::testing::Test {
             });
         Time::reset();
         Time::useManualClock();
+        Time::setMaximumDeltaTime(1.0);  // the frames below are longer than the default cap
         Time::beginFrame();  // the frames below start from this moment
         fixture.load("frame");
     }

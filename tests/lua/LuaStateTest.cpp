@@ -43,6 +43,18 @@ TEST(LuaStateTest, RunsFilesAndRequiresFromTheFileMap) {
     }
     fixture.state->setFile("broken.lua", "local x = ");
     EXPECT_THROW(fixture.state->doFile("broken"), LuaScriptError);
+    // Names the map does not hold go to the fallback reader, already normalised.
+    std::vector<std::string> asked;
+    fixture.state->setFallbackReader(
+        [&asked](const std::string& name) -> std::optional<std::string> {
+            asked.push_back(name);
+            if (name == "disk/extra.lua") return "return 'from disk'";
+            return std::nullopt;
+        });
+    EXPECT_EQ(fixture.state->doString("return require('disk.extra')"),
+              std::vector<Value>{"from disk"});
+    EXPECT_THROW(fixture.state->doFile("disk//gone"), LuaScriptError);
+    EXPECT_EQ(asked, (std::vector<std::string>{"disk/extra.lua", "disk/gone.lua"}));
     // dofile inside scripts goes through the same reader.
     EXPECT_EQ(fixture.state->doString("return dofile('main')"),
               (std::vector<Value>{"main ran", 42}));

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/FileSystem.h"
+#include "engine/Log.h"
 #include "engine/PathValidator.h"
 #include "engine/UrlCodec.h"
 
@@ -27,6 +28,8 @@ TestHttpServer::TestHttpServer(std::filesystem::path root)
 TestHttpServer::~TestHttpServer() {
     server_->stop();
     thread_.join();
+    // Lines the server thread logged (refused names) reach the listeners of this test only.
+    engine::Log::deliverPending();
 }
 
 std::string TestHttpServer::baseUrl() const {
@@ -108,7 +111,9 @@ void TestHttpServer::serveFile(const httplib::Request& req, httplib::Response& r
                                const Behaviour& behaviour) {
     auto path =
         root_.empty() ? std::nullopt : engine::PathValidator::resolve(root_, req.path.substr(1));
-    auto data = path ? engine::FileSystem::readAllBytes(*path) : std::nullopt;
+    // Checked first: a read failure would log from this thread.
+    auto data = path && engine::FileSystem::isFile(*path) ? engine::FileSystem::readAllBytes(*path)
+                                                          : std::nullopt;
     if (!data) {
         res.status = 404;
         return;
@@ -117,6 +122,18 @@ void TestHttpServer::serveFile(const httplib::Request& req, httplib::Response& r
     // The server library cuts the range out of the whole file itself; asked to ignore ranges,
     // the request simply has none left.
     if (behaviour.ignoreRange) const_cast<httplib::Request&>(req).ranges.clear();
+    if (behaviour.noLength) {
+        const_cast<httplib::Request&>(req).ranges.clear();
+        res.set_chunked_content_provider(
+            "application/octet-stream", [content](std::size_t offset, httplib::DataSink& sink) {
+                if (offset < content->size())
+                    sink.write(content->data() + offset, content->size() - offset);
+                else
+                    sink.done();
+                return true;
+            });
+        return;
+    }
     std::size_t from = 0;
     if (!req.ranges.empty() && req.ranges.front().first > 0)
         from = static_cast<std::size_t>(req.ranges.front().first);

@@ -34,6 +34,8 @@ class TestHttpServer {
         std::optional<std::size_t> cutAfter;
         // Answer 200 with the whole file even when a range was asked for.
         bool ignoreRange = false;
+        // Send the whole file chunked, announcing no length.
+        bool noLength = false;
 
         static Behaviour delay(int ms) {
             return make([&](Behaviour& b) { b.delayMs = ms; });
@@ -46,6 +48,9 @@ class TestHttpServer {
         }
         static Behaviour wholeFile() {
             return make([](Behaviour& b) { b.ignoreRange = true; });
+        }
+        static Behaviour chunked() {
+            return make([](Behaviour& b) { b.noLength = true; });
         }
 
       private:

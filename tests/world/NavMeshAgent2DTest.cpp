@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
+#include "LogCapture.h"
 #include "NavMeshFixtures.h"
 #include "VecPrinting.h"
-#include "engine/Log.h"
 #include "world/NavMeshAgent2D.h"
 
 namespace {
@@ -17,18 +17,6 @@ using Path = std::vector<Vec2>;
 
 class NavMeshAgent2DTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine::Log::setMainThread();
-        engine::Log::setEcho(false);
-        engine::Log::removeAllListeners();
-        engine::Log::addListener([this](const std::string& text, const std::string&,
-                                        engine::LogType) { lines.push_back(text); });
-    }
-    void TearDown() override {
-        engine::Log::removeAllListeners();
-        engine::Log::setEcho(true);
-    }
-
     Path find(NavMeshAgent2D& agent, Vec2 start, Vec2 end, bool expectFound = true) {
         Path path{{-1, -1}};
         EXPECT_EQ(agent.FindPath(start, end, path), expectFound)
@@ -36,7 +24,8 @@ class NavMeshAgent2DTest : public ::testing::Test {
         return path;
     }
 
-    std::vector<std::string> lines;
+    LogCapture log;
+    std::vector<std::string>& lines = log.lines;
 };
 
 TEST_F(NavMeshAgent2DTest, BlocksRoundHalfToEvenAndTruncate) {
