@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/Color.h"
 #include "engine/Component.h"
@@ -58,6 +59,12 @@ class Graphic : public Component {
     virtual bool record(DrawCommand& out);
 
   protected:
+    // Sets a setting the mesh depends on and marks the mesh for rebuilding.
+    template <typename T, typename V>
+    void change(T& setting, V&& value) {
+        setting = std::forward<V>(value);
+        setVerticesDirty();
+    }
     virtual void onPopulateMesh(VertexHelper& mesh);
     // Called when the rectangle's size changed since the last mesh.
     virtual void onRectTransformDimensionsChange() {}

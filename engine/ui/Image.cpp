@@ -12,23 +12,19 @@ void Image::setSprite(std::optional<SpriteFrame> sprite) {
 }
 
 void Image::setType(ImageType type) {
-    type_ = type;
-    setVerticesDirty();
+    change(type_, type);
 }
 
 void Image::setFillMethod(FillMethod method) {
-    fillMethod_ = method;
-    setVerticesDirty();
+    change(fillMethod_, method);
 }
 
 void Image::setFillAmount(float amount) {
-    fillAmount_ = std::clamp(amount, 0.0f, 1.0f);
-    setVerticesDirty();
+    change(fillAmount_, std::clamp(amount, 0.0f, 1.0f));
 }
 
 void Image::setPreserveAspect(bool preserve) {
-    preserveAspect_ = preserve;
-    setVerticesDirty();
+    change(preserveAspect_, preserve);
 }
 
 void Image::setNativeSize() {

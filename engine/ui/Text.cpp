@@ -11,51 +11,13 @@ void Text::setText(std::string text) {
 }
 
 void Text::setFont(std::shared_ptr<const Font> font) {
-    font_ = font ? std::move(font) : Font::builtIn();
-    setVerticesDirty();
-}
-
-void Text::setFontSize(int size) {
-    fontSize_ = size;
-    setVerticesDirty();
-}
-
-void Text::setLineSpacing(float spacing) {
-    lineSpacing_ = spacing;
-    setVerticesDirty();
-}
-
-void Text::setAlignment(TextAnchor alignment) {
-    alignment_ = alignment;
-    setVerticesDirty();
-}
-
-void Text::setHorizontalOverflow(HorizontalWrapMode mode) {
-    horizontal_ = mode;
-    setVerticesDirty();
-}
-
-void Text::setVerticalOverflow(VerticalWrapMode mode) {
-    vertical_ = mode;
-    setVerticesDirty();
-}
-
-void Text::setSupportRichText(bool rich) {
-    richText_ = rich;
-    setVerticesDirty();
+    change(look_.font, font ? std::move(font) : Font::builtIn());
 }
 
 TextGenerationSettings Text::generationSettings(Vector2 extents) const {
-    TextGenerationSettings s;
-    s.font = font_;
+    TextGenerationSettings s = look_;
     s.generationExtents = extents;
     s.pivot = rectTransform()->pivot();
-    s.fontSize = static_cast<float>(fontSize_);
-    s.lineSpacing = lineSpacing_;
-    s.alignment = alignment_;
-    s.horizontalOverflow = horizontal_;
-    s.verticalOverflow = vertical_;
-    s.richText = richText_;
     s.color = color();
     return s;
 }
@@ -88,7 +50,7 @@ void Text::populateText(VertexHelper& mesh, const std::string& text) {
 bool Text::record(DrawCommand& out) {
     if (!Graphic::record(out)) return false;
     out.kind = DrawKind::Text;
-    out.fontSize = static_cast<float>(fontSize_);
+    out.fontSize = look_.fontSize;
     out.glyphs = layout_.glyphs();
     // Quads a subclass added beyond the laid-out characters show no glyph.
     out.glyphs.resize(out.positions.size() / 4, 0);

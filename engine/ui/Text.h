@@ -13,20 +13,20 @@ class Text : public Graphic {
   public:
     const std::string& text() const { return text_; }
     virtual void setText(std::string text);
-    const std::shared_ptr<const Font>& font() const { return font_; }
+    const std::shared_ptr<const Font>& font() const { return look_.font; }
     void setFont(std::shared_ptr<const Font> font);
-    int fontSize() const { return fontSize_; }
-    void setFontSize(int size);
-    float lineSpacing() const { return lineSpacing_; }
-    void setLineSpacing(float spacing);
-    TextAnchor alignment() const { return alignment_; }
-    void setAlignment(TextAnchor alignment);
-    HorizontalWrapMode horizontalOverflow() const { return horizontal_; }
-    void setHorizontalOverflow(HorizontalWrapMode mode);
-    VerticalWrapMode verticalOverflow() const { return vertical_; }
-    void setVerticalOverflow(VerticalWrapMode mode);
-    bool supportRichText() const { return richText_; }
-    void setSupportRichText(bool rich);
+    int fontSize() const { return static_cast<int>(look_.fontSize); }
+    void setFontSize(int size) { change(look_.fontSize, static_cast<float>(size)); }
+    float lineSpacing() const { return look_.lineSpacing; }
+    void setLineSpacing(float spacing) { change(look_.lineSpacing, spacing); }
+    TextAnchor alignment() const { return look_.alignment; }
+    void setAlignment(TextAnchor alignment) { change(look_.alignment, alignment); }
+    HorizontalWrapMode horizontalOverflow() const { return look_.horizontalOverflow; }
+    void setHorizontalOverflow(HorizontalWrapMode mode) { change(look_.horizontalOverflow, mode); }
+    VerticalWrapMode verticalOverflow() const { return look_.verticalOverflow; }
+    void setVerticalOverflow(VerticalWrapMode mode) { change(look_.verticalOverflow, mode); }
+    bool supportRichText() const { return look_.richText; }
+    void setSupportRichText(bool rich) { change(look_.richText, rich); }
 
     // Layout works in UI units: one unit per pixel of the font size.
     float pixelsPerUnit() const { return 1; }
@@ -47,13 +47,8 @@ class Text : public Graphic {
 
   private:
     std::string text_;
-    std::shared_ptr<const Font> font_ = Font::builtIn();
-    int fontSize_ = 14;
-    float lineSpacing_ = 1;
-    TextAnchor alignment_ = TextAnchor::UpperLeft;
-    HorizontalWrapMode horizontal_ = HorizontalWrapMode::Wrap;
-    VerticalWrapMode vertical_ = VerticalWrapMode::Truncate;
-    bool richText_ = true;
+    // Everything of the settings but the extents, pivot and colour, which come at layout.
+    TextGenerationSettings look_;
     TextLayout layout_;
 };
 

@@ -25,7 +25,7 @@ enum class VerticalWrapMode { Truncate, Overflow };
 // How a text is laid out: the rectangle's extents (a zero width never wraps, a zero height
 // never truncates), its pivot, font, size, spacing, alignment and wrapping.
 struct TextGenerationSettings {
-    std::shared_ptr<const Font> font;
+    std::shared_ptr<const Font> font = Font::builtIn();
     Vector2 generationExtents;
     Vector2 pivot{0.5f, 0.5f};
     float fontSize = 14;
