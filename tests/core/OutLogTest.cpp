@@ -95,9 +95,10 @@ TEST_F(OutLogTest, OnlyFailuresOfThisFileStopIt) {
 TEST_F(OutLogTest, FailedWriteStopsTheFileForTheRun) {
     startOutLog();
     std::vector<std::string> errors;
-    auto id = engine::Log::addListener([&](const std::string& text, const std::string&, engine::LogType type) {
-        if (type == engine::LogType::Error) errors.push_back(text);
-    });
+    auto id = engine::Log::addListener(
+        [&](const std::string& text, const std::string&, engine::LogType type) {
+            if (type == engine::LogType::Error) errors.push_back(text);
+        });
     engine::FileSystem::makeDirectories(file());
     engine::Log::error("cannot land");
     engine::MainLoop::runFrame();

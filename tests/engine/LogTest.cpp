@@ -68,10 +68,8 @@ namespace {
 
 TEST_F(LogTest, FilterRewritesEveryLineBeforeListenersIncludingOffThreadOnes) {
     std::string trace;
-    engine::Log::addListener(
-        [&](const std::string&, const std::string& stackTrace, engine::LogType) {
-            trace = stackTrace;
-        });
+    engine::Log::addListener([&](const std::string&, const std::string& stackTrace,
+                                 engine::LogType) { trace = stackTrace; });
     engine::Log::setFilter([](std::string& text, std::string& stackTrace) {
         text = "[" + text + "]";
         stackTrace = "<" + stackTrace + ">";

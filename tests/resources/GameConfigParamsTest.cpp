@@ -36,12 +36,12 @@ TEST_F(GameConfigParamsTest, LinesAreTakenAsTheyStand) {
         const char* key;
         const char* value;
     };
-    for (const Case& c : {Case{"x#,1", "x#", "1"}, Case{"x,a#b", "x", "a#b"},
-                          Case{"x, 1", "x", " 1"}, Case{"a,0\n #x,1", " #x", "1"},
-                          Case{"x,1\r\r\ny,2", "x", "1\r"}, Case{"\n\n  x,1  \n", "x", "1"},
-                          Case{"updateserver,http%3A%2F%2Fh%2Fa", "updateserver", "http://h/a"},
-                          Case{"api_ip,a+b%20c", "api_ip", "a b c"},
-                          Case{"other,a+b%20c", "other", "a+b%20c"}}) {
+    for (const Case& c :
+         {Case{"x#,1", "x#", "1"}, Case{"x,a#b", "x", "a#b"}, Case{"x, 1", "x", " 1"},
+          Case{"a,0\n #x,1", " #x", "1"}, Case{"x,1\r\r\ny,2", "x", "1\r"},
+          Case{"\n\n  x,1  \n", "x", "1"},
+          Case{"updateserver,http%3A%2F%2Fh%2Fa", "updateserver", "http://h/a"},
+          Case{"api_ip,a+b%20c", "api_ip", "a b c"}, Case{"other,a+b%20c", "other", "a+b%20c"}}) {
         GameConfigParams::readFromText(c.text);
         EXPECT_TRUE(GameConfigParams::hasParam(c.key)) << c.text;
         EXPECT_EQ(GameConfigParams::getParam(c.key), c.value) << c.text;

@@ -93,7 +93,8 @@ TEST_F(ServerConfigTest, DevelopmentDefaultsFillTheTestAccountWithoutPersistingI
 
 TEST_F(ServerConfigTest, MissingOrDamagedSettingsLeaveTheValuesEmpty) {
     engine::Log::setEcho(false);
-    for (const char* text : {static_cast<const char*>(nullptr), "not json", "[1]", R"({"key":5})"}) {
+    for (const char* text :
+         {static_cast<const char*>(nullptr), "not json", "[1]", R"({"key":5})"}) {
         if (text) writeSettings(text);
         DevelopmentSettings::reload();
         ServerConfig::initLocalTest();
