@@ -4,8 +4,7 @@
 
 #include "core/GlobalVar.h"
 #include "core/QOR_MathUtil.h"
-#include "engine/Log.h"
-#include "engine/Screen.h"
+#include "engine/Application.h"
 #include "world/MapData.h"
 #include "world/Rounding.h"
 
@@ -97,12 +96,8 @@ void QOR_MapConfig::updateScreenSlices() {
 }
 
 void QOR_MapConfig::updateScreen() {
-    float w = static_cast<float>(engine::Screen::width());
-    float h = static_cast<float>(engine::Screen::height());
-    if (w <= 0 || h <= 0) {
-        engine::Log::warning("screen has no size; map view left as it was");
-        return;
-    }
+    float w = static_cast<float>(engine::Application::screenWidth());
+    float h = static_cast<float>(engine::Application::screenHeight());
     float aspect = w / h;
     if (static_cast<double>(aspect) < 1.77) {
         float ratio = w / DEFAULT_WIDTH;

@@ -50,7 +50,7 @@ class QOR_MapConfig {
     static constexpr float viewScale = 1.125f;
 
     static void updateMapData(const MapData& mapData);
-    // From engine::Screen; also sets GlobalVar::scaleRatio.
+    // From the screen size of engine::Application; also sets GlobalVar::scaleRatio.
     static void updateScreen();
     // Whole degrees from -180 to 180, 0 along +x, 90 along +y.
     static std::int32_t getDirectionByPoint(Vec2 p1, Vec2 p2);

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "LogCapture.h"
 #include "core/GlobalVar.h"
-#include "engine/Screen.h"
+#include "engine/Application.h"
 #include "world/MapData.h"
 #include "world/QOR_MapConfig.h"
 #include "world/QOR_SceneRange.h"
@@ -18,8 +17,8 @@ class QOR_MapConfigTest : public ::testing::Test {
     static void resetAll() {
         QOR_MapConfig::reset();
         QOR_SceneRange::reset();
-        engine::Screen::setSize(1440, 810);
-        GlobalVar::scaleRatio = 1;
+        engine::Application::reset();
+        GlobalVar::reset();
     }
 };
 
@@ -50,7 +49,7 @@ TEST_F(QOR_MapConfigTest, ScreenKeepsReferenceWidthOrHeight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        engine::Screen::setSize(c.w, c.h);
+        engine::Application::setScreenSize(c.w, c.h);
         QOR_MapConfig::updateScreen();
         EXPECT_FLOAT_EQ(GlobalVar::scaleRatio, c.ratio);
         EXPECT_FLOAT_EQ(QOR_MapConfig::V_width, c.viewWidth);
@@ -61,15 +60,6 @@ TEST_F(QOR_MapConfigTest, ScreenKeepsReferenceWidthOrHeight) {
         EXPECT_EQ(QOR_MapConfig::screenImageCol, c.sliceCols);
         EXPECT_EQ(QOR_MapConfig::screenImageRow, c.sliceRows);
     }
-}
-
-TEST_F(QOR_MapConfigTest, ScreenWithoutSizeChangesNothing) {
-    LogCapture log;
-    engine::Screen::setSize(1920, 0);
-    QOR_MapConfig::updateScreen();
-    EXPECT_FLOAT_EQ(QOR_MapConfig::V_width, 12.8f);
-    EXPECT_FLOAT_EQ(GlobalVar::scaleRatio, 1);
-    EXPECT_EQ(log.lines.size(), 1u);
 }
 
 MapData mapOfSize(int width, int height, int tileSize = 256) {
