@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LoggingTestSupport.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/GameObject.h"
 
 namespace {
@@ -115,6 +116,17 @@ TEST_F(OutLogTest, FailedWriteStopsTheFileForTheRun) {
     engine::MainLoop::runFrame();
     EXPECT_FALSE(engine::FileSystem::exists(file()));
     engine::Log::removeListener(id);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LogComponentsTest, ScenesCanAddThemByClassName) {
+    for (const char* name : {"OutLog", "RemoteLogSender"}) {
+        EXPECT_NE(engine::ComponentRegistry::find(engine::ComponentModule::MainGame, name), nullptr)
+            << name;
+    }
 }
 
 }  // namespace
