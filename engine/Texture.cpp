@@ -104,6 +104,7 @@ bool Texture::loadImage(ByteView bytes, std::string* error) {
     width_ = decoded->width_;
     height_ = decoded->height_;
     pixels_ = std::move(decoded->pixels_);
+    ++revision_;
     return true;
 }
 
@@ -116,6 +117,7 @@ Color32 Texture::getPixel(int x, int y) const {
 void Texture::setPixel(int x, int y, Color32 color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     pixels_[static_cast<std::size_t>(y) * width_ + x] = color;
+    ++revision_;
 }
 
 std::shared_ptr<Texture> Texture::resized(int width, int height) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ class Texture : public Asset {
     // Coordinates outside the texture are clamped to its edge.
     Color32 getPixel(int x, int y) const;
     void setPixel(int x, int y, Color32 color);
+    // Grows with every change of the pixels, so that copies kept elsewhere (a backend's
+    // uploaded texture) know when to refresh.
+    std::uint64_t revision() const { return revision_; }
 
     // A new texture of the given size, sampled bilinearly.
     std::shared_ptr<Texture> resized(int width, int height) const;
@@ -46,6 +50,7 @@ class Texture : public Asset {
     int width_;
     int height_;
     std::vector<Color32> pixels_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace engine

@@ -45,14 +45,14 @@ void makeSprites(int count) {
     auto* camera = cameraObject->addComponent<Camera>();
     camera->setOrthographic(true);
     camera->setOrthographicSize(3.6f);
-    auto texture = PixelImage::filled("atlas", 64, 64, {255, 255, 255, 255});
+    auto texture = std::make_shared<Texture>(64, 64, "atlas");
     auto material = Material::fromShader("Sprites/Default");
     for (int i = 0; i < count; ++i) {
         auto* object = GameObject::create("Sprite");
         object->transform()->setPosition(
             {static_cast<float>(i % 50) * 0.25f - 6, static_cast<float>(i / 50) * 0.18f - 3.5f, 0});
         auto* sprite = object->addComponent<SpriteRenderer>();
-        sprite->setSprite(SpriteFrame{"icon", texture, {0, 0, 16, 16}, {}});
+        sprite->setSprite(Sprite{.name = "icon", .width = 16, .height = 16, .texture = texture});
         sprite->setSharedMaterial(material);
     }
     // Components start running with the first frame.

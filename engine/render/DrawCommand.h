@@ -8,9 +8,9 @@
 
 #include "engine/Color.h"
 #include "engine/Rect.h"
+#include "engine/Texture.h"
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
-#include "engine/render/PixelImage.h"
 
 namespace engine {
 
@@ -23,7 +23,7 @@ struct DrawCommand {
     std::string object;
     std::string material;
     std::string shader;
-    std::shared_ptr<const PixelImage> texture;
+    std::shared_ptr<const Texture> texture;
     Vector2 textureOffset;
     Vector2 textureScale = Vector2::one();
     Color color = Color::white();

@@ -45,13 +45,13 @@ const TextureSlot* Material::findSlot(std::string_view property) const {
     return found == textures_.end() ? nullptr : &found->second;
 }
 
-std::shared_ptr<const PixelImage> Material::getTexture(std::string_view property) const {
+std::shared_ptr<const Texture> Material::getTexture(std::string_view property) const {
     const TextureSlot* found = findSlot(property);
-    return found ? found->image : nullptr;
+    return found ? found->texture : nullptr;
 }
 
-void Material::setTexture(std::string_view property, std::shared_ptr<const PixelImage> image) {
-    slot(property).image = std::move(image);
+void Material::setTexture(std::string_view property, std::shared_ptr<const Texture> texture) {
+    slot(property).texture = std::move(texture);
 }
 
 Vector2 Material::getTextureOffset(std::string_view property) const {

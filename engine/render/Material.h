@@ -6,15 +6,15 @@
 #include <string_view>
 
 #include "engine/Color.h"
+#include "engine/Texture.h"
 #include "engine/Vector2.h"
-#include "engine/render/PixelImage.h"
 #include "engine/render/Shader.h"
 
 namespace engine {
 
 // A texture property of a material with its own offset and scale.
 struct TextureSlot {
-    std::shared_ptr<const PixelImage> image;
+    std::shared_ptr<const Texture> texture;
     Vector2 offset;
     Vector2 scale = Vector2::one();
 };
@@ -44,8 +44,8 @@ class Material {
     float getFloat(std::string_view property) const;
     void setFloat(std::string_view property, float value);
 
-    std::shared_ptr<const PixelImage> getTexture(std::string_view property) const;
-    void setTexture(std::string_view property, std::shared_ptr<const PixelImage> image);
+    std::shared_ptr<const Texture> getTexture(std::string_view property) const;
+    void setTexture(std::string_view property, std::shared_ptr<const Texture> texture);
     Vector2 getTextureOffset(std::string_view property) const;
     void setTextureOffset(std::string_view property, Vector2 offset);
     Vector2 getTextureScale(std::string_view property) const;
@@ -53,9 +53,9 @@ class Material {
 
     Color color() const { return getColor(kColor); }
     void setColor(Color color) { setColor(kColor, color); }
-    std::shared_ptr<const PixelImage> mainTexture() const { return getTexture(kMainTexture); }
-    void setMainTexture(std::shared_ptr<const PixelImage> image) {
-        setTexture(kMainTexture, std::move(image));
+    std::shared_ptr<const Texture> mainTexture() const { return getTexture(kMainTexture); }
+    void setMainTexture(std::shared_ptr<const Texture> texture) {
+        setTexture(kMainTexture, std::move(texture));
     }
     Vector2 mainTextureOffset() const { return getTextureOffset(kMainTexture); }
     void setMainTextureOffset(Vector2 offset) { setTextureOffset(kMainTexture, offset); }

@@ -69,7 +69,7 @@ const char* keyName(SDL_Keycode key) {
 }  // namespace
 
 SdlBackend::~SdlBackend() {
-    for (auto& [key, entry] : textures_) SDL_DestroyTexture(entry.second);
+    for (auto& [key, upload] : textures_) SDL_DestroyTexture(upload.texture);
     for (auto& [key, texture] : glyphs_) SDL_DestroyTexture(texture);
     for (auto& [size, font] : fonts_) TTF_CloseFont(font);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -126,24 +126,25 @@ bool SdlBackend::openFont() {
     return true;
 }
 
-SDL_Texture* SdlBackend::textureFor(const std::shared_ptr<const PixelImage>& image) {
-    if (!image || image->width <= 0 || image->height <= 0 ||
-        image->pixels.size() != static_cast<std::size_t>(image->width) * image->height) {
-        return nullptr;
-    }
+SDL_Texture* SdlBackend::textureFor(const std::shared_ptr<const Texture>& image) {
+    if (!image || image->isDestroyed()) return nullptr;
     auto found = textures_.find(image.get());
     if (found != textures_.end()) {
-        if (!found->second.first.expired()) return found->second.second;
-        // Another picture now lives at that address.
-        SDL_DestroyTexture(found->second.second);
+        const Upload& upload = found->second;
+        // The same texture unchanged; otherwise it was changed (maybe resized) or another
+        // texture now lives at that address.
+        if (upload.source.lock() == image && upload.revision == image->revision())
+            return upload.texture;
+        SDL_DestroyTexture(upload.texture);
         textures_.erase(found);
     }
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                             SDL_TEXTUREACCESS_STATIC, image->width, image->height);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                          image->width(), image->height());
     if (!texture) return nullptr;
-    SDL_UpdateTexture(texture, nullptr, image->pixels.data(), image->width * 4);
+    SDL_UpdateTexture(texture, nullptr, image->pixels().data(), image->width() * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    textures_[image.get()] = {image, texture};
+    textures_[image.get()] = {image, image->revision(), texture};
     return texture;
 }
 
@@ -260,18 +261,14 @@ void SdlBackend::drawText(const DrawCommand& command, int height) {
     }
 }
 
-std::shared_ptr<PixelImage> SdlBackend::readPixels() const {
-    auto image = std::make_shared<PixelImage>();
-    image->name = "frame";
-    image->width = surface_->w;
-    image->height = surface_->h;
-    image->pixels.resize(static_cast<std::size_t>(surface_->w) * surface_->h);
+std::shared_ptr<Texture> SdlBackend::readPixels() const {
+    auto image = std::make_shared<Texture>(surface_->w, surface_->h, "frame");
     SDL_LockSurface(surface_);
     for (int y = 0; y < surface_->h; ++y) {
         const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
         for (int x = 0; x < surface_->w; ++x) {
             const Uint8* p = row + x * 4;
-            image->pixels[static_cast<std::size_t>(y) * surface_->w + x] = {p[0], p[1], p[2], p[3]};
+            image->setPixel(x, y, {p[0], p[1], p[2], p[3]});
         }
     }
     SDL_UnlockSurface(surface_);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "engine/render/PixelImage.h"
+#include "engine/Texture.h"
 #include "engine/render/RenderBackend.h"
 
 struct SDL_Renderer;
@@ -32,7 +33,7 @@ class SdlBackend : public RenderBackend {
     // Draws the frame; a window then takes its pending events.
     void present(const RenderFrame& frame) override;
     // The last frame drawn.
-    std::shared_ptr<PixelImage> readPixels() const;
+    std::shared_ptr<Texture> readPixels() const;
     // False (with an error line) when the file cannot be written.
     bool savePng(const std::filesystem::path& path) const;
     // Window events into Input; asks the application to quit when the window closes.
@@ -41,7 +42,7 @@ class SdlBackend : public RenderBackend {
   private:
     SdlBackend() = default;
     bool openFont();
-    SDL_Texture* textureFor(const std::shared_ptr<const PixelImage>& image);
+    SDL_Texture* textureFor(const std::shared_ptr<const Texture>& image);
     SDL_Texture* glyphFor(char32_t code, int size);
     void drawCommand(const struct DrawCommand& command, int height);
     void drawText(const struct DrawCommand& command, int height);
@@ -53,7 +54,14 @@ class SdlBackend : public RenderBackend {
     bool ownsTtf_ = false;
     bool fontMissingLogged_ = false;
     std::map<int, TTF_Font*> fonts_;
-    std::map<const PixelImage*, std::pair<std::weak_ptr<const PixelImage>, SDL_Texture*>> textures_;
+    // An uploaded copy of a texture's pixels as they were at `revision`.
+    struct Upload {
+        std::weak_ptr<const Texture> source;
+        std::uint64_t revision = 0;
+        SDL_Texture* texture = nullptr;
+    };
+
+    std::map<const Texture*, Upload> textures_;
     std::map<std::pair<char32_t, int>, SDL_Texture*> glyphs_;
 };
 

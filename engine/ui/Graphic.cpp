@@ -65,7 +65,7 @@ void Graphic::setMaterial(std::shared_ptr<Material> material) {
     setMaterialDirty();
 }
 
-std::shared_ptr<const PixelImage> Graphic::mainTexture() const {
+std::shared_ptr<const Texture> Graphic::mainTexture() const {
     return material()->mainTexture();
 }
 

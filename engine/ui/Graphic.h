@@ -31,7 +31,7 @@ class Graphic : public Component {
     // The material set, or the toolkit's default one.
     std::shared_ptr<Material> material() const;
     void setMaterial(std::shared_ptr<Material> material);
-    virtual std::shared_ptr<const PixelImage> mainTexture() const;
+    virtual std::shared_ptr<const Texture> mainTexture() const;
 
     RectTransform* rectTransform() const;
     // The nearest canvas above (or on) this object.

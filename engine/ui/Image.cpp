@@ -9,7 +9,7 @@
 
 namespace engine {
 
-void Image::setSprite(std::optional<SpriteFrame> sprite) {
+void Image::setSprite(std::optional<Sprite> sprite) {
     sprite_ = std::move(sprite);
     setAllDirty();
 }
@@ -34,11 +34,11 @@ void Image::setNativeSize() {
     if (!sprite_) return;
     auto* rect = rectTransform();
     rect->setAnchorMax(rect->anchorMin());
-    rect->setSizeDelta({sprite_->rect.width, sprite_->rect.height});
+    rect->setSizeDelta({static_cast<float>(sprite_->width), static_cast<float>(sprite_->height)});
     setVerticesDirty();
 }
 
-std::shared_ptr<const PixelImage> Image::mainTexture() const {
+std::shared_ptr<const Texture> Image::mainTexture() const {
     if (sprite_ && sprite_->texture) return sprite_->texture;
     return Graphic::mainTexture();
 }
@@ -64,8 +64,8 @@ void Image::onPopulateMesh(VertexHelper& mesh) {
 }
 
 void Image::simple(VertexHelper& mesh, Rect r, Rect uv) const {
-    if (preserveAspect_ && sprite_ && sprite_->rect.height > 0 && r.height > 0) {
-        float spriteAspect = sprite_->rect.width / sprite_->rect.height;
+    if (preserveAspect_ && sprite_ && sprite_->height > 0 && r.height > 0) {
+        float spriteAspect = static_cast<float>(sprite_->width) / sprite_->height;
         if (r.width / r.height > spriteAspect) {
             float w = r.height * spriteAspect;
             r.x += (r.width - w) * rectTransform()->pivot().x;
@@ -80,15 +80,15 @@ void Image::simple(VertexHelper& mesh, Rect r, Rect uv) const {
 }
 
 void Image::sliced(VertexHelper& mesh, Rect r, Rect uv) const {
-    const SpriteFrame& s = *sprite_;
+    const Sprite& s = *sprite_;
     // Borders in UI units (one per pixel here), shrunk together when the rectangle is smaller.
-    float left = s.border.x, bottom = s.border.y, right = s.border.z, top = s.border.w;
+    float left = s.borderLeft, bottom = s.borderBottom, right = s.borderRight, top = s.borderTop;
     float fitX = left + right > r.width && left + right > 0 ? r.width / (left + right) : 1;
     float fitY = bottom + top > r.height && bottom + top > 0 ? r.height / (bottom + top) : 1;
     float xs[4] = {r.x, r.x + left * fitX, r.xMax() - right * fitX, r.xMax()};
     float ys[4] = {r.y, r.y + bottom * fitY, r.yMax() - top * fitY, r.yMax()};
-    float uw = s.rect.width > 0 ? uv.width / s.rect.width : 0;
-    float vh = s.rect.height > 0 ? uv.height / s.rect.height : 0;
+    float uw = s.width > 0 ? uv.width / s.width : 0;
+    float vh = s.height > 0 ? uv.height / s.height : 0;
     float us[4] = {uv.x, uv.x + left * uw, uv.xMax() - right * uw, uv.xMax()};
     float vs[4] = {uv.y, uv.y + bottom * vh, uv.yMax() - top * vh, uv.yMax()};
     for (int row = 0; row < 3; ++row) {

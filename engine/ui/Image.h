@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "engine/render/SpriteFrame.h"
+#include "engine/Sprite.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -14,8 +14,8 @@ enum class FillMethod { Horizontal, Vertical };
 class Image : public Graphic {
   public:
     void readFields(const ComponentFields& fields) override;
-    const std::optional<SpriteFrame>& sprite() const { return sprite_; }
-    void setSprite(std::optional<SpriteFrame> sprite);
+    const std::optional<Sprite>& sprite() const { return sprite_; }
+    void setSprite(std::optional<Sprite> sprite);
     ImageType type() const { return type_; }
     void setType(ImageType type);
     FillMethod fillMethod() const { return fillMethod_; }
@@ -28,7 +28,7 @@ class Image : public Graphic {
     // The rectangle takes the sprite's size in pixels.
     void setNativeSize();
 
-    std::shared_ptr<const PixelImage> mainTexture() const override;
+    std::shared_ptr<const Texture> mainTexture() const override;
 
   protected:
     void onPopulateMesh(VertexHelper& mesh) override;
@@ -37,7 +37,7 @@ class Image : public Graphic {
     void simple(VertexHelper& mesh, Rect r, Rect uv) const;
     void sliced(VertexHelper& mesh, Rect r, Rect uv) const;
 
-    std::optional<SpriteFrame> sprite_;
+    std::optional<Sprite> sprite_;
     ImageType type_ = ImageType::Simple;
     FillMethod fillMethod_ = FillMethod::Horizontal;
     float fillAmount_ = 1;

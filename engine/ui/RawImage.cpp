@@ -7,7 +7,7 @@
 
 namespace engine {
 
-void RawImage::setTexture(std::shared_ptr<const PixelImage> texture) {
+void RawImage::setTexture(std::shared_ptr<const Texture> texture) {
     texture_ = std::move(texture);
     setMaterialDirty();
 }
@@ -18,7 +18,7 @@ void RawImage::setUvRect(Rect uv) {
     setVerticesDirty();
 }
 
-std::shared_ptr<const PixelImage> RawImage::mainTexture() const {
+std::shared_ptr<const Texture> RawImage::mainTexture() const {
     return texture_ ? texture_ : Graphic::mainTexture();
 }
 

@@ -9,18 +9,18 @@ namespace engine {
 class RawImage : public Graphic {
   public:
     void readFields(const ComponentFields& fields) override;
-    const std::shared_ptr<const PixelImage>& texture() const { return texture_; }
-    void setTexture(std::shared_ptr<const PixelImage> texture);
+    const std::shared_ptr<const Texture>& texture() const { return texture_; }
+    void setTexture(std::shared_ptr<const Texture> texture);
     Rect uvRect() const { return uvRect_; }
     void setUvRect(Rect uv);
 
-    std::shared_ptr<const PixelImage> mainTexture() const override;
+    std::shared_ptr<const Texture> mainTexture() const override;
 
   protected:
     void onPopulateMesh(VertexHelper& mesh) override;
 
   private:
-    std::shared_ptr<const PixelImage> texture_;
+    std::shared_ptr<const Texture> texture_;
     Rect uvRect_{0, 0, 1, 1};
 };
 

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "RenderFixture.h"
+#include "engine/SpriteAtlas.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitive.h"
@@ -81,8 +82,10 @@ TEST_F(RenderTest, RecorderKeepsSortingOrderThenBackToFrontWithMaterialsAndColou
         auto* object = GameObject::create(name);
         object->transform()->setPosition({0, 0, z});
         auto* r = object->addComponent<SpriteRenderer>();
-        r->setSprite(SpriteFrame{
-            "dot", PixelImage::filled("atlas", 4, 4, {255, 255, 255, 255}), {0, 0, 4, 4}, {}});
+        r->setSprite(Sprite{.name = "dot",
+                            .width = 4,
+                            .height = 4,
+                            .texture = filledTexture("atlas", 4, 4, {255, 255, 255, 255})});
         r->setSharedMaterial(shared);
         r->setSortingOrder(order);
         r->setColor(color);
@@ -105,6 +108,32 @@ TEST_F(RenderTest, RecorderKeepsSortingOrderThenBackToFrontWithMaterialsAndColou
     EXPECT_EQ(pass.commands[1].color, (Color{1, 0, 0, 1}));
     // A 4-pixel sprite at 100 pixels per unit is 0.04 units: 4 pixels at orthographic size 3.
     EXPECT_NEAR(pass.commands[1].positions[1].x - pass.commands[1].positions[0].x, 4, 1e-3);
+}
+
+TEST_F(RenderTest, AtlasSpriteDrawsItsRectangleAtItsPixelsPerUnit) {
+    makeCamera("Main")->setOrthographicSize(3);  // 100 screen pixels per unit
+    auto sprites = JsonReader::parse(R"([{"name":"gem","x":16,"y":8,"width":32,"height":16}])");
+    auto atlas = SpriteAtlas::fromJson(
+        "icons", filledTexture("icons", 64, 32, {255, 255, 255, 255}), *sprites);
+    ASSERT_TRUE(atlas && atlas->find("gem"));
+    Sprite gem = *atlas->find("gem");
+    auto* renderer = GameObject::create("Gem")->addComponent<SpriteRenderer>();
+    renderer->setSharedMaterial(Material::fromShader("Sprites/Default"));
+    const std::pair<float, float> cases[] = {{100, 32}, {50, 64}};
+    for (auto [pixelsPerUnit, screenWidth] : cases) {
+        gem.pixelsPerUnit = pixelsPerUnit;
+        renderer->setSprite(gem);
+        frame();
+        const DrawCommand& command = drawn().passes.at(0).commands.at(0);
+        EXPECT_EQ(command.texture, atlas->texture());
+        EXPECT_NEAR(command.positions[1].x - command.positions[0].x, screenWidth, 1e-3)
+            << pixelsPerUnit;
+        EXPECT_NEAR(command.positions[0].y - command.positions[3].y, screenWidth / 2, 1e-3)
+            << pixelsPerUnit;
+        // Atlas rows count from the top, texture coordinates from the bottom.
+        EXPECT_EQ(command.uvs[0], (Vector2{0.25f, 0.75f}));
+        EXPECT_EQ(command.uvs[2], (Vector2{0.75f, 0.25f}));
+    }
 }
 
 TEST_F(RenderTest, OwnMaterialCopiesLeaveTheSharedOneAlone) {

@@ -2,6 +2,7 @@
 
 #include "../engine/EngineTestFixture.h"
 #include "engine/Input.h"
+#include "engine/Texture.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ColliderHooks.h"
 #include "engine/render/RenderRecorder.h"
@@ -34,4 +35,12 @@ class RenderTest : public EngineTest {
         return camera;
     }
     const engine::RenderFrame& drawn() { return engine::RenderRecorder::lastFrame(); }
+
+    static std::shared_ptr<engine::Texture> filledTexture(const std::string& name, int width,
+                                                          int height, engine::Color32 color) {
+        auto texture = std::make_shared<engine::Texture>(width, height, name);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) texture->setPixel(x, y, color);
+        return texture;
+    }
 };

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "UiFixture.h"
 #include "engine/render/SdlBackend.h"
@@ -14,8 +15,8 @@ using namespace engine;
 
 namespace {
 
-Color32 at(const PixelImage& image, int x, int yFromBottom) {
-    return image.pixels[static_cast<std::size_t>(image.height - 1 - yFromBottom) * image.width + x];
+Color32 at(const Texture& image, int x, int yFromBottom) {
+    return image.getPixel(x, image.height() - 1 - yFromBottom);
 }
 
 }  // namespace
@@ -31,8 +32,10 @@ TEST_F(UiTest, OffscreenFrameShowsBackgroundSpriteAndTextAndSavesAsPng) {
     auto* object = GameObject::create("Red");
     object->transform()->setPosition({-0.5f, 0, 0});
     auto* sprite = object->addComponent<SpriteRenderer>();
-    sprite->setSprite(SpriteFrame{
-        "red", PixelImage::filled("red", 20, 20, {255, 0, 0, 255}), {0, 0, 20, 20}, {}});
+    sprite->setSprite(Sprite{.name = "red",
+                             .width = 20,
+                             .height = 20,
+                             .texture = filledTexture("red", 20, 20, {255, 0, 0, 255})});
     sprite->setSharedMaterial(Material::fromShader("Sprites/Default"));
     auto* label = add<Text>("Label", {50, 0, 60, 60});
     label->setFontSize(60);
@@ -65,6 +68,42 @@ TEST_F(UiTest, OffscreenFrameShowsBackgroundSpriteAndTextAndSavesAsPng) {
     std::filesystem::remove(path);
     EXPECT_FALSE(backend->savePng("/nonexistent-folder/x.png"));
     EXPECT_TRUE(logged("screenshot /nonexistent-folder/x.png"));
+}
+
+TEST_F(UiTest, OffscreenFrameFollowsChangedAndDestroyedTextures) {
+    Application::setScreenSize(100, 100);
+    auto backend = SdlBackend::offscreen(100, 100);
+    ASSERT_TRUE(backend);
+    RenderSystem::setBackend(backend);
+    makeCamera("Main")->setOrthographicSize(0.5f);  // 100 pixels per unit
+    auto texture = filledTexture("picture", 20, 20, {255, 0, 0, 255});
+    auto* sprite = GameObject::create("Picture")->addComponent<SpriteRenderer>();
+    sprite->setSprite(Sprite{.name = "picture", .width = 20, .height = 20, .texture = texture});
+    sprite->setSharedMaterial(Material::fromShader("Sprites/Default"));
+    frame();
+    EXPECT_EQ(at(*backend->readPixels(), 50, 50), (Color32{255, 0, 0, 255}));
+    const Bytes blue = filledTexture("blue", 20, 20, {0, 0, 255, 255})->encodeToPng();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        Color32 drawn;
+    };
+    const Step steps[] = {
+        {"pixels set",
+         [&] {
+             texture->setPixel(10, 10, {0, 255, 0, 255});
+         },
+         {0, 255, 0, 255}},
+        {"picture loaded", [&] { ASSERT_TRUE(texture->loadImage(blue)); }, {0, 0, 255, 255}},
+        // Untextured: the sprite's white.
+        {"destroyed", [&] { texture->destroy(); }, {255, 255, 255, 255}},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        frame();
+        EXPECT_EQ(at(*backend->readPixels(), 50, 50), step.drawn) << step.name;
+    }
+    RenderSystem::setBackend(nullptr);
 }
 
 TEST_F(UiTest, WindowOnTheDummyDriverFeedsItsEventsToInput) {

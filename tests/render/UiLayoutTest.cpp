@@ -10,8 +10,15 @@ using namespace engine;
 
 namespace {
 
-SpriteFrame frameOf(float w, float h, Vector4 border = {}) {
-    return {"icon", PixelImage::filled("atlas", 64, 64, {255, 0, 0, 255}), {0, 0, w, h}, border};
+Sprite spriteOf(int w, int h, int border = 0) {
+    return {.name = "icon",
+            .width = w,
+            .height = h,
+            .borderLeft = border,
+            .borderBottom = border,
+            .borderRight = border,
+            .borderTop = border,
+            .texture = std::make_shared<Texture>(64, 64, "atlas")};
 }
 
 }  // namespace
@@ -74,7 +81,7 @@ TEST_F(UiTest, UiTreeDrawsInHierarchyOrderWithClipsAndSortedCanvases) {
     maskObject->addComponent<Mask>()->setShowMaskGraphic(false);
     maskObject->addComponent<Image>();
     auto* inside = add<RawImage>("Inside", {0, 0, 300, 300}, maskObject);
-    inside->setTexture(PixelImage::filled("photo", 2, 2, {0, 255, 0, 255}));
+    inside->setTexture(filledTexture("photo", 2, 2, {0, 255, 0, 255}));
     inside->setUvRect({0.5f, 0, 0.5f, 1});
     add<InvisibleGraphic>("Blocker", {0, 0, 800, 600});
     auto* popup = add<GameObject>("Popup", {0, 0, 50, 50});
@@ -95,7 +102,7 @@ TEST_F(UiTest, UiTreeDrawsInHierarchyOrderWithClipsAndSortedCanvases) {
     EXPECT_EQ(backCommand.shader, "UI/Default");
     EXPECT_TRUE(Vector3::approximately(backCommand.positions[0], {300, 350, 0}));
     const DrawCommand& insideCommand = pass->commands[1];
-    EXPECT_EQ(insideCommand.texture->name, "photo");
+    EXPECT_EQ(insideCommand.texture->name(), "photo");
     EXPECT_EQ(insideCommand.uvs[0], (Vector2{0.5f, 1}));
     ASSERT_TRUE(insideCommand.clip);
     EXPECT_EQ(*insideCommand.clip, (Rect{350, 275, 100, 50}));
@@ -104,7 +111,7 @@ TEST_F(UiTest, UiTreeDrawsInHierarchyOrderWithClipsAndSortedCanvases) {
 
 TEST_F(UiTest, ImageMeshesFollowTypeFillAndAspect) {
     auto* image = add<Image>("Icon", {0, 0, 100, 50});
-    image->setSprite(frameOf(32, 32, {8, 8, 8, 8}));
+    image->setSprite(spriteOf(32, 32, 8));
     struct Case {
         const char* name;
         ImageType type;
