@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Md5.h"
 #include "engine/Transform.h"
+#include "engine/ui/RectTransform.h"
 
 std::string utility::Md5Sum(const std::string& fullpath) {
     std::optional<std::string> digest = engine::Md5::fileHex(fullpath, true);
@@ -38,4 +39,13 @@ void utility::SetLayer(engine::GameObject* go, int layer) {
     engine::Transform* transform = go->transform();
     std::size_t count = transform->childCount();
     for (std::size_t i = 0; i < count; ++i) SetLayer(transform->child(i)->gameObject(), layer);
+}
+
+void utility::SetRectTransformSize(engine::RectTransform* trans, engine::Vector2 newSize) {
+    if (!trans) return;
+    engine::Rect current = trans->rect();
+    // The lower-left corner moving by -d*pivot and the upper-right one by d*(1 - pivot) leaves
+    // the pivot in place: only the size delta grows by d.
+    engine::Vector2 d = newSize - engine::Vector2{current.width, current.height};
+    trans->setSizeDelta(trans->sizeDelta() + d);
 }

@@ -3,8 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Vector2.h"
+
 namespace engine {
 class GameObject;
+class RectTransform;
 class Transform;
 }  // namespace engine
 
@@ -21,4 +24,6 @@ class utility {
     // MD5 of the whole file as 32 upper-case hexadecimal digits. Throws std::runtime_error when
     // the file is missing or cannot be read.
     static std::string Md5Sum(const std::string& fullpath);
+    // Gives the rectangle the new size around its pivot, whatever its anchors.
+    static void SetRectTransformSize(engine::RectTransform* trans, engine::Vector2 newSize);
 };

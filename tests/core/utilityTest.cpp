@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
+#include "engine/ui/RectTransform.h"
 #include "support/SceneTreeTest.h"
 #include "support/TempFolder.h"
 
@@ -81,6 +82,48 @@ TEST_F(utilitySceneTest, LayerReachesEveryDescendant) {
     for (engine::GameObject* o : {root, leaf, side, leaf->transform()->parent()->gameObject()}) {
         EXPECT_EQ(o->layer(), 5) << o->name();
     }
+}
+
+TEST_F(utilitySceneTest, RectangleResizesAroundItsPivotWhateverItsAnchors) {
+    using engine::Vector2;
+    struct Case {
+        const char* name;
+        Vector2 anchorMin, anchorMax, pivot, sizeDelta, newSize;
+    };
+    const Case cases[] = {
+        {"centred, grows", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {160, 80}},
+        {"pivot lower left", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {160, 80}},
+        {"pivot upper right, shrinks", {0, 1}, {0, 1}, {1, 1}, {100, 50}, {40, 20}},
+        {"stretched", {0, 0}, {1, 1}, {0.25f, 0.75f}, {-20, -20}, {500, 100}},
+    };
+    engine::GameObject* panel = make("Panel");
+    engine::RectTransform::of(panel)->setSizeDelta({400, 200});
+    for (const auto& c : cases) {
+        engine::GameObject* object = make(c.name, panel);
+        auto* rect = engine::RectTransform::of(object);
+        rect->setAnchorMin(c.anchorMin);
+        rect->setAnchorMax(c.anchorMax);
+        rect->setPivot(c.pivot);
+        rect->setSizeDelta(c.sizeDelta);
+        rect->setAnchoredPosition({30, -10});
+        Vector2 offsetMin = rect->offsetMin(), offsetMax = rect->offsetMax();
+        engine::Rect before = rect->rect();
+        engine::Vector3 pivotAt = object->transform()->position();
+        Vector2 d = c.newSize - Vector2{before.width, before.height};
+
+        utility::SetRectTransformSize(rect, c.newSize);
+
+        engine::Rect after = rect->rect();
+        EXPECT_EQ((Vector2{after.width, after.height}), c.newSize) << c.name;
+        EXPECT_EQ(rect->offsetMin(), (offsetMin - Vector2{d.x * c.pivot.x, d.y * c.pivot.y}))
+            << c.name;
+        EXPECT_EQ(rect->offsetMax(),
+                  (offsetMax + Vector2{d.x * (1 - c.pivot.x), d.y * (1 - c.pivot.y)}))
+            << c.name;
+        EXPECT_TRUE(engine::Vector3::approximately(object->transform()->position(), pivotAt))
+            << c.name;
+    }
+    utility::SetRectTransformSize(nullptr, {1, 1});
 }
 
 }  // namespace
