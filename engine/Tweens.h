@@ -30,15 +30,16 @@ class Tweens {
     static TweenHandle localRotate(Transform* transform, Vector3 to, float duration);
 
     // Any value through a getter and a setter (anchored positions, material colours, numbers).
-    // With an owner the tween ends when that object is destroyed.
+    // With an owner the tween ends when that object is destroyed, and kill finds it by it.
     template <typename T>
     static TweenHandle to(std::function<T()> getter, std::function<void(T)> setter, T end,
                           float duration, const Object* owner = nullptr) {
         std::weak_ptr<Object> weak;
         if (owner) weak = std::const_pointer_cast<Object>(owner->shared_from_this());
+        // The whole object's address, as callers hold it, whatever base Object sits in.
         return add(std::make_shared<ValueTween<T>>(std::move(getter), std::move(setter), end,
                                                    duration, std::move(weak)),
-                   owner);
+                   dynamic_cast<const void*>(owner));
     }
 
     // Punches swing along the punch and settle back; shakes jump about with fading strength.

@@ -247,3 +247,26 @@ TEST_F(TweensTest, ShakeWithLoopsRepeatsAndCanBeCompletedEarly) {
     handle.kill(true);
     EXPECT_TRUE(Vector3::approximately(t->localPosition(), Vector3::zero()));
 }
+
+namespace {
+
+struct Labelled {
+    virtual ~Labelled() = default;
+    int label = 0;
+};
+
+// Object is not its first base, so its address differs from the Object inside it.
+class Gauge : public Labelled, public engine::Component {
+  public:
+    float fill = 0;
+};
+
+}  // namespace
+
+TEST_F(TweensTest, KillFindsAnOwnerByTheAddressCallersHold) {
+    auto* gauge = object->addComponent<Gauge>();
+    Tweens::to<float>([gauge] { return gauge->fill; }, [gauge](float v) { gauge->fill = v; }, 1, 1,
+                      gauge);
+    EXPECT_EQ(Tweens::kill(gauge, true), 1);
+    EXPECT_EQ(gauge->fill, 1);
+}
