@@ -1,6 +1,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,9 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/SceneManager.h"
+#include "engine/render/RenderClasses.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SdlBackend.h"
 
 namespace {
 
@@ -19,6 +23,8 @@ struct Options {
     std::filesystem::path package = RPG_SAMPLE_PACKAGE;
     long frames = -1;
     double seconds = -1;
+    bool window = false;
+    std::filesystem::path screenshot;
 };
 
 template <typename Number>
@@ -37,6 +43,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
             if (!parseCount(argv[++i], options.frames)) return false;
         } else if (arg == "--seconds" && hasValue) {
             if (!parseCount(argv[++i], options.seconds)) return false;
+        } else if (arg == "--window") {
+            options.window = true;
+        } else if (arg == "--screenshot" && hasValue) {
+            options.screenshot = argv[++i];
         } else {
             return false;
         }
@@ -51,7 +61,9 @@ bool parseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: client [--package DIR] [--frames N] [--seconds S]\n");
+        std::fprintf(stderr,
+                     "usage: client [--package DIR] [--frames N] [--seconds S] [--window] "
+                     "[--screenshot OUT.png]\n");
         return 2;
     }
     engine::Log::setMainThread();
@@ -62,9 +74,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine::Application::setPackageFolder(options.package);
+    engine::RenderClasses::registerAll();
+    engine::RenderSystem::attach();
+    // Headless unless a window is asked for; a screenshot without one draws offscreen.
+    std::shared_ptr<engine::SdlBackend> backend;
+    int width = engine::Application::screenWidth(), height = engine::Application::screenHeight();
+    if (options.window) {
+        backend = engine::SdlBackend::window("client", width, height);
+    } else if (!options.screenshot.empty()) {
+        backend = engine::SdlBackend::offscreen(width, height);
+    }
+    if ((options.window || !options.screenshot.empty()) && !backend) return 1;
+    engine::RenderSystem::setBackend(backend);
     if (!engine::SceneManager::loadScene(kFirstScene)) return 1;
     long frames = engine::MainLoop::run(options.frames, options.seconds);
+    if (!options.screenshot.empty() && !backend->savePng(options.screenshot)) return 1;
     engine::MainLoop::shutdown();
     engine::Log::info("ran " + std::to_string(frames) + " frames");
+    engine::RenderSystem::reset();
     return 0;
 }

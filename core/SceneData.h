@@ -23,18 +23,19 @@
     X(std::string, phoneModel, "")              \
     X(std::string, serverRootPath, "")          \
     X(std::string, sId, "")                     \
-    X(std::string, sign, "test")                \
+    X(std::string, sign, "")                    \
     X(std::int32_t, single_port, 0)             \
     X(std::string, single_server, "")           \
     X(std::string, systemVersion, "")           \
     X(std::string, time, "1234214")             \
     X(std::int32_t, totalMem, 0)                \
-    X(std::string, userID, "p03")
+    X(std::string, userID, "")
 
 class SceneData {
   public:
-    // key, the test login key, is a deployment setting filled at start-up; it has no built-in
-    // value. assembly holds the loaded game module (desktop builds) and releases it when reset.
+    // userID, sign and key start empty: the test account's values are development settings,
+    // filled at start-up (ServerConfig::initDevelopmentDefaults). assembly holds the loaded game
+    // module (desktop builds) and releases it when reset.
 #define SCENEDATA_DECLARE(type, name, initial) static inline type name = initial;
     SCENEDATA_FIELDS(SCENEDATA_DECLARE)
 #undef SCENEDATA_DECLARE

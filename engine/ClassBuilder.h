@@ -212,6 +212,19 @@ class ClassBuilder {
         return *this;
     }
 
+    // Makes the class one that objects add by class name; declare its component base too.
+    ClassBuilder& component(ComponentModule module) {
+        static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
+        info_->componentClass_ = ComponentClass{
+            module,
+            info_->qualifiedName(),
+            info_->name(),
+            [] { return std::make_shared<T>(); },
+            &copyComponent<T>,
+            [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }};
+        return *this;
+    }
+
     const TypeInfo& info() const { return *info_; }
 
   private:

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ComponentClass.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -20,9 +21,6 @@ class GameObject;
 class Transform;
 
 using OperationHandler = std::function<void(const std::string& text)>;
-class Component;
-// Makes a copy of a component for instantiation (null for classes that cannot be copied).
-using ComponentCopier = std::shared_ptr<Component> (*)(const Component&);
 
 // Behaviour attached to a game object. The engine calls the lifecycle operations:
 // Awake when the object is first active, OnEnable/OnDisable as the component starts and stops
@@ -103,19 +101,6 @@ class Component : public Object {
     std::vector<std::pair<std::string, OperationHandler>> operations_;
     std::vector<std::shared_ptr<RoutineFrame>> routines_;
 };
-
-}  // namespace engine
-
-namespace engine {
-
-template <typename T>
-std::shared_ptr<Component> copyComponent(const Component& original) {
-    if constexpr (std::is_copy_constructible_v<T>) {
-        return std::make_shared<T>(static_cast<const T&>(original));
-    } else {
-        return nullptr;
-    }
-}
 
 }  // namespace engine
 

@@ -1,8 +1,6 @@
 #include "engine/ComponentRegistry.h"
 
-#include <algorithm>
 #include <array>
-#include <deque>
 
 #include "engine/Log.h"
 
@@ -13,68 +11,107 @@ namespace {
 constexpr std::array kLookupOrder{ComponentModule::MainGame, ComponentModule::Boot,
                                   ComponentModule::EngineCore, ComponentModule::EngineUI};
 
-// A deque keeps the entries in place, so the pointers that find hands out stay valid.
-std::deque<ComponentClass>& entries() {
-    static std::deque<ComponentClass> all;
+using DeclareComponent = void (*)(TypeRegistry&, ComponentModule, std::string, std::string);
+
+struct Registration {
+    ComponentModule module;
+    std::string name;
+    std::string ns;
+    DeclareComponent declare;
+};
+
+std::vector<Registration>& registrations() {
+    static std::vector<Registration> all;
     return all;
+}
+
+// False, with the reason logged, when the type registry refuses the class.
+bool declare(TypeRegistry& registry, const Registration& registration) {
+    try {
+        registration.declare(registry, registration.module, registration.name, registration.ns);
+        return true;
+    } catch (const ReflectionError& e) {
+        Log::error(std::string("component class not registered: ") + e.what());
+        return false;
+    }
+}
+
+void declareRegistered(TypeRegistry& registry) {
+    for (const auto& registration : registrations()) declare(registry, registration);
+}
+
+// Classes added by name are declared again whenever the global type registry is reset. Made on
+// first use, while nothing is registered yet, so its first run declares nothing twice.
+void declareOnReset() {
+    static const TypeRegistration again(&declareRegistered);
+}
+
+// Every component class names engine::Component as its base.
+const TypeRegistration componentBase([](TypeRegistry& registry) {
+    registry.define<Component>("Component", "engine");
+});
+
+std::vector<const TypeInfo*> typesOf(ComponentModule module) {
+    std::vector<const TypeInfo*> found;
+    for (const auto& type : TypeRegistry::global().types()) {
+        const ComponentClass* component = type->componentClass();
+        if (component && component->module == module) found.push_back(type.get());
+    }
+    return found;
+}
+
+const ComponentClass* byQualifiedName(std::string_view name) {
+    const TypeInfo* type = TypeRegistry::global().find(name);
+    return type && type->qualifiedName() == name ? type->componentClass() : nullptr;
+}
+
+const ComponentClass* byBareName(ComponentModule module, std::string_view name) {
+    for (const TypeInfo* type : typesOf(module)) {
+        if (type->name() == name) return type->componentClass();
+    }
+    return nullptr;
 }
 
 }  // namespace
 
-void ComponentRegistry::insert(ComponentClass type) {
-    auto dot = type.qualifiedName.rfind('.');
-    type.bareName =
-        dot == std::string::npos ? type.qualifiedName : type.qualifiedName.substr(dot + 1);
-    if (type.bareName.empty()) {
+void ComponentRegistry::insert(ComponentModule module, std::string qualifiedName,
+                               Declare declareClass) {
+    declareOnReset();
+    auto dot = qualifiedName.rfind('.');
+    Registration registration{module, qualifiedName, {}, declareClass};
+    if (dot != std::string::npos) {
+        registration.name = qualifiedName.substr(dot + 1);
+        registration.ns = qualifiedName.substr(0, dot);
+    }
+    if (registration.name.empty()) {
         Log::error("component class without a name not registered");
         return;
     }
-    for (auto& entry : entries()) {
-        if (entry.module == type.module && entry.qualifiedName == type.qualifiedName &&
-            entry.create) {
-            Log::warning("component class " + type.qualifiedName +
-                         " registered twice; the first stays");
-            return;
-        }
+    if (byQualifiedName(qualifiedName)) {
+        Log::warning("component class " + qualifiedName + " registered twice; the first stays");
+        return;
     }
-    // Reuse a cleared slot so the deque does not grow when a module registers again.
-    for (auto& entry : entries()) {
-        if (!entry.create) {
-            entry = std::move(type);
-            return;
-        }
-    }
-    entries().push_back(std::move(type));
+    if (declare(TypeRegistry::global(), registration))
+        registrations().push_back(std::move(registration));
 }
 
 const ComponentClass* ComponentRegistry::find(ComponentModule module, std::string_view name) {
-    const ComponentClass* bare = nullptr;
-    for (const auto& entry : entries()) {
-        if (!entry.create || entry.module != module) continue;
-        if (entry.qualifiedName == name) return &entry;
-        if (!bare && entry.bareName == name) bare = &entry;
-    }
-    return bare;
+    const ComponentClass* qualified = byQualifiedName(name);
+    if (qualified && qualified->module == module) return qualified;
+    return byBareName(module, name);
 }
 
 const ComponentClass* ComponentRegistry::find(std::string_view name) {
+    if (const ComponentClass* qualified = byQualifiedName(name)) return qualified;
     for (ComponentModule module : kLookupOrder) {
-        for (const auto& entry : entries()) {
-            if (entry.create && entry.module == module && entry.qualifiedName == name)
-                return &entry;
-        }
-    }
-    for (ComponentModule module : kLookupOrder) {
-        if (const ComponentClass* found = find(module, name)) return found;
+        if (const ComponentClass* bare = byBareName(module, name)) return bare;
     }
     return nullptr;
 }
 
 std::vector<const ComponentClass*> ComponentRegistry::classes(ComponentModule module) {
     std::vector<const ComponentClass*> found;
-    for (const auto& entry : entries()) {
-        if (entry.create && entry.module == module) found.push_back(&entry);
-    }
+    for (const TypeInfo* type : typesOf(module)) found.push_back(type->componentClass());
     return found;
 }
 
@@ -93,10 +130,10 @@ std::string_view ComponentRegistry::moduleName(ComponentModule module) {
 }
 
 void ComponentRegistry::clear(ComponentModule module) {
-    // Slots are emptied, not erased: pointers to other entries must stay valid.
-    for (auto& entry : entries()) {
-        if (entry.module == module) entry = ComponentClass{module, {}, {}, {}, nullptr, {}};
-    }
+    std::erase_if(registrations(), [module](const Registration& registration) {
+        return registration.module == module;
+    });
+    for (const TypeInfo* type : typesOf(module)) TypeRegistry::global().remove(*type);
 }
 
 }  // namespace engine

@@ -1,44 +1,36 @@
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/ClassBuilder.h"
 #include "engine/Component.h"
+#include "engine/ComponentClass.h"
 
 namespace engine {
 
-// The program modules whose component classes can be found by name.
-enum class ComponentModule { EngineCore, EngineUI, MainGame, Boot };
-
-struct ComponentClass {
-    ComponentModule module;
-    // With its namespace as dots ("engine.ui.Image"); game classes have none ("GameLoader").
-    std::string qualifiedName;
-    std::string bareName;
-    std::function<std::shared_ptr<Component>()> create;
-    ComponentCopier copier;
-    std::function<bool(const Component&)> isInstance;
-};
-
-// Component classes by name, filled at start-up as each module registers its classes.
+// Component classes by name, a view over the reflection registry: each one is a type in
+// TypeRegistry::global() (its base engine::Component) that carries its ComponentClass. Filled at
+// start-up as each module registers its classes; registrations outlive TypeRegistry::resetGlobal.
+// A class that scripts also bind may instead declare itself in one TypeRegistration, with
+// ClassBuilder::component.
 class ComponentRegistry {
   public:
     template <typename T>
     static void add(ComponentModule module, std::string qualifiedName) {
         static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
-        insert({module,
-                qualifiedName,
-                {},
-                [] { return std::make_shared<T>(); },
-                &copyComponent<T>,
-                [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }});
+        insert(module, std::move(qualifiedName),
+               [](TypeRegistry& registry, ComponentModule in, std::string name, std::string ns) {
+                   registry.define<T>(std::move(name), std::move(ns))
+                       .template base<Component>()
+                       .component(in);
+               });
     }
 
-    // By qualified or bare name within one module.
+    // By qualified or bare name within one module. An entry lives as long as its TypeInfo: until
+    // the type registry is reset.
     static const ComponentClass* find(ComponentModule module, std::string_view name);
     // A qualified name first, then a bare name; each in the order main game, boot, engine core,
     // engine UI.
@@ -46,11 +38,12 @@ class ComponentRegistry {
     static std::vector<const ComponentClass*> classes(ComponentModule module);
     static std::string_view moduleName(ComponentModule module);
 
-    // Forgets a module's classes (a module unloaded; tests).
+    // Forgets a module's classes, also as types (a module unloaded; tests).
     static void clear(ComponentModule module);
 
   private:
-    static void insert(ComponentClass type);
+    using Declare = void (*)(TypeRegistry&, ComponentModule, std::string name, std::string ns);
+    static void insert(ComponentModule module, std::string qualifiedName, Declare declare);
 };
 
 // Registers a class as its module loads: a namespace-scope object in the class's source file,

@@ -21,6 +21,8 @@ struct LogState {
     std::vector<std::pair<std::size_t, LogListener>> listeners;
     std::size_t nextId = 1;
     std::deque<PendingLine> offThread;
+    // Main thread only, like delivery.
+    LogFilter filter;
     std::thread::id mainThread = std::this_thread::get_id();
     std::atomic<bool> echo{true};
 };
@@ -40,7 +42,8 @@ void echoLine(LogType type, const std::string& text) {
     std::fprintf(stderr, "[%s] %s\n", names[static_cast<int>(type)], text.c_str());
 }
 
-void deliver(const PendingLine& line) {
+void deliver(PendingLine& line) {
+    if (state().filter) state().filter(line.text, line.stackTrace);
     echoLine(line.type, line.text);
     if (deliveryDepth > 1) return;
     std::vector<LogListener> copy;
@@ -107,7 +110,7 @@ void Log::deliverPending() {
         std::lock_guard lock(state().mutex);
         lines.swap(state().offThread);
     }
-    for (const auto& line : lines) deliver(line);
+    for (auto& line : lines) deliver(line);
 }
 
 void Log::setMainThread() {
@@ -118,6 +121,10 @@ void Log::setMainThread() {
 bool Log::isMainThread() {
     std::lock_guard lock(state().mutex);
     return state().mainThread == std::this_thread::get_id();
+}
+
+void Log::setFilter(LogFilter filter) {
+    state().filter = std::move(filter);
 }
 
 void Log::setEcho(bool on) {

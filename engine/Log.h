@@ -12,6 +12,8 @@ enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 
 
 using LogListener =
     std::function<void(const std::string& text, const std::string& stackTrace, LogType type)>;
+// Rewrites a line (text and stack trace) before the echo and the listeners see it.
+using LogFilter = std::function<void(std::string& text, std::string& stackTrace)>;
 
 // The one log hook. Every line goes through it; listeners are called on the main thread.
 class Log {
@@ -34,6 +36,10 @@ class Log {
     // logs).
     static void setMainThread();
     static bool isMainThread();
+
+    // One filter for every line, run on the main thread as the line is delivered; an empty one
+    // removes it. Set on the main thread.
+    static void setFilter(LogFilter filter);
 
     // Echo of warnings and errors to stderr; on by default.
     static void setEcho(bool on);

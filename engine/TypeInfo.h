@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <vector>
 
+#include "engine/ComponentClass.h"
 #include "engine/Value.h"
 
 namespace engine {
@@ -100,6 +102,10 @@ class TypeInfo {
     // Callback types: the signature of the callback.
     const std::vector<ParamType>& callbackParams() const { return callbackParams_; }
     const ParamType& callbackResult() const { return callbackResult_; }
+    // Component classes that objects add by class name: their module and factory; else null.
+    const ComponentClass* componentClass() const {
+        return componentClass_ ? &*componentClass_ : nullptr;
+    }
 
     // Members reachable on this type, inherited ones included: nearest class first, a base
     // overload hidden by one with the same parameters in a derived class.
@@ -148,6 +154,7 @@ class TypeInfo {
     std::vector<EnumValue> enumValues_;
     std::vector<ParamType> callbackParams_;
     ParamType callbackResult_;
+    std::optional<ComponentClass> componentClass_;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/TypeRegistry.h"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -33,11 +35,30 @@ const TypeInfo* TypeRegistry::find(std::type_index type) const {
     return it == byCppType_.end() ? nullptr : it->second;
 }
 
+void TypeRegistry::remove(const TypeInfo& type) {
+    auto held = std::find_if(types_.begin(), types_.end(),
+                             [&](const auto& info) { return info.get() == &type; });
+    if (held == types_.end()) return;
+    byQualifiedName_.erase(type.qualifiedName());
+    auto [first, last] = byBareName_.equal_range(type.name());
+    for (auto it = first; it != last; ++it) {
+        if (it->second == &type) {
+            byBareName_.erase(it);
+            break;
+        }
+    }
+    if (auto it = byCppType_.find(type.cppType()); it != byCppType_.end() && it->second == &type)
+        byCppType_.erase(it);
+    removed_.push_back(std::move(*held));
+    types_.erase(held);
+}
+
 void TypeRegistry::clear() {
     byCppType_.clear();
     byBareName_.clear();
     byQualifiedName_.clear();
     types_.clear();
+    removed_.clear();
 }
 
 TypeInfo& TypeRegistry::add(TypeKind kind, std::string name, std::string ns, std::type_index type,

@@ -55,6 +55,9 @@ class TypeRegistry {
     template <typename T>
     ObjectHandle handleOf(const std::shared_ptr<T>& object, bool owning = false) const;
 
+    // Forgets one type (its program module is unloaded). The TypeInfo itself lives on until
+    // clear, so handles and lookups made before still point at something.
+    void remove(const TypeInfo& type);
     void clear();
 
   private:
@@ -62,6 +65,7 @@ class TypeRegistry {
                   bool indexType);
 
     std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::vector<std::unique_ptr<TypeInfo>> removed_;
     std::unordered_map<std::string, const TypeInfo*> byQualifiedName_;
     std::unordered_multimap<std::string, const TypeInfo*> byBareName_;
     std::unordered_map<std::type_index, const TypeInfo*> byCppType_;

@@ -112,11 +112,12 @@ TEST_F(GlobalVarTest, HookPanelShowsWhileHookingOrWalking) {
     EXPECT_TRUE(GlobalVar::showHookPanel());
 }
 
-TEST_F(GlobalVarTest, SceneDataStartsWithItsLoginValuesAndNoBuiltInKey) {
+TEST_F(GlobalVarTest, SceneDataStartsWithItsLoginValuesAndNoBuiltInAccount) {
     SceneData::userID = "someone";
     SceneData::isPackageAll = true;
     SceneData::reset();
-    EXPECT_EQ(SceneData::userID, "p03");
+    EXPECT_EQ(SceneData::userID, "");
+    EXPECT_EQ(SceneData::sign, "");
     EXPECT_EQ(SceneData::channel, "test");
     EXPECT_EQ(SceneData::flag, "hi");
     EXPECT_EQ(SceneData::time, "1234214");

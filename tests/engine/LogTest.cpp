@@ -63,3 +63,28 @@ TEST_F(LogTest, ListenerThatLogsDoesNotRecurseForever) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LogTest, FilterRewritesEveryLineBeforeListenersIncludingOffThreadOnes) {
+    std::string trace;
+    engine::Log::addListener([&](const std::string&, const std::string& stackTrace,
+                                 engine::LogType) { trace = stackTrace; });
+    engine::Log::setFilter([](std::string& text, std::string& stackTrace) {
+        text = "[" + text + "]";
+        stackTrace = "<" + stackTrace + ">";
+    });
+    engine::Log::exception("main", "at f");
+    std::thread([] { engine::Log::info("worker"); }).join();
+    engine::Log::deliverPending();
+    engine::Log::setFilter({});
+    engine::Log::info("plain");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].text, "[main]");
+    EXPECT_EQ(lines[1].text, "[worker]");
+    EXPECT_EQ(lines[2].text, "plain");
+    EXPECT_EQ(trace, "");
+    EXPECT_EQ(lines[0].type, engine::LogType::Exception);
+}
+
+}  // namespace

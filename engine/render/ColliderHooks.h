@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "engine/Vector3.h"
+#include "engine/render/Ray.h"
+
+namespace engine {
+
+class GameObject;
+
+struct RaycastHit {
+    GameObject* object = nullptr;
+    Vector3 point;
+    float distance = 0;
+};
+
+enum class PrimitiveType { Quad, Sphere };
+
+// Where the physics side plugs in: rays against colliders, and colliders for primitives. Left
+// empty, rays hit nothing and primitives get no collider.
+class ColliderHooks {
+  public:
+    using RaycastFn =
+        std::function<std::optional<RaycastHit>(const Ray&, float maxDistance, int layerMask)>;
+    using AddColliderFn = std::function<void(GameObject&, PrimitiveType)>;
+
+    static void setRaycast(RaycastFn raycast);
+    static void setAddCollider(AddColliderFn add);
+    // The nearest collider hit within maxDistance on the masked layers.
+    static std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance, int layerMask);
+    static void addCollider(GameObject& object, PrimitiveType type);
+    static void reset();
+};
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/Color.h"
+#include "engine/Vector2.h"
+#include "engine/Vector3.h"
+
+namespace engine {
+
+// Vertices, texture coordinates, optional colours and triangle lists (one per sub-mesh, each
+// drawn with the renderer's material of the same index).
+class Mesh {
+  public:
+    std::vector<Vector3> vertices;
+    std::vector<Vector2> uvs;
+    std::vector<Color> colors;
+
+    const std::vector<std::uint32_t>& triangles(std::size_t subMesh = 0) const;
+    // False (nothing changed) when an index points past the vertices or the count is not a
+    // multiple of three.
+    bool setTriangles(std::vector<std::uint32_t> indices, std::size_t subMesh = 0);
+    std::size_t subMeshCount() const { return subMeshes_.size(); }
+
+    // A unit quad in the xy plane centred on the origin, facing -z.
+    static std::shared_ptr<Mesh> quad();
+    // A unit-diameter sphere.
+    static std::shared_ptr<Mesh> sphere(int segments = 16);
+
+  private:
+    std::vector<std::vector<std::uint32_t>> subMeshes_{1};
+};
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#include "engine/render/MeshRenderer.h"
+
+namespace engine {
+
+bool MeshRenderer::record(std::size_t index, DrawCommand& out) const {
+    if (!mesh_ || mesh_->triangles(index).empty()) return false;
+    applyMaterial(index, out);
+    out.kind = DrawKind::Mesh;
+    out.positions = mesh_->vertices;
+    out.uvs = mesh_->uvs;
+    out.uvs.resize(out.positions.size());
+    out.colors = mesh_->colors;
+    out.colors.resize(out.positions.size(), Color::white());
+    out.indices = mesh_->triangles(index);
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Color.h"
+#include "engine/DebugDraw.h"
+#include "engine/Rect.h"
+#include "engine/Vector2.h"
+#include "engine/Vector3.h"
+#include "engine/render/DrawCommand.h"
+
+namespace engine {
+
+enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
+
+// What one camera drew, in drawing order.
+struct CameraPass {
+    std::string camera;
+    CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
+    Color background;
+    Rect viewport;
+    int depth = 0;
+    std::vector<DrawCommand> commands;
+};
+
+struct RenderFrame {
+    std::int64_t frame = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<CameraPass> passes;
+    std::vector<DebugLine> debugLines;
+
+    const CameraPass* pass(const std::string& camera) const {
+        for (const auto& p : passes) {
+            if (p.camera == camera) return &p;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+#include "engine/render/RenderRecorder.h"
+
+#include <algorithm>
+
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/WorldPlacement.h"
+#include "engine/ui/CanvasDrawing.h"
+
+namespace engine {
+
+namespace {
+
+RenderFrame& frameStore() {
+    static RenderFrame frame;
+    return frame;
+}
+
+// Commands are recorded into reused slots and swapped into the pass in drawing order, so a
+// steady frame allocates nothing.
+struct Scratch {
+    std::vector<DrawCommand> commands;
+    std::vector<std::pair<float, std::size_t>> depths;
+    std::vector<std::size_t> order;
+};
+
+Scratch& scratch() {
+    static Scratch s;
+    return s;
+}
+
+DrawCommand& nextSlot(std::size_t used) {
+    auto& commands = scratch().commands;
+    if (used == commands.size()) commands.emplace_back();
+    commands[used].reset();
+    return commands[used];
+}
+
+void recordRenderers(const Camera& camera, CameraPass& pass) {
+    Scratch& s = scratch();
+    s.depths.clear();
+    CameraProjection projection = camera.projection();
+    for (Renderer* renderer : Renderer::active()) {
+        if (!camera.seesLayer(renderer->gameObject()->layer())) continue;
+        WorldPlacement placement(*renderer->transform());
+        float depth = projection.toScreen(placement.position).z;
+        if (depth < camera.nearClipPlane() || depth > camera.farClipPlane()) continue;
+        for (std::size_t i = 0; i < renderer->commandCount(); ++i) {
+            DrawCommand& command = nextSlot(s.depths.size());
+            if (!renderer->record(i, command)) continue;
+            command.shader = camera.shaderFor(command.shader);
+            if (command.shader.empty() && camera.replacementShader()) continue;
+            for (auto& p : command.positions) p = projection.toScreen(placement.apply(p));
+            s.depths.emplace_back(depth, s.depths.size());
+        }
+    }
+    s.order.resize(s.depths.size());
+    for (std::size_t i = 0; i < s.order.size(); ++i) s.order[i] = i;
+    std::stable_sort(s.order.begin(), s.order.end(), [&s](std::size_t a, std::size_t b) {
+        int orderA = s.commands[a].sortingOrder, orderB = s.commands[b].sortingOrder;
+        if (orderA != orderB) return orderA < orderB;
+        return s.depths[a].first > s.depths[b].first;
+    });
+    // The pass's commands of the last frame go back to the slots in the swap.
+    pass.commands.resize(s.order.size());
+    for (std::size_t i = 0; i < s.order.size(); ++i) {
+        std::swap(pass.commands[i], s.commands[s.order[i]]);
+    }
+}
+
+}  // namespace
+
+const RenderFrame& RenderRecorder::record() {
+    RenderFrame& frame = frameStore();
+    frame.frame = Time::frameCount();
+    frame.width = Application::screenWidth();
+    frame.height = Application::screenHeight();
+    std::size_t passes = 0;
+    for (Camera* camera : Camera::allCameras()) {
+        if (passes == frame.passes.size()) frame.passes.emplace_back();
+        CameraPass& pass = frame.passes[passes++];
+        pass.camera = camera->gameObject()->name();
+        pass.clearFlags = camera->clearFlags();
+        pass.background = camera->backgroundColor();
+        pass.viewport = camera->pixelRect();
+        pass.depth = static_cast<int>(camera->depth());
+        recordRenderers(*camera, pass);
+        CanvasDrawing::recordForCamera(*camera, pass);
+        camera->runPostRender(pass);
+    }
+    frame.passes.resize(passes);
+    CanvasDrawing::recordOverlay(frame);
+    frame.debugLines = DebugDraw::lines();
+    DebugDraw::clear();
+    return frame;
+}
+
+const RenderFrame& RenderRecorder::lastFrame() {
+    return frameStore();
+}
+
+void RenderRecorder::reset() {
+    frameStore() = {};
+}
+
+}  // namespace engine

@@ -1,0 +1,344 @@
+#include "engine/render/SdlBackend.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Utf8.h"
+#include "engine/ui/Font.h"
+
+namespace engine {
+
+namespace {
+
+Uint8 channel(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+SDL_Color toSdl(Color c) {
+    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
+Color times(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// Screen rectangles have y up from the bottom; SDL's run down from the top.
+SDL_Rect flipped(const Rect& r, int height) {
+    return {static_cast<int>(std::lround(r.x)),
+            static_cast<int>(std::lround(static_cast<float>(height) - r.yMax())),
+            static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
+}
+
+const char* keyName(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_RETURN:
+            return "Return";
+        case SDLK_ESCAPE:
+            return "Escape";
+        case SDLK_BACKSPACE:
+            return "Backspace";
+        case SDLK_DELETE:
+            return "Delete";
+        case SDLK_LEFT:
+            return "Left";
+        case SDLK_RIGHT:
+            return "Right";
+        case SDLK_UP:
+            return "Up";
+        case SDLK_DOWN:
+            return "Down";
+        case SDLK_HOME:
+            return "Home";
+        case SDLK_END:
+            return "End";
+        case SDLK_SPACE:
+            return "Space";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+SdlBackend::~SdlBackend() {
+    for (auto& [key, entry] : textures_) SDL_DestroyTexture(entry.second);
+    for (auto& [key, texture] : glyphs_) SDL_DestroyTexture(texture);
+    for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (ownsTtf_) TTF_Quit();
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::shared_ptr<SdlBackend> SdlBackend::offscreen(int width, int height) {
+    std::shared_ptr<SdlBackend> backend(new SdlBackend());
+    backend->surface_ =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (backend->surface_) backend->renderer_ = SDL_CreateSoftwareRenderer(backend->surface_);
+    if (!backend->renderer_) {
+        Log::error(std::string("offscreen drawing surface: ") + SDL_GetError());
+        return nullptr;
+    }
+    backend->openFont();
+    return backend;
+}
+
+std::shared_ptr<SdlBackend> SdlBackend::window(const std::string& title, int width, int height) {
+    std::shared_ptr<SdlBackend> backend(new SdlBackend());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::error(std::string("video: ") + SDL_GetError());
+        return nullptr;
+    }
+    backend->ownsVideo_ = true;
+    backend->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
+    if (backend->window_) {
+        backend->surface_ =
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    }
+    if (backend->surface_) backend->renderer_ = SDL_CreateSoftwareRenderer(backend->surface_);
+    if (!backend->renderer_) {
+        Log::error(std::string("window: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_StartTextInput();
+    backend->openFont();
+    return backend;
+}
+
+bool SdlBackend::openFont() {
+    if (!TTF_WasInit()) {
+        if (TTF_Init() != 0) {
+            Log::warning(std::string("fonts: ") + TTF_GetError());
+            return false;
+        }
+        ownsTtf_ = true;
+    }
+    return true;
+}
+
+SDL_Texture* SdlBackend::textureFor(const std::shared_ptr<const PixelImage>& image) {
+    if (!image || image->width <= 0 || image->height <= 0 ||
+        image->pixels.size() != static_cast<std::size_t>(image->width) * image->height) {
+        return nullptr;
+    }
+    auto found = textures_.find(image.get());
+    if (found != textures_.end()) {
+        if (!found->second.first.expired()) return found->second.second;
+        // Another picture now lives at that address.
+        SDL_DestroyTexture(found->second.second);
+        textures_.erase(found);
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                             SDL_TEXTUREACCESS_STATIC, image->width, image->height);
+    if (!texture) return nullptr;
+    SDL_UpdateTexture(texture, nullptr, image->pixels.data(), image->width * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    textures_[image.get()] = {image, texture};
+    return texture;
+}
+
+SDL_Texture* SdlBackend::glyphFor(char32_t code, int size) {
+    auto key = std::make_pair(code, size);
+    if (auto found = glyphs_.find(key); found != glyphs_.end()) return found->second;
+    TTF_Font*& font = fonts_[size];
+    if (!font && TTF_WasInit()) {
+        font = TTF_OpenFont(Font::builtIn()->file().c_str(), size);
+        if (!font && !fontMissingLogged_) {
+            fontMissingLogged_ = true;
+            Log::warning("font " + Font::builtIn()->file() + ": " + TTF_GetError() +
+                         "; text is not drawn");
+        }
+    }
+    SDL_Texture* texture = nullptr;
+    if (font) {
+        std::string text;
+        Utf8::append(text, code);
+        if (SDL_Surface* glyph = TTF_RenderUTF8_Blended(font, text.c_str(), {255, 255, 255, 255})) {
+            texture = SDL_CreateTextureFromSurface(renderer_, glyph);
+            SDL_FreeSurface(glyph);
+        }
+    }
+    glyphs_[key] = texture;
+    return texture;
+}
+
+void SdlBackend::present(const RenderFrame& frame) {
+    int height = surface_->h;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    for (const CameraPass& pass : frame.passes) {
+        if (pass.clearFlags == CameraClearFlags::SolidColor ||
+            pass.clearFlags == CameraClearFlags::Skybox) {
+            SDL_Color c = toSdl(pass.background);
+            SDL_Rect area = flipped(pass.viewport, height);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRect(renderer_, &area);
+        }
+        for (const DrawCommand& command : pass.commands) {
+            if (command.clip) {
+                SDL_Rect clip = flipped(*command.clip, height);
+                SDL_RenderSetClipRect(renderer_, &clip);
+            } else {
+                SDL_RenderSetClipRect(renderer_, nullptr);
+            }
+            if (command.kind == DrawKind::Text) {
+                drawText(command, height);
+            } else {
+                drawCommand(command, height);
+            }
+        }
+    }
+    SDL_RenderPresent(renderer_);
+    if (window_) {
+        SDL_Surface* target = SDL_GetWindowSurface(window_);
+        if (target) {
+            SDL_BlitSurface(surface_, nullptr, target, nullptr);
+            SDL_UpdateWindowSurface(window_);
+        }
+        pumpEvents();
+    }
+}
+
+void SdlBackend::drawCommand(const DrawCommand& command, int height) {
+    SDL_Texture* texture = textureFor(command.texture);
+    std::vector<SDL_Vertex> vertices(command.positions.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const Vector3& p = command.positions[i];
+        Vector2 uv = i < command.uvs.size() ? command.uvs[i] : Vector2{};
+        Color c =
+            times(command.color, i < command.colors.size() ? command.colors[i] : Color{1, 1, 1, 1});
+        float u = uv.x * command.textureScale.x + command.textureOffset.x;
+        float v = uv.y * command.textureScale.y + command.textureOffset.y;
+        vertices[i] = {{p.x, static_cast<float>(height) - p.y}, toSdl(c), {u, 1 - v}};
+    }
+    std::vector<int> indices(command.indices.begin(), command.indices.end());
+    SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()),
+                       indices.data(), static_cast<int>(indices.size()));
+}
+
+void SdlBackend::drawText(const DrawCommand& command, int height) {
+    int size = std::max(1, static_cast<int>(std::lround(command.fontSize)));
+    for (std::size_t q = 0; q * 4 + 3 < command.positions.size(); ++q) {
+        const Vector3& tl = command.positions[q * 4];
+        const Vector3& br = command.positions[q * 4 + 2];
+        if (std::fabs(br.x - tl.x) < 0.5f || std::fabs(tl.y - br.y) < 0.5f) continue;
+        char32_t code = q < command.glyphs.size() ? command.glyphs[q] : 0;
+        Color c = times(command.color, command.colors[q * 4]);
+        SDL_Color sc = toSdl(c);
+        SDL_FRect box{std::min(tl.x, br.x), static_cast<float>(height) - std::max(tl.y, br.y),
+                      std::fabs(br.x - tl.x), std::fabs(tl.y - br.y)};
+        if (code == 0) {
+            // Quads without a glyph (underlines) are drawn solid.
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, sc.r, sc.g, sc.b, sc.a);
+            SDL_RenderFillRectF(renderer_, &box);
+            continue;
+        }
+        SDL_Texture* glyph = glyphFor(code, size);
+        if (!glyph) continue;
+        int w = 0, h = 0;
+        SDL_QueryTexture(glyph, nullptr, nullptr, &w, &h);
+        // The rendered glyph keeps its own proportions, centred in its cell.
+        float scale = std::min(box.w / static_cast<float>(w), box.h / static_cast<float>(h));
+        SDL_FRect dst{box.x + (box.w - w * scale) / 2, box.y + (box.h - h * scale) / 2, w * scale,
+                      h * scale};
+        SDL_SetTextureColorMod(glyph, sc.r, sc.g, sc.b);
+        SDL_SetTextureAlphaMod(glyph, sc.a);
+        SDL_RenderCopyF(renderer_, glyph, nullptr, &dst);
+    }
+}
+
+std::shared_ptr<PixelImage> SdlBackend::readPixels() const {
+    auto image = std::make_shared<PixelImage>();
+    image->name = "frame";
+    image->width = surface_->w;
+    image->height = surface_->h;
+    image->pixels.resize(static_cast<std::size_t>(surface_->w) * surface_->h);
+    SDL_LockSurface(surface_);
+    for (int y = 0; y < surface_->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
+        for (int x = 0; x < surface_->w; ++x) {
+            const Uint8* p = row + x * 4;
+            image->pixels[static_cast<std::size_t>(y) * surface_->w + x] = {p[0], p[1], p[2], p[3]};
+        }
+    }
+    SDL_UnlockSurface(surface_);
+    return image;
+}
+
+bool SdlBackend::savePng(const std::filesystem::path& path) const {
+    if (IMG_SavePNG(surface_, path.string().c_str()) != 0) {
+        Log::error("screenshot " + path.string() + ": " + IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+void SdlBackend::pumpEvents() {
+    if (!window_) return;
+    SDL_Event event;
+    int height = surface_->h;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                Application::quit();
+                break;
+            case SDL_MOUSEMOTION:
+                Input::setMousePosition({static_cast<float>(event.motion.x),
+                                         static_cast<float>(height - event.motion.y)});
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                int button = event.button.button == SDL_BUTTON_LEFT    ? 0
+                             : event.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                       : 2;
+                Input::setMousePosition({static_cast<float>(event.button.x),
+                                         static_cast<float>(height - event.button.y)});
+                if (event.type == SDL_MOUSEBUTTONDOWN) {
+                    Input::pressMouseButton(button);
+                } else {
+                    Input::releaseMouseButton(button);
+                }
+                break;
+            }
+            case SDL_MOUSEWHEEL:
+                Input::scroll(static_cast<float>(event.wheel.y));
+                break;
+            case SDL_TEXTINPUT:
+                Input::typeText(event.text.text);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const char* name = keyName(event.key.keysym.sym);
+                std::string letter;
+                if (!name && event.key.keysym.sym >= SDLK_a && event.key.keysym.sym <= SDLK_z) {
+                    letter = static_cast<char>('A' + (event.key.keysym.sym - SDLK_a));
+                    name = letter.c_str();
+                }
+                if (!name) break;
+                if (event.type == SDL_KEYDOWN) {
+                    Input::pressKey(name);
+                } else {
+                    Input::releaseKey(name);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/render/PixelImage.h"
+#include "engine/render/RenderBackend.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+// Draws recorded frames with SDL2: offscreen into a surface (no video driver needed) or in a
+// window that also feeds the window's input to Input. Text quads are drawn with SDL2_ttf.
+class SdlBackend : public RenderBackend {
+  public:
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // Null (with an error line) when SDL cannot make the surface or the window.
+    static std::shared_ptr<SdlBackend> offscreen(int width, int height);
+    static std::shared_ptr<SdlBackend> window(const std::string& title, int width, int height);
+
+    // Draws the frame; a window then takes its pending events.
+    void present(const RenderFrame& frame) override;
+    // The last frame drawn.
+    std::shared_ptr<PixelImage> readPixels() const;
+    // False (with an error line) when the file cannot be written.
+    bool savePng(const std::filesystem::path& path) const;
+    // Window events into Input; asks the application to quit when the window closes.
+    void pumpEvents();
+
+  private:
+    SdlBackend() = default;
+    bool openFont();
+    SDL_Texture* textureFor(const std::shared_ptr<const PixelImage>& image);
+    SDL_Texture* glyphFor(char32_t code, int size);
+    void drawCommand(const struct DrawCommand& command, int height);
+    void drawText(const struct DrawCommand& command, int height);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool ownsVideo_ = false;
+    bool ownsTtf_ = false;
+    bool fontMissingLogged_ = false;
+    std::map<int, TTF_Font*> fonts_;
+    std::map<const PixelImage*, std::pair<std::weak_ptr<const PixelImage>, SDL_Texture*>> textures_;
+    std::map<std::pair<char32_t, int>, SDL_Texture*> glyphs_;
+};
+
+}  // namespace engine

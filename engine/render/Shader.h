@@ -1,0 +1,34 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// A named material program. The drawing backends know a few looks; every other shader draws
+// as textured and tinted. Shaders come from bundles or the built-in list.
+class Shader {
+  public:
+    Shader(std::string name, std::map<std::string, std::string> tags, bool supported = true)
+        : name_(std::move(name)), tags_(std::move(tags)), supported_(supported) {}
+
+    const std::string& name() const { return name_; }
+    // The value of a tag ("RenderType"), empty when the shader has none.
+    std::string tag(std::string_view key) const;
+    bool isSupported() const { return supported_; }
+
+    // A registered shader by name; null (with a warning) for unknown names.
+    static std::shared_ptr<const Shader> find(std::string_view name);
+    static void add(std::shared_ptr<const Shader> shader);
+    // The built-in list again (tests).
+    static void reset();
+
+  private:
+    std::string name_;
+    std::map<std::string, std::string> tags_;
+    bool supported_;
+};
+
+}  // namespace engine

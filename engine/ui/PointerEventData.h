@@ -1,0 +1,42 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Ref.h"
+#include "engine/Vector2.h"
+#include "engine/ui/RaycastResult.h"
+
+namespace engine {
+
+class Camera;
+
+enum class PointerButton { Left, Right, Middle };
+
+// The state of one pointer (the mouse or a finger) as the event system tracks it.
+struct PointerEventData {
+    int pointerId = -1;
+    PointerButton button = PointerButton::Left;
+    Vector2 position;
+    Vector2 delta;
+    Vector2 pressPosition;
+    float scrollDelta = 0;
+    const Camera* pressEventCamera = nullptr;
+    const Camera* enterEventCamera = nullptr;
+    RaycastResult pointerCurrentRaycast;
+    RaycastResult pointerPressRaycast;
+    Ref<GameObject> pointerEnter;
+    Ref<GameObject> pointerPress;
+    Ref<GameObject> rawPointerPress;
+    Ref<GameObject> pointerDrag;
+    std::vector<Ref<GameObject>> hovered;
+    bool eligibleForClick = false;
+    bool dragging = false;
+    bool useDragThreshold = true;
+    int clickCount = 0;
+    double clickTime = 0;
+    // A handler may mark the event as used.
+    bool used = false;
+};
+
+}  // namespace engine

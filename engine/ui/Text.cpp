@@ -1,0 +1,60 @@
+#include "engine/ui/Text.h"
+
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+void Text::setText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    setVerticesDirty();
+}
+
+void Text::setFont(std::shared_ptr<const Font> font) {
+    change(look_.font, font ? std::move(font) : Font::builtIn());
+}
+
+TextGenerationSettings Text::generationSettings(Vector2 extents) const {
+    TextGenerationSettings s = look_;
+    s.generationExtents = extents;
+    s.pivot = rectTransform()->pivot();
+    s.color = color();
+    return s;
+}
+
+TextLayout& Text::measure(std::string_view text, const TextGenerationSettings& settings) {
+    static TextLayout shared;
+    shared.populate(text, settings);
+    return shared;
+}
+
+float Text::preferredWidth() const {
+    return measure(text_, generationSettings({0, 0})).width() / pixelsPerUnit();
+}
+
+float Text::preferredHeight() const {
+    float width = rectTransform()->rect().width;
+    return measure(text_, generationSettings({width, 0})).height() / pixelsPerUnit();
+}
+
+void Text::onPopulateMesh(VertexHelper& mesh) {
+    populateText(mesh, text_);
+}
+
+void Text::populateText(VertexHelper& mesh, const std::string& text) {
+    Rect r = rectTransform()->rect();
+    layout_.populate(text, generationSettings({r.width, r.height}));
+    layout_.appendTo(mesh);
+}
+
+bool Text::record(DrawCommand& out) {
+    if (!Graphic::record(out)) return false;
+    out.kind = DrawKind::Text;
+    out.fontSize = look_.fontSize;
+    out.glyphs = layout_.glyphs();
+    // Quads a subclass added beyond the laid-out characters show no glyph.
+    out.glyphs.resize(out.positions.size() / 4, 0);
+    return true;
+}
+
+}  // namespace engine

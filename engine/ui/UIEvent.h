@@ -1,0 +1,34 @@
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Delegate.h"
+
+namespace engine {
+
+// An event of a control with any number of listeners, called in the order they were added.
+// A listener added twice is called twice; removing takes every copy.
+template <typename... Args>
+class UIEvent {
+  public:
+    using Listener = Delegate<void(Args...)>;
+
+    void addListener(Listener listener) {
+        if (listener) listeners_.push_back(std::move(listener));
+    }
+    void removeListener(const Listener& listener) { std::erase(listeners_, listener); }
+    void removeAllListeners() { listeners_.clear(); }
+    std::size_t listenerCount() const { return listeners_.size(); }
+
+    void invoke(Args... args) const {
+        // A listener may change the list.
+        std::vector<Listener> snapshot = listeners_;
+        for (const auto& listener : snapshot) listener(args...);
+    }
+
+  private:
+    std::vector<Listener> listeners_;
+};
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+#include "resources/GameConfigParams.h"
+
+#include <array>
+
+#include "engine/Application.h"
+#include "engine/FileSystem.h"
+#include "engine/Log.h"
+#include "engine/UrlCodec.h"
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    constexpr std::string_view blanks = " \t\r\n\v\f";
+    auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    auto last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+std::string unixLineEnds(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+void GameConfigParams::readFromText(std::string_view text) {
+    store_ = std::make_shared<Store>();
+    std::string lines = unixLineEnds(trimmed(text));
+    std::string_view rest = lines;
+    while (true) {
+        auto end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        auto comma = line.find(',');
+        // Exactly two fields, taken as they stand; a '#' counts only in the first column.
+        if (!line.starts_with('#') && comma != std::string_view::npos &&
+            line.find(',', comma + 1) == std::string_view::npos) {
+            setParam(std::string(line.substr(0, comma)), std::string(line.substr(comma + 1)));
+        }
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    for (const char* key : {"updateserver", "api_ip"}) {
+        setParam(key, engine::UrlCodec::decode(getParam(key)));
+    }
+}
+
+bool GameConfigParams::readLaunchConfig() {
+    auto testFile = engine::Application::storageFolder() / kTestConfigFile;
+    std::optional<std::string> text;
+    if (engine::FileSystem::isFile(testFile)) {
+        text = engine::FileSystem::readAllText(testFile);
+    } else {
+        text = engine::Application::builtInText(kPackageConfig);
+    }
+    if (!text) {
+        engine::Log::error("launch configuration not found: " + std::string(kPackageConfig));
+        return false;
+    }
+    readFromText(*text);
+    return true;
+}
+
+void GameConfigParams::setParam(const std::string& key, std::string value) {
+    if (!store_) store_ = std::make_shared<Store>();
+    for (auto& [name, stored] : *store_) {
+        if (name == key) {
+            stored = std::move(value);
+            return;
+        }
+    }
+    store_->emplace_back(key, std::move(value));
+}
+
+const std::string* GameConfigParams::find(std::string_view key) {
+    if (!store_) return nullptr;
+    for (const auto& [name, value] : *store_) {
+        if (name == key) return &value;
+    }
+    return nullptr;
+}
+
+std::string GameConfigParams::getParam(std::string_view key) {
+    const std::string* value = find(key);
+    return value ? *value : std::string();
+}
+
+bool GameConfigParams::hasParam(std::string_view key) {
+    return find(key) != nullptr;
+}
+
+std::string GameConfigParams::getString() {
+    std::string out;
+    if (!store_) return out;
+    for (const auto& [name, value] : *store_) {
+        out += name;
+        out += ',';
+        out += value;
+        out += "\r\n";
+    }
+    return out;
+}
+
+void GameConfigParams::setData(std::shared_ptr<Store> store) {
+    store_ = std::move(store);
+}
+
+bool GameConfigParams::IsActive() {
+    return store_ != nullptr;
+}
+
+bool GameConfigParams::isForgien(std::string_view value) {
+    static constexpr std::array<std::string_view, 5> editions = {"ko", "hk", "en", "ru", "vn"};
+    for (auto edition : editions) {
+        if (value == edition) return true;
+    }
+    return value.starts_with("en");
+}
+
+bool GameConfigParams::isForgienPath(std::string_view path) {
+    static constexpr std::array<std::string_view, 5> trunks = {"trunk_ko", "trunk_hk", "trunk_en",
+                                                               "trunk_vn", "trunk_ru"};
+    for (auto trunk : trunks) {
+        if (path.find(trunk) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+void GameConfigParams::reset() {
+    store_ = std::make_shared<Store>();
+    KEY_Version = "Version";
+    KEY_UpdateServer = "updateserver";
+    KEY_DEBUG = "debug";
+    KEY_PLATFORM = "platform";
+}

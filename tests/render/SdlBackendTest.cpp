@@ -1,0 +1,65 @@
+#include <filesystem>
+
+#include <SDL2/SDL_image.h>
+
+#include "UiFixture.h"
+#include "engine/render/SdlBackend.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Text.h"
+
+using namespace engine;
+
+namespace {
+
+Color32 at(const PixelImage& image, int x, int yFromBottom) {
+    return image.pixels[static_cast<std::size_t>(image.height - 1 - yFromBottom) * image.width + x];
+}
+
+}  // namespace
+
+TEST_F(UiTest, OffscreenFrameShowsBackgroundSpriteAndTextAndSavesAsPng) {
+    Application::setScreenSize(200, 100);
+    auto backend = SdlBackend::offscreen(200, 100);
+    ASSERT_TRUE(backend);
+    RenderSystem::setBackend(backend);
+    Camera* camera = makeCamera("Main");
+    camera->setOrthographicSize(0.5f);  // 100 pixels per unit
+    camera->setBackgroundColor({0, 0, 1, 1});
+    auto* object = GameObject::create("Red");
+    object->transform()->setPosition({-0.5f, 0, 0});
+    auto* sprite = object->addComponent<SpriteRenderer>();
+    sprite->setSprite(SpriteFrame{
+        "red", PixelImage::filled("red", 20, 20, {255, 0, 0, 255}), {0, 0, 20, 20}, {}});
+    sprite->setSharedMaterial(Material::fromShader("Sprites/Default"));
+    auto* label = add<Text>("Label", {50, 0, 60, 60});
+    label->setFontSize(60);
+    label->setText("W");
+    label->setColor({1, 1, 0, 1});
+    canvas->placeRoot();
+    frame();
+    auto image = backend->readPixels();
+    // Background far from both.
+    Color32 background = at(*image, 195, 5);
+    EXPECT_EQ(background, (Color32{0, 0, 255, 255}));
+    // The sprite: 20x20 pixels around (50, 50).
+    EXPECT_EQ(at(*image, 50, 50), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(at(*image, 65, 50), background);
+    // The glyph lies in the left half of its 60x60 cell around (150, 50), drawn yellow.
+    int yellow = 0;
+    for (int y = 20; y < 80; ++y) {
+        for (int x = 120; x < 150; ++x) {
+            Color32 p = at(*image, x, y);
+            if (p.r > 200 && p.g > 200 && p.b < 80) ++yellow;
+        }
+    }
+    EXPECT_GT(yellow, 20);
+    auto path = std::filesystem::temp_directory_path() / "render_offscreen_test.png";
+    ASSERT_TRUE(backend->savePng(path));
+    SDL_Surface* loaded = IMG_Load(path.string().c_str());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->w, 200);
+    SDL_FreeSurface(loaded);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(backend->savePng("/nonexistent-folder/x.png"));
+    EXPECT_TRUE(logged("screenshot /nonexistent-folder/x.png"));
+}
