@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,13 +7,9 @@
 
 #include "engine/Asset.h"
 #include "engine/Bytes.h"
+#include "engine/Color32.h"
 
 namespace engine {
-
-struct Color32 {
-    std::uint8_t r = 0, g = 0, b = 0, a = 0;
-    bool operator==(const Color32&) const = default;
-};
 
 // RGBA pixels in rows from the top. Decodes PNG and JPEG (stb) and WebP (libwebp).
 class Texture : public Asset {

@@ -1,5 +1,8 @@
 #include "engine/render/Camera.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/render/EnumField.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -118,6 +121,18 @@ void Camera::OnEnable() {
 
 void Camera::OnDisable() {
     ActiveList<Camera>::remove(this);
+}
+
+void Camera::readFields(const ComponentFields& fields) {
+    fields.read("orthographic", orthographic_);
+    fields.read("orthographicSize", orthographicSize_);
+    fields.read("fieldOfView", fieldOfView_);
+    fields.read("nearClipPlane", near_);
+    fields.read("farClipPlane", far_);
+    fields.read("depth", depth_);
+    fields.read("cullingMask", cullingMask_);
+    fields.read("backgroundColor", background_);
+    readEnumField(fields, "clearFlags", clearFlags_, 4);
 }
 
 }  // namespace engine

@@ -35,6 +35,7 @@ struct CameraProjection {
 class Camera : public Component {
   public:
     static constexpr int kEverything = -1;
+    void readFields(const ComponentFields& fields) override;
 
     bool orthographic() const { return orthographic_; }
     void setOrthographic(bool orthographic) { orthographic_ = orthographic; }

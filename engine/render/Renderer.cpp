@@ -1,5 +1,8 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/render/EnumField.h"
+
 #include <algorithm>
 
 #include "engine/GameObject.h"
@@ -68,6 +71,12 @@ void Renderer::applyMaterial(std::size_t index, DrawCommand& out) const {
     out.textureOffset = material->mainTextureOffset();
     out.textureScale = material->mainTextureScale();
     out.color = material->tint();
+}
+
+void Renderer::readFields(const ComponentFields& fields) {
+    fields.read("sortingOrder", sortingOrder_);
+    fields.read("castShadows", castShadows_);
+    fields.read("receiveShadows", receiveShadows_);
 }
 
 }  // namespace engine

@@ -17,6 +17,7 @@ class Renderer : public Component {
   public:
     Renderer() = default;
     Renderer(const Renderer& other);
+    void readFields(const ComponentFields& fields) override;
 
     std::shared_ptr<Material> sharedMaterial() const;
     void setSharedMaterial(std::shared_ptr<Material> material);

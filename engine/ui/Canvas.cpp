@@ -1,5 +1,8 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/render/EnumField.h"
+
 #include <algorithm>
 
 #include "engine/Application.h"
@@ -102,6 +105,14 @@ void Canvas::OnEnable() {
 
 void Canvas::OnDisable() {
     ActiveList<Canvas>::remove(this);
+}
+
+void Canvas::readFields(const ComponentFields& fields) {
+    readEnumField(fields, "renderMode", renderMode_, 3);
+    fields.read("planeDistance", planeDistance_);
+    fields.read("overrideSorting", overrideSorting_);
+    fields.read("sortingOrder", sortingOrder_);
+    if (auto camera = fields.component<Camera>("worldCamera")) worldCamera_ = camera;
 }
 
 }  // namespace engine

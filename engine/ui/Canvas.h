@@ -17,6 +17,7 @@ enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 // screen: its rectangle is the screen size over the scale factor.
 class Canvas : public Component {
   public:
+    void readFields(const ComponentFields& fields) override;
     RenderMode renderMode() const { return renderMode_; }
     void setRenderMode(RenderMode mode) { renderMode_ = mode; }
     Camera* worldCamera() const { return worldCamera_.get(); }

@@ -1,5 +1,8 @@
 #include "engine/ui/CanvasScaler.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/render/EnumField.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +23,13 @@ float CanvasScaler::computeScaleFactor() const {
 
 void CanvasScaler::apply() {
     if (auto* canvas = getComponent<Canvas>()) canvas->setScaleFactor(computeScaleFactor());
+}
+
+void CanvasScaler::readFields(const ComponentFields& fields) {
+    readEnumField(fields, "uiScaleMode", mode_, 2);
+    fields.read("referenceResolution", reference_);
+    fields.read("matchWidthOrHeight", match_);
+    fields.read("scaleFactor", constantFactor_);
 }
 
 }  // namespace engine

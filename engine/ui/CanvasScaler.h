@@ -11,6 +11,7 @@ enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 // resolution matched by width (0), height (1) or between on a logarithmic scale.
 class CanvasScaler : public Component {
   public:
+    void readFields(const ComponentFields& fields) override;
     ScaleMode uiScaleMode() const { return mode_; }
     void setUiScaleMode(ScaleMode mode) { mode_ = mode; }
     Vector2 referenceResolution() const { return reference_; }

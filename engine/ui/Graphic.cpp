@@ -1,5 +1,8 @@
 #include "engine/ui/Graphic.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/render/EnumField.h"
+
 #include <algorithm>
 
 #include "engine/GameObject.h"
@@ -146,6 +149,12 @@ bool Graphic::record(DrawCommand& out) {
     }
     out.indices = built.indices();
     return true;
+}
+
+void Graphic::readFields(const ComponentFields& fields) {
+    fields.read("color", color_);
+    fields.read("raycastTarget", raycastTarget_);
+    setAllDirty();
 }
 
 }  // namespace engine

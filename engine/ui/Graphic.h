@@ -22,6 +22,7 @@ class RectTransform;
 class Graphic : public Component {
   public:
     Graphic();
+    void readFields(const ComponentFields& fields) override;
 
     Color color() const { return color_; }
     void setColor(Color color);

@@ -1,5 +1,8 @@
 #include "engine/ui/GridLayoutGroup.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/render/EnumField.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,6 +40,14 @@ void GridLayoutGroup::setLayout() {
         place(*children[i], start.x + column * (cellSize.x + spacing.x),
               start.y + row * (cellSize.y + spacing.y), cellSize);
     }
+}
+
+void GridLayoutGroup::readFields(const ComponentFields& fields) {
+    LayoutGroup::readFields(fields);
+    fields.read("cellSize", cellSize);
+    fields.read("spacing", spacing);
+    readEnumField(fields, "constraint", constraint, 3);
+    fields.read("constraintCount", constraintCount);
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@ enum class GridConstraint { Flexible, FixedColumnCount, FixedRowCount };
 // by childAlignment inside the padded rectangle.
 class GridLayoutGroup : public LayoutGroup {
   public:
+    void readFields(const ComponentFields& fields) override;
     Vector2 cellSize{100, 100};
     Vector2 spacing;
     GridConstraint constraint = GridConstraint::Flexible;

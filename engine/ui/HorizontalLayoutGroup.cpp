@@ -1,5 +1,8 @@
 #include "engine/ui/HorizontalLayoutGroup.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/render/EnumField.h"
+
 namespace engine {
 
 void HorizontalLayoutGroup::setLayout() {
@@ -39,6 +42,15 @@ void HorizontalLayoutGroup::setLayout() {
         place(*children[i], x + offset, y, size);
         x += slot + spacing;
     }
+}
+
+void HorizontalLayoutGroup::readFields(const ComponentFields& fields) {
+    LayoutGroup::readFields(fields);
+    fields.read("spacing", spacing);
+    fields.read("childControlWidth", childControlWidth);
+    fields.read("childControlHeight", childControlHeight);
+    fields.read("childForceExpandWidth", childForceExpandWidth);
+    fields.read("childForceExpandHeight", childForceExpandHeight);
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@ namespace engine {
 // they keep their widths and childForceExpandWidth spreads their places. Heights likewise.
 class HorizontalLayoutGroup : public LayoutGroup {
   public:
+    void readFields(const ComponentFields& fields) override;
     float spacing = 0;
     bool childControlWidth = false;
     bool childControlHeight = false;

@@ -1,5 +1,8 @@
 #include "engine/ui/Image.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/render/EnumField.h"
+
 #include <algorithm>
 
 #include "engine/ui/RectTransform.h"
@@ -95,6 +98,14 @@ void Image::sliced(VertexHelper& mesh, Rect r, Rect uv) const {
                          {us[col], vs[row], us[col + 1] - us[col], vs[row + 1] - vs[row]}, color());
         }
     }
+}
+
+void Image::readFields(const ComponentFields& fields) {
+    Graphic::readFields(fields);
+    readEnumField(fields, "type", type_, 3);
+    readEnumField(fields, "fillMethod", fillMethod_, 2);
+    if (fields.read("fillAmount", fillAmount_)) fillAmount_ = std::clamp(fillAmount_, 0.0f, 1.0f);
+    fields.read("preserveAspect", preserveAspect_);
 }
 
 }  // namespace engine

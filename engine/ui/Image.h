@@ -13,6 +13,7 @@ enum class FillMethod { Horizontal, Vertical };
 // A sprite over the rectangle: stretched, nine-sliced by its border, or filled to an amount.
 class Image : public Graphic {
   public:
+    void readFields(const ComponentFields& fields) override;
     const std::optional<SpriteFrame>& sprite() const { return sprite_; }
     void setSprite(std::optional<SpriteFrame> sprite);
     ImageType type() const { return type_; }

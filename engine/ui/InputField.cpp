@@ -1,5 +1,8 @@
 #include "engine/ui/InputField.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/render/EnumField.h"
+
 #include <algorithm>
 
 #include "engine/Input.h"
@@ -130,6 +133,15 @@ void InputField::replace(std::u32string chars, int caret) {
 
 void InputField::show() {
     if (Text* t = textComponent()) t->setText(text_);
+}
+
+void InputField::readFields(const ComponentFields& fields) {
+    Selectable::readFields(fields);
+    if (auto text = fields.component<Text>("textComponent")) textComponent_ = text;
+    int limit = characterLimit_;
+    if (fields.read("characterLimit", limit)) characterLimit_ = std::max(0, limit);
+    std::string text;
+    if (fields.read("text", text)) setTextWithoutNotify(std::move(text));
 }
 
 }  // namespace engine

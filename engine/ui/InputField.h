@@ -15,6 +15,7 @@ namespace engine {
 // selection ends the edit. Positions count characters (code points).
 class InputField : public Selectable {
   public:
+    void readFields(const ComponentFields& fields) override;
     const std::string& text() const { return text_; }
     void setText(std::string text);
     void setTextWithoutNotify(std::string text);

@@ -1,5 +1,8 @@
 #include "engine/ui/LayoutGroup.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/render/EnumField.h"
+
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/ui/LayoutElement.h"
@@ -49,6 +52,19 @@ Vector2 LayoutGroup::blockStart(Vector2 size) const {
     int row = static_cast<int>(childAlignment) / 3;
     return {padding.left + freeX * static_cast<float>(column) / 2,
             padding.top + freeY * static_cast<float>(row) / 2};
+}
+
+void LayoutGroup::readFields(const ComponentFields& fields) {
+    Vector2 horizontal{padding.left, padding.right}, vertical{padding.top, padding.bottom};
+    if (fields.read("paddingLeftRight", horizontal)) {
+        padding.left = horizontal.x;
+        padding.right = horizontal.y;
+    }
+    if (fields.read("paddingTopBottom", vertical)) {
+        padding.top = vertical.x;
+        padding.bottom = vertical.y;
+    }
+    readEnumField(fields, "childAlignment", childAlignment, 9);
 }
 
 }  // namespace engine

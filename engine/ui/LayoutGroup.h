@@ -16,6 +16,7 @@ struct RectOffset {
 // after Update, or when asked.
 class LayoutGroup : public Component {
   public:
+    void readFields(const ComponentFields& fields) override;
     RectOffset padding;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
 

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/ComponentFields.h"
 
 namespace engine {
 
 // Clips the graphics below it (drawing and rays) to its rectangle.
 class Mask : public Component {
   public:
+    void readFields(const ComponentFields& fields) override {
+        fields.read("showMaskGraphic", showMaskGraphic_);
+    }
     bool showMaskGraphic() const { return showMaskGraphic_; }
     void setShowMaskGraphic(bool show) { showMaskGraphic_ = show; }
 

@@ -1,5 +1,8 @@
 #include "engine/ui/RawImage.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/render/EnumField.h"
+
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -22,6 +25,15 @@ std::shared_ptr<const PixelImage> RawImage::mainTexture() const {
 void RawImage::onPopulateMesh(VertexHelper& mesh) {
     Rect r = rectTransform()->rect();
     mesh.addRect(r, uvRect_, color());
+}
+
+void RawImage::readFields(const ComponentFields& fields) {
+    Graphic::readFields(fields);
+    Vector2 position{uvRect_.x, uvRect_.y}, size{uvRect_.width, uvRect_.height};
+    bool moved = fields.read("uvPosition", position);
+    if (fields.read("uvSize", size) || moved) {
+        uvRect_ = {position.x, position.y, size.x, size.y};
+    }
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@ namespace engine {
 // A whole texture, or the part of it that uvRect picks, over the rectangle.
 class RawImage : public Graphic {
   public:
+    void readFields(const ComponentFields& fields) override;
     const std::shared_ptr<const PixelImage>& texture() const { return texture_; }
     void setTexture(std::shared_ptr<const PixelImage> texture);
     Rect uvRect() const { return uvRect_; }

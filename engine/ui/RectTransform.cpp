@@ -1,5 +1,8 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/render/EnumField.h"
+
 #include <cmath>
 
 #include "engine/GameObject.h"
@@ -204,6 +207,15 @@ bool RectTransform::rectangleContainsScreenPoint(const RectTransform& rect, Vect
     if (!screenPointToLocalPointInRectangle(rect, screen, camera, local)) return false;
     Rect r = rect.rect();
     return local.x >= r.x && local.x <= r.xMax() && local.y >= r.y && local.y <= r.yMax();
+}
+
+void RectTransform::readFields(const ComponentFields& fields) {
+    fields.read("anchorMin", anchorMin_);
+    fields.read("anchorMax", anchorMax_);
+    fields.read("pivot", pivot_);
+    fields.read("sizeDelta", sizeDelta_);
+    fields.read("anchoredPosition", anchored_);
+    place();
 }
 
 }  // namespace engine

@@ -20,6 +20,7 @@ class RectTransform : public Component {
 
     // The object's rectangle transform, added when it has none.
     static RectTransform* of(GameObject* object);
+    void readFields(const ComponentFields& fields) override;
 
     Vector2 anchorMin() const { return anchorMin_; }
     void setAnchorMin(Vector2 anchor);

@@ -1,5 +1,8 @@
 #include "engine/ui/ScrollRect.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/render/EnumField.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -141,6 +144,15 @@ void ScrollRect::moveContentTo(Vector2 anchored) {
     if (c->anchoredPosition() == anchored) return;
     c->setAnchoredPosition(anchored);
     onValueChanged_.invoke(normalizedPosition());
+}
+
+void ScrollRect::readFields(const ComponentFields& fields) {
+    if (auto content = fields.component<RectTransform>("content")) content_ = content;
+    if (auto viewport = fields.component<RectTransform>("viewport")) viewport_ = viewport;
+    fields.read("horizontal", horizontal_);
+    fields.read("vertical", vertical_);
+    readEnumField(fields, "movementType", movement_, 2);
+    fields.read("scrollSensitivity", sensitivity_);
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@ enum class MovementType { Unrestricted, Clamped };
 // this view does not scroll is handed to the nearest scroll view above it.
 class ScrollRect : public Component, public EventHandler {
   public:
+    void readFields(const ComponentFields& fields) override;
     RectTransform* content() const { return content_.get(); }
     void setContent(RectTransform* content) { content_ = content; }
     // The object's own rectangle unless set.

@@ -1,5 +1,8 @@
 #include "engine/ui/Selectable.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/render/EnumField.h"
+
 #include "engine/GameObject.h"
 #include "engine/ui/EventSystem.h"
 
@@ -132,6 +135,11 @@ void Selectable::doStateTransition(SelectionState state, bool instant) {
     float m = colors_.colorMultiplier;
     graphic->crossFadeColor({tint.r * m, tint.g * m, tint.b * m, tint.a * m},
                             instant ? 0 : colors_.fadeDuration, true);
+}
+
+void Selectable::readFields(const ComponentFields& fields) {
+    fields.read("interactable", interactable_);
+    if (auto graphic = fields.component<Graphic>("targetGraphic")) targetGraphic_ = graphic;
 }
 
 }  // namespace engine

@@ -25,6 +25,7 @@ enum class Transition { None, ColorTint };
 // target graphic by state. Subclasses override the handlers and call these for the bookkeeping.
 class Selectable : public Component, public EventHandler {
   public:
+    void readFields(const ComponentFields& fields) override;
     bool interactable() const { return interactable_; }
     void setInteractable(bool interactable);
     // Interactable and running.

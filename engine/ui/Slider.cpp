@@ -1,5 +1,8 @@
 #include "engine/ui/Slider.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/render/EnumField.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -93,6 +96,18 @@ void Slider::followPointer(const PointerEventData& data) {
     Rect r = track->rect();
     if (r.width <= 0) return;
     setNormalizedValue((local.x - r.x) / r.width);
+}
+
+void Slider::readFields(const ComponentFields& fields) {
+    Selectable::readFields(fields);
+    fields.read("minValue", min_);
+    fields.read("maxValue", max_);
+    fields.read("wholeNumbers", wholeNumbers_);
+    if (auto fill = fields.component<RectTransform>("fillRect")) fill_ = fill;
+    if (auto handle = fields.component<RectTransform>("handleRect")) handle_ = handle;
+    float value = value_;
+    if (fields.read("value", value)) setValueWithoutNotify(value);
+    updateVisuals();
 }
 
 }  // namespace engine

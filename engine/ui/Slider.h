@@ -11,6 +11,7 @@ namespace engine {
 // left to right; the fill and the handle follow it.
 class Slider : public Selectable {
   public:
+    void readFields(const ComponentFields& fields) override;
     float minValue() const { return min_; }
     void setMinValue(float value);
     float maxValue() const { return max_; }

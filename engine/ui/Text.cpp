@@ -1,5 +1,8 @@
 #include "engine/ui/Text.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/render/EnumField.h"
+
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -55,6 +58,18 @@ bool Text::record(DrawCommand& out) {
     // Quads a subclass added beyond the laid-out characters show no glyph.
     out.glyphs.resize(out.positions.size() / 4, 0);
     return true;
+}
+
+void Text::readFields(const ComponentFields& fields) {
+    Graphic::readFields(fields);
+    fields.read("text", text_);
+    int size = 0;
+    if (fields.read("fontSize", size)) look_.fontSize = static_cast<float>(size);
+    fields.read("lineSpacing", look_.lineSpacing);
+    readEnumField(fields, "alignment", look_.alignment, 9);
+    readEnumField(fields, "horizontalOverflow", look_.horizontalOverflow, 2);
+    readEnumField(fields, "verticalOverflow", look_.verticalOverflow, 2);
+    fields.read("supportRichText", look_.richText);
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@ namespace engine {
 // A label: the text laid out over the rectangle, four vertices per character.
 class Text : public Graphic {
   public:
+    void readFields(const ComponentFields& fields) override;
     const std::string& text() const { return text_; }
     virtual void setText(std::string text);
     const std::shared_ptr<const Font>& font() const { return look_.font; }

@@ -1,5 +1,8 @@
 #include "engine/ui/Toggle.h"
 
+#include "engine/ComponentFields.h"
+#include "engine/render/EnumField.h"
+
 #include "engine/ui/ToggleGroup.h"
 
 namespace engine {
@@ -48,6 +51,14 @@ void Toggle::set(bool on, bool notify) {
 
 void Toggle::showGraphic() {
     if (Graphic* g = graphic()) g->crossFadeAlpha(isOn_ ? 1.0f : 0.0f, 0, true);
+}
+
+void Toggle::readFields(const ComponentFields& fields) {
+    Selectable::readFields(fields);
+    fields.read("isOn", isOn_);
+    if (auto graphic = fields.component<Graphic>("graphic")) graphic_ = graphic;
+    if (auto group = fields.component<ToggleGroup>("group")) setGroup(group.get());
+    showGraphic();
 }
 
 }  // namespace engine

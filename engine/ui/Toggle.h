@@ -12,6 +12,7 @@ class ToggleGroup;
 // one on turns the others off.
 class Toggle : public Selectable {
   public:
+    void readFields(const ComponentFields& fields) override;
     bool isOn() const { return isOn_; }
     void setIsOn(bool on) { set(on, true); }
     void setIsOnWithoutNotify(bool on) { set(on, false); }

@@ -1,6 +1,9 @@
 #include <filesystem>
 
+#include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+
+#include <cstdlib>
 
 #include "UiFixture.h"
 #include "engine/render/SdlBackend.h"
@@ -62,4 +65,36 @@ TEST_F(UiTest, OffscreenFrameShowsBackgroundSpriteAndTextAndSavesAsPng) {
     std::filesystem::remove(path);
     EXPECT_FALSE(backend->savePng("/nonexistent-folder/x.png"));
     EXPECT_TRUE(logged("screenshot /nonexistent-folder/x.png"));
+}
+
+TEST_F(UiTest, WindowOnTheDummyDriverFeedsItsEventsToInput) {
+    // Never a real display in tests.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Application::setScreenSize(64, 48);
+    auto backend = SdlBackend::window("test", 64, 48);
+    ASSERT_TRUE(backend);
+    RenderSystem::setBackend(backend);
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.x = 10;
+    press.button.y = 8;
+    SDL_PushEvent(&press);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_w;
+    SDL_PushEvent(&key);
+    frame();  // presenting takes the events for the next frame
+    EXPECT_TRUE(Input::getMouseButtonDown(0));
+    EXPECT_EQ(Input::mousePosition(), (Vector2{10, 40}));
+    EXPECT_TRUE(Input::getKeyDown("W"));
+    frame();
+    EXPECT_FALSE(Input::getMouseButtonDown(0));
+    EXPECT_TRUE(Input::getMouseButton(0));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    frame();
+    EXPECT_TRUE(Application::isQuitRequested());
+    RenderSystem::setBackend(nullptr);
 }

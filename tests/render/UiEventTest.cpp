@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Prefab.h"
 #include "engine/render/RenderClasses.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -421,10 +422,46 @@ TEST_F(UiEventTest, CameraCanvasDrawsInItsCameraAndHitsThroughIt) {
     EXPECT_NEAR(local.y, 10, 1e-2);
 }
 
-TEST_F(UiEventTest, ComponentsAreFoundByClassName) {
+TEST_F(UiEventTest, TemplatesNameTheComponentsAndTheirFields) {
     RenderClasses::registerAll();
+    auto prefab = Prefab::parse(R"({"name": "Dialog", "components": [
+          {"class": "RectTransform", "fields": {"sizeDelta": [300, 200]}},
+          {"class": "Canvas", "fields": {"overrideSorting": true, "sortingOrder": 99}}],
+        "children": [
+          {"name": "Ok", "components": [
+            {"class": "RectTransform", "fields": {"sizeDelta": [80, 30],
+                                                  "anchoredPosition": [0, -50]}},
+            {"class": "engine.ui.Image", "fields": {"color": [1, 0, 0], "type": 2,
+                                                    "fillAmount": 0.5}},
+            {"class": "Button", "fields": {"interactable": false,
+                                           "targetGraphic": {"ref": "Dialog/Ok"}}}]},
+          {"name": "Title", "components": [
+            {"class": "RectTransform", "fields": {"sizeDelta": [300, 40]}},
+            {"class": "Text", "fields": {"text": "Hello", "fontSize": 20, "alignment": 4,
+                                         "raycastTarget": false, "verticalOverflow": 7}}]}]})",
+                                "template Dialog");
+    ASSERT_TRUE(prefab);
+    GameObject* dialog = prefab->instantiate(canvas->transform());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->getComponent<Canvas>()->sortingOrder(), 99);
+    GameObject* ok = dialog->transform()->find("Ok")->gameObject();
+    auto* image = ok->getComponent<Image>();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->color(), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(image->type(), ImageType::Filled);
+    EXPECT_EQ(image->fillAmount(), 0.5f);
+    auto* button = ok->getComponent<Button>();
+    EXPECT_FALSE(button->interactable());
+    EXPECT_EQ(button->targetGraphic(), image);
+    EXPECT_TRUE(Vector3::approximately(ok->transform()->position(), {400, 250, 0}));
+    auto* title = dialog->transform()->find("Title")->gameObject()->getComponent<Text>();
+    EXPECT_EQ(title->text(), "Hello");
+    EXPECT_EQ(title->fontSize(), 20);
+    EXPECT_EQ(title->alignment(), TextAnchor::MiddleCenter);
+    EXPECT_FALSE(title->raycastTarget());
+    EXPECT_EQ(title->verticalOverflow(), VerticalWrapMode::Truncate);
+    EXPECT_TRUE(logged("field verticalOverflow: 7 is not one of the 2 choices"));
     auto* object = GameObject::create("Named");
-    EXPECT_TRUE(dynamic_cast<Image*>(object->addComponent("Image")));
     EXPECT_TRUE(dynamic_cast<Camera*>(object->addComponent("engine.Camera")));
     EXPECT_TRUE(ComponentRegistry::find("engine.ui.ScrollRect"));
     ComponentRegistry::clear(ComponentModule::EngineCore);

@@ -264,3 +264,40 @@ TEST_F(UiTest, ColourTagsAcceptNamesAndHexAndRefuseTheRest) {
         }
     }
 }
+
+namespace {
+
+// Counts how often the toolkit asks for its mesh and for size changes.
+class CountingGraphic : public Graphic {
+  public:
+    int populated = 0;
+    int resized = 0;
+
+  protected:
+    void onPopulateMesh(VertexHelper& mesh) override {
+        ++populated;
+        Graphic::onPopulateMesh(mesh);
+    }
+    void onRectTransformDimensionsChange() override { ++resized; }
+};
+
+}  // namespace
+
+TEST_F(UiTest, MeshIsRebuiltOnlyWhenDirtyOrResized) {
+    auto* graphic = add<CountingGraphic>("Custom", {0, 0, 40, 40});
+    frames(3);
+    EXPECT_EQ(graphic->populated, 1);
+    graphic->setColor({1, 0, 0, 1});
+    graphic->setColor({1, 0, 0, 1});  // unchanged: no new mark
+    frame();
+    EXPECT_EQ(graphic->populated, 2);
+    EXPECT_EQ(graphic->mesh().vertices()[0].color, (Color{1, 0, 0, 1}));
+    graphic->rectTransform()->setSizeDelta({80, 40});
+    frame();
+    EXPECT_EQ(graphic->populated, 3);
+    EXPECT_EQ(graphic->resized, 2);  // the first size, then the new one
+    // Moving keeps the mesh: it is relative to the pivot.
+    graphic->rectTransform()->setAnchoredPosition({30, 0});
+    frame();
+    EXPECT_EQ(graphic->populated, 3);
+}
