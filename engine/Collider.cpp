@@ -28,7 +28,7 @@ std::optional<RaycastHit> Collider::hitAt(const Ray& ray, Vector3 localPoint, Ve
     if (hit.distance < 0 || hit.distance > maxDistance) return std::nullopt;
     hit.normal = t->transformDirection(localNormal).normalized();
     hit.collider = const_cast<Collider*>(this);
-    hit.gameObject = gameObject();
+    hit.object = gameObject();
     return hit;
 }
 

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "engine/Component.h"
-#include "engine/Ray.h"
 #include "engine/RaycastHit.h"
 #include "engine/Vector3.h"
+#include "engine/render/Ray.h"
 
 namespace engine {
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/BoxCollider.h"
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
-#include "engine/ScreenRaySource.h"
+#include "engine/SphereCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ColliderHooks.h"
 
 namespace engine {
 namespace {
@@ -14,6 +17,24 @@ std::vector<Collider*>& colliders() {
     static std::vector<Collider*> running;
     return running;
 }
+
+// Quads get a flat box, spheres a sphere of their mesh's size.
+void addPrimitiveCollider(GameObject& object, PrimitiveType type) {
+    if (type == PrimitiveType::Quad) {
+        object.addComponent<BoxCollider>()->setSize({1, 1, 0});
+    } else {
+        object.addComponent<SphereCollider>()->setRadius(0.5f);
+    }
+}
+
+// Plugged in as the program loads, so rendering finds colliders without knowing this class.
+const bool hooked = [] {
+    ColliderHooks::setRaycast([](const Ray& ray, float maxDistance, int layerMask) {
+        return Physics::raycast(ray, maxDistance, layerMask);
+    });
+    ColliderHooks::setAddCollider(&addPrimitiveCollider);
+    return true;
+}();
 
 }  // namespace
 
@@ -25,9 +46,10 @@ void Physics::remove(Collider* collider) {
     std::erase(colliders(), collider);
 }
 
-std::optional<RaycastHit> Physics::raycast(const Ray& ray, float maxDistance, int layerMask,
+std::optional<RaycastHit> Physics::raycast(const Ray& given, float maxDistance, int layerMask,
                                            QueryTriggers triggers) {
     std::optional<RaycastHit> nearest;
+    Ray ray{given.origin, given.direction.normalized()};
     if (ray.direction.sqrMagnitude() == 0 || maxDistance < 0) return nearest;
     auto mask = static_cast<unsigned>(layerMask);
     for (const Collider* collider : colliders()) {
@@ -42,10 +64,11 @@ std::optional<RaycastHit> Physics::raycast(const Ray& ray, float maxDistance, in
     return nearest;
 }
 
-std::optional<RaycastHit> Physics::raycast(const ScreenRaySource& camera, Vector2 screenPoint,
+std::optional<RaycastHit> Physics::raycast(const Camera& camera, Vector2 screenPoint,
                                            float maxDistance, int layerMask,
                                            QueryTriggers triggers) {
-    return raycast(camera.screenPointToRay(screenPoint), maxDistance, layerMask, triggers);
+    return raycast(camera.screenPointToRay({screenPoint.x, screenPoint.y, 0}), maxDistance,
+                   layerMask, triggers);
 }
 
 }  // namespace engine

@@ -4,18 +4,19 @@
 #include <optional>
 
 #include "engine/LayerMask.h"
-#include "engine/Ray.h"
 #include "engine/RaycastHit.h"
 #include "engine/Vector2.h"
+#include "engine/render/Ray.h"
 
 namespace engine {
 
+class Camera;
 class Collider;
-class ScreenRaySource;
 
 enum class QueryTriggers { Collide, Ignore };
 
-// Ray casts against the running colliders. Main thread only.
+// Ray casts against the running colliders. Main thread only. Rendering's collider hooks (the
+// UI's physics raycaster, colliders of primitives) are served from here.
 class Physics {
   public:
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -24,8 +25,8 @@ class Physics {
     static std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance = kInfinity,
                                              int layerMask = LayerMask::kEverything,
                                              QueryTriggers triggers = QueryTriggers::Collide);
-    // Through a screen point of a camera.
-    static std::optional<RaycastHit> raycast(const ScreenRaySource& camera, Vector2 screenPoint,
+    // Through a screen point (pixels from the bottom left) of a camera.
+    static std::optional<RaycastHit> raycast(const Camera& camera, Vector2 screenPoint,
                                              float maxDistance = kInfinity,
                                              int layerMask = LayerMask::kEverything,
                                              QueryTriggers triggers = QueryTriggers::Collide);

@@ -9,11 +9,11 @@ class GameObject;
 
 // Where a ray met a collider. Valid for immediate use on the main thread.
 struct RaycastHit {
+    GameObject* object = nullptr;
     Vector3 point;
-    Vector3 normal;
     float distance = 0;
+    Vector3 normal;
     Collider* collider = nullptr;
-    GameObject* gameObject = nullptr;
 };
 
 }  // namespace engine

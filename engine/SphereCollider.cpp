@@ -37,11 +37,11 @@ std::optional<RaycastHit> SphereCollider::raycast(const Ray& ray, float maxDista
     float distance = along - std::sqrt(radiusSquared - missSquared);
     if (distance > maxDistance) return std::nullopt;
     RaycastHit hit;
-    hit.point = ray.pointAt(distance);
+    hit.point = ray.point(distance);
     hit.distance = distance;
     hit.normal = (hit.point - centre).normalized();
     hit.collider = const_cast<SphereCollider*>(this);
-    hit.gameObject = gameObject();
+    hit.object = gameObject();
     return hit;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/Log.h"
@@ -9,6 +10,8 @@
 #include "engine/ShakeTween.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/render/Material.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 namespace {
@@ -29,47 +32,63 @@ TweenState& state() {
     return s;
 }
 
-bool refuseMissing(const Transform* transform) {
-    if (transform) return false;
-    Log::error("tween refused: no transform");
+bool refuseMissing(const void* target, const char* what = "transform") {
+    if (target) return false;
+    Log::error(std::string("tween refused: no ") + what);
     return true;
 }
 
-template <typename T>
-TweenHandle transformTween(Transform* transform, void (Transform::*set)(T),
-                           T (Transform::*get)() const, T end, float duration) {
-    if (refuseMissing(transform)) return {};
-    return Tweens::to<T>([transform, get] { return (transform->*get)(); },
-                         [transform, set](T value) { (transform->*set)(value); }, end, duration,
-                         transform);
+// A property of a scene component through its getter and setter.
+template <typename C, typename T>
+TweenHandle propertyTween(C* component, void (C::*set)(T), T (C::*get)() const, T end,
+                          float duration) {
+    if (refuseMissing(component)) return {};
+    return Tweens::to<T>([component, get] { return (component->*get)(); },
+                         [component, set](T value) { (component->*set)(value); }, end, duration,
+                         component);
 }
 
 }  // namespace
 
 TweenHandle Tweens::move(Transform* transform, Vector3 to, float duration) {
-    return transformTween(transform, &Transform::setPosition, &Transform::position, to, duration);
+    return propertyTween(transform, &Transform::setPosition, &Transform::position, to, duration);
 }
 TweenHandle Tweens::localMove(Transform* transform, Vector3 to, float duration) {
-    return transformTween(transform, &Transform::setLocalPosition, &Transform::localPosition, to,
-                          duration);
+    return propertyTween(transform, &Transform::setLocalPosition, &Transform::localPosition, to,
+                         duration);
 }
 TweenHandle Tweens::scale(Transform* transform, Vector3 to, float duration) {
-    return transformTween(transform, &Transform::setLocalScale, &Transform::localScale, to,
-                          duration);
+    return propertyTween(transform, &Transform::setLocalScale, &Transform::localScale, to,
+                         duration);
 }
 TweenHandle Tweens::rotate(Transform* transform, Vector3 to, float duration) {
-    return transformTween(transform, &Transform::setRotation, &Transform::rotation,
-                          Quaternion::euler(to), duration);
+    return propertyTween(transform, &Transform::setRotation, &Transform::rotation,
+                         Quaternion::euler(to), duration);
 }
 TweenHandle Tweens::localRotate(Transform* transform, Vector3 to, float duration) {
-    return transformTween(transform, &Transform::setLocalRotation, &Transform::localRotation,
-                          Quaternion::euler(to), duration);
+    return propertyTween(transform, &Transform::setLocalRotation, &Transform::localRotation,
+                         Quaternion::euler(to), duration);
 }
 
 TweenHandle Tweens::addShake(Transform* transform, ShakeProperty property,
                              std::vector<Vector3> path, float duration) {
     auto tween = std::make_shared<ShakeTween>(transform, property, std::move(path), duration);
     return add(std::move(tween), transform).setEase(Ease::Linear);
+}
+
+TweenHandle Tweens::anchorPos(RectTransform* rect, Vector2 to, float duration) {
+    return propertyTween(rect, &RectTransform::setAnchoredPosition,
+                         &RectTransform::anchoredPosition, to, duration);
+}
+
+TweenHandle Tweens::color(const std::shared_ptr<Material>& material, Color to, float duration) {
+    if (refuseMissing(material.get(), "material")) return {};
+    Material* raw = material.get();
+    std::weak_ptr<const void> owner = material;
+    return add(std::make_shared<ValueTween<Color>>([raw] { return raw->color(); },
+                                                   [raw](Color c) { raw->setColor(c); }, to,
+                                                   duration, std::move(owner)),
+               raw);
 }
 
 TweenHandle Tweens::punchPosition(Transform* transform, Vector3 punch, float duration, int vibrato,

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class Material;
+class RectTransform;
 class Transform;
 enum class ShakeProperty;
 
@@ -29,16 +31,22 @@ class Tweens {
     static TweenHandle rotate(Transform* transform, Vector3 to, float duration);
     static TweenHandle localRotate(Transform* transform, Vector3 to, float duration);
 
-    // Any value through a getter and a setter (anchored positions, material colours, numbers).
-    // With an owner the tween ends when that object is destroyed.
+    // A UI rectangle's anchored position; a material's main colour ("_Color"), ending when the
+    // last holder lets the material go.
+    static TweenHandle anchorPos(RectTransform* rect, Vector2 to, float duration);
+    static TweenHandle color(const std::shared_ptr<Material>& material, Color to, float duration);
+
+    // Any value through a getter and a setter (numbers, fills, camera targets). With an owner
+    // the tween ends when that object is destroyed, and kill finds it by it.
     template <typename T>
     static TweenHandle to(std::function<T()> getter, std::function<void(T)> setter, T end,
                           float duration, const Object* owner = nullptr) {
-        std::weak_ptr<Object> weak;
-        if (owner) weak = std::const_pointer_cast<Object>(owner->shared_from_this());
+        std::weak_ptr<const void> weak;
+        if (owner) weak = owner->shared_from_this();
+        // The whole object's address, as callers hold it, whatever base Object sits in.
         return add(std::make_shared<ValueTween<T>>(std::move(getter), std::move(setter), end,
-                                                   duration, std::move(weak)),
-                   owner);
+                                                   duration, std::move(weak), owner),
+                   dynamic_cast<const void*>(owner));
     }
 
     // Punches swing along the punch and settle back; shakes jump about with fading strength.

@@ -10,18 +10,19 @@
 
 namespace engine {
 
-// A tween of one value reached through a getter and a setter. With an owner object it ends
-// quietly once that object is destroyed.
+// A tween of one value reached through a getter and a setter. With an owner it ends quietly once
+// the owner is gone (a scene object: destroyed).
 template <typename T>
 class ValueTween : public Tween {
   public:
     ValueTween(std::function<T()> getter, std::function<void(T)> setter, T end, float duration,
-               std::weak_ptr<Object> owner = {})
+               std::weak_ptr<const void> owner = {}, const Object* sceneObject = nullptr)
         : Tween(duration),
           getter_(std::move(getter)),
           setter_(std::move(setter)),
           end_(end),
           owner_(std::move(owner)),
+          sceneObject_(sceneObject),
           owned_(!owner_.expired()) {}
 
   protected:
@@ -38,7 +39,7 @@ class ValueTween : public Tween {
     bool targetAlive() const override {
         if (!owned_) return true;
         auto owner = owner_.lock();
-        return owner && !owner->isDestroyed();
+        return owner && !(sceneObject_ && sceneObject_->isDestroyed());
     }
 
   private:
@@ -46,7 +47,8 @@ class ValueTween : public Tween {
     std::function<void(T)> setter_;
     T start_{};
     T end_;
-    std::weak_ptr<Object> owner_;
+    std::weak_ptr<const void> owner_;
+    const Object* sceneObject_;  // read only while owner_ holds it
     bool owned_;
 };
 

@@ -3,18 +3,13 @@
 #include <functional>
 #include <optional>
 
+#include "engine/RaycastHit.h"
 #include "engine/Vector3.h"
 #include "engine/render/Ray.h"
 
 namespace engine {
 
 class GameObject;
-
-struct RaycastHit {
-    GameObject* object = nullptr;
-    Vector3 point;
-    float distance = 0;
-};
 
 enum class PrimitiveType { Quad, Sphere };
 

@@ -5,7 +5,7 @@
 #include "EngineTestFixture.h"
 #include "engine/Animator.h"
 #include "engine/Bundle.h"
-#include "engine/BundlePacker.h"
+#include "support/OneAssetBundle.h"
 
 using engine::Animator;
 using engine::AnimatorController;
@@ -216,15 +216,9 @@ TEST_F(AnimatorTest, FaultyMachinesAreRefused) {
 }
 
 TEST_F(AnimatorTest, MachinesLoadFromBundles) {
-    engine::BundleSource source;
-    source.name = "models/hero";
-    source.assets.push_back({"hero",
-                             engine::AssetKind::Text,
-                             engine::Bytes(kMachine, kMachine + std::strlen(kMachine)),
-                             {}});
-    auto packed = engine::BundlePacker::pack(source);
-    ASSERT_TRUE(packed);
-    auto bundle = engine::Bundle::openMemory(*packed);
+    auto bundle =
+        testsupport::oneAssetBundle("models/hero", "hero", engine::AssetKind::Text,
+                                    engine::Bytes(kMachine, kMachine + std::strlen(kMachine)));
     ASSERT_TRUE(bundle);
     auto loaded = AnimatorController::fromBundle(*bundle, "hero");
     ASSERT_TRUE(loaded);

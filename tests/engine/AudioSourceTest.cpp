@@ -6,9 +6,9 @@
 #include "engine/AudioListener.h"
 #include "engine/AudioSource.h"
 #include "engine/Bundle.h"
-#include "engine/BundlePacker.h"
 #include "engine/SilentAudioRecorder.h"
 #include "engine/Tweens.h"
+#include "support/OneAssetBundle.h"
 
 using engine::AudioClip;
 using engine::AudioSource;
@@ -239,13 +239,8 @@ TEST_F(AudioSourceTest, OpeningTheDeviceFallsBackToTheRecorderWithoutOne) {
 }
 
 TEST_F(AudioSourceTest, ClipsLoadFromBundles) {
-    engine::BundleSource bundleSource;
-    bundleSource.name = "audio/ui";
-    bundleSource.assets.push_back(
-        {"click", engine::AssetKind::AudioClip, wav(8000, 1, 8, 2000), {}});
-    auto packed = engine::BundlePacker::pack(bundleSource);
-    ASSERT_TRUE(packed);
-    auto bundle = engine::Bundle::openMemory(*packed);
+    auto bundle = testsupport::oneAssetBundle("audio/ui", "click", engine::AssetKind::AudioClip,
+                                              wav(8000, 1, 8, 2000));
     ASSERT_TRUE(bundle);
     auto click = AudioClip::fromBundle(*bundle, "click");
     ASSERT_TRUE(click);

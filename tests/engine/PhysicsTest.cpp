@@ -1,8 +1,10 @@
 #include "EngineTestFixture.h"
 #include "engine/BoxCollider.h"
 #include "engine/Physics.h"
-#include "engine/ScreenRaySource.h"
 #include "engine/SphereCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ColliderHooks.h"
+#include "engine/render/Primitive.h"
 
 using engine::BoxCollider;
 using engine::Physics;
@@ -12,16 +14,19 @@ using engine::Vector3;
 
 namespace {
 
-// Looks down -z from z = 100; one pixel is 0.01 units, the screen centre is (0, 0).
-class OrthoCamera : public engine::ScreenRaySource {
-  public:
-    Ray screenPointToRay(Vector2 p) const override {
-        return {{(p.x - 400) / 100, (p.y - 300) / 100, 100}, {0, 0, -1}};
-    }
-};
-
+// An orthographic camera at z = -100 looking along +z over an 800 x 600 screen: one pixel is
+// 0.01 units and the screen centre looks at (0, 0).
 class PhysicsTest : public EngineTest {
   protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::Application::setScreenSize(800, 600);
+        auto* object = engine::GameObject::create("camera");
+        object->transform()->setPosition({0, 0, -100});
+        camera = object->addComponent<engine::Camera>();
+        camera->setOrthographic(true);
+        camera->setOrthographicSize(3);
+    }
     BoxCollider* box(const char* name, Vector3 position, Vector3 size, int layer = 0) {
         auto* object = engine::GameObject::create(name);
         object->transform()->setPosition(position);
@@ -32,19 +37,19 @@ class PhysicsTest : public EngineTest {
     }
     std::string nameAt(Vector2 screen, float distance = Physics::kInfinity,
                        int mask = engine::LayerMask::kEverything) {
-        auto hit = Physics::raycast(camera, screen, distance, mask);
-        return hit ? hit->gameObject->name() : "";
+        auto hit = Physics::raycast(*camera, screen, distance, mask);
+        return hit ? hit->object->name() : "";
     }
 
-    OrthoCamera camera;
+    engine::Camera* camera = nullptr;
 };
 
 }  // namespace
 
 TEST_F(PhysicsTest, ScreenPointsPickTheNearestBox) {
     box("ground", {0, 0, 0}, {8, 6, 0});  // a flat quad, like a click layer
-    box("near", {1, 1, 5}, {1, 1, 1});
-    box("far", {1, 1, 2}, {3, 3, 1});
+    box("near", {1, 1, -5}, {1, 1, 1});
+    box("far", {1, 1, -2}, {3, 3, 1});
     struct Case {
         Vector2 screen;
         const char* expected;
@@ -59,15 +64,15 @@ TEST_F(PhysicsTest, ScreenPointsPickTheNearestBox) {
     for (const auto& c : cases) {
         EXPECT_EQ(nameAt(c.screen), c.expected) << c.screen.x << "," << c.screen.y;
     }
-    auto hit = Physics::raycast(camera, {500, 400});
+    auto hit = Physics::raycast(*camera, {500, 400});
     ASSERT_TRUE(hit);
-    EXPECT_TRUE(Vector3::approximately(hit->point, {1, 1, 5.5f}));
-    EXPECT_NEAR(hit->distance, 94.5f, 1e-3f);
-    EXPECT_TRUE(Vector3::approximately(hit->normal, {0, 0, 1}));
+    EXPECT_TRUE(Vector3::approximately(hit->point, {1, 1, -5.5f}, 1e-3f));
+    EXPECT_NEAR(hit->distance, 94.2f, 1e-3f);  // from the near plane, 0.3 in front
+    EXPECT_TRUE(Vector3::approximately(hit->normal, {0, 0, -1}));
 }
 
 TEST_F(PhysicsTest, DistanceLayerMaskTriggersAndDisabledColliders) {
-    auto* near = box("near", {0, 0, 5}, {1, 1, 1}, 8);
+    auto* near = box("near", {0, 0, -5}, {1, 1, 1}, 8);
     box("far", {0, 0, 0}, {1, 1, 1});
     Vector2 centre{400, 300};
     EXPECT_EQ(nameAt(centre), "near");
@@ -76,9 +81,9 @@ TEST_F(PhysicsTest, DistanceLayerMaskTriggersAndDisabledColliders) {
     EXPECT_EQ(nameAt(centre, Physics::kInfinity, engine::LayerMask::getMask({"Default"})), "far");
 
     near->setTrigger(true);
-    auto ignoring = Physics::raycast(camera, centre, Physics::kInfinity,
+    auto ignoring = Physics::raycast(*camera, centre, Physics::kInfinity,
                                      engine::LayerMask::kEverything, engine::QueryTriggers::Ignore);
-    EXPECT_EQ(ignoring->gameObject->name(), "far");
+    EXPECT_EQ(ignoring->object->name(), "far");
 
     near->setEnabled(false);
     EXPECT_EQ(nameAt(centre), "far");
@@ -130,4 +135,17 @@ TEST_F(PhysicsTest, CollidersAreAddedByClassNameWithTheirFields) {
     auto* collider = object->getComponent<BoxCollider>();
     collider->setSize({2, 2, 2});
     EXPECT_EQ(nameAt({400, 300}), "pick");
+}
+
+TEST_F(PhysicsTest, RenderingFindsCollidersThroughItsHooks) {
+    auto* quad = engine::Primitive::create(engine::PrimitiveType::Quad, "quad");
+    ASSERT_NE(quad->getComponent<BoxCollider>(), nullptr);
+    auto* ball = engine::Primitive::create(engine::PrimitiveType::Sphere, "ball");
+    ball->transform()->setPosition({3, 0, 0});
+    EXPECT_NEAR(ball->getComponent<engine::SphereCollider>()->radius(), 0.5f, 1e-6f);
+    auto hit = engine::ColliderHooks::raycast(Ray{{0, 0, -10}, {0, 0, 1}}, 100,
+                                              engine::LayerMask::kEverything);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, quad);
+    EXPECT_EQ(nameAt({700, 300}), "ball");
 }

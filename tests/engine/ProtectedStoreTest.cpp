@@ -8,6 +8,7 @@
 #include "EngineTestFixture.h"
 #include "engine/FileSystem.h"
 #include "engine/ProtectedStore.h"
+#include "support/TempFolder.h"
 
 using engine::ProtectedStore;
 
@@ -17,17 +18,11 @@ class ProtectedStoreTest : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        folder = std::filesystem::temp_directory_path() /
-                 ("protected-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        engine::Application::setStorageFolder(folder);
+        engine::Application::setStorageFolder(folder.path());
         ProtectedStore::reload();
     }
     void TearDown() override {
         ProtectedStore::reload();
-        std::filesystem::remove_all(folder);
         EngineTest::TearDown();
     }
     std::string fileText(const char* name) const {
@@ -38,7 +33,7 @@ class ProtectedStoreTest : public EngineTest {
         std::ofstream(folder / name, std::ios::binary | std::ios::trunc) << bytes;
     }
 
-    std::filesystem::path folder;
+    testsupport::TempFolder folder;
 };
 
 const std::string kToken = "tok-3f9a1c77-secret-value";

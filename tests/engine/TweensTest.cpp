@@ -4,6 +4,8 @@
 #include "EngineTestFixture.h"
 #include "engine/Object.h"
 #include "engine/Tweens.h"
+#include "engine/render/Material.h"
+#include "engine/ui/RectTransform.h"
 
 using engine::Ease;
 using engine::LoopType;
@@ -33,6 +35,10 @@ class TweensTest : public EngineTest {
     engine::GameObject* object = nullptr;
     engine::Transform* t = nullptr;
 };
+
+bool nearlyEqual(engine::Vector2 a, engine::Vector2 b) {
+    return (a - b).magnitude() < 1e-3f;
+}
 
 }  // namespace
 
@@ -246,4 +252,47 @@ TEST_F(TweensTest, ShakeWithLoopsRepeatsAndCanBeCompletedEarly) {
     EXPECT_NE(t->localPosition(), Vector3::zero());
     handle.kill(true);
     EXPECT_TRUE(Vector3::approximately(t->localPosition(), Vector3::zero()));
+}
+
+namespace {
+
+struct Labelled {
+    virtual ~Labelled() = default;
+    int label = 0;
+};
+
+// Object is not its first base, so its address differs from the Object inside it.
+class Gauge : public Labelled, public engine::Component {
+  public:
+    float fill = 0;
+};
+
+}  // namespace
+
+TEST_F(TweensTest, KillFindsAnOwnerByTheAddressCallersHold) {
+    auto* gauge = object->addComponent<Gauge>();
+    Tweens::to<float>([gauge] { return gauge->fill; }, [gauge](float v) { gauge->fill = v; }, 1, 1,
+                      gauge);
+    EXPECT_EQ(Tweens::kill(gauge, true), 1);
+    EXPECT_EQ(gauge->fill, 1);
+}
+
+TEST_F(TweensTest, AnchoredPositionsAndMaterialColours) {
+    auto* rect = engine::RectTransform::of(object);
+    ASSERT_NE(rect, nullptr);
+    Tweens::anchorPos(rect, {100, 50}, 1).setEase(Ease::Linear);
+    auto material = std::make_shared<engine::Material>(nullptr, "flash");
+    material->setColor(engine::Color::white());
+    Tweens::color(material, {1, 0, 0, 0}, 1).setEase(Ease::Linear);
+    quarter(2);
+    EXPECT_TRUE(nearlyEqual(rect->anchoredPosition(), {50, 25}));
+    EXPECT_NEAR(material->color().g, 0.5f, 1e-4f);
+    EXPECT_EQ(Tweens::kill(material.get(), true), 1);
+    EXPECT_EQ(material->color(), (engine::Color{1, 0, 0, 0}));
+
+    Tweens::color(material, engine::Color::black(), 1);
+    material.reset();  // the last holder lets go: the tween ends quietly
+    quarter();
+    EXPECT_EQ(Tweens::activeCount(), 1u);  // the rectangle's
+    EXPECT_FALSE(Tweens::color(nullptr, engine::Color::black(), 1).isActive());
 }

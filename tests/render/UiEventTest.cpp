@@ -331,7 +331,7 @@ TEST_F(UiEventTest, PhysicsRaycasterHitsCollidersThroughTheHookWithThePressCamer
     Ray seen;
     ColliderHooks::setRaycast([&](const Ray& ray, float, int) -> std::optional<RaycastHit> {
         seen = ray;
-        return RaycastHit{monster, ray.point(10), 10};
+        return RaycastHit{monster, ray.point(10), 10, {}, nullptr};
     });
     press({100, 100});
     EXPECT_EQ(log, (std::vector<std::string>{"Monster:enter", "Monster:down"}));
