@@ -29,10 +29,11 @@ void addPrimitiveCollider(GameObject& object, PrimitiveType type) {
 
 // Plugged in as the program loads, so rendering finds colliders without knowing this class.
 const bool hooked = [] {
-    ColliderHooks::setRaycast([](const Ray& ray, float maxDistance, int layerMask) {
-        return Physics::raycast(ray, maxDistance, layerMask);
-    });
-    ColliderHooks::setAddCollider(&addPrimitiveCollider);
+    ColliderHooks::install(
+        [](const Ray& ray, float maxDistance, int layerMask) {
+            return Physics::raycast(ray, maxDistance, layerMask);
+        },
+        &addPrimitiveCollider);
     return true;
 }();
 

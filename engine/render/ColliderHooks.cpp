@@ -9,12 +9,22 @@ struct Hooks {
     ColliderHooks::AddColliderFn addCollider;
 };
 
+Hooks& installed() {
+    static Hooks all;
+    return all;
+}
+
 Hooks& hooks() {
     static Hooks all;
     return all;
 }
 
 }  // namespace
+
+void ColliderHooks::install(RaycastFn raycast, AddColliderFn add) {
+    installed() = {std::move(raycast), std::move(add)};
+    hooks() = installed();
+}
 
 void ColliderHooks::setRaycast(RaycastFn raycast) {
     hooks().raycast = std::move(raycast);
@@ -34,7 +44,7 @@ void ColliderHooks::addCollider(GameObject& object, PrimitiveType type) {
 }
 
 void ColliderHooks::reset() {
-    hooks() = {};
+    hooks() = installed();
 }
 
 }  // namespace engine

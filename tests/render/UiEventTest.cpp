@@ -1,6 +1,8 @@
 #include "UiFixture.h"
+#include "engine/BoxCollider.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Prefab.h"
+#include "engine/render/Primitive.h"
 #include "engine/render/RenderClasses.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -341,6 +343,49 @@ TEST_F(UiEventTest, PhysicsRaycasterHitsCollidersThroughTheHookWithThePressCamer
     add<Image>("Panel", {-300, -200, 100, 100});
     release({100, 100});
     EXPECT_EQ(log.back(), "Monster:exit");
+}
+
+TEST_F(UiEventTest, PhysicsRaycasterFindsBoxCollidersUnderTheCameraPoint) {
+    Camera* camera = makeCamera("Main");
+    camera->setOrthographicSize(3);  // 100 pixels per unit, the screen centre over (0, 0)
+    auto* raycaster = camera->gameObject()->addComponent<PhysicsRaycaster>();
+    GameObject* crate = GameObject::create("Crate");
+    crate->transform()->setPosition({2, 1, 0});
+    crate->addComponent<BoxCollider>();
+    crate->addComponent<EventLog>(&log);
+    // Primitives get their colliders from the physics side.
+    Primitive::create(PrimitiveType::Quad, "Floor")->transform()->setPosition({-2, 0, 0});
+    press({600, 400});
+    EXPECT_EQ(log, (std::vector<std::string>{"Crate:enter", "Crate:down"}));
+    EXPECT_EQ(crate->getComponent<EventLog>()->lastCamera, camera);
+    release({600, 400});
+
+    auto hitAt = [&](Vector2 screen) -> std::string {
+        std::vector<RaycastResult> results;
+        raycaster->raycast(screen, results);
+        if (results.empty()) return "";
+        EXPECT_EQ(results.size(), 1u);
+        return results[0].gameObject->name();
+    };
+    const std::pair<Vector2, const char*> points[] = {
+        {{600, 400}, "Crate"}, {{645, 445}, "Crate"}, {{660, 400}, ""},
+        {{200, 300}, "Floor"}, {{400, 300}, ""},
+    };
+    for (auto [screen, name] : points)
+        EXPECT_EQ(hitAt(screen), name) << screen.x << "," << screen.y;
+    std::vector<RaycastResult> results;
+    raycaster->raycast({600, 400}, results);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(Vector3::approximately(results[0].worldPosition, {2, 1, -0.5f}));
+    EXPECT_NEAR(results[0].distance, 10 - 0.3f - 0.5f, 1e-3f);
+
+    // Layers the camera does not draw, or that the raycaster does not listen to, are not hit.
+    crate->setLayer(3);
+    camera->setCullingMask(Camera::kEverything & ~(1 << 3));
+    EXPECT_EQ(hitAt({600, 400}), "");
+    camera->setCullingMask(Camera::kEverything);
+    raycaster->setEventMask(1 << 0);
+    EXPECT_EQ(hitAt({600, 400}), "");
 }
 
 TEST_F(UiEventTest, LayoutGroupsPlaceTheirChildren) {
