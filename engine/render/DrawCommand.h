@@ -32,8 +32,10 @@ struct DrawCommand {
     std::vector<Vector2> uvs;
     std::vector<Color> colors;
     std::vector<std::uint32_t> indices;
-    // Text: one code point per quad of four vertices (0 for quads that show nothing).
+    // Text: one code point per quad of four vertices (0 for quads that show nothing, kSolidQuad
+    // for quads filled with the colour, such as underlines).
     std::u32string glyphs;
+    static constexpr char32_t kSolidQuad = U'\uFFFF';
     float fontSize = 0;
     // Screen rectangle outside which nothing shows (masks).
     std::optional<Rect> clip;

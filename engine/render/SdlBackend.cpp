@@ -240,8 +240,8 @@ void SdlBackend::drawText(const DrawCommand& command, int height) {
         SDL_Color sc = toSdl(c);
         SDL_FRect box{std::min(tl.x, br.x), static_cast<float>(height) - std::max(tl.y, br.y),
                       std::fabs(br.x - tl.x), std::fabs(tl.y - br.y)};
-        if (code == 0) {
-            // Quads without a glyph (underlines) are drawn solid.
+        if (code == 0) continue;
+        if (code == DrawCommand::kSolidQuad) {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, sc.r, sc.g, sc.b, sc.a);
             SDL_RenderFillRectF(renderer_, &box);

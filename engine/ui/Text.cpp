@@ -55,8 +55,8 @@ bool Text::record(DrawCommand& out) {
     out.kind = DrawKind::Text;
     out.fontSize = look_.fontSize;
     out.glyphs = layout_.glyphs();
-    // Quads a subclass added beyond the laid-out characters show no glyph.
-    out.glyphs.resize(out.positions.size() / 4, 0);
+    // Quads a subclass added beyond the laid-out characters (underlines) are filled.
+    out.glyphs.resize(out.positions.size() / 4, DrawCommand::kSolidQuad);
     return true;
 }
 
