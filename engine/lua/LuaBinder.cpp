@@ -116,6 +116,13 @@ Value reflected(const TypeInfo& type, std::string_view member, F&& call) {
     }
 }
 
+[[noreturn]] void throwNoOverload(const LuaBinder::MethodGroup& group,
+                                  std::span<const Value> args) {
+    std::vector<const std::vector<ParamType>*> candidates;
+    for (const MethodInfo* m : group.overloads) candidates.push_back(&m->params);
+    throw ReflectionError(group.type->noOverloadMessage(group.name, candidates, args));
+}
+
 int callMethods(lua_State* L, LuaBinder::MethodGroup& group, const Value& self, int first) {
     int count = lua_gettop(L) - first + 1;
     ArgBuffer args(*group.binder, first, static_cast<std::size_t>(count < 0 ? 0 : count));
@@ -123,11 +130,7 @@ int callMethods(lua_State* L, LuaBinder::MethodGroup& group, const Value& self, 
     const MethodInfo* chosen = group.overloads.size() == 1
                                    ? group.overloads[0]
                                    : TypeInfo::pickOverload(group.overloads, args.view());
-    if (!chosen) {
-        std::vector<const std::vector<ParamType>*> candidates;
-        for (const MethodInfo* m : group.overloads) candidates.push_back(&m->params);
-        throw ReflectionError(group.type->noOverloadMessage(group.name, candidates, args.view()));
-    }
+    if (!chosen) throwNoOverload(group, args.view());
     Value result =
         reflected(*group.type, group.name, [&] { return chosen->invoke(self, args.view()); });
     if (chosen->result.kind == ParamKind::Void) return 0;
@@ -137,9 +140,9 @@ int callMethods(lua_State* L, LuaBinder::MethodGroup& group, const Value& self, 
 
 int callInstanceMethod(lua_State* L) {
     auto& group = *upvalue<LuaBinder::MethodGroup>(L, 1);
-    // Objects of the method's own class carry the metatable in upvalue 2: one comparison.
+    // Objects of the method's own class carry the group's metatable: one pointer comparison.
     if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
-        bool exact = lua_rawequal(L, -1, lua_upvalueindex(2));
+        bool exact = lua_topointer(L, -1) == group.metatable;
         lua_pop(L, 1);
         if (exact)
             return callMethods(L, group, *static_cast<const Value*>(lua_touserdata(L, 1)), 2);
@@ -390,11 +393,13 @@ void LuaBinder::pushMethodTable(const TypeInfo& type, int instanceMetatable) {
         for (const MethodInfo* m : overloads)
             if (m->isStatic == statics) chosen.push_back(m);
         if (chosen.empty()) continue;
-        groups_.push_back(MethodGroup{this, &type, name, std::move(chosen)});
+        const void* metatable = statics ? nullptr : lua_topointer(L, instanceMetatable);
+        groups_.push_back(MethodGroup{this, &type, name, std::move(chosen), metatable});
         lua_pushlightuserdata(L, &groups_.back());
         if (statics) {
             lua_pushcclosure(L, luaGuardedFunction<callStaticMethod>, 1);
         } else {
+            // The upvalue keeps the metatable, and so the address compared, alive.
             lua_pushvalue(L, instanceMetatable);
             lua_pushcclosure(L, luaGuardedFunction<callInstanceMethod>, 2);
         }
@@ -632,7 +637,22 @@ void LuaBinder::push(const Value& value) {
     }
 }
 
+namespace {
+
+// Integral numbers in the int64 range read as integers. The range check comes first, so the
+// cast is defined; it avoids a floor() call per number.
+Value numberValue(double d) {
+    if (std::fabs(d) < 9.2e18 && static_cast<double>(static_cast<std::int64_t>(d)) == d)
+        return Value(static_cast<std::int64_t>(d));
+    return Value(d);
+}
+
+}  // namespace
+
 Value LuaBinder::toValue(int index) {
+    // Most arguments are numbers: they skip the general conversion.
+    lua_State* L = lua();
+    if (lua_type(L, index) == LUA_TNUMBER) return numberValue(lua_tonumber(L, index));
     return toValueAt(index, 0);
 }
 
@@ -644,12 +664,8 @@ Value LuaBinder::toValueAt(int index, int depth) {
             return {};
         case LUA_TBOOLEAN:
             return Value(lua_toboolean(L, index) != 0);
-        case LUA_TNUMBER: {
-            double d = lua_tonumber(L, index);
-            if (std::floor(d) == d && std::fabs(d) < 9.2e18)
-                return Value(static_cast<std::int64_t>(d));
-            return Value(d);
-        }
+        case LUA_TNUMBER:
+            return numberValue(lua_tonumber(L, index));
         case LUA_TSTRING: {
             std::size_t size = 0;
             const char* data = lua_tolstring(L, index, &size);

@@ -53,6 +53,8 @@ class LuaBinder {
         const TypeInfo* type;
         std::string name;
         std::vector<const MethodInfo*> overloads;
+        // Instance methods: the metatable of the class's own objects; null for statics.
+        const void* metatable;
     };
 
     lua_State* lua() const { return core_->lua; }
