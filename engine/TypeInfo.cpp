@@ -130,8 +130,7 @@ bool TypeInfo::isA(std::type_index type) const {
     return false;
 }
 
-void* TypeInfo::upcast(void* object, std::type_index target) const {
-    if (cppType_ == target) return object;
+void* TypeInfo::upcastToBase(void* object, std::type_index target) const {
     for (const BaseLink& link : bases_) {
         void* adjusted = link.upcast(object);
         if (link.type == target) return adjusted;

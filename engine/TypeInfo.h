@@ -93,7 +93,9 @@ class TypeInfo {
     bool isA(std::type_index type) const;
     bool isA(const TypeInfo* type) const { return type && isA(type->cppType()); }
     // A pointer to an object of this type, adjusted to the registered base or interface.
-    void* upcast(void* object, std::type_index target) const;
+    void* upcast(void* object, std::type_index target) const {
+        return cppType_ == target ? object : upcastToBase(object, target);
+    }
 
     const std::vector<ConstructorInfo>& constructors() const { return constructors_; }
     const std::vector<MethodInfo>& methods() const { return methods_; }
@@ -138,6 +140,7 @@ class TypeInfo {
     friend class EnumBuilder;
     friend class TypeRegistry;
 
+    void* upcastToBase(void* object, std::type_index target) const;
     void collectMethods(std::string_view name, std::vector<const MethodInfo*>& out) const;
 
     const TypeRegistry* registry_;

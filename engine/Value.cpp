@@ -33,16 +33,6 @@ bool Value::isNull() const {
     return kind() == ValueKind::Null;
 }
 
-std::int64_t Value::asInt() const {
-    if (kind() == ValueKind::Float) return static_cast<std::int64_t>(std::get<double>(data_));
-    return std::get<std::int64_t>(data_);
-}
-
-double Value::asFloat() const {
-    if (kind() == ValueKind::Int) return static_cast<double>(std::get<std::int64_t>(data_));
-    return std::get<double>(data_);
-}
-
 bool Value::operator==(const Value& other) const {
     if (isNull() || other.isNull()) return isNull() && other.isNull();
     bool numbers = (kind() == ValueKind::Int || kind() == ValueKind::Float) &&

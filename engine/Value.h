@@ -42,9 +42,15 @@ class Value {
     bool isNull() const;
 
     bool asBool() const { return std::get<bool>(data_); }
-    std::int64_t asInt() const;
+    std::int64_t asInt() const {
+        if (kind() == ValueKind::Float) return static_cast<std::int64_t>(std::get<double>(data_));
+        return std::get<std::int64_t>(data_);
+    }
     // Integers read as floats too.
-    double asFloat() const;
+    double asFloat() const {
+        if (kind() == ValueKind::Int) return static_cast<double>(std::get<std::int64_t>(data_));
+        return std::get<double>(data_);
+    }
     const std::string& asText() const { return std::get<std::string>(data_); }
     const ObjectHandle& asObject() const { return std::get<ObjectHandle>(data_); }
     const Array& asArray() const { return std::get<Array>(data_); }

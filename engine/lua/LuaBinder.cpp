@@ -54,9 +54,9 @@ class ArgBuffer {
     // Fills the buffer with the script values from `first` on.
     ArgBuffer(LuaBinder& binder, int first, std::size_t count) : count_(count) {
         if (count > kSmall) {
-            large_.reserve(count);
+            large_ = std::make_unique<Value[]>(count);
             for (std::size_t i = 0; i < count; ++i)
-                large_.push_back(binder.toValue(first + static_cast<int>(i)));
+                large_[i] = binder.toValue(first + static_cast<int>(i));
             return;
         }
         try {
@@ -73,7 +73,7 @@ class ArgBuffer {
     ArgBuffer& operator=(const ArgBuffer&) = delete;
 
     std::span<const Value> view() {
-        return count_ > kSmall ? std::span<const Value>(large_)
+        return count_ > kSmall ? std::span<const Value>(large_.get(), count_)
                                : std::span<const Value>(small(), count_);
     }
 
@@ -88,7 +88,8 @@ class ArgBuffer {
     std::size_t count_;
     std::size_t constructed_ = 0;
     alignas(Value) unsigned char storage_[kSmall * sizeof(Value)];
-    std::vector<Value> large_;
+    // Only allocated past the small size: no vector to tear down on the usual calls.
+    std::unique_ptr<Value[]> large_;
 };
 
 template <typename T>
