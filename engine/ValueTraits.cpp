@@ -23,14 +23,9 @@ void wrongKind(std::string_view expected, const Value& got) {
     throw ReflectionError("expected " + std::string(expected) + ", got " + what);
 }
 
-void expectKind(const Value& v, ValueKind kind, const char* expected) {
-    if (v.kind() != kind) wrongKind(expected, v);
-}
-
-void checkArgumentCount(std::size_t expected, std::size_t got) {
-    if (expected != got)
-        throw ReflectionError("expected " + std::to_string(expected) + " arguments, got " +
-                              std::to_string(got));
+void wrongArgumentCount(std::size_t expected, std::size_t got) {
+    throw ReflectionError("expected " + std::to_string(expected) + " arguments, got " +
+                          std::to_string(got));
 }
 
 }  // namespace engine::reflect

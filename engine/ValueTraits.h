@@ -51,7 +51,10 @@ concept ObjectClass = std::is_class_v<T> && !IsSpecial<std::remove_cv_t<T>>::val
 [[noreturn]] void wrongKind(std::string_view expected, const Value& got);
 // The registered name of a C++ type, or its readable C++ name.
 std::string typeName(const TypeRegistry& registry, std::type_index type);
-void expectKind(const Value& v, ValueKind kind, const char* expected);
+// The checks are inline, the messages out of line: the checks run on every reflected call.
+inline void expectKind(const Value& v, ValueKind kind, const char* expected) {
+    if (v.kind() != kind) wrongKind(expected, v);
+}
 
 template <typename T>
 std::shared_ptr<T> objectFrom(const Value& v, const TypeRegistry& r, bool nullable = true) {
@@ -327,7 +330,10 @@ typename Arg<A>::Stored argumentAt(std::span<const Value> args, const TypeRegist
     }
 }
 
-void checkArgumentCount(std::size_t expected, std::size_t got);
+[[noreturn]] void wrongArgumentCount(std::size_t expected, std::size_t got);
+inline void checkArgumentCount(std::size_t expected, std::size_t got) {
+    if (expected != got) wrongArgumentCount(expected, got);
+}
 
 template <typename R, typename... As, typename F, std::size_t... I>
 Value callIndexed(const TypeRegistry& r, [[maybe_unused]] std::span<const Value> args, F& f,
