@@ -28,6 +28,28 @@ struct LogCapture {
     }
 };
 
+// Script numbers reach native code as integers only when integral and within int64.
+TEST(LuaStateTest, NumbersReadAsIntegersOnlyWhenIntegral) {
+    luatest::FixtureState fixture;
+    struct Case {
+        const char* script;
+        engine::ValueKind kind;
+    };
+    const Case cases[] = {
+        {"return 7", engine::ValueKind::Int},      {"return -3", engine::ValueKind::Int},
+        {"return -0.0", engine::ValueKind::Int},   {"return 2^53", engine::ValueKind::Int},
+        {"return 2.5", engine::ValueKind::Float},  {"return -0.5", engine::ValueKind::Float},
+        {"return 1e19", engine::ValueKind::Float}, {"return -1e19", engine::ValueKind::Float},
+        {"return 1/0", engine::ValueKind::Float},  {"return 0/0", engine::ValueKind::Float},
+    };
+    for (const Case& c : cases) {
+        auto results = fixture.state->doString(c.script);
+        ASSERT_EQ(results.size(), 1u) << c.script;
+        EXPECT_EQ(results[0].kind(), c.kind) << c.script;
+    }
+    EXPECT_EQ(fixture.state->doString("return -2^40")[0].asInt(), -(std::int64_t(1) << 40));
+}
+
 TEST(LuaStateTest, RunsFilesAndRequiresFromTheFileMap) {
     luatest::FixtureState fixture;
     auto results = fixture.state->doFile("main");
