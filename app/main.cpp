@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "core/TimeManager.h"
-#include "engine/Application.h"
-#include "engine/Log.h"
-#include "engine/MainLoop.h"
-#include "engine/SceneManager.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
 #include "engine/render/RenderClasses.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlBackend.h"
+#include "engine/scene/MainLoop.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/UiClasses.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     }
     engine::Application::setPackageFolder(options.package);
     engine::RenderClasses::registerAll();
+    engine::UiClasses::registerAll();
     engine::RenderSystem::attach();
     // Headless unless a window is asked for; a screenshot without one draws offscreen.
     std::shared_ptr<engine::SdlBackend> backend;

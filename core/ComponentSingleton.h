@@ -8,13 +8,13 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Ref.h"
-#include "engine/Scene.h"
-#include "engine/SceneManager.h"
-#include "engine/Transform.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
 
 // Base of components of which the client wants exactly one: the one in the scene, or one made
 // on first use on its own object that survives scene loads. Main thread only.

@@ -1,6 +1,6 @@
 #include "core/GlobalVar.h"
 
-#include "engine/Time.h"
+#include "engine/time/Time.h"
 
 namespace {
 

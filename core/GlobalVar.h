@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/DateTime.h"
-#include "engine/Ref.h"
-#include "engine/Vector2.h"
-#include "engine/WallClock.h"
+#include "engine/core/Vector2.h"
+#include "engine/scene/Ref.h"
+#include "engine/time/DateTime.h"
+#include "engine/time/WallClock.h"
 
 class GameWorld;
 class MapDraw;

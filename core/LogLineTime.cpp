@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/WallClock.h"
+#include "engine/time/WallClock.h"
 
 std::string LogLineTime::now() {
     engine::DateTime t = engine::WallClock::localNow();

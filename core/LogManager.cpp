@@ -1,6 +1,6 @@
 #include "core/LogManager.h"
 
-#include "engine/Time.h"
+#include "engine/time/Time.h"
 
 LogManager& LogManager::getInstance() {
     static LogManager instance;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Bytes.h"
+#include "engine/core/Bytes.h"
 
 // One log record as one UDP datagram: the text and the stack trace, each prefixed with its byte
 // count as a 7-bit variable-length number (low group first), then the log type as a signed

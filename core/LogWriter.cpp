@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "engine/Application.h"
-#include "engine/FileSystem.h"
-#include "engine/Log.h"
-#include "engine/WallClock.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/storage/FileSystem.h"
+#include "engine/time/WallClock.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "engine/Delegate.h"
-#include "engine/Value.h"
+#include "engine/core/Delegate.h"
+#include "engine/reflect/Value.h"
 
 // The string-keyed event bus of native code, and the road of events to the scripts.
 // Main thread only.

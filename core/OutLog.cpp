@@ -6,9 +6,9 @@
 
 #include "core/LogLineTime.h"
 #include "core/LogRedactor.h"
-#include "engine/Application.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/FileSystem.h"
+#include "engine/platform/Application.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/storage/FileSystem.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Component.h"
 
 // Keeps the errors of the current scene in "outLog.txt" of the storage folder: errors,
 // exceptions and lines mentioning "LuaException" are collected by the log hook and appended once

@@ -1,7 +1,7 @@
 #include "core/QOR_ContainerUtil.h"
 
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 
 engine::GameObject* QOR_ContainerUtil::getConainer(const std::string& name) {
     engine::Ref<engine::GameObject>& entry = _dic[name];

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/Ref.h"
+#include "engine/scene/Ref.h"
 
 namespace engine {
 class GameObject;

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "engine/Quaternion.h"
-#include "engine/Vector3.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Vector3.h"
 
 // Fixed rotations, used as they stand (not normalised), and a far-away position.
 class QOR_Direction2D {

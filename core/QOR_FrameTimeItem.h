@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Delegate.h"
+#include "engine/core/Delegate.h"
 
 // One entry of a frame-timer group.
 class QOR_FrameTimeItem {

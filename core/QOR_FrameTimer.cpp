@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "core/QOR_FrameTimerManager.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "core/QOR_FrameTimeItem.h"
 #include "core/TimerEntryList.h"
-#include "engine/Delegate.h"
+#include "engine/core/Delegate.h"
 
 // A named group of frame-counted timer entries: one tick per pump. Registrations are keyed by
 // callback identity; an unregistered entry leaves the list at the group's next tick. Every

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Vector2.h"
+#include "engine/core/Vector2.h"
 
 // Angles, distances and normals on the ground plane. Angles are radians unless named degrees.
 class QOR_MathUtil {

@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "core/QOR_FrameTimerManager.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/time/Time.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Component.h"
 
 class LogWriter;
 namespace engine {

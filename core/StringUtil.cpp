@@ -3,8 +3,8 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "engine/Text.h"
-#include "engine/Utf8.h"
+#include "engine/codec/Strings.h"
+#include "engine/codec/Utf8.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ char16_t parseGroup(std::u16string_view group) {
         if (unit > 0x7F) throw std::invalid_argument("scrambled text has a non-hexadecimal group");
         ascii += static_cast<char>(unit);
     }
-    std::string_view digits = engine::Text::trim(ascii);
+    std::string_view digits = engine::Strings::trim(ascii);
     unsigned value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
     if (digits.empty() || ec != std::errc{} || end != digits.data() + digits.size()) {

@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/DateTimePattern.h"
-#include "engine/Log.h"
-#include "engine/Text.h"
-#include "engine/WallClock.h"
+#include "engine/codec/Strings.h"
+#include "engine/core/Log.h"
+#include "engine/time/DateTimePattern.h"
+#include "engine/time/WallClock.h"
 
 using engine::DateTime;
 using engine::WallClock;
@@ -21,7 +21,7 @@ constexpr std::int64_t Utc8Seconds = 8 * 3600;
 // A decimal integer with optional blanks around it and an optional sign.
 template <typename T>
 T parseInteger(std::string_view text) {
-    std::string_view digits = engine::Text::trim(text);
+    std::string_view digits = engine::Strings::trim(text);
     bool plus = !digits.empty() && digits.front() == '+';
     if (plus) digits.remove_prefix(1);
     T value{};
@@ -110,7 +110,7 @@ std::int64_t TimeManager::FromDataTime(DateTime datetime) {
 }
 
 std::int32_t TimeManager::timeOfDay(std::string_view time, int daysAhead) const {
-    std::vector<std::string_view> parts = engine::Text::split(time, ':');
+    std::vector<std::string_view> parts = engine::Strings::split(time, ':');
     std::int32_t now = static_cast<std::int32_t>(NowUtcTime());
     if (parts.size() != 2) return now;
     DateTime day = FromUnixTime(now).date().addDays(daysAhead);

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/DateTime.h"
-#include "engine/Vector3.h"
+#include "engine/core/Vector3.h"
+#include "engine/time/DateTime.h"
 
 // The client's clock: the offset between the server's clock and the device's, the
 // server-corrected Unix time, conversions between Unix times and dates (device zone and the

@@ -5,9 +5,9 @@
 
 #include "core/TimeManager.h"
 #include "data/LanUtil.h"
-#include "engine/DateTime.h"
-#include "engine/DateTimePattern.h"
-#include "engine/WallClock.h"
+#include "engine/time/DateTime.h"
+#include "engine/time/DateTimePattern.h"
+#include "engine/time/WallClock.h"
 #include "resources/StringCache.h"
 
 using engine::DateTime;

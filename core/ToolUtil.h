@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Color32.h"
+#include "engine/core/Color32.h"
 
 // Item-quality colours, equipment slot numbers and a clock text.
 class ToolUtil {

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "engine/GameObject.h"
-#include "engine/Md5.h"
-#include "engine/Transform.h"
+#include "engine/codec/Md5.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/RectTransform.h"
 
 std::string utility::Md5Sum(const std::string& fullpath) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Vector2.h"
+#include "engine/core/Vector2.h"
 
 namespace engine {
 class GameObject;

@@ -4,8 +4,8 @@
 #include <array>
 #include <charconv>
 
-#include "engine/Text.h"
-#include "engine/Utf8.h"
+#include "engine/codec/Strings.h"
+#include "engine/codec/Utf8.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ void replacePlaceholder(std::string& text, std::string_view key, std::string_vie
     std::string placeholder;
     placeholder.reserve(key.size() + 2);
     placeholder.append("{").append(key).append("}");
-    engine::Text::replaceAll(text, placeholder, value);
+    engine::Strings::replaceAll(text, placeholder, value);
 }
 
 // The value as text: booleans as True and False, numbers in their shortest exact form; other
@@ -146,14 +146,14 @@ bool LanUtil::isNumber(std::string_view str) {
 
 void LanUtil::setData(std::string_view content) {
     if (!keyValue) keyValue.emplace();
-    std::string text(engine::Text::trim(content));
+    std::string text(engine::Strings::trim(content));
     if (text.empty()) return;
-    engine::Text::replaceAll(text, "\r\n", "\n");
-    for (std::string_view rawLine : engine::Text::split(text, '\n')) {
+    engine::Strings::replaceAll(text, "\r\n", "\n");
+    for (std::string_view rawLine : engine::Strings::split(text, '\n')) {
         std::string line(rawLine);
-        engine::Text::replaceAll(line, "\\n", "\n");
-        if (engine::Text::trim(line).empty()) continue;
-        std::vector<std::string_view> pieces = engine::Text::split(line, '=');
+        engine::Strings::replaceAll(line, "\\n", "\n");
+        if (engine::Strings::trim(line).empty()) continue;
+        std::vector<std::string_view> pieces = engine::Strings::split(line, '=');
         if (pieces.size() < 2 || pieces.size() > 3) continue;
         std::string key(pieces[0]);
         if (keyValue->contains(key)) continue;

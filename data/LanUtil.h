@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Value.h"
+#include "engine/reflect/Value.h"
 
 // Text utilities shared across the client: placeholder formatting and concatenation through
 // shared builders, display length, a digit test and a key=value text table. Main thread only;

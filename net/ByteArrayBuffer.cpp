@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "net/LittleEndian.h"
 
 void ByteArrayBuffer::clear() {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 ByteBuffer::ByteBuffer() : m_arrBytes(INIT_BUFF_SIZE) {}
 

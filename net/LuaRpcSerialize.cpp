@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/LuaState.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "net/LuaRpcUtilis.h"
 
 namespace {

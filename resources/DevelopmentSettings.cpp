@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "engine/Application.h"
-#include "engine/JsonReader.h"
-#include "engine/Log.h"
+#include "engine/codec/JsonReader.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
 
 namespace {
 

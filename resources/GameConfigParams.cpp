@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "engine/Application.h"
-#include "engine/FileSystem.h"
-#include "engine/Log.h"
-#include "engine/UrlCodec.h"
+#include "engine/codec/UrlCodec.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/storage/FileSystem.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "resources/ServerConfig.h"
 
-#include "engine/KeyValueStore.h"
+#include "engine/storage/KeyValueStore.h"
 #include "resources/DevelopmentSettings.h"
 
 void ServerConfig::userID(std::string value) {

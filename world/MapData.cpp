@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "world/QOR_MapConfig.h"
 #include "world/Rounding.h"
 

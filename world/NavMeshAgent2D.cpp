@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "world/Rounding.h"
 
 int NavMeshAgent2D::pathSessionId = 0;

@@ -4,7 +4,7 @@
 
 #include "core/GlobalVar.h"
 #include "core/QOR_MathUtil.h"
-#include "engine/Application.h"
+#include "engine/platform/Application.h"
 #include "world/MapData.h"
 #include "world/Rounding.h"
 

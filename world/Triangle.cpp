@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/DebugDraw.h"
+#include "engine/render/DebugDraw.h"
 
 Triangle::Triangle(Vec2 pA, Vec2 pB, Vec2 pC) {
     SetPoints(pA, pB, pC);

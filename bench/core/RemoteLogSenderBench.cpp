@@ -5,11 +5,11 @@
 
 #include "core/LogWriter.h"
 #include "core/RemoteLogSender.h"
-#include "engine/Application.h"
-#include "engine/FileSystem.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/MainLoop.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/MainLoop.h"
+#include "engine/storage/FileSystem.h"
 
 // Main-thread cost of one log line with the daily file on and UDP off; the writes themselves
 // happen on the writer's thread and are waited for outside the timing.

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "world/MapData.h"
 
 namespace {

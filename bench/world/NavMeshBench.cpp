@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "world/NavMeshAgent2D.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <new>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/lua/LuaFunction.h"
 #include "engine/lua/LuaState.h"
 

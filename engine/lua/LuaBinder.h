@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/TypeRegistry.h"
-#include "engine/Value.h"
 #include "engine/lua/LuaStateCore.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/reflect/Value.h"
 
 struct lua_State;
 

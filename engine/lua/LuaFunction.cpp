@@ -2,7 +2,7 @@
 
 #include <luajit-2.1/lua.hpp>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/lua/LuaBinder.h"
 #include "engine/lua/LuaState.h"
 

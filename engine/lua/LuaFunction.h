@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/Value.h"
 #include "engine/lua/LuaRef.h"
+#include "engine/reflect/Value.h"
 
 namespace engine {
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
 #include "engine/lua/LuaState.h"
+#include "engine/time/Time.h"
 
 namespace engine {
 

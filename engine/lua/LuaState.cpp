@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/lua/LuaBinder.h"
 #include "engine/lua/LuaFrameScript.h"
 #include "engine/lua/LuaProtobuf.h"

@@ -10,11 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/TypeRegistry.h"
-#include "engine/Value.h"
 #include "engine/lua/LuaFunction.h"
 #include "engine/lua/LuaScriptError.h"
 #include "engine/lua/LuaStateCore.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/reflect/Value.h"
 
 struct lua_State;
 

@@ -1,16 +1,16 @@
 #include "engine/render/Camera.h"
 
-#include "engine/ComponentFields.h"
 #include "engine/render/EnumField.h"
+#include "engine/scene/ComponentFields.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "engine/Application.h"
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
+#include "engine/platform/Application.h"
 #include "engine/render/ActiveList.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 
 namespace engine {
 

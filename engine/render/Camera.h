@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/Color.h"
-#include "engine/Component.h"
-#include "engine/Quaternion.h"
-#include "engine/Rect.h"
-#include "engine/Vector3.h"
-#include "engine/render/Ray.h"
+#include "engine/core/Color.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Vector3.h"
+#include "engine/physics/Ray.h"
 #include "engine/render/RenderFrame.h"
 #include "engine/render/Shader.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Color.h"
-#include "engine/Rect.h"
-#include "engine/Texture.h"
-#include "engine/Vector2.h"
-#include "engine/Vector3.h"
+#include "engine/assets/Texture.h"
+#include "engine/core/Color.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ComponentFields.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/scene/ComponentFields.h"
 
 namespace engine {
 

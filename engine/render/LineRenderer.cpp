@@ -1,6 +1,6 @@
 #include "engine/render/LineRenderer.h"
 
-#include "engine/Transform.h"
+#include "engine/scene/Transform.h"
 
 namespace engine {
 

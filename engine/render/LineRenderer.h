@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/Color.h"
-#include "engine/Vector3.h"
+#include "engine/core/Color.h"
+#include "engine/core/Vector3.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Color.h"
-#include "engine/Texture.h"
-#include "engine/Vector2.h"
+#include "engine/assets/Texture.h"
+#include "engine/core/Color.h"
+#include "engine/core/Vector2.h"
 #include "engine/render/Shader.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
-#include "engine/Time.h"
 #include "engine/render/ParticleSystemRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/time/Time.h"
 
 namespace engine {
 

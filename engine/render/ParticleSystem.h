@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "engine/Color.h"
-#include "engine/Component.h"
-#include "engine/Vector3.h"
+#include "engine/core/Color.h"
+#include "engine/core/Vector3.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/render/Primitive.h"
 
-#include "engine/GameObject.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/render/ColliderHooks.h"
+#include "engine/physics/ColliderHooks.h"
 
 namespace engine {
 

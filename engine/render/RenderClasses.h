@@ -2,8 +2,8 @@
 
 namespace engine {
 
-// Makes the rendering and UI components known by class name ("engine.Camera",
-// "engine.ui.Image"), for scenes and templates that name them.
+// Makes the rendering components known by class name ("engine.Camera"), for scenes and
+// templates that name them.
 class RenderClasses {
   public:
     static void registerAll();

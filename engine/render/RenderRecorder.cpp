@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/Application.h"
-#include "engine/GameObject.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WorldPlacement.h"
-#include "engine/ui/CanvasDrawing.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/time/Time.h"
 
 namespace engine {
 
@@ -27,6 +26,16 @@ struct Scratch {
     std::vector<std::pair<float, std::size_t>> depths;
     std::vector<std::size_t> order;
 };
+
+struct CanvasDrawing {
+    RenderRecorder::CameraCanvasesFn forCamera = nullptr;
+    RenderRecorder::OverlayCanvasesFn overlay = nullptr;
+};
+
+CanvasDrawing& canvasDrawing() {
+    static CanvasDrawing hooks;
+    return hooks;
+}
 
 Scratch& scratch() {
     static Scratch s;
@@ -89,11 +98,11 @@ const RenderFrame& RenderRecorder::record() {
         pass.viewport = camera->pixelRect();
         pass.depth = static_cast<int>(camera->depth());
         recordRenderers(*camera, pass);
-        CanvasDrawing::recordForCamera(*camera, pass);
+        if (canvasDrawing().forCamera) canvasDrawing().forCamera(*camera, pass);
         camera->runPostRender(pass);
     }
     frame.passes.resize(passes);
-    CanvasDrawing::recordOverlay(frame);
+    if (canvasDrawing().overlay) canvasDrawing().overlay(frame);
     frame.debugLines = DebugDraw::lines();
     DebugDraw::clear();
     return frame;
@@ -105,6 +114,10 @@ const RenderFrame& RenderRecorder::lastFrame() {
 
 void RenderRecorder::reset() {
     frameStore() = {};
+}
+
+void RenderRecorder::setCanvasDrawing(CameraCanvasesFn forCamera, OverlayCanvasesFn overlay) {
+    canvasDrawing() = {forCamera, overlay};
 }
 
 }  // namespace engine

@@ -14,6 +14,13 @@ class RenderRecorder {
     // The frame recorded last (empty before the first).
     static const RenderFrame& lastFrame();
     static void reset();
+
+    // What the UI toolkit draws: its canvases within each camera's pass and the overlay
+    // canvases after every camera. Plugged in from the UI side so that rendering does not know
+    // it; reset() keeps them.
+    using CameraCanvasesFn = void (*)(const Camera&, CameraPass&);
+    using OverlayCanvasesFn = void (*)(RenderFrame&);
+    static void setCanvasDrawing(CameraCanvasesFn forCamera, OverlayCanvasesFn overlay);
 };
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #include "engine/render/RenderSystem.h"
 
-#include "engine/Input.h"
-#include "engine/MainLoop.h"
+#include "engine/platform/Input.h"
 #include "engine/render/RenderRecorder.h"
+#include "engine/scene/MainLoop.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
 #include "engine/render/Renderer.h"
 
-#include "engine/ComponentFields.h"
 #include "engine/render/EnumField.h"
+#include "engine/scene/ComponentFields.h"
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
 #include "engine/render/ActiveList.h"
+#include "engine/scene/GameObject.h"
 
 namespace engine {
 

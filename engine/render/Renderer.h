@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
 #include "engine/render/DrawCommand.h"
 #include "engine/render/Material.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 

@@ -8,11 +8,11 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/Application.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/Utf8.h"
-#include "engine/ui/Font.h"
+#include "engine/assets/Font.h"
+#include "engine/codec/Utf8.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/Texture.h"
+#include "engine/assets/Texture.h"
 #include "engine/render/RenderBackend.h"
 
 struct SDL_Renderer;

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "engine/Color.h"
-#include "engine/Sprite.h"
+#include "engine/assets/Sprite.h"
+#include "engine/core/Color.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/render/Renderer.h"
-#include "engine/ui/TextLayout.h"
+#include "engine/render/TextLayout.h"
 
 namespace engine {
 

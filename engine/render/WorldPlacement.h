@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Quaternion.h"
-#include "engine/Transform.h"
-#include "engine/Vector3.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Vector3.h"
+#include "engine/scene/Transform.h"
 
 namespace engine {
 

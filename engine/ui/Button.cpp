@@ -1,6 +1,6 @@
 #include "engine/ui/Button.h"
 
-#include "engine/Time.h"
+#include "engine/time/Time.h"
 
 namespace engine {
 

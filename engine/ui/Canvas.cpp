@@ -1,21 +1,30 @@
 #include "engine/ui/Canvas.h"
 
-#include "engine/ComponentFields.h"
 #include "engine/render/EnumField.h"
+#include "engine/scene/ComponentFields.h"
 
 #include <algorithm>
 
-#include "engine/Application.h"
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
+#include "engine/platform/Application.h"
 #include "engine/render/ActiveList.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderRecorder.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/CanvasDrawing.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
 
 namespace {
+
+// Plugged in as the program loads: any program that makes canvases links this file.
+const bool canvasesDrawn = [] {
+    RenderRecorder::setCanvasDrawing(&CanvasDrawing::recordForCamera,
+                                     &CanvasDrawing::recordOverlay);
+    return true;
+}();
 
 void collectBelow(const Transform& t, std::vector<Graphic*>& out) {
     for (std::size_t i = 0; i < t.childCount(); ++i) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/WorldPlacement.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Mask.h"

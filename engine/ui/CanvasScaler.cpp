@@ -1,13 +1,13 @@
 #include "engine/ui/CanvasScaler.h"
 
-#include "engine/ComponentFields.h"
 #include "engine/render/EnumField.h"
+#include "engine/scene/ComponentFields.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Application.h"
-#include "engine/GameObject.h"
+#include "engine/platform/Application.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/Input.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/platform/Input.h"
 #include "engine/render/ActiveList.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Transform.h"
+#include "engine/time/Time.h"
 #include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/PhysicsRaycaster.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/Transform.h"
+#include "engine/scene/Transform.h"
 
 namespace engine {
 

@@ -1,13 +1,13 @@
 #include "engine/ui/Graphic.h"
 
-#include "engine/ComponentFields.h"
 #include "engine/render/EnumField.h"
+#include "engine/scene/ComponentFields.h"
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"

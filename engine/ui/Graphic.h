@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "engine/Color.h"
-#include "engine/Component.h"
-#include "engine/Rect.h"
+#include "engine/core/Color.h"
+#include "engine/core/Rect.h"
 #include "engine/render/DrawCommand.h"
 #include "engine/render/Material.h"
-#include "engine/ui/VertexHelper.h"
+#include "engine/render/VertexHelper.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 

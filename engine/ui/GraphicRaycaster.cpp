@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/Transform.h"
 #include "engine/render/ActiveList.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "engine/Sprite.h"
+#include "engine/assets/Sprite.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {

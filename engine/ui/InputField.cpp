@@ -1,13 +1,13 @@
 #include "engine/ui/InputField.h"
 
-#include "engine/ComponentFields.h"
 #include "engine/render/EnumField.h"
+#include "engine/scene/ComponentFields.h"
 
 #include <algorithm>
 
-#include "engine/Input.h"
-#include "engine/Time.h"
-#include "engine/Utf8.h"
+#include "engine/codec/Utf8.h"
+#include "engine/platform/Input.h"
+#include "engine/time/Time.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Ref.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEvent.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/Component.h"
-#include "engine/ComponentFields.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentFields.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 #include "engine/ui/LayoutGroup.h"
 
-#include "engine/ComponentFields.h"
 #include "engine/render/EnumField.h"
+#include "engine/scene/ComponentFields.h"
 
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/Text.h"
 

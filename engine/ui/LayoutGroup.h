@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/render/TextGenerationSettings.h"
+#include "engine/scene/Component.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/TextGenerationSettings.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/ComponentFields.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentFields.h"
 
 namespace engine {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/physics/ColliderHooks.h"
 #include "engine/render/ActiveList.h"
 #include "engine/render/Camera.h"
-#include "engine/render/ColliderHooks.h"
 
 namespace engine {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Ref.h"
-#include "engine/Vector2.h"
+#include "engine/core/Vector2.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/RaycastResult.h"
 
 namespace engine {

@@ -1,13 +1,13 @@
 #include "engine/ui/RectTransform.h"
 
-#include "engine/ComponentFields.h"
 #include "engine/render/EnumField.h"
+#include "engine/scene/ComponentFields.h"
 
 #include <cmath>
 
-#include "engine/GameObject.h"
-#include "engine/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 
 namespace engine {
 

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "engine/Component.h"
-#include "engine/Rect.h"
-#include "engine/Vector2.h"
-#include "engine/Vector3.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 

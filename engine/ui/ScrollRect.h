@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/Ref.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/EventHandler.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIEvent.h"

@@ -1,9 +1,9 @@
 #include "engine/ui/Selectable.h"
 
-#include "engine/ComponentFields.h"
 #include "engine/render/EnumField.h"
+#include "engine/scene/ComponentFields.h"
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Color.h"
-#include "engine/Component.h"
-#include "engine/Ref.h"
+#include "engine/core/Color.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/EventHandler.h"
 #include "engine/ui/Graphic.h"
 

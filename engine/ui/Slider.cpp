@@ -1,7 +1,7 @@
 #include "engine/ui/Slider.h"
 
-#include "engine/ComponentFields.h"
 #include "engine/render/EnumField.h"
+#include "engine/scene/ComponentFields.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "engine/ui/Text.h"
 
-#include "engine/ComponentFields.h"
 #include "engine/render/EnumField.h"
+#include "engine/scene/ComponentFields.h"
 
 #include "engine/ui/RectTransform.h"
 

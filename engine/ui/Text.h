@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/TextLayout.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/TextLayout.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/Delegate.h"
+#include "engine/core/Delegate.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Object.h"
-#include "engine/SceneManager.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/SceneManager.h"
 #include "support/SceneTreeTest.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/SceneData.h"
-#include "engine/GameObject.h"
-#include "engine/Time.h"
+#include "engine/scene/GameObject.h"
+#include "engine/time/Time.h"
 #include "support/FakeWallClock.h"
 
 using engine::DateTime;

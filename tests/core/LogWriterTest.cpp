@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LoggingTestSupport.h"
-#include "engine/DateTime.h"
+#include "engine/time/DateTime.h"
 #include "support/FakeWallClock.h"
 
 namespace {

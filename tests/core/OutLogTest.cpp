@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "LoggingTestSupport.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/GameObject.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
 
 namespace {
 

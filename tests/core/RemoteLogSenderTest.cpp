@@ -8,7 +8,7 @@
 #include "LoggingTestSupport.h"
 #include "core/LogPacket.h"
 #include "core/LogRedactor.h"
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 #include "support/TestHttpServer.h"
 #include "support/UdpReceiver.h"
 

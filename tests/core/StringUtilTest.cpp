@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/Utf8.h"
+#include "engine/codec/Utf8.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/DateTime.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/time/DateTime.h"
 #include "support/FakeWallClock.h"
 
 using engine::DateTime;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/QOR_FrameTimerManager.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/core/Log.h"
+#include "engine/time/Time.h"
 
 // Fresh timer registry, the manual clock at 0 and the log lines of each test.
 class TimerTest : public ::testing::Test {

@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Transform.h"
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "support/SceneTreeTest.h"
 #include "support/TempFolder.h"

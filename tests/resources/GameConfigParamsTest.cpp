@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "engine/Application.h"
-#include "engine/FileSystem.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/storage/FileSystem.h"
 #include "support/TempFolder.h"
 
 namespace {

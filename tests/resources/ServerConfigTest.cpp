@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Application.h"
-#include "engine/FileSystem.h"
-#include "engine/KeyValueStore.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/storage/FileSystem.h"
+#include "engine/storage/KeyValueStore.h"
 #include "resources/DevelopmentSettings.h"
 #include "support/TempFolder.h"
 

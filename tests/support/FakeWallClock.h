@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/DateTime.h"
-#include "engine/WallClock.h"
+#include "engine/time/DateTime.h"
+#include "engine/time/WallClock.h"
 
 // A calendar clock and time zone for tests, installed for its lifetime. The clock only moves
 // when told to.

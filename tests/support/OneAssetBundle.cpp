@@ -1,6 +1,6 @@
 #include "OneAssetBundle.h"
 
-#include "engine/BundlePacker.h"
+#include "engine/assets/BundlePacker.h"
 
 namespace testsupport {
 

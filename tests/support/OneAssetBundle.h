@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/Asset.h"
-#include "engine/Bundle.h"
-#include "engine/Bytes.h"
+#include "engine/assets/Asset.h"
+#include "engine/assets/Bundle.h"
+#include "engine/core/Bytes.h"
 
 namespace testsupport {
 

@@ -1,9 +1,9 @@
 #include "support/SceneTreeTest.h"
 
-#include "engine/Log.h"
-#include "engine/MainLoop.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/core/Log.h"
+#include "engine/scene/MainLoop.h"
+#include "engine/scene/Transform.h"
+#include "engine/time/Time.h"
 
 void SceneTreeTest::SetUp() {
     engine::Log::setMainThread();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/scene/GameObject.h"
 
 // A fresh, empty engine scene per test, with a helper to build small trees and the error lines
 // logged meanwhile.

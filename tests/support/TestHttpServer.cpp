@@ -5,10 +5,10 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "engine/FileSystem.h"
-#include "engine/Log.h"
-#include "engine/PathValidator.h"
-#include "engine/UrlCodec.h"
+#include "engine/codec/UrlCodec.h"
+#include "engine/core/Log.h"
+#include "engine/storage/FileSystem.h"
+#include "engine/storage/PathValidator.h"
 
 namespace testsupport {
 

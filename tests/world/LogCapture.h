@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 // Collects the log lines written while it lives, with the echo to stderr off.
 class LogCapture {

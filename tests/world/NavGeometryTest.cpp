@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VecPrinting.h"
-#include "engine/DebugDraw.h"
+#include "engine/render/DebugDraw.h"
 #include "world/Line2D.h"
 #include "world/Triangle.h"
 

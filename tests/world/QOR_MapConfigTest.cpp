@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/GlobalVar.h"
-#include "engine/Application.h"
+#include "engine/platform/Application.h"
 #include "world/MapData.h"
 #include "world/QOR_MapConfig.h"
 #include "world/QOR_SceneRange.h"

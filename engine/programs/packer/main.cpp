@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/BundlePacker.h"
-#include "engine/Log.h"
+#include "engine/assets/BundlePacker.h"
+#include "engine/core/Log.h"
 
 // packer SOURCE OUTPUT [PLATFORM]: bundles from SOURCE's bundle folders, plain files copied,
 // the manifest bundle named PLATFORM (default "Android").

@@ -1,0 +1,283 @@
+#include "engine/scene/MainLoop.h"
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/DelayedCalls.h"
+#include "engine/scene/Messenger.h"
+#include "engine/scene/Routine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+namespace {
+
+struct LoopState {
+    // Components in the order they started running; null where one stopped (compacted later).
+    std::vector<Component*> running;
+    std::size_t stopped = 0;
+    std::vector<std::weak_ptr<Object>> destroyQueue;
+    std::vector<std::function<void()>> endOfFrame;
+    std::function<void()> draw;
+    std::vector<std::weak_ptr<RoutineFrame>> routines;
+    DelayedCalls delayed;
+    FramePhase phase = FramePhase::Idle;
+};
+
+LoopState& state() {
+    static LoopState s;
+    return s;
+}
+
+struct FrameStep {
+    std::string name;
+    FramePhase phase;
+    std::function<void()> step;
+};
+
+struct FrameSteps {
+    std::vector<FrameStep> list;
+    // While steps run, removed ones are only emptied and go once the run is over.
+    bool running = false;
+};
+
+FrameSteps& frameSteps() {
+    static FrameSteps steps;
+    return steps;
+}
+
+void runFrameSteps(FramePhase phase) {
+    auto& steps = frameSteps();
+    steps.running = true;
+    for (std::size_t i = 0; i < steps.list.size(); ++i) {
+        if (steps.list[i].phase != phase || !steps.list[i].step) continue;
+        // A copy: the step may add steps while it runs.
+        auto step = steps.list[i].step;
+        step();
+    }
+    steps.running = false;
+    std::erase_if(steps.list, [](const FrameStep& s) { return !s.step; });
+}
+
+}  // namespace
+
+// The frame's steps; a member of MainLoop, so it may reach the components' bookkeeping.
+struct MainLoop::FrameRunner {
+    template <typename Call>
+    static void forEachStarted(Call call) {
+        auto& running = state().running;
+        // New components go to the end and wait for their Start in the next frame.
+        std::size_t count = running.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* component = running[i];
+            if (component && component->started_ && !component->isDestroying()) call(component);
+        }
+    }
+
+    static void startNewComponents() {
+        auto& running = state().running;
+        std::size_t count = running.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* component = running[i];
+            if (!component || component->started_ || component->isDestroying()) continue;
+            component->started_ = true;
+            component->safeCall(&Component::Start, "Start");
+        }
+    }
+
+    static void fixedSteps() {
+        // A small tolerance so that steps summing to the frame time are not put off by rounding.
+        while (Time::fixedTime() + Time::fixedDeltaTime() <= Time::time() + 1e-9) {
+            Time::beginFixedStep();
+            forEachStarted(
+                [](Component* c) { c->safeCall(&Component::FixedUpdate, "FixedUpdate"); });
+            Time::endFixedStep();
+        }
+    }
+
+    static void resumeRoutines(FramePhase phase) {
+        auto& routines = state().routines;
+        std::size_t count = routines.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            auto frame = routines[i].lock();
+            if (!frame || frame->done() || frame->owner()->isDestroying()) continue;
+            frame->resumeIfDue(phase);
+        }
+    }
+
+    static void destroyQueued() {
+        auto& queue = state().destroyQueue;
+        // OnDestroy may destroy more; those go in the same frame.
+        while (!queue.empty()) {
+            auto batch = std::move(queue);
+            queue.clear();
+            for (auto& weak : batch) {
+                if (auto object = weak.lock()) object->teardown();
+            }
+        }
+    }
+
+    static void runEndOfFrameWork() {
+        auto work = std::move(state().endOfFrame);
+        state().endOfFrame.clear();
+        for (auto& item : work) item();
+    }
+
+    static void compact() {
+        auto& s = state();
+        std::erase_if(s.routines, [](const auto& weak) {
+            auto frame = weak.lock();
+            return !frame || frame->done();
+        });
+        if (s.stopped == 0) return;
+        std::size_t kept = 0;
+        for (Component* component : s.running) {
+            if (!component) continue;
+            component->liveIndex_ = kept;
+            s.running[kept++] = component;
+        }
+        s.running.resize(kept);
+        s.stopped = 0;
+    }
+
+    static void quitAll() {
+        auto running = state().running;
+        for (Component* component : running) {
+            if (component) component->safeCall(&Component::OnApplicationQuit, "OnApplicationQuit");
+        }
+    }
+};
+
+FramePhase MainLoop::phase() {
+    return state().phase;
+}
+
+void MainLoop::runFrame() {
+    auto& s = state();
+    if (s.phase != FramePhase::Idle) {
+        Log::error("a frame cannot start inside another frame");
+        return;
+    }
+    FrameRunner::compact();
+    Time::beginFrame();
+    Log::deliverPending();
+    Messenger::deliverPending();
+    s.phase = FramePhase::Start;
+    FrameRunner::startNewComponents();
+    s.phase = FramePhase::FixedUpdate;
+    FrameRunner::fixedSteps();
+    s.phase = FramePhase::Update;
+    FrameRunner::forEachStarted([](Component* c) { c->safeCall(&Component::Update, "Update"); });
+    runFrameSteps(FramePhase::Update);
+    s.phase = FramePhase::Routines;
+    FrameRunner::resumeRoutines(FramePhase::Routines);
+    s.delayed.run(Time::time());
+    s.phase = FramePhase::LateUpdate;
+    FrameRunner::forEachStarted(
+        [](Component* c) { c->safeCall(&Component::LateUpdate, "LateUpdate"); });
+    runFrameSteps(FramePhase::LateUpdate);
+    s.phase = FramePhase::EndOfFrame;
+    FrameRunner::resumeRoutines(FramePhase::EndOfFrame);
+    FrameRunner::runEndOfFrameWork();
+    FrameRunner::destroyQueued();
+    SceneManager::loadPending();
+    s.phase = FramePhase::Draw;
+    if (s.draw) s.draw();
+    s.phase = FramePhase::Idle;
+    FrameRunner::compact();
+}
+
+long MainLoop::run(long maxFrames, double maxSeconds) {
+    using Clock = std::chrono::steady_clock;
+    auto start = Clock::now();
+    auto nextFrame = start;
+    long frames = 0;
+    while (!Application::isQuitRequested() && (maxFrames < 0 || frames < maxFrames)) {
+        if (maxSeconds >= 0 &&
+            std::chrono::duration<double>(Clock::now() - start).count() >= maxSeconds)
+            break;
+        runFrame();
+        ++frames;
+        int rate = Application::targetFrameRate();
+        if (rate <= 0) continue;
+        nextFrame +=
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+        auto now = Clock::now();
+        // After a stall, pace from now instead of racing to catch up.
+        if (nextFrame < now) nextFrame = now;
+        std::this_thread::sleep_until(nextFrame);
+    }
+    return frames;
+}
+
+void MainLoop::shutdown() {
+    FrameRunner::quitAll();
+    KeyValueStore::save();
+    SceneManager::reset();
+    FrameRunner::destroyQueued();
+    FrameRunner::compact();
+}
+
+void MainLoop::reset() {
+    SceneManager::reset();
+    auto& s = state();
+    s.destroyQueue.clear();
+    s.endOfFrame.clear();
+    s.draw = nullptr;
+    s.routines.clear();
+    s.delayed.clear();
+    s.phase = FramePhase::Idle;
+    FrameRunner::compact();
+}
+
+void MainLoop::setDrawHook(std::function<void()> draw) {
+    state().draw = std::move(draw);
+}
+void MainLoop::atEndOfFrame(std::function<void()> work) {
+    state().endOfFrame.push_back(std::move(work));
+}
+void MainLoop::setFrameStep(std::string name, FramePhase phase, std::function<void()> step) {
+    removeFrameStep(name);
+    frameSteps().list.push_back({std::move(name), phase, std::move(step)});
+}
+void MainLoop::removeFrameStep(std::string_view name) {
+    auto& steps = frameSteps();
+    for (auto& s : steps.list) {
+        if (s.name == name) s.step = nullptr;
+    }
+    if (!steps.running) std::erase_if(steps.list, [](const FrameStep& s) { return !s.step; });
+}
+DelayedCalls& MainLoop::delayedCalls() {
+    return state().delayed;
+}
+std::size_t MainLoop::runningCount() {
+    return state().running.size() - state().stopped;
+}
+
+void MainLoop::addRunning(Component* component) {
+    component->liveIndex_ = state().running.size();
+    state().running.push_back(component);
+}
+
+void MainLoop::removeRunning(Component* component) {
+    auto& running = state().running;
+    if (component->liveIndex_ < running.size() && running[component->liveIndex_] == component) {
+        running[component->liveIndex_] = nullptr;
+        ++state().stopped;
+    }
+}
+
+void MainLoop::queueDestroy(Object* object) {
+    state().destroyQueue.push_back(object->weak_from_this());
+}
+
+void MainLoop::addRoutine(const std::shared_ptr<RoutineFrame>& frame) {
+    state().routines.push_back(frame);
+}
+
+}  // namespace engine

@@ -1,0 +1,146 @@
+#include "engine/storage/KeyValueStore.h"
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Web callbacks may read settings too, so every access holds the lock.
+struct Store {
+    std::mutex mutex;
+    bool loaded = false;
+    Json values = Json::object();
+};
+
+Store& store() {
+    static Store s;
+    return s;
+}
+
+std::filesystem::path filePath() {
+    return Application::storageFolder() / KeyValueStore::kFileName;
+}
+
+Json readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Json::object();
+    std::stringstream text;
+    text << in.rdbuf();
+    Json values = Json::parse(text.str(), nullptr, false);
+    if (values.is_discarded() || !values.is_object()) {
+        Log::warning("settings file " + path.string() + " is damaged; starting with no settings");
+        return Json::object();
+    }
+    // Only the kinds the store writes count.
+    for (auto it = values.begin(); it != values.end();) {
+        it = it->is_number() || it->is_string() ? std::next(it) : values.erase(it);
+    }
+    return values;
+}
+
+// Runs with the lock held.
+Json& values() {
+    Store& s = store();
+    if (!s.loaded) {
+        s.values = readFile(filePath());
+        s.loaded = true;
+    }
+    return s.values;
+}
+
+template <typename Fn>
+auto locked(Fn fn) {
+    std::lock_guard lock(store().mutex);
+    return fn(values());
+}
+
+}  // namespace
+
+int KeyValueStore::getInt(std::string_view key, int fallback) {
+    return locked([&](Json& v) {
+        auto it = v.find(key);
+        return it != v.end() && it->is_number_integer() ? it->get<int>() : fallback;
+    });
+}
+
+float KeyValueStore::getFloat(std::string_view key, float fallback) {
+    return locked([&](Json& v) {
+        auto it = v.find(key);
+        return it != v.end() && it->is_number_float() ? it->get<float>() : fallback;
+    });
+}
+
+std::string KeyValueStore::getString(std::string_view key, std::string_view fallback) {
+    return locked([&](Json& v) {
+        auto it = v.find(key);
+        return it != v.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
+    });
+}
+
+void KeyValueStore::setInt(std::string_view key, int value) {
+    locked([&](Json& v) { v[std::string(key)] = value; });
+}
+
+void KeyValueStore::setFloat(std::string_view key, float value) {
+    // Stored as a float even when whole, so it reads back as one.
+    locked([&](Json& v) { v[std::string(key)] = static_cast<double>(value); });
+}
+
+void KeyValueStore::setString(std::string_view key, std::string_view value) {
+    locked([&](Json& v) { v[std::string(key)] = std::string(value); });
+}
+
+bool KeyValueStore::hasKey(std::string_view key) {
+    return locked([&](Json& v) { return v.contains(key); });
+}
+
+void KeyValueStore::deleteKey(std::string_view key) {
+    locked([&](Json& v) { v.erase(std::string(key)); });
+}
+
+void KeyValueStore::deleteAll() {
+    locked([](Json& v) { v = Json::object(); });
+}
+
+bool KeyValueStore::save() {
+    std::string text = locked([](Json& v) { return v.dump(1, '\t'); });
+    std::filesystem::path path = filePath();
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            Log::error("settings not saved: cannot write " + temporary.string());
+            std::filesystem::remove(temporary, error);
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        Log::error("settings not saved: " + error.message());
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+void KeyValueStore::reload() {
+    std::lock_guard lock(store().mutex);
+    store().loaded = false;
+    store().values = Json::object();
+}
+
+}  // namespace engine

@@ -1,0 +1,175 @@
+#include "engine/web/CurlTransfer.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <mutex>
+
+namespace engine {
+namespace {
+
+struct Session {
+    const CurlTransfer::HeadersHandler& onHeaders;
+    const CurlTransfer::DataHandler& onData;
+    const CurlTransfer::ProgressHandler& onProgress;
+    CURL* curl;
+    CurlTransfer::Result result;
+    bool headersSeen = false;
+    bool stoppedByHandler = false;
+};
+
+void ensureGlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool announceHeaders(Session& s) {
+    if (s.headersSeen) return true;
+    s.headersSeen = true;
+    curl_easy_getinfo(s.curl, CURLINFO_RESPONSE_CODE, &s.result.status);
+    curl_off_t length = -1;
+    curl_easy_getinfo(s.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    s.result.contentLength = length;
+    if (s.onHeaders && !s.onHeaders(s.result.status, length)) {
+        s.stoppedByHandler = true;
+        return false;
+    }
+    return true;
+}
+
+std::size_t onHeaderLine(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& s = *static_cast<Session*>(user);
+    std::string line(data, size * count);
+    std::string lower;
+    for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // A new status line starts the headers of a redirected or continued answer afresh.
+    if (lower.starts_with("http/")) s.result.contentRange.clear();
+    if (lower.starts_with("content-range:")) {
+        auto value = line.substr(14);
+        while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front())))
+            value.erase(0, 1);
+        while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
+            value.pop_back();
+        s.result.contentRange = value;
+    }
+    return size * count;
+}
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& s = *static_cast<Session*>(user);
+    if (!announceHeaders(s)) return 0;
+    if (s.onData && !s.onData(reinterpret_cast<const std::uint8_t*>(data), size * count)) {
+        s.stoppedByHandler = true;
+        return 0;
+    }
+    return size * count;
+}
+
+int onProgressTick(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    auto& s = *static_cast<Session*>(user);
+    if (!s.onProgress) return 0;
+    return s.onProgress(static_cast<std::uint64_t>(now), static_cast<std::uint64_t>(total)) ? 0 : 1;
+}
+
+WebError kindOf(CURLcode code) {
+    switch (code) {
+        case CURLE_OK:
+            return WebError::None;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return WebError::HostNotResolved;
+        case CURLE_COULDNT_CONNECT:
+            return WebError::ConnectFailed;
+        case CURLE_OPERATION_TIMEDOUT:
+            return WebError::Timeout;
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+            return WebError::Interrupted;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CACERT_BADFILE:
+            return WebError::Tls;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return WebError::Aborted;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+            return WebError::Refused;
+        default:
+            return WebError::Other;
+    }
+}
+
+std::string rangeHeader(const CurlTransfer::Options& o) {
+    std::string text = std::to_string(o.range->first) + "-";
+    if (o.range->second) text += std::to_string(*o.range->second);
+    return text;
+}
+
+}  // namespace
+
+CurlTransfer::Result CurlTransfer::run(const Options& options, const HeadersHandler& onHeaders,
+                                       const DataHandler& onData,
+                                       const ProgressHandler& onProgress) {
+    ensureGlobalInit();
+    CURL* curl = curl_easy_init();
+    Session s{onHeaders, onData, onProgress, curl, {}};
+    if (!curl) {
+        s.result.error = WebError::Other;
+        s.result.errorText = "cannot start a transfer";
+        return s.result;
+    }
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_URL, options.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeaderLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &s);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &s);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgressTick);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &s);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    if (options.timeoutSeconds > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(options.timeoutSeconds * 1000));
+    std::string range;
+    if (options.range) {
+        range = rangeHeader(options);
+        curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+    }
+    curl_slist* headers = nullptr;
+    for (const auto& [name, value] : options.headers)
+        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    if (options.postBody) {
+        if (!options.contentType.empty())
+            headers = curl_slist_append(headers, ("Content-Type: " + options.contentType).c_str());
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, options.postBody->data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(options.postBody->size()));
+    }
+    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+    CURLcode code = curl_easy_perform(curl);
+    if (code == CURLE_OK) announceHeaders(s);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &s.result.status);
+    if (code == CURLE_WRITE_ERROR && s.stoppedByHandler) code = CURLE_ABORTED_BY_CALLBACK;
+    s.result.error = kindOf(code);
+    if (code != CURLE_OK)
+        s.result.errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+    if (s.result.error == WebError::None && s.result.status >= 400) {
+        s.result.error = WebError::HttpStatus;
+        s.result.errorText = "HTTP " + std::to_string(s.result.status);
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return s.result;
+}
+
+}  // namespace engine

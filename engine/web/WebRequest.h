@@ -1,0 +1,88 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Bytes.h"
+#include "engine/web/CurlTransfer.h"
+#include "engine/web/WebError.h"
+#include "engine/web/WebForm.h"
+
+namespace engine {
+
+// One web request run on its own worker. The main thread polls it (isDone, progress) or awaits
+// it, and its completion callback runs on the main thread inside pumpCompletions(), which the
+// main loop calls once per frame. Addresses: http(s)://, file:// and package://name (a file of
+// the package folder, checked by the path validator).
+class WebRequest : public std::enable_shared_from_this<WebRequest> {
+  public:
+    enum class Priority { Low, Normal, High };
+    using Completion = std::function<void(WebRequest&)>;
+
+    static std::shared_ptr<WebRequest> get(std::string url);
+    static std::shared_ptr<WebRequest> postForm(std::string url, const WebForm& form);
+    static std::shared_ptr<WebRequest> postBytes(
+        std::string url, Bytes body, std::string contentType = "application/octet-stream");
+    ~WebRequest();
+    WebRequest(const WebRequest&) = delete;
+    WebRequest& operator=(const WebRequest&) = delete;
+
+    // Settings, before send().
+    void setRange(std::uint64_t from, std::optional<std::uint64_t> to = std::nullopt);
+    void setHeader(std::string name, std::string value);
+    void setTimeout(double seconds);
+    void setPriority(Priority priority);
+    void onCompleted(Completion completion);
+
+    void send();
+    // Stops the transfer; the request then completes with the kind Aborted.
+    void abort();
+    // Blocks the caller (tests, synchronous loads); false when the time ran out first.
+    bool waitForCompletion(double timeoutSeconds) const;
+
+    const std::string& url() const { return url_; }
+    bool isDone() const { return done_.load(std::memory_order_acquire); }
+    float progress() const;
+    std::uint64_t downloadedBytes() const { return received_.load(); }
+    // The rest reads the finished request: empty or zero while it runs.
+    long responseCode() const { return isDone() ? result_.status : 0; }
+    WebError errorKind() const { return isDone() ? result_.error : WebError::None; }
+    bool hasError() const { return errorKind() != WebError::None; }
+    std::string error() const { return isDone() ? result_.errorText : std::string(); }
+    const Bytes& bytes() const;
+    std::string text() const;
+
+    // Runs the completion callbacks of requests finished since the last call (main thread).
+    static void pumpCompletions();
+    // Folder that package:// addresses read from.
+    static void setPackageFolder(std::filesystem::path folder);
+    static std::filesystem::path packageFolder();
+
+  private:
+    explicit WebRequest(std::string url);
+    void run();
+    void finish(CurlTransfer::Result result);
+
+    std::string url_;
+    CurlTransfer::Options options_;
+    Priority priority_ = Priority::Normal;
+    Completion completion_;
+    std::thread worker_;
+    std::atomic<bool> started_{false};
+    std::atomic<bool> aborted_{false};
+    std::atomic<bool> done_{false};
+    std::atomic<std::uint64_t> received_{0};
+    std::atomic<std::uint64_t> total_{0};
+    CurlTransfer::Result result_;
+    Bytes body_;
+};
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#include "engine/codec/Zlib.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using engine::Bytes;
+using engine::Zlib;
+
+Bytes sampleData(std::size_t size) {
+    Bytes data(size);
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>((i * 7) ^ (i >> 5));
+    return data;
+}
+
+TEST(ZlibTest, RoundTripsIncludingEmptyAndLarge) {
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{100000}, std::size_t{3} << 20}) {
+        Bytes data = sampleData(size);
+        auto back = Zlib::inflate(Zlib::deflate(data));
+        ASSERT_TRUE(back) << size;
+        EXPECT_EQ(*back, data) << size;
+    }
+}
+
+TEST(ZlibTest, DamagedStreamsAreRefused) {
+    Bytes good = Zlib::deflate(sampleData(50000));
+    struct Case {
+        const char* name;
+        Bytes stream;
+    };
+    Bytes flipped = good;
+    flipped[flipped.size() / 2] ^= 0xFF;
+    Bytes badChecksum = good;
+    badChecksum.back() ^= 1;
+    std::vector<Case> cases = {
+        {"empty", {}},
+        {"not zlib", {'h', 'e', 'l', 'l', 'o'}},
+        {"truncated", Bytes(good.begin(), good.begin() + good.size() / 2)},
+        {"header only", Bytes(good.begin(), good.begin() + 2)},
+        {"flipped byte", flipped},
+        {"bad checksum", badChecksum},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Zlib::inflate(c.stream, &error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+}
+
+TEST(ZlibTest, StreamLargerThanCapIsRefused) {
+    Bytes zeros(4 << 20, 0);
+    Bytes stream = Zlib::deflate(zeros);
+    auto saved = Zlib::maxInflatedSize();
+    Zlib::setMaxInflatedSize(1 << 20);
+    std::string error;
+    EXPECT_FALSE(Zlib::inflate(stream, &error));
+    EXPECT_NE(error.find("exceeds"), std::string::npos);
+    Zlib::setMaxInflatedSize(zeros.size());
+    EXPECT_TRUE(Zlib::inflate(stream));
+    Zlib::setMaxInflatedSize(saved);
+    EXPECT_EQ(Zlib::maxInflatedSize(), Zlib::kDefaultMaxInflatedSize);
+}
+
+}  // namespace
