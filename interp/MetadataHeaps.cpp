@@ -2,28 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/codec/Utf8.h"
 #include "interp/IlByteReader.h"
 #include "interp/IlFormatError.h"
 
 namespace {
-
-void appendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 [[noreturn]] void refuse(const std::string& defect) {
     throw IlFormatError("bad assembly: " + defect);
@@ -128,21 +111,7 @@ std::string MetadataHeaps::userString(uint32_t index) const {
     uint32_t length = reader.compressed();
     // UTF-16 code units followed by one flag byte.
     IlByteReader text(reader.bytes(length), label);
-    std::string out;
-    size_t units = length / 2;
-    for (size_t i = 0; i < units; ++i) {
-        uint32_t unit = text.u16();
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
-            size_t mark = text.position();
-            uint32_t low = text.u16();
-            if (low >= 0xDC00 && low < 0xE000) {
-                appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                ++i;
-                continue;
-            }
-            text.seek(mark);
-        }
-        appendUtf8(out, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
-    }
-    return out;
+    std::u16string units(length / 2, u'\0');
+    for (char16_t& unit : units) unit = static_cast<char16_t>(text.u16());
+    return engine::Utf8::fromUtf16(units);
 }

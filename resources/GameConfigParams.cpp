@@ -2,36 +2,16 @@
 
 #include <array>
 
+#include "engine/codec/Strings.h"
 #include "engine/codec/UrlCodec.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/storage/FileSystem.h"
 
-namespace {
-
-std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\v\f";
-    auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
-std::string unixLineEnds(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out += text[i];
-    }
-    return out;
-}
-
-}  // namespace
-
 void GameConfigParams::readFromText(std::string_view text) {
     store_ = std::make_shared<Store>();
-    std::string lines = unixLineEnds(trimmed(text));
+    std::string lines(engine::Strings::trim(text));
+    engine::Strings::replaceAll(lines, "\r\n", "\n");
     std::string_view rest = lines;
     while (true) {
         auto end = rest.find('\n');

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/storage/AtomicFile.h"
 
 namespace engine {
 namespace {
@@ -114,27 +115,9 @@ void KeyValueStore::deleteAll() {
 bool KeyValueStore::save() {
     std::string text = locked([](Json& v) { return v.dump(1, '\t'); });
     std::filesystem::path path = filePath();
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            Log::error("settings not saved: cannot write " + temporary.string());
-            std::filesystem::remove(temporary, error);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        Log::error("settings not saved: " + error.message());
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    if (AtomicFile::replace(path, text)) return true;
+    Log::error("settings not saved to " + path.string());
+    return false;
 }
 
 void KeyValueStore::reload() {

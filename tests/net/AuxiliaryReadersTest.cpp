@@ -104,7 +104,7 @@ TEST(ByteArrayBufferTest, ReassemblesPrefixedMessagesAcrossPieces) {
 }
 
 TEST(ByteArrayBufferTest, NegativeLengthIsAProtocolErrorThatClearsTheBuffer) {
-    nettest::LogCapture log;
+    LogCapture log;
     ByteArrayBuffer reassembler;
     EXPECT_FALSE(reassembler.pushByteArray(hex("ff ff ff ff 61")));
     EXPECT_EQ(log.lines.size(), 1u);

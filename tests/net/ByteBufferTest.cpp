@@ -231,7 +231,7 @@ TEST(ByteBufferTest, PositionSettersKeepTheCursorsInsideTheData) {
 }
 
 TEST(ByteBufferTest, PrintBytesLogsTheWrittenBytesAtErrorLevel) {
-    nettest::LogCapture log;
+    LogCapture log;
     ByteBuffer buffer(hex("01 0a ff"));
     buffer.ReadByte();
     buffer.printBytes();

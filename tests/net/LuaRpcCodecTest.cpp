@@ -274,7 +274,7 @@ TEST_F(LuaRpcCodecTest, CountsBeyondTheirWidthAreRefusedAndLogged) {
         {"P", "{Long = {size = 65536}}", 1},
     };
     for (const Case& c : cases) {
-        nettest::LogCapture log;
+        LogCapture log;
         EXPECT_EQ(pack(c.tags, c.args).code, c.code) << c.tags;
         ASSERT_EQ(log.lines.size(), 1u) << c.tags;
         EXPECT_NE(log.lines[0].find("exceeds"), std::string::npos) << log.lines[0];
@@ -341,7 +341,7 @@ TEST_F(LuaRpcCodecTest, ProtocolBufferValuesGoThroughTheScriptEncoder) {
     EXPECT_EQ(received.values, "{Ping='\\x08\\x96\\x01'}");
 
     {
-        nettest::LogCapture log;
+        LogCapture log;
         EXPECT_EQ(pack("iP", "1, {Bad = {}}").code, 2);
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_NE(log.lines[0].find("unknown message Bad"), std::string::npos) << log.lines[0];

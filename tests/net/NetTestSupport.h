@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "support/LogCapture.h"
 
 namespace nettest {
 
@@ -30,29 +31,5 @@ inline std::string hexOf(const Bytes& bytes) {
     if (!text.empty()) text.pop_back();
     return text;
 }
-
-// Collects the log lines of one test.
-class LogCapture {
-  public:
-    LogCapture() {
-        engine::Log::setMainThread();
-        engine::Log::setEcho(false);
-        m_id = engine::Log::addListener(
-            [this](const std::string& text, const std::string&, engine::LogType type) {
-                lines.push_back(text);
-                types.push_back(type);
-            });
-    }
-    ~LogCapture() {
-        engine::Log::removeListener(m_id);
-        engine::Log::setEcho(true);
-    }
-
-    std::vector<std::string> lines;
-    std::vector<engine::LogType> types;
-
-  private:
-    std::size_t m_id;
-};
 
 }  // namespace nettest

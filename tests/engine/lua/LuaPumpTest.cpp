@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Log.h"
 #include "engine/lua/LuaPump.h"
 #include "engine/time/Time.h"
+#include "support/LogCapture.h"
 #include "tests/engine/lua/LuaTestTypes.h"
 
 namespace {
@@ -13,23 +13,13 @@ using engine::Value;
 class LuaPumpTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::Log::setMainThread();
-        engine::Log::setEcho(false);
-        logId = engine::Log::addListener(
-            [this](const std::string& text, const std::string&, engine::LogType type) {
-                if (type == engine::LogType::Error) errors.push_back(text);
-            });
         Time::reset();
         Time::useManualClock();
         Time::setMaximumDeltaTime(1.0);  // the frames below are longer than the default cap
         Time::beginFrame();              // the frames below start from this moment
         fixture.load("frame");
     }
-    void TearDown() override {
-        engine::Log::removeListener(logId);
-        engine::Log::setEcho(true);
-        Time::reset();
-    }
+    void TearDown() override { Time::reset(); }
 
     // One rendered frame of `seconds`: a fixed step, update, late update.
     void frame(engine::LuaPump& pump, double seconds) {
@@ -45,8 +35,7 @@ class LuaPumpTest : public ::testing::Test {
     }
 
     luatest::FixtureState fixture;
-    std::vector<std::string> errors;
-    std::size_t logId = 0;
+    LogCapture log;
 };
 
 TEST_F(LuaPumpTest, DrivesFrameEventsAndRoutinesInOrder) {
@@ -57,9 +46,9 @@ TEST_F(LuaPumpTest, DrivesFrameEventsAndRoutinesInOrder) {
     frame(pump, 0.5);
     EXPECT_EQ(readLog().first, "fixed 0.02;update 0.5;routine next frame;late");
     // A broken listener is logged with its traceback; the others still ran.
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("listener broke"), std::string::npos);
-    EXPECT_NE(errors[0].find("frame.lua"), std::string::npos);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("listener broke"), std::string::npos);
+    EXPECT_NE(log.errors[0].find("frame.lua"), std::string::npos);
 
     frame(pump, 0.5);  // the routine's one-second wait is not over yet
     EXPECT_EQ(readLog().first, "fixed 0.02;update 0.5;late");
@@ -80,10 +69,10 @@ TEST_F(LuaPumpTest, DoesNothingOnceTheStateIsClosed) {
     engine::LuaPump pump(*fixture.state);
     fixture.state->call("startFrames");
     fixture.state->close();
-    errors.clear();
+    log.errors.clear();
     frame(pump, 0.5);
     frame(pump, 0.5);
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(log.errors.empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "support/LogCapture.h"
 #include "tests/engine/lua/LuaTestTypes.h"
 
 namespace {
@@ -12,21 +13,6 @@ namespace {
 using engine::LuaScriptError;
 using engine::LuaState;
 using engine::Value;
-
-struct LogCapture {
-    std::vector<std::string> lines;
-    std::size_t id;
-    LogCapture() {
-        engine::Log::setMainThread();
-        engine::Log::setEcho(false);
-        id = engine::Log::addListener([this](const std::string& text, const std::string&,
-                                             engine::LogType) { lines.push_back(text); });
-    }
-    ~LogCapture() {
-        engine::Log::removeListener(id);
-        engine::Log::setEcho(true);
-    }
-};
 
 // Script numbers reach native code as integers only when integral and within int64.
 TEST(LuaStateTest, NumbersReadAsIntegersOnlyWhenIntegral) {

@@ -1,13 +1,11 @@
 #include "engine/storage/AtomicFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include "engine/core/Log.h"
 #include "engine/storage/FileSystem.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -44,17 +42,11 @@ TEST(AtomicFileTest, FailedWriteKeepsOldFileAndRemovesTemporary) {
     testsupport::TempFolder dir;
     auto file = dir / "store.txt";
     ASSERT_TRUE(AtomicFile::replace(file, std::string_view("good")));
-    // A file-size limit makes the write itself fail half-way, whoever runs the test.
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool replaced = AtomicFile::replace(file, std::string(4096, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-    EXPECT_FALSE(replaced);
+    {
+        testsupport::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.active());
+        EXPECT_FALSE(AtomicFile::replace(file, std::string(4096, 'x')));
+    }
     EXPECT_EQ(FileSystem::readAllText(file), "good");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
     engine::Log::setEcho(true);

@@ -3,6 +3,7 @@
 
 #include "engine/storage/KeyValueStore.h"
 #include "support/EngineTestFixture.h"
+#include "support/FileSizeLimit.h"
 
 using engine::KeyValueStore;
 
@@ -56,15 +57,22 @@ TEST_F(KeyValueStoreTest, SaveReplacesTheFileWhole) {
     ASSERT_TRUE(KeyValueStore::save());
     KeyValueStore::setInt("a", 2);
     ASSERT_TRUE(KeyValueStore::save());
-    EXPECT_FALSE(std::filesystem::exists(storage / "prefs.json.tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(storage),
+                            std::filesystem::directory_iterator()),
+              1);  // no temporary left beside the file
     EXPECT_NE(fileText().find("2"), std::string::npos);
 
-    // A folder in the way of the temporary file: the save fails and the old file stays.
-    std::filesystem::create_directories(storage / "prefs.json.tmp" / "blocker");
+    // A write that fails half-way: the save fails and the old file stays.
     KeyValueStore::setInt("a", 3);
-    EXPECT_FALSE(KeyValueStore::save());
+    KeyValueStore::setString("filler", std::string(4096, 'x'));
+    {
+        testsupport::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.active());
+        EXPECT_FALSE(KeyValueStore::save());
+    }
     KeyValueStore::reload();
     EXPECT_EQ(KeyValueStore::getInt("a"), 2);
+    EXPECT_FALSE(KeyValueStore::hasKey("filler"));
 }
 
 TEST_F(KeyValueStoreTest, DamagedFilesReadAsEmpty) {
