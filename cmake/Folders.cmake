@@ -15,3 +15,18 @@ macro(rpg_include_extras)
         include(${extra})
     endforeach()
 endmacro()
+
+# The folders below `root` (relative to it) that directly hold .cpp files: one test or benchmark
+# binary each.
+function(rpg_source_folders out root)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${root} ${root}/*.cpp)
+    set(folders "")
+    foreach(source IN LISTS sources)
+        get_filename_component(folder ${source} DIRECTORY)
+        if(folder)
+            list(APPEND folders ${folder})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES folders)
+    set(${out} ${folders} PARENT_SCOPE)
+endfunction()
