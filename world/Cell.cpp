@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-Cell::Cell(Vec2 p1, Vec2 p2, Vec2 p3) : Triangle(p1, p2, p3) {
+Cell::Cell(engine::Vector2 p1, engine::Vector2 p2, engine::Vector2 p3) : Triangle(p1, p2, p3) {
     Init();
 }
 
@@ -26,7 +26,7 @@ void Cell::SetLink(int side, const Cell& caller) {
     m_links[side] = caller.index();
 }
 
-bool Cell::RequestLink(Vec2 pA, Vec2 pB, const Cell& caller) {
+bool Cell::RequestLink(engine::Vector2 pA, engine::Vector2 pB, const Cell& caller) {
     Line2D wanted(pA, pB);
     for (int side = 0; side < 3; ++side) {
         if (GetSide(side).Equals(wanted)) {
@@ -49,8 +49,8 @@ bool Cell::CheckAndLink(Cell& cellB) {
     return false;
 }
 
-float Cell::ComputeHeuristic(Vec2 goal) {
-    Vec2 centre = Center();
+float Cell::ComputeHeuristic(engine::Vector2 goal) {
+    engine::Vector2 centre = Center();
     m_h = std::fabs(goal.x - centre.x) + std::fabs(goal.y - centre.y);
     return m_h;
 }

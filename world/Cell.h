@@ -3,15 +3,15 @@
 #include <array>
 #include <string>
 
+#include "engine/core/Vector2.h"
 #include "world/Triangle.h"
-#include "world/Vec2.h"
 
 // A navigation cell: a mesh triangle with the indexes of its neighbours across its sides AB, BC
 // and CA, and the fields a path search writes. The search fields belong to the search stamped in
 // m_sessionId; a new search recognises stale values by the stamp instead of clearing them.
 class Cell : public Triangle {
   public:
-    Cell(Vec2 p1, Vec2 p2, Vec2 p3);
+    Cell(engine::Vector2 p1, engine::Vector2 p2, engine::Vector2 p3);
 
     void Init();
 
@@ -25,10 +25,10 @@ class Cell : public Triangle {
     int GetLink(int side) const;
     void SetLink(int side, const Cell& caller);
     // Links the side equal to pA-pB (either direction) to the caller.
-    bool RequestLink(Vec2 pA, Vec2 pB, const Cell& caller);
+    bool RequestLink(engine::Vector2 pA, engine::Vector2 pB, const Cell& caller);
     // Links the first unlinked side of this cell that cellB shares, both ways.
     bool CheckAndLink(Cell& cellB);
-    float ComputeHeuristic(Vec2 goal);
+    float ComputeHeuristic(engine::Vector2 goal);
     // Same triangle: every side matches some side of the other.
     bool Equals(const Cell& cell) const;
     // The first side linking to index; -1, leaving m_arrivalWall alone, when none does.
@@ -44,7 +44,7 @@ class Cell : public Triangle {
     int m_sessionId = -1;
     // [0] between the midpoints of AB and BC, [1] of BC and CA, [2] of CA and AB.
     std::array<float, 3> m_wallDistance{};
-    std::array<Vec2, 3> m_wallMidpoint{};
+    std::array<engine::Vector2, 3> m_wallMidpoint{};
 
   private:
     int m_index = -1;

@@ -2,22 +2,24 @@
 
 #include <functional>
 
-Line2D::Line2D(Vec2 pointA, Vec2 pointB) {
+#include "world/SamePoint.h"
+
+Line2D::Line2D(engine::Vector2 pointA, engine::Vector2 pointB) {
     SetPoints(pointA, pointB);
 }
 
-void Line2D::SetPoints(Vec2 pointA, Vec2 pointB) {
+void Line2D::SetPoints(engine::Vector2 pointA, engine::Vector2 pointB) {
     m_pointA = pointA;
     m_pointB = pointB;
     updateVectors();
 }
 
-void Line2D::SetPointA(Vec2 point) {
+void Line2D::SetPointA(engine::Vector2 point) {
     m_pointA = point;
     updateVectors();
 }
 
-void Line2D::SetPointB(Vec2 point) {
+void Line2D::SetPointB(engine::Vector2 point) {
     m_pointB = point;
     updateVectors();
 }
@@ -40,7 +42,7 @@ void Line2D::CalLength() const {
 }
 
 void Line2D::Normalize() const {
-    Vec2 n = m_vectorAB.normalized();
+    engine::Vector2 n = m_vectorAB.normalized();
     m_normalVector = {-n.y, n.x};
 }
 
@@ -49,32 +51,33 @@ float Line2D::Length() const {
     return m_length;
 }
 
-Vec2 Line2D::Normal_Vector() const {
+engine::Vector2 Line2D::Normal_Vector() const {
     CalculateOnce();
     return m_normalVector;
 }
 
-PointClassification Line2D::ClassifyPoint(Vec2 point) const {
-    Vec2 d = point - m_pointA;
+PointClassification Line2D::ClassifyPoint(engine::Vector2 point) const {
+    engine::Vector2 d = point - m_pointA;
     float cross = m_vectorAB.x * d.y - d.x * m_vectorAB.y;
     if (cross > EPSILON) return PointClassification::RIGHT_SIDE;
     if (cross < -EPSILON) return PointClassification::LEFT_SIDE;
     return PointClassification::ON_LINE;
 }
 
-float Line2D::CrossProduct(Vec2 vA, Vec2 vB) {
+float Line2D::CrossProduct(engine::Vector2 vA, engine::Vector2 vB) {
     return vA.x * vB.y - vA.y * vB.x;
 }
 
-float Line2D::SignedDistance(Vec2 point) const {
+float Line2D::SignedDistance(engine::Vector2 point) const {
     CalculateOnce();
     if (m_length <= EPSILON) return 0;
-    Vec2 d = point - m_pointA;
+    engine::Vector2 d = point - m_pointA;
     return (d.y * m_vectorAB.x - d.x * m_vectorAB.y) / m_length;
 }
 
-LineClassification Line2D::Intersection(const Line2D& other, Vec2& pIntersectPoint) const {
-    Vec2 p1 = m_pointA, p2 = m_pointB, p3 = other.m_pointA, p4 = other.m_pointB;
+LineClassification Line2D::Intersection(const Line2D& other,
+                                        engine::Vector2& pIntersectPoint) const {
+    engine::Vector2 p1 = m_pointA, p2 = m_pointB, p3 = other.m_pointA, p4 = other.m_pointB;
     float den = (p4.y - p3.y) * (p2.x - p1.x) - (p4.x - p3.x) * (p2.y - p1.y);
     float numA = (p4.x - p3.x) * (p1.y - p3.y) - (p4.y - p3.y) * (p1.x - p3.x);
     float numB = (p3.x - p1.x) * (p2.y - p1.y) - (p3.y - p1.y) * (p2.x - p1.x);
@@ -95,8 +98,8 @@ LineClassification Line2D::Intersection(const Line2D& other, Vec2& pIntersectPoi
 }
 
 bool Line2D::Equals(const Line2D& line) const {
-    return (m_pointA == line.m_pointA && m_pointB == line.m_pointB) ||
-           (m_pointB == line.m_pointA && m_pointA == line.m_pointB);
+    return (samePoint(m_pointA, line.m_pointA) && samePoint(m_pointB, line.m_pointB)) ||
+           (samePoint(m_pointB, line.m_pointA) && samePoint(m_pointA, line.m_pointB));
 }
 
 std::size_t Line2D::GetHashCode() const {

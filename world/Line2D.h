@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "world/Vec2.h"
+#include "engine/core/Vector2.h"
 
 enum class PointClassification { ON_LINE = 0, LEFT_SIDE = 1, RIGHT_SIDE = 2 };
 
@@ -24,29 +24,29 @@ class Line2D {
     static constexpr float EPSILON = 1.1f;
 
     Line2D() = default;
-    Line2D(Vec2 pointA, Vec2 pointB);
+    Line2D(engine::Vector2 pointA, engine::Vector2 pointB);
 
-    void SetPoints(Vec2 pointA, Vec2 pointB);
-    void SetPointA(Vec2 point);
-    void SetPointB(Vec2 point);
+    void SetPoints(engine::Vector2 pointA, engine::Vector2 pointB);
+    void SetPointA(engine::Vector2 point);
+    void SetPointB(engine::Vector2 point);
 
-    Vec2 pointA() const { return m_pointA; }
-    Vec2 pointB() const { return m_pointB; }
-    Vec2 VectorAB() const { return m_vectorAB; }
-    Vec2 VectorBA() const { return m_vectorBA; }
+    engine::Vector2 pointA() const { return m_pointA; }
+    engine::Vector2 pointB() const { return m_pointB; }
+    engine::Vector2 VectorAB() const { return m_vectorAB; }
+    engine::Vector2 VectorBA() const { return m_vectorBA; }
 
     void CalculateOnce() const;
     void CalLength() const;
     void Normalize() const;
     float Length() const;
-    Vec2 Normal_Vector() const;
+    engine::Vector2 Normal_Vector() const;
 
-    PointClassification ClassifyPoint(Vec2 point) const;
-    static float CrossProduct(Vec2 vA, Vec2 vB);
+    PointClassification ClassifyPoint(engine::Vector2 point) const;
+    static float CrossProduct(engine::Vector2 vA, engine::Vector2 vB);
     // Positive on the RIGHT_SIDE; 0 for a segment not longer than EPSILON.
-    float SignedDistance(Vec2 point) const;
+    float SignedDistance(engine::Vector2 point) const;
     // Leaves pIntersectPoint unchanged when the lines are parallel.
-    LineClassification Intersection(const Line2D& other, Vec2& pIntersectPoint) const;
+    LineClassification Intersection(const Line2D& other, engine::Vector2& pIntersectPoint) const;
 
     // Same ends in either direction.
     bool Equals(const Line2D& line) const;
@@ -59,9 +59,9 @@ class Line2D {
 
     mutable bool m_is_NormalCalculated = false;
     mutable float m_length = 0;
-    mutable Vec2 m_normalVector;
-    Vec2 m_pointA;
-    Vec2 m_pointB;
-    Vec2 m_vectorAB;
-    Vec2 m_vectorBA;
+    mutable engine::Vector2 m_normalVector;
+    engine::Vector2 m_pointA;
+    engine::Vector2 m_pointB;
+    engine::Vector2 m_vectorAB;
+    engine::Vector2 m_vectorBA;
 };

@@ -150,9 +150,9 @@ void MapData::applyHeader(std::int32_t slice, const std::int32_t (&header)[7]) {
 
 void MapData::appendCell(int index, const std::int32_t (&vertices)[6],
                          const std::int32_t (&links)[3], std::int32_t count) {
-    Cell cell(Vec2{static_cast<float>(vertices[0]), static_cast<float>(vertices[1])},
-              Vec2{static_cast<float>(vertices[2]), static_cast<float>(vertices[3])},
-              Vec2{static_cast<float>(vertices[4]), static_cast<float>(vertices[5])});
+    Cell cell(engine::Vector2{static_cast<float>(vertices[0]), static_cast<float>(vertices[1])},
+              engine::Vector2{static_cast<float>(vertices[2]), static_cast<float>(vertices[3])},
+              engine::Vector2{static_cast<float>(vertices[4]), static_cast<float>(vertices[5])});
     cell.setIndex(index);
     int badLink = -1;
     for (int side = 0; side < 3; ++side) {
@@ -314,7 +314,7 @@ int MapData::readData(std::span<const std::uint8_t> bytes, int length, bool isPr
     }
 }
 
-Vec2 MapData::getVec(std::span<const std::uint8_t> bytes) {
+engine::Vector2 MapData::getVec(std::span<const std::uint8_t> bytes) {
     float x = static_cast<float>(readData(bytes, LENGTH_INT, true));
     float y = static_cast<float>(readData(bytes, LENGTH_INT, true));
     return {x, y};
@@ -335,14 +335,14 @@ bool MapData::save(const std::string& path) const {
     }
     out.i32(static_cast<std::int32_t>(cellVector.size()));
     for (const Cell& cell : cellVector) {
-        for (Vec2 vertex : {cell.pointA(), cell.pointB(), cell.pointC()}) {
+        for (engine::Vector2 vertex : {cell.pointA(), cell.pointB(), cell.pointC()}) {
             out.i32(truncToInt(vertex.x * 100.0f));
             out.i32(truncToInt(vertex.y * 100.0f));
         }
         for (int link : cell.links()) out.i32(link);
     }
     out.i32(static_cast<std::int32_t>(delList.size()));
-    for (Vec2 slice : delList) {
+    for (engine::Vector2 slice : delList) {
         out.i32(truncToInt(slice.x));
         out.i32(truncToInt(slice.y));
     }
@@ -399,7 +399,7 @@ bool MapData::isWalk(int px, int py) const {
     return !hasMask(px, py, eBlock);
 }
 
-bool MapData::isWalk(Vec2 pos) const {
+bool MapData::isWalk(engine::Vector2 pos) const {
     return isWalk(truncToInt(pos.x / QOR_MapConfig::cellWidth),
                   truncToInt(pos.y / QOR_MapConfig::cellHeight));
 }
@@ -411,7 +411,7 @@ bool MapData::hasMask(int px, int py, int mask) const {
 }
 
 bool MapData::isDelImg(int posx, int posy) const {
-    for (Vec2 slice : delList) {
+    for (engine::Vector2 slice : delList) {
         if (slice.x == static_cast<float>(posx) && slice.y == static_cast<float>(posy)) return true;
     }
     return false;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Vector2.h"
 #include "world/Cell.h"
 #include "world/NavMeshAgent2D.h"
-#include "world/Vec2.h"
 
 // Bits of a grid cell's flags.
 enum GridType { eBlock = 0, eMask = 1, eFly = 2, eSwin = 3, eSafe = 4, eMax = 5 };
@@ -53,7 +53,7 @@ class MapData {
     void setAreaFlag(int px, int py, int flag);
     bool isWalk(int px, int py) const;
     // A world point, truncated toward zero to its cell.
-    bool isWalk(Vec2 pos) const;
+    bool isWalk(engine::Vector2 pos) const;
     // True for every bit outside the grid.
     bool hasMask(int px, int py, int mask) const;
     bool isDelImg(int posx, int posy) const;
@@ -61,14 +61,14 @@ class MapData {
     // Big-endian primitives of the old layout. readData reads length bytes at the first cursor
     // (isPre) or the second and advances it; lengths 1, 2 and 4 give an unsigned byte, a signed
     // 16-bit and a signed 32-bit value, others 0. Throws std::out_of_range past the end.
-    Vec2 getVec(std::span<const std::uint8_t> bytes);
+    engine::Vector2 getVec(std::span<const std::uint8_t> bytes);
     int readData(std::span<const std::uint8_t> bytes, int length, bool isPre);
 
     std::vector<std::vector<std::int32_t>> areaData;
     std::int32_t cellHeight = 0;
     std::int32_t cellWidth = 0;
     std::int32_t connectedPointY = 0;
-    std::vector<Vec2> delList;
+    std::vector<engine::Vector2> delList;
     std::vector<std::vector<std::int32_t>> gridData;
     std::int32_t gridHeight = 0;
     std::int32_t gridWidth = 0;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "world/Rounding.h"
+#include "world/SamePoint.h"
 
 int NavMeshAgent2D::pathSessionId = 0;
 
@@ -22,7 +23,7 @@ int clampInt(long long value) {
 
 // The two ends of the side through which a cell of the corridor was entered; the end cell has
 // no such side and stands for the end position.
-void gateEnds(const Cell& cell, Vec2 end, Vec2& a, Vec2& b) {
+void gateEnds(const Cell& cell, engine::Vector2 end, engine::Vector2& a, engine::Vector2& b) {
     int wall = cell.m_arrivalWall;
     if (!cell.m_parent || wall < 0 || wall > 2) {
         a = b = end;
@@ -36,15 +37,15 @@ void gateEnds(const Cell& cell, Vec2 end, Vec2& a, Vec2& b) {
 // One side of the smoothing funnel: its far point, the cell that point came from and the edge
 // from the funnel's origin to it; points beyond `outside` of the edge lie outside the funnel.
 struct FunnelSide {
-    Vec2 point;
+    engine::Vector2 point;
     Cell* cell;
     Line2D edge;
     PointClassification outside;
 
     // Takes the next gate end on this side. False when it crosses the other side's edge, which
     // makes the other side's point the next corner; otherwise narrows when it lies inside.
-    bool advance(Vec2 next, Cell* from, const FunnelSide& other) {
-        if (next == point) return true;
+    bool advance(engine::Vector2 next, Cell* from, const FunnelSide& other) {
+        if (samePoint(next, point)) return true;
         if (other.edge.ClassifyPoint(next) == other.outside) return false;
         if (edge.ClassifyPoint(next) != outside) {
             edge.SetPointB(next);
@@ -87,19 +88,19 @@ NavMeshAgent2D::NavMeshAgent2D(std::span<Cell> cellVector, int mapWidth, int map
     }
 }
 
-int NavMeshAgent2D::ToBlockX(Vec2 pt) const {
+int NavMeshAgent2D::ToBlockX(engine::Vector2 pt) const {
     return roundHalfEven(pt.x) / m_blockPerWidth;
 }
 
-int NavMeshAgent2D::ToBlockY(Vec2 pt) const {
+int NavMeshAgent2D::ToBlockY(engine::Vector2 pt) const {
     return roundHalfEven(pt.y) / m_blockPerHeight;
 }
 
-long long NavMeshAgent2D::ToCellBlockIndex(Vec2 pt) const {
+long long NavMeshAgent2D::ToCellBlockIndex(engine::Vector2 pt) const {
     return ToBlockX(pt) + static_cast<long long>(ToBlockY(pt)) * m_blockWidth;
 }
 
-Cell* NavMeshAgent2D::FindClosestCell(Vec2 pt) const {
+Cell* NavMeshAgent2D::FindClosestCell(engine::Vector2 pt) const {
     long long i = ToCellBlockIndex(pt);
     if (i < 0 || i >= static_cast<long long>(m_indexCells.size())) return nullptr;
     for (Cell* cell : m_indexCells[static_cast<std::size_t>(i)]) {
@@ -108,7 +109,8 @@ Cell* NavMeshAgent2D::FindClosestCell(Vec2 pt) const {
     return nullptr;
 }
 
-bool NavMeshAgent2D::FindPath(Vec2 startPoint, Vec2 endPoint, std::vector<Vec2>& path) {
+bool NavMeshAgent2D::FindPath(engine::Vector2 startPoint, engine::Vector2 endPoint,
+                              std::vector<engine::Vector2>& path) {
     // Wraps instead of overflowing; a stamp only has to differ from the last one.
     pathSessionId = static_cast<int>(static_cast<std::uint32_t>(pathSessionId) + 1u);
     path.clear();
@@ -126,7 +128,8 @@ bool NavMeshAgent2D::FindPath(Vec2 startPoint, Vec2 endPoint, std::vector<Vec2>&
     return BuildPath(*startCell, startPoint, *endCell, endPoint, path);
 }
 
-int NavMeshAgent2D::crossingCost(const Cell& from, int side, const Cell& to, Vec2 endPos) const {
+int NavMeshAgent2D::crossingCost(const Cell& from, int side, const Cell& to,
+                                 engine::Vector2 endPos) const {
     // Leaving the end cell is measured from the end position to the crossed side.
     if (from.m_arrivalWall < 0 || from.m_arrivalWall > 2) {
         return clampInt(std::llabs(roundHalfEven(from.GetSide(side).SignedDistance(endPos))));
@@ -135,8 +138,8 @@ int NavMeshAgent2D::crossingCost(const Cell& from, int side, const Cell& to, Vec
     return clampInt(static_cast<long long>(from.m_f) + step);
 }
 
-bool NavMeshAgent2D::BuildPath(Cell& startCell, Vec2 startPos, Cell& endCell, Vec2 endPos,
-                               std::vector<Vec2>& path) {
+bool NavMeshAgent2D::BuildPath(Cell& startCell, engine::Vector2 startPos, Cell& endCell,
+                               engine::Vector2 endPos, std::vector<engine::Vector2>& path) {
     path.clear();
     m_openList.Clear();
     m_closeList.clear();
@@ -179,7 +182,8 @@ bool NavMeshAgent2D::BuildPath(Cell& startCell, Vec2 startPos, Cell& endCell, Ve
     return false;
 }
 
-bool NavMeshAgent2D::GetPath(Vec2 start, Vec2 end, std::vector<Vec2>& path) const {
+bool NavMeshAgent2D::GetPath(engine::Vector2 start, engine::Vector2 end,
+                             std::vector<engine::Vector2>& path) const {
     path.clear();
     if (m_closeList.empty()) return false;
     path.push_back(start);
@@ -189,14 +193,14 @@ bool NavMeshAgent2D::GetPath(Vec2 start, Vec2 end, std::vector<Vec2>& path) cons
         return true;
     }
     WayPoint way(last, start);
-    while (!(way.position == end)) {
+    while (!samePoint(way.position, end)) {
         way = GetFurthestWayPoint(way, end);
         path.push_back(way.position);
     }
     return true;
 }
 
-WayPoint NavMeshAgent2D::GetFurthestWayPoint(const WayPoint& wayPoint, Vec2 end) const {
+WayPoint NavMeshAgent2D::GetFurthestWayPoint(const WayPoint& wayPoint, engine::Vector2 end) const {
     Cell* from = wayPoint.cell;
     if (from->m_arrivalWall < 0 || from->m_arrivalWall > 2) return WayPoint(from, end);
     const Line2D& gate = from->GetSide(from->m_arrivalWall);
@@ -207,7 +211,7 @@ WayPoint NavMeshAgent2D::GetFurthestWayPoint(const WayPoint& wayPoint, Vec2 end)
                      PointClassification::RIGHT_SIDE};
 
     for (Cell* cur = from->m_parent; cur; cur = cur->m_parent) {
-        Vec2 nA, nB;
+        engine::Vector2 nA, nB;
         gateEnds(*cur, end, nA, nB);
         if (!sideA.advance(nA, cur, sideB)) return WayPoint(sideB.cell, sideB.point);
         if (!sideB.advance(nB, cur, sideA)) return WayPoint(sideA.cell, sideA.point);

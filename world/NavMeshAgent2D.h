@@ -3,9 +3,9 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/Vector2.h"
 #include "world/Cell.h"
 #include "world/NavHeap.h"
-#include "world/Vec2.h"
 #include "world/WayPoint.h"
 
 // Path search over a navigation mesh in map pixels. Points are found through a grid of blocks
@@ -20,19 +20,21 @@ class NavMeshAgent2D {
     NavMeshAgent2D(std::span<Cell> cellVector, int mapWidth, int mapHeight, int blockPerWidth,
                    int blockPerHeight);
 
-    int ToBlockX(Vec2 pt) const;
-    int ToBlockY(Vec2 pt) const;
-    long long ToCellBlockIndex(Vec2 pt) const;
+    int ToBlockX(engine::Vector2 pt) const;
+    int ToBlockY(engine::Vector2 pt) const;
+    long long ToCellBlockIndex(engine::Vector2 pt) const;
 
     // The first cell of the point's block that contains it, or null.
-    Cell* FindClosestCell(Vec2 pt) const;
+    Cell* FindClosestCell(engine::Vector2 pt) const;
     // Fills path with start, the corners and end; false (path emptied) when there is none.
-    bool FindPath(Vec2 startPoint, Vec2 endPoint, std::vector<Vec2>& path);
-    bool BuildPath(Cell& startCell, Vec2 startPos, Cell& endCell, Vec2 endPos,
-                   std::vector<Vec2>& path);
+    bool FindPath(engine::Vector2 startPoint, engine::Vector2 endPoint,
+                  std::vector<engine::Vector2>& path);
+    bool BuildPath(Cell& startCell, engine::Vector2 startPos, Cell& endCell, engine::Vector2 endPos,
+                   std::vector<engine::Vector2>& path);
     // Smooths the corridor left by the last search; only meaningful right after BuildPath.
-    bool GetPath(Vec2 start, Vec2 end, std::vector<Vec2>& path) const;
-    WayPoint GetFurthestWayPoint(const WayPoint& wayPoint, Vec2 end) const;
+    bool GetPath(engine::Vector2 start, engine::Vector2 end,
+                 std::vector<engine::Vector2>& path) const;
+    WayPoint GetFurthestWayPoint(const WayPoint& wayPoint, engine::Vector2 end) const;
 
     static int CellCompare(const Cell* a, const Cell* b);
     // Null outside the cell list.
@@ -47,7 +49,7 @@ class NavMeshAgent2D {
     static int pathSessionId;
 
   private:
-    int crossingCost(const Cell& from, int side, const Cell& to, Vec2 endPos) const;
+    int crossingCost(const Cell& from, int side, const Cell& to, engine::Vector2 endPos) const;
 
     int m_blockHeight = 0;
     int m_blockPerHeight;

@@ -35,7 +35,7 @@ std::int32_t QOR_MapConfig::bgWidth;
 float QOR_MapConfig::cellHeight;
 double QOR_MapConfig::cellLen;
 float QOR_MapConfig::cellWidth;
-Vec2 QOR_MapConfig::displayOffset;
+engine::Vector2 QOR_MapConfig::displayOffset;
 float QOR_MapConfig::height;
 std::int32_t QOR_MapConfig::imageCol;
 std::int32_t QOR_MapConfig::imageRow;
@@ -120,7 +120,7 @@ void QOR_MapConfig::updateScreen() {
     }
 }
 
-std::int32_t QOR_MapConfig::getDirectionByPoint(Vec2 p1, Vec2 p2) {
+std::int32_t QOR_MapConfig::getDirectionByPoint(engine::Vector2 p1, engine::Vector2 p2) {
     return getDirectionByXY(p1.x, p1.y, p2.x, p2.y);
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "world/Vec2.h"
+#include "engine/core/Vector2.h"
 
 class MapData;
 
@@ -31,7 +31,7 @@ class QOR_MapConfig {
     static constexpr std::int32_t DEFAULT_H_WIDTH = 720;
     static constexpr std::int32_t DEFAULT_HEIGHT = 810;
     static constexpr std::int32_t DEFAULT_WIDTH = 1440;
-    static Vec2 displayOffset;
+    static engine::Vector2 displayOffset;
     static float height;
     static std::int32_t imageCol;
     static std::int32_t imageRow;
@@ -53,7 +53,7 @@ class QOR_MapConfig {
     // From the screen size of engine::Application; also sets GlobalVar::scaleRatio.
     static void updateScreen();
     // Whole degrees from -180 to 180, 0 along +x, 90 along +y.
-    static std::int32_t getDirectionByPoint(Vec2 p1, Vec2 p2);
+    static std::int32_t getDirectionByPoint(engine::Vector2 p1, engine::Vector2 p2);
     static std::int32_t getDirectionByXY(float x1, float y1, float x2, float y2);
     static std::int32_t getDirectionByRadians(double radians);
 

@@ -4,7 +4,7 @@
 
 ViewRect QOR_SceneRange::setting_viewRange;
 ViewRect QOR_SceneRange::viewRange;
-Vec2 QOR_SceneRange::viewVec;
+engine::Vector2 QOR_SceneRange::viewVec;
 
 void QOR_SceneRange::updateViewRange(float x, float y) {
     viewVec = {x, y};

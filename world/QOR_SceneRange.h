@@ -1,6 +1,6 @@
 #pragma once
 
-#include "world/Vec2.h"
+#include "engine/core/Vector2.h"
 #include "world/ViewRect.h"
 
 // The world rectangle the camera shows and a larger one, grown by 2 world units on every side,
@@ -9,7 +9,7 @@ class QOR_SceneRange {
   public:
     static ViewRect setting_viewRange;
     static ViewRect viewRange;
-    static Vec2 viewVec;
+    static engine::Vector2 viewVec;
 
     // Around the camera's look-at point, from QOR_MapConfig::M_width and M_height.
     static void updateViewRange(float x, float y);

@@ -4,11 +4,11 @@
 
 #include "engine/render/DebugDraw.h"
 
-Triangle::Triangle(Vec2 pA, Vec2 pB, Vec2 pC) {
+Triangle::Triangle(engine::Vector2 pA, engine::Vector2 pB, engine::Vector2 pC) {
     SetPoints(pA, pB, pC);
 }
 
-void Triangle::SetPoints(Vec2 pA, Vec2 pB, Vec2 pC) {
+void Triangle::SetPoints(engine::Vector2 pA, engine::Vector2 pB, engine::Vector2 pC) {
     m_pointA = pA;
     m_pointB = pB;
     m_pointC = pC;
@@ -19,7 +19,7 @@ void Triangle::SetPoints(Vec2 pA, Vec2 pB, Vec2 pC) {
     m_is_dataCalculated = false;
 }
 
-void Triangle::widenBox(Vec2 point) {
+void Triangle::widenBox(engine::Vector2 point) {
     m_minPoint = {std::min(m_minPoint.x, point.x), std::min(m_minPoint.y, point.y)};
     m_maxPoint = {std::max(m_maxPoint.x, point.x), std::max(m_maxPoint.y, point.y)};
 }
@@ -32,7 +32,7 @@ void Triangle::CalculateOnce() const {
     m_is_dataCalculated = true;
 }
 
-Vec2 Triangle::Center() const {
+engine::Vector2 Triangle::Center() const {
     CalculateOnce();
     return m_center;
 }
@@ -42,7 +42,7 @@ const Line2D& Triangle::GetSide(int sideIndex) const {
     return m_sides.at(sideIndex);
 }
 
-bool Triangle::IsPointIn(Vec2 point) const {
+bool Triangle::IsPointIn(engine::Vector2 point) const {
     if (point.x < m_minPoint.x || point.y < m_minPoint.y || point.x > m_maxPoint.x ||
         point.y > m_maxPoint.y) {
         return false;
@@ -54,7 +54,7 @@ bool Triangle::IsPointIn(Vec2 point) const {
     return true;
 }
 
-Vec2 Triangle::GetVector(int i) const {
+engine::Vector2 Triangle::GetVector(int i) const {
     switch (i) {
         case 0:
             return m_pointA;
@@ -67,8 +67,8 @@ Vec2 Triangle::GetVector(int i) const {
     }
 }
 
-void Triangle::SetVector(int i, Vec2 point) {
-    Vec2* vertex = i == 0 ? &m_pointA : i == 1 ? &m_pointB : i == 2 ? &m_pointC : nullptr;
+void Triangle::SetVector(int i, engine::Vector2 point) {
+    auto* vertex = i == 0 ? &m_pointA : i == 1 ? &m_pointB : i == 2 ? &m_pointC : nullptr;
     if (!vertex) return;
     *vertex = point;
     widenBox(point);
@@ -76,7 +76,7 @@ void Triangle::SetVector(int i, Vec2 point) {
 }
 
 void Triangle::Draw() const {
-    const Vec2 corners[] = {m_pointA, m_pointB, m_pointC, m_pointA};
+    const engine::Vector2 corners[] = {m_pointA, m_pointB, m_pointC, m_pointA};
     for (int i = 0; i < 3; ++i) {
         engine::DebugDraw::line(corners[i].x, corners[i].y, 1, corners[i + 1].x, corners[i + 1].y,
                                 1);

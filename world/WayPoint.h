@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "world/Vec2.h"
+#include "engine/core/Vector2.h"
 
 class Cell;
 
 // A corner of a smoothed path and the cell it was found in.
 class WayPoint {
   public:
-    WayPoint(Cell* cell, Vec2 position) : cell(cell), position(position) {}
+    WayPoint(Cell* cell, engine::Vector2 position) : cell(cell), position(position) {}
 
     std::string ToString() const;
 
     Cell* cell;
-    Vec2 position;
+    engine::Vector2 position;
 };

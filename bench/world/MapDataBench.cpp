@@ -27,8 +27,10 @@ std::vector<std::uint8_t> bigMapFile() {
     for (int r = 0; r < 50; ++r) {
         for (int c = 0; c < 50; ++c) {
             float x = c * 6.0f, y = r * 6.0f;
-            map.cellVector.emplace_back(Vec2{x, y}, Vec2{x + 6, y}, Vec2{x + 6, y + 6});
-            map.cellVector.emplace_back(Vec2{x, y}, Vec2{x + 6, y + 6}, Vec2{x, y + 6});
+            map.cellVector.emplace_back(engine::Vector2{x, y}, engine::Vector2{x + 6, y},
+                                        engine::Vector2{x + 6, y + 6});
+            map.cellVector.emplace_back(engine::Vector2{x, y}, engine::Vector2{x + 6, y + 6},
+                                        engine::Vector2{x, y + 6});
         }
     }
     std::filesystem::path path = std::filesystem::temp_directory_path() / "bench_map_4626.mpt";

@@ -18,8 +18,8 @@ std::vector<Cell> gridMesh() {
     cells.reserve(2 * kSquares * kSquares);
     for (int r = 0; r < kSquares; ++r) {
         for (int c = 0; c < kSquares; ++c) {
-            Vec2 p00{c * kSize, r * kSize}, p10{(c + 1) * kSize, r * kSize};
-            Vec2 p01{c * kSize, (r + 1) * kSize}, p11{(c + 1) * kSize, (r + 1) * kSize};
+            engine::Vector2 p00{c * kSize, r * kSize}, p10{(c + 1) * kSize, r * kSize};
+            engine::Vector2 p01{c * kSize, (r + 1) * kSize}, p11{(c + 1) * kSize, (r + 1) * kSize};
             cells.emplace_back(p00, p10, p11);
             cells.emplace_back(p00, p11, p01);
         }
@@ -49,9 +49,10 @@ Mesh& mesh() {
     return instance;
 }
 
-void runFindPath(benchmark::State& state, Vec2 start, Vec2 end, bool expectFound) {
+void runFindPath(benchmark::State& state, engine::Vector2 start, engine::Vector2 end,
+                 bool expectFound) {
     Mesh& m = mesh();
-    std::vector<Vec2> path;
+    std::vector<engine::Vector2> path;
     path.reserve(64);
     if (m.agent.FindPath(start, end, path) != expectFound) {
         state.SkipWithError("unexpected search result");
@@ -80,11 +81,11 @@ void BM_FindClosestCell(benchmark::State& state) {
     Mesh& m = mesh();
     std::mt19937 random(7);
     std::uniform_real_distribution<float> coordinate(-50, kMapSize + 50.0f);
-    std::vector<Vec2> points(1'000'000);
-    for (Vec2& p : points) p = {coordinate(random), coordinate(random)};
+    std::vector<engine::Vector2> points(1'000'000);
+    for (engine::Vector2& p : points) p = {coordinate(random), coordinate(random)};
     for (auto _ : state) {
         int found = 0;
-        for (Vec2 p : points) found += m.agent.FindClosestCell(p) != nullptr;
+        for (engine::Vector2 p : points) found += m.agent.FindClosestCell(p) != nullptr;
         benchmark::DoNotOptimize(found);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long long>(points.size()));

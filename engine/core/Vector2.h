@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <string>
 
 namespace engine {
 
@@ -32,6 +33,8 @@ struct Vector2 {
         float m = magnitude();
         return m > 1e-5f ? *this / m : zero();
     }
+    // "(x, y)" with one decimal, as logs and test messages show points.
+    std::string toString() const;
 };
 
 constexpr Vector2 operator*(float s, Vector2 v) {

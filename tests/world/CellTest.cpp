@@ -3,12 +3,14 @@
 #include <vector>
 
 #include "NavMeshFixtures.h"
-#include "VecPrinting.h"
+#include "PointMatchers.h"
 #include "world/Cell.h"
 #include "world/NavHeap.h"
 #include "world/NavMeshAgent2D.h"
 
 namespace {
+
+using engine::Vector2;
 
 using navfixtures::orderedCell;
 
@@ -18,9 +20,9 @@ TEST(CellTest, StartsUnlinkedWithMidpointsAndWallDistances) {
     EXPECT_EQ(cell.m_sessionId, -1);
     EXPECT_EQ(cell.m_arrivalWall, -1);
     EXPECT_EQ(cell.links(), (std::array<int, 3>{-1, -1, -1}));
-    EXPECT_EQ(cell.m_wallMidpoint[0], (Vec2{50, 0}));
-    EXPECT_EQ(cell.m_wallMidpoint[1], (Vec2{50, 50}));
-    EXPECT_EQ(cell.m_wallMidpoint[2], (Vec2{0, 50}));
+    EXPECT_THAT(cell.m_wallMidpoint[0], IsPoint(Vector2{50, 0}));
+    EXPECT_THAT(cell.m_wallMidpoint[1], IsPoint(Vector2{50, 50}));
+    EXPECT_THAT(cell.m_wallMidpoint[2], IsPoint(Vector2{0, 50}));
     EXPECT_FLOAT_EQ(cell.m_wallDistance[0], 50);          // AB to BC
     EXPECT_FLOAT_EQ(cell.m_wallDistance[1], 50);          // BC to CA
     EXPECT_FLOAT_EQ(cell.m_wallDistance[2], 70.710678f);  // CA to AB
@@ -73,7 +75,7 @@ TEST(CellTest, HeuristicIsManhattanDistanceFromTheCentroid) {
 std::vector<Cell> cellsWithCosts(const std::vector<std::pair<int, float>>& costs) {
     std::vector<Cell> cells;
     for (auto [f, h] : costs) {
-        cells.emplace_back(Vec2{0, 0}, Vec2{1, 0}, Vec2{0, 1});
+        cells.emplace_back(Vector2{0, 0}, Vector2{1, 0}, Vector2{0, 1});
         cells.back().m_f = f;
         cells.back().m_h = h;
         cells.back().setIndex(static_cast<int>(cells.size()) - 1);

@@ -8,11 +8,13 @@
 
 #include "LogCapture.h"
 #include "MptWriter.h"
-#include "VecPrinting.h"
+#include "PointMatchers.h"
 #include "world/MapData.h"
 #include "world/QOR_MapConfig.h"
 
 namespace {
+
+using engine::Vector2;
 
 using mptfixture::Layout;
 using mptfixture::MapSpec;
@@ -74,10 +76,10 @@ TEST_F(MapDataTest, ReadsEveryLayout) {
         ASSERT_EQ(map.cellVector.size(), 2u);
         const Cell& second = map.cellVector[1];
         EXPECT_EQ(second.index(), 1);
-        EXPECT_EQ(second.pointB(), (Vec2{120, 90}));
+        EXPECT_THAT(second.pointB(), IsPoint(Vector2{120, 90}));
         EXPECT_EQ(second.links(), (std::array<int, 3>{0, -1, -1}));
         EXPECT_EQ(map.cellVector[0].GetLink(Triangle::SIDE_CA), 1);
-        EXPECT_EQ(map.delList, (std::vector<Vec2>{{1, 0}, {3, 2}}));
+        EXPECT_THAT(map.delList, ArePoints({{1, 0}, {3, 2}}));
 
         ASSERT_NE(map.nav, nullptr);
         Cell* cell = map.nav->FindClosestCell({10, 80});
@@ -95,7 +97,7 @@ TEST_F(MapDataTest, OldLayoutMayEndAfterItsLinks) {
     MapData map;
     map.delList = {{9, 9}};
     ASSERT_TRUE(map.read(mptfixture::write(spec, Layout::Old), true));
-    EXPECT_EQ(map.delList, (std::vector<Vec2>{{9, 9}}));
+    EXPECT_THAT(map.delList, ArePoints({{9, 9}}));
     EXPECT_EQ(map.cellVector.size(), 2u);
 
     spec.oldHasDeletedSection = true;
@@ -119,7 +121,7 @@ TEST_F(MapDataTest, OldLayoutWithoutResetKeepsTheTriangles) {
     EXPECT_EQ(map.gridData[0].size(), 2u);
     EXPECT_EQ(map.cellVector.size(), 2u);
     EXPECT_EQ(map.nav.get(), nav);
-    EXPECT_EQ(map.delList, (std::vector<Vec2>{{5, 5}}));
+    EXPECT_THAT(map.delList, ArePoints({{5, 5}}));
 }
 
 // What a versioned file cut short at `cut` bytes (or corrupted) still leaves.
@@ -275,7 +277,7 @@ TEST_F(MapDataTest, OldLayoutCutShortChangesNothing) {
         EXPECT_EQ(map.gridXNum, 0);
         EXPECT_TRUE(map.gridData.empty());
         EXPECT_TRUE(map.cellVector.empty());
-        EXPECT_EQ(map.delList, (std::vector<Vec2>{{4, 4}}));
+        EXPECT_THAT(map.delList, ArePoints({{4, 4}}));
         EXPECT_EQ(map.mapId, 7);
         EXPECT_EQ(map.position, 0);
     }
@@ -310,10 +312,10 @@ TEST_F(MapDataTest, CellAccessorsOutsideTheGrid) {
     // World points: cells of 0.3 world units, truncated toward zero.
     map.setFlag(0, 0, 0);
     map.setFlag(1, 0, 1);
-    EXPECT_TRUE(map.isWalk(Vec2{-0.1f, 0}));
-    EXPECT_TRUE(map.isWalk(Vec2{0.29f, 0.29f}));
-    EXPECT_FALSE(map.isWalk(Vec2{0.31f, 0}));
-    EXPECT_FALSE(map.isWalk(Vec2{-0.4f, 0}));
+    EXPECT_TRUE(map.isWalk(Vector2{-0.1f, 0}));
+    EXPECT_TRUE(map.isWalk(Vector2{0.29f, 0.29f}));
+    EXPECT_FALSE(map.isWalk(Vector2{0.31f, 0}));
+    EXPECT_FALSE(map.isWalk(Vector2{-0.4f, 0}));
 
     EXPECT_TRUE(map.isDelImg(3, 2));
     EXPECT_FALSE(map.isDelImg(2, 3));
@@ -347,8 +349,8 @@ TEST_F(MapDataSaveTest, WritesVersion4626WithVerticesInPixels) {
     MapData map;
     ASSERT_TRUE(map.read(mptfixture::write(mptfixture::smallMap(), Layout::V4112), true));
     map.cellVector.clear();
-    map.cellVector.emplace_back(Vec2{0, 0}, Vec2{1.2f, 0}, Vec2{1.2f, 0.9f});
-    map.cellVector.emplace_back(Vec2{0, 0}, Vec2{12.349f, 0.9f}, Vec2{0, 0.9f});
+    map.cellVector.emplace_back(Vector2{0, 0}, Vector2{1.2f, 0}, Vector2{1.2f, 0.9f});
+    map.cellVector.emplace_back(Vector2{0, 0}, Vector2{12.349f, 0.9f}, Vector2{0, 0.9f});
     map.cellVector[0].links() = {-1, -1, 1};
     map.cellVector[1].links() = {0, -1, -1};
     map.tileSize = 512;
@@ -365,7 +367,7 @@ TEST_F(MapDataSaveTest, WritesVersion4626WithVerticesInPixels) {
 
     MapData again;
     ASSERT_TRUE(again.read(fileBytes(path), true));
-    EXPECT_EQ(again.cellVector[1].pointB(), (Vec2{1234, 90}));
+    EXPECT_THAT(again.cellVector[1].pointB(), IsPoint(Vector2{1234, 90}));
     EXPECT_EQ(again.getFlag(3, 2), 0x9B);
     EXPECT_EQ(again.tileSize, 512);
 }

@@ -1,17 +1,38 @@
 #include <gtest/gtest.h>
 
-#include "VecPrinting.h"
+#include "PointMatchers.h"
 #include "engine/render/DebugDraw.h"
 #include "world/Line2D.h"
+#include "world/SamePoint.h"
 #include "world/Triangle.h"
 
 namespace {
 
+using engine::Vector2;
+
 const Line2D kAlongX({0, 0}, {100, 0});
+
+TEST(SamePointTest, PointsCloserThanTheToleranceAreTheSame) {
+    struct Case {
+        Vector2 a, b;
+        bool same;
+    } cases[] = {
+        {{10, 20}, {10, 20}, true},        // equal
+        {{0, 0}, {0, 9e-6f}, true},        // 0.9e-5 apart
+        {{0, 0}, {6e-6f, -6e-6f}, true},   // 0.85e-5 apart
+        {{0, 0}, {8e-6f, -8e-6f}, false},  // 1.13e-5 apart
+        {{0, 0}, {0, 2e-5f}, false},       // 2e-5 apart
+        {{100, 0}, {100, 0.01f}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(samePoint(c.a, c.b), c.same) << "to " << c.b.x << ", " << c.b.y;
+        EXPECT_EQ(samePoint(c.b, c.a), c.same) << "from " << c.b.x << ", " << c.b.y;
+    }
+}
 
 TEST(Line2DTest, ClassifiesByRawCrossProductWithinTolerance) {
     struct Case {
-        Vec2 point;
+        Vector2 point;
         PointClassification expected;
     } cases[] = {
         {{50, 0.01f}, PointClassification::ON_LINE},  // cross product 1.0, within 1.1
@@ -36,20 +57,20 @@ TEST(Line2DTest, SignedDistanceIsPositiveOnTheRightAndZeroForShortSegments) {
 TEST(Line2DTest, LengthAndNormalFollowTheEnds) {
     Line2D line({0, 0}, {3, 4});
     EXPECT_FLOAT_EQ(line.Length(), 5);
-    EXPECT_EQ(line.Normal_Vector(), (Vec2{-0.8f, 0.6f}));
+    EXPECT_THAT(line.Normal_Vector(), IsPoint(Vector2{-0.8f, 0.6f}));
     line.SetPointB({0, 10});
     EXPECT_FLOAT_EQ(line.Length(), 10);
-    EXPECT_EQ(line.Normal_Vector(), (Vec2{-1, 0}));
-    EXPECT_EQ(line.VectorBA(), (Vec2{0, -10}));
+    EXPECT_THAT(line.Normal_Vector(), IsPoint(Vector2{-1, 0}));
+    EXPECT_THAT(line.VectorBA(), IsPoint(Vector2{0, -10}));
 }
 
 TEST(Line2DTest, IntersectionKinds) {
     const Line2D base({0, 0}, {10, 0});
-    const Vec2 untouched{-99, -99};
+    const Vector2 untouched{-99, -99};
     struct Case {
         Line2D other;
         LineClassification expected;
-        Vec2 point;
+        Vector2 point;
     } cases[] = {
         {Line2D({5, -5}, {5, 5}), LineClassification::SEGMENTS_INTERSECT, {5, 0}},
         {Line2D({20, -5}, {20, 5}), LineClassification::A_BISECTS_B, {20, 0}},
@@ -59,9 +80,9 @@ TEST(Line2DTest, IntersectionKinds) {
         {Line2D({20, 0}, {30, 0}), LineClassification::COLLINEAR, untouched},
     };
     for (const Case& c : cases) {
-        Vec2 point = untouched;
+        Vector2 point = untouched;
         EXPECT_EQ(base.Intersection(c.other, point), c.expected) << c.other.ToString();
-        EXPECT_EQ(point, c.point) << c.other.ToString();
+        EXPECT_THAT(point, IsPoint(c.point)) << c.other.ToString();
     }
 }
 
@@ -69,6 +90,7 @@ TEST(Line2DTest, EqualsInEitherDirection) {
     Line2D line({0, 0}, {10, 0});
     EXPECT_TRUE(line.Equals(Line2D({10, 0}, {0, 0})));
     EXPECT_TRUE(line.Equals(line.Clone()));
+    EXPECT_TRUE(line.Equals(Line2D({0, 5e-6f}, {10, 0})));  // ends within samePoint
     EXPECT_FALSE(line.Equals(Line2D({0, 0}, {10, 0.01f})));
     EXPECT_EQ(line.GetHashCode(), line.Clone().GetHashCode());
     EXPECT_EQ(line.ToString(), "Line:(0.0, 0.0)->(10.0, 0.0)");
@@ -78,7 +100,7 @@ TEST(TriangleTest, PointInsideDependsOnVertexOrder) {
     const Triangle ordered({0, 0}, {100, 0}, {0, 100});
     const Triangle reversed({0, 0}, {0, 100}, {100, 0});
     struct Case {
-        Vec2 point;
+        Vector2 point;
         bool inside;
     } cases[] = {
         {{10, 10}, true},  {{100, 100}, false},  // in the box, left of BC
@@ -95,28 +117,28 @@ TEST(TriangleTest, PointInsideDependsOnVertexOrder) {
 
 TEST(TriangleTest, CentreSidesAndBox) {
     Triangle t({0, 0}, {90, 0}, {0, 30});
-    EXPECT_EQ(t.Center(), (Vec2{30, 10}));
+    EXPECT_THAT(t.Center(), IsPoint(Vector2{30, 10}));
     EXPECT_TRUE(t.GetSide(Triangle::SIDE_BC).Equals(Line2D({90, 0}, {0, 30})));
-    EXPECT_EQ(t.GetSide(Triangle::SIDE_CA).pointA(), (Vec2{0, 30}));
-    EXPECT_EQ(t.minPoint(), (Vec2{0, 0}));
-    EXPECT_EQ(t.maxPoint(), (Vec2{90, 30}));
+    EXPECT_THAT(t.GetSide(Triangle::SIDE_CA).pointA(), IsPoint(Vector2{0, 30}));
+    EXPECT_THAT(t.minPoint(), IsPoint(Vector2{0, 0}));
+    EXPECT_THAT(t.maxPoint(), IsPoint(Vector2{90, 30}));
 }
 
 TEST(TriangleTest, SetVectorRecalculatesAndOnlyWidensTheBox) {
     Triangle t({0, 0}, {90, 0}, {0, 30});
     t.Center();
     t.SetVector(1, {30, 0});
-    EXPECT_EQ(t.Center(), (Vec2{10, 10}));
-    EXPECT_EQ(t.GetSide(Triangle::SIDE_AB).pointB(), (Vec2{30, 0}));
-    EXPECT_EQ(t.maxPoint(), (Vec2{90, 30}));  // never shrinks
+    EXPECT_THAT(t.Center(), IsPoint(Vector2{10, 10}));
+    EXPECT_THAT(t.GetSide(Triangle::SIDE_AB).pointB(), IsPoint(Vector2{30, 0}));
+    EXPECT_THAT(t.maxPoint(), IsPoint(Vector2{90, 30}));  // never shrinks
     t.SetVector(2, {0, 60});
-    EXPECT_EQ(t.maxPoint(), (Vec2{90, 60}));
+    EXPECT_THAT(t.maxPoint(), IsPoint(Vector2{90, 60}));
 
     t.SetVector(5, {1000, 1000});
-    EXPECT_EQ(t.GetVector(2), (Vec2{0, 60}));
-    EXPECT_EQ(t.maxPoint(), (Vec2{90, 60}));
-    EXPECT_EQ(t.GetVector(3), (Vec2{}));
-    EXPECT_EQ(t.GetVector(-1), (Vec2{}));
+    EXPECT_THAT(t.GetVector(2), IsPoint(Vector2{0, 60}));
+    EXPECT_THAT(t.maxPoint(), IsPoint(Vector2{90, 60}));
+    EXPECT_THAT(t.GetVector(3), IsPoint(Vector2{}));
+    EXPECT_THAT(t.GetVector(-1), IsPoint(Vector2{}));
 }
 
 TEST(TriangleTest, DrawRecordsItsThreeSides) {

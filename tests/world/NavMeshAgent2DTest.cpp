@@ -7,17 +7,19 @@
 
 #include "LogCapture.h"
 #include "NavMeshFixtures.h"
-#include "VecPrinting.h"
+#include "PointMatchers.h"
 #include "world/NavMeshAgent2D.h"
 
 namespace {
 
+using engine::Vector2;
+
 using navfixtures::orderedCell;
-using Path = std::vector<Vec2>;
+using Path = std::vector<Vector2>;
 
 class NavMeshAgent2DTest : public ::testing::Test {
   protected:
-    Path find(NavMeshAgent2D& agent, Vec2 start, Vec2 end, bool expectFound = true) {
+    Path find(NavMeshAgent2D& agent, Vector2 start, Vector2 end, bool expectFound = true) {
         Path path{{-1, -1}};
         EXPECT_EQ(agent.FindPath(start, end, path), expectFound)
             << start.toString() << " to " << end.toString();
@@ -46,7 +48,7 @@ TEST_F(NavMeshAgent2DTest, FindClosestCellLooksInTheBlockOnly) {
     std::vector<Cell> cells = navfixtures::squares({{0, 0}, {1, 0}});
     NavMeshAgent2D agent(cells, 200, 100, 100, 100);
     struct Case {
-        Vec2 point;
+        Vector2 point;
         int cell;  // -1: none
     } cases[] = {
         {{90, 10}, 0},    {{10, 90}, 1},
@@ -66,7 +68,7 @@ TEST_F(NavMeshAgent2DTest, FindClosestCellLooksInTheBlockOnly) {
 TEST_F(NavMeshAgent2DTest, SameCellGivesStartAndEnd) {
     std::vector<Cell> cells = navfixtures::squares({{0, 0}});
     NavMeshAgent2D agent(cells, 100, 100, 100, 100);
-    EXPECT_EQ(find(agent, {60, 10}, {90, 50}), (Path{{60, 10}, {90, 50}}));
+    EXPECT_THAT(find(agent, {60, 10}, {90, 50}), ArePoints({{60, 10}, {90, 50}}));
 }
 
 TEST_F(NavMeshAgent2DTest, TwoTrianglesGoStraightOrRoundTheSharedSide) {
@@ -77,11 +79,11 @@ TEST_F(NavMeshAgent2DTest, TwoTrianglesGoStraightOrRoundTheSharedSide) {
     ASSERT_NE(cells[0].GetLink(Triangle::SIDE_BC), -1);
     NavMeshAgent2D agent(cells, 200, 100, 100, 100);
 
-    EXPECT_EQ(find(agent, {10, 10}, {100, 16}), (Path{{10, 10}, {100, 16}}));
+    EXPECT_THAT(find(agent, {10, 10}, {100, 16}), ArePoints({{10, 10}, {100, 16}}));
     // Heading to (185, -42) the straight line passes below (100, 0).
     agent.FindClosestCell({185, -42});  // not in a block: y < 0 rounds to row 0, still found
-    EXPECT_EQ(find(agent, {10, 10}, {185, -42}), (Path{{10, 10}, {100, 0}, {185, -42}}));
-    EXPECT_EQ(find(agent, {185, -42}, {10, 10}), (Path{{185, -42}, {100, 0}, {10, 10}}));
+    EXPECT_THAT(find(agent, {10, 10}, {185, -42}), ArePoints({{10, 10}, {100, 0}, {185, -42}}));
+    EXPECT_THAT(find(agent, {185, -42}, {10, 10}), ArePoints({{185, -42}, {100, 0}, {10, 10}}));
 }
 
 TEST_F(NavMeshAgent2DTest, BentCorridorTurnsAtTheInnerCorners) {
@@ -89,11 +91,11 @@ TEST_F(NavMeshAgent2DTest, BentCorridorTurnsAtTheInnerCorners) {
     std::vector<Cell> cells =
         navfixtures::squares({{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {3, 2}, {4, 2}});
     NavMeshAgent2D agent(cells, 500, 300, 100, 100);
-    EXPECT_EQ(find(agent, {20, 50}, {480, 250}),
-              (Path{{20, 50}, {200, 100}, {300, 200}, {480, 250}}));
-    EXPECT_EQ(find(agent, {480, 250}, {20, 50}),
-              (Path{{480, 250}, {300, 200}, {200, 100}, {20, 50}}));
-    EXPECT_EQ(find(agent, {10, 50}, {290, 50}), (Path{{10, 50}, {290, 50}}));
+    EXPECT_THAT(find(agent, {20, 50}, {480, 250}),
+                ArePoints({{20, 50}, {200, 100}, {300, 200}, {480, 250}}));
+    EXPECT_THAT(find(agent, {480, 250}, {20, 50}),
+                ArePoints({{480, 250}, {300, 200}, {200, 100}, {20, 50}}));
+    EXPECT_THAT(find(agent, {10, 50}, {290, 50}), ArePoints({{10, 50}, {290, 50}}));
 }
 
 TEST_F(NavMeshAgent2DTest, NoCellOrNoConnectionGivesNone) {
@@ -116,7 +118,7 @@ TEST_F(NavMeshAgent2DTest, SearchGivesUpAfterAThousandClosedCells) {
 
     std::vector<Cell> shorter = navfixtures::corridor(450);  // 900 cells
     NavMeshAgent2D near(shorter, 45000, 100, 100, 100);
-    EXPECT_EQ(find(near, {10, 50}, {44990, 50}), (Path{{10, 50}, {44990, 50}}));
+    EXPECT_THAT(find(near, {10, 50}, {44990, 50}), ArePoints({{10, 50}, {44990, 50}}));
     std::vector<Cell*> corridor = near.GetCellPath();
     ASSERT_EQ(corridor.size(), 900u);
     EXPECT_EQ(corridor.front()->index(), 1);  // the start's cell, back to the end's
@@ -144,11 +146,11 @@ TEST_F(NavMeshAgent2DTest, EachSearchStartsFromTheEndPosition) {
 }
 
 // A point is a mesh vertex, the start or the end.
-bool isCornerOrEnd(const std::vector<Cell>& cells, Vec2 p, Vec2 start, Vec2 end) {
-    if (p == start || p == end) return true;
+bool isCornerOrEnd(const std::vector<Cell>& cells, Vector2 p, Vector2 start, Vector2 end) {
+    if (samePoint(p, start) || samePoint(p, end)) return true;
     for (const Cell& cell : cells) {
         for (int i = 0; i < 3; ++i) {
-            if (cell.GetVector(i) == p) return true;
+            if (samePoint(cell.GetVector(i), p)) return true;
         }
     }
     return false;
@@ -164,25 +166,25 @@ TEST_F(NavMeshAgent2DTest, RandomMeshesGiveBoundedPathsThroughVertices) {
             }
         }
         // Odd rounds move the corners, so sides are no longer square to the axes.
-        auto warp = [round](Vec2 p) {
+        auto warp = [round](Vector2 p) {
             if (round % 2 == 0) return p;
             unsigned h = static_cast<unsigned>(p.x * 7919 + p.y * 104729 + round * 31);
-            return Vec2{p.x + static_cast<float>(h % 41) - 20,
-                        p.y + static_cast<float>(h / 41 % 41) - 20};
+            return Vector2{p.x + static_cast<float>(h % 41) - 20,
+                           p.y + static_cast<float>(h / 41 % 41) - 20};
         };
         std::vector<Cell> cells = navfixtures::squares(squares, 64, warp);
         NavMeshAgent2D agent(cells, 512, 512, 100, 100);
         std::uniform_real_distribution<float> coordinate(0, 512);
         for (int trip = 0; trip < 30; ++trip) {
-            Vec2 start{coordinate(random), coordinate(random)};
-            Vec2 end{coordinate(random), coordinate(random)};
+            Vector2 start{coordinate(random), coordinate(random)};
+            Vector2 end{coordinate(random), coordinate(random)};
             Path path;
             if (!agent.FindPath(start, end, path)) continue;
             ASSERT_GE(path.size(), 2u);
-            EXPECT_EQ(path.front(), start);
-            EXPECT_EQ(path.back(), end);
+            EXPECT_THAT(path.front(), IsPoint(start));
+            EXPECT_THAT(path.back(), IsPoint(end));
             EXPECT_LE(path.size(), agent.GetCellPath().size() + 2);
-            for (Vec2 p : path) EXPECT_TRUE(isCornerOrEnd(cells, p, start, end)) << p.toString();
+            for (Vector2 p : path) EXPECT_TRUE(isCornerOrEnd(cells, p, start, end)) << p.toString();
         }
     }
 }

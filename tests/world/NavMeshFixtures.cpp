@@ -2,7 +2,7 @@
 
 namespace navfixtures {
 
-Cell orderedCell(Vec2 a, Vec2 b, Vec2 c) {
+Cell orderedCell(engine::Vector2 a, engine::Vector2 b, engine::Vector2 c) {
     float cross = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
     return cross > 0 ? Cell(a, b, c) : Cell(a, c, b);
 }
@@ -15,15 +15,15 @@ void indexAndLink(std::vector<Cell>& cells) {
 }
 
 std::vector<Cell> squares(const std::vector<std::pair<int, int>>& list, float size,
-                          const std::function<Vec2(Vec2)>& warp) {
+                          const std::function<engine::Vector2(engine::Vector2)>& warp) {
     std::vector<Cell> cells;
     auto corner = [&](int column, int row) {
-        Vec2 p{column * size, row * size};
+        engine::Vector2 p{column * size, row * size};
         return warp ? warp(p) : p;
     };
     for (auto [column, row] : list) {
-        Vec2 p00 = corner(column, row), p10 = corner(column + 1, row);
-        Vec2 p01 = corner(column, row + 1), p11 = corner(column + 1, row + 1);
+        engine::Vector2 p00 = corner(column, row), p10 = corner(column + 1, row);
+        engine::Vector2 p01 = corner(column, row + 1), p11 = corner(column + 1, row + 1);
         cells.push_back(orderedCell(p00, p10, p11));
         cells.push_back(orderedCell(p00, p11, p01));
     }
