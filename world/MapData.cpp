@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/storage/AtomicFile.h"
 #include "world/QOR_MapConfig.h"
 #include "world/Rounding.h"
 
@@ -347,26 +347,16 @@ bool MapData::save(const std::string& path) const {
         out.i32(truncToInt(slice.y));
     }
 
-    // Written beside the target and renamed over it, so a failed save leaves the old map.
-    std::string temporary = path + ".tmp";
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        logSaveError("cannot open " + temporary + " for writing", path);
-        return false;
-    }
-    file.write(reinterpret_cast<const char*>(out.bytes().data()),
-               static_cast<std::streamsize>(out.bytes().size()));
-    file.close();
+    // Replaced whole, so a failed save leaves the old map; a missing folder is not made.
+    std::filesystem::path target(path);
     std::error_code error;
-    if (!file) {
-        logSaveError("write failed", path);
-        std::filesystem::remove(temporary, error);
+    if (target.has_parent_path() && !std::filesystem::is_directory(target.parent_path(), error)) {
+        logSaveError("no folder " + target.parent_path().string(), path);
         return false;
     }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        logSaveError(error.message(), path);
-        std::filesystem::remove(temporary, error);
+    std::string failure;
+    if (!engine::AtomicFile::replace(target, out.bytes(), failure)) {
+        logSaveError(failure, path);
         return false;
     }
     engine::Log::info("write map data success!");

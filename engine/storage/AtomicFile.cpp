@@ -38,16 +38,23 @@ bool writeAndSync(const std::string& name, ByteView bytes) {
 }  // namespace
 
 bool AtomicFile::replace(const fs::path& path, ByteView bytes) {
+    std::string failure;
+    if (replace(path, bytes, failure)) return true;
+    Log::error(failure);
+    return false;
+}
+
+bool AtomicFile::replace(const fs::path& path, ByteView bytes, std::string& failure) {
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     auto temp = temporaryName(path);
     if (!writeAndSync(temp, bytes)) {
-        Log::error("cannot write " + temp + ": " + std::strerror(errno));
+        failure = "cannot write " + temp + ": " + std::strerror(errno);
         ::unlink(temp.c_str());
         return false;
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
-        Log::error("cannot replace " + path.string() + ": " + std::strerror(errno));
+        failure = "cannot replace " + path.string() + ": " + std::strerror(errno);
         ::unlink(temp.c_str());
         return false;
     }

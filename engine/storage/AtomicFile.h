@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "engine/core/Bytes.h"
@@ -13,6 +14,9 @@ class AtomicFile {
   public:
     static bool replace(const std::filesystem::path& path, ByteView bytes);
     static bool replace(const std::filesystem::path& path, std::string_view text);
+    // The same without a log line, for callers that report in their own words: why it failed
+    // goes to `failure`.
+    static bool replace(const std::filesystem::path& path, ByteView bytes, std::string& failure);
 };
 
 }  // namespace engine

@@ -114,9 +114,9 @@ void KeyValueStore::deleteAll() {
 
 bool KeyValueStore::save() {
     std::string text = locked([](Json& v) { return v.dump(1, '\t'); });
-    std::filesystem::path path = filePath();
-    if (AtomicFile::replace(path, text)) return true;
-    Log::error("settings not saved to " + path.string());
+    std::string failure;
+    if (AtomicFile::replace(filePath(), asBytes(text), failure)) return true;
+    Log::error("settings not saved: " + failure);
     return false;
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "LogCapture.h"
 #include "MptWriter.h"
 #include "PointMatchers.h"
+#include "support/LogCapture.h"
 #include "world/MapData.h"
 #include "world/QOR_MapConfig.h"
 
@@ -341,6 +341,11 @@ class MapDataSaveTest : public MapDataTest {
         std::filesystem::remove_all(folder);
         MapDataTest::TearDown();
     }
+    // No temporary copy is left beside what the test made.
+    std::size_t entries() const {
+        return std::distance(std::filesystem::directory_iterator(folder),
+                             std::filesystem::directory_iterator());
+    }
     std::filesystem::path folder;
 };
 
@@ -385,7 +390,7 @@ TEST_F(MapDataSaveTest, ReplacesALongerFileWhole) {
     MapSpec expected = mptfixture::smallMap();
     expected.triangles.clear();
     EXPECT_EQ(fileBytes(path), mptfixture::write(expected, Layout::V4626));
-    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+    EXPECT_EQ(entries(), 1u);
 }
 
 TEST_F(MapDataSaveTest, FailureIsLoggedAndLeavesNothingBehind) {
@@ -400,7 +405,7 @@ TEST_F(MapDataSaveTest, FailureIsLoggedAndLeavesNothingBehind) {
     EXPECT_FALSE(map.save(taken.string()));
     EXPECT_EQ(log.errors.size(), 2u);
     EXPECT_TRUE(std::filesystem::is_directory(taken / "inside"));
-    EXPECT_FALSE(std::filesystem::exists(taken.string() + ".tmp"));
+    EXPECT_EQ(entries(), 1u);
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "LogCapture.h"
 #include "NavMeshFixtures.h"
 #include "PointMatchers.h"
+#include "support/LogCapture.h"
 #include "world/NavMeshAgent2D.h"
 
 namespace {
