@@ -19,8 +19,16 @@ void perInt(benchmark::State& state, int count) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The C library hands big blocks back to the system, and pays their page faults again, until it
+// has seen a big block freed; a running client is long past that. Both sides start from that
+// settled heap, so the figures compare the code and not which side ran first.
+void settleHeap(int count) {
+    benchmark::DoNotOptimize(std::vector<std::uint8_t>(8 * sizeof(std::int32_t) * count).data());
+}
+
 void BM_ByteBufferWriteInts(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
+    settleHeap(count);
     for (auto _ : state) {
         ByteBuffer buffer;
         for (int i = 0; i < count; ++i) buffer.WriteInt(i);
@@ -31,6 +39,7 @@ void BM_ByteBufferWriteInts(benchmark::State& state) {
 
 void BM_VectorAppendInts(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
+    settleHeap(count);
     for (auto _ : state) {
         std::vector<std::uint8_t> bytes;
         for (int i = 0; i < count; ++i) {
