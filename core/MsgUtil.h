@@ -32,7 +32,9 @@ class MsgUtil {
     static std::int32_t addEventListener(std::string_view name, const funcDelegate& func);
 
     // Calls the listeners of the name in registration order over the live list: a listener
-    // added meanwhile is called in this walk, one removed before it is reached is not.
+    // added meanwhile is called in this walk, one removed before it is reached is not, and
+    // removing one at or before the current place skips the next once. Each listener runs
+    // where it is stored, not on a copy.
     static void callFunc(std::string_view name);
     static void callFunc(std::string_view name, const std::any& arg);
 

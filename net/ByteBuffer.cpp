@@ -44,10 +44,14 @@ void ByteBuffer::Shrink() {
 }
 
 void ByteBuffer::Grow(int size) {
+    constexpr long long limit = std::numeric_limits<int>::max();
+    if (static_cast<long long>(m_nWritePosition) + size > limit)
+        throw std::length_error("ByteBuffer too large");
     const long long capacity = static_cast<long long>(m_arrBytes.size());
     const long long request = std::max(size, MINI_ALLOC_STEP);
-    const long long grown = capacity + 2 * request;
-    if (grown > std::numeric_limits<int>::max()) throw std::length_error("ByteBuffer too large");
+    // At least doubling, so that a buffer written value by value copies each byte a bounded
+    // number of times; positions are ints, so the capacity stops there.
+    const long long grown = std::min(std::max(capacity + 2 * request, 2 * capacity), limit);
     // Bytes past the write position are stale and need not survive the move.
     std::vector<std::uint8_t> storage(static_cast<std::size_t>(grown));
     std::copy_n(m_arrBytes.begin(), m_nWritePosition, storage.begin());

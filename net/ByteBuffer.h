@@ -39,7 +39,8 @@ class ByteBuffer {
     std::vector<std::uint8_t> CloneBytes() const;
     // Drops the bytes already read, moving the unread ones to the start.
     void Shrink();
-    // Room for size more bytes at the write position.
+    // Room for size more bytes at the write position. A full buffer grows by twice the request
+    // (MINI_ALLOC_STEP at least) or doubles, whichever is more.
     void EnsureSize(int size) {
         if (static_cast<long long>(m_arrBytes.size()) - m_nWritePosition < size) Grow(size);
     }

@@ -3,6 +3,7 @@
 #include <any>
 #include <deque>
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -156,6 +157,113 @@ TEST_F(MsgUtilTest, FiringWalksTheLiveList) {
         MsgUtil::callFunc("e");
         EXPECT_EQ(heard, c.secondFiring) << c.label;
     }
+}
+
+// Listeners that own their state (a name long enough to live on the heap) and read it after
+// acting, so that a listener destroyed or moved while it runs shows as a use after free.
+class MsgUtilInPlaceTest : public ::testing::Test {
+  public:
+    using Action = std::function<void()>;
+
+    void SetUp() override { MsgUtil::reset(); }
+    void TearDown() override { MsgUtil::reset(); }
+
+    Listener owning(const std::string& name, Action action = {}) {
+        return Listener::withKey(
+            engine::DelegateKey::named(this, name),
+            [this, name, padded = name + std::string(40, '.'), action](const std::any&) {
+                if (action && acted.insert(name).second) action();
+                heard.push_back(padded.substr(0, name.size()));
+            });
+    }
+    void listen(const std::string& name, Action action = {}) {
+        MsgUtil::addEventListener("e", owning(name, std::move(action)));
+    }
+    void remove(const std::string& name) { MsgUtil::removeEventListener("e", owning(name)); }
+
+    std::vector<std::string> heard;
+    // Names whose action ran: each acts the first time it is called only.
+    std::set<std::string> acted;
+};
+
+TEST_F(MsgUtilInPlaceTest, ListenersRunWhereTheyAreStoredWhileTheListChanges) {
+    struct Case {
+        const char* label;
+        // What "b" (second of a, b, c) does the first time it is called.
+        std::function<void(MsgUtilInPlaceTest&)> action;
+        std::vector<std::string> firstFiring;
+        std::vector<std::string> secondFiring;
+    };
+    const std::vector<std::string> abcAndNewcomers = [] {
+        std::vector<std::string> names{"a", "b", "c"};
+        for (int i = 0; i < 64; ++i) names.push_back("n" + std::to_string(i));
+        return names;
+    }();
+    const std::vector<Case> cases = {
+        {"removes itself", [](MsgUtilInPlaceTest& t) { t.remove("b"); }, {"a", "b"}, {"a", "c"}},
+        {"removes a later one",
+         [](MsgUtilInPlaceTest& t) { t.remove("c"); },
+         {"a", "b"},
+         {"a", "b"}},
+        {"adds enough listeners to move the list",
+         [](MsgUtilInPlaceTest& t) {
+             for (int i = 0; i < 64; ++i) t.listen("n" + std::to_string(i));
+         },
+         abcAndNewcomers, abcAndNewcomers},
+        {"removes itself, then adds",
+         [](MsgUtilInPlaceTest& t) {
+             t.remove("b");
+             t.listen("d");
+         },
+         {"a", "b", "d"},
+         {"a", "c", "d"}},
+        {"drops the name",
+         [](MsgUtilInPlaceTest&) { MsgUtil::removeEventListener("e"); },
+         {"a", "b", "c"},
+         {}},
+        {"drops everything",
+         [](MsgUtilInPlaceTest&) { MsgUtil::removeAllEventListener(); },
+         {"a", "b", "c"},
+         {}},
+        {"raises the event again, in which c removes b",
+         [](MsgUtilInPlaceTest& t) {
+             t.remove("c");
+             t.listen("c", [&t] { t.remove("b"); });
+             MsgUtil::callFunc("e");
+         },
+         {"a", "a", "b", "c", "b"},
+         {"a", "c"}},
+        {"removes itself and raises the event again",
+         [](MsgUtilInPlaceTest& t) {
+             t.remove("b");
+             MsgUtil::callFunc("e");
+         },
+         {"a", "a", "c", "b"},
+         {"a", "c"}},
+    };
+    for (const Case& c : cases) {
+        MsgUtil::reset();
+        acted.clear();
+        listen("a");
+        listen("b", [this, &c] { c.action(*this); });
+        listen("c");
+        heard.clear();
+        MsgUtil::callFunc("e");
+        EXPECT_EQ(heard, c.firstFiring) << c.label;
+        heard.clear();
+        MsgUtil::callFunc("e");
+        EXPECT_EQ(heard, c.secondFiring) << c.label;
+    }
+}
+
+TEST_F(MsgUtilInPlaceTest, AListenerKeepsWhatItChangesInItself) {
+    std::vector<int> counts;
+    MsgUtil::addEventListener("e", Listener::withKey(engine::DelegateKey::named(this, "counter"),
+                                                     [&counts, calls = 0](const std::any&) mutable {
+                                                         counts.push_back(++calls);
+                                                     }));
+    for (int i = 0; i < 3; ++i) MsgUtil::callFunc("e");
+    EXPECT_EQ(counts, (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(MsgUtilTest, ThrowingListenerStopsTheWalkAndReachesTheRaiser) {

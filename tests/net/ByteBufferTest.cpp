@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "NetTestSupport.h"
 #include "net/ByteBuffer.h"
@@ -99,7 +100,7 @@ TEST(ByteBufferTest, ReadBytesRefusesANegativeLength) {
     EXPECT_TRUE(buffer.ReadBytes(0).empty());
 }
 
-TEST(ByteBufferTest, GrowsByTwiceTheRequestAtLeastTheMinimumStep) {
+TEST(ByteBufferTest, GrowsByTwiceTheRequestAtLeastTheMinimumStepOrDoubles) {
     ByteBuffer buffer = withBytes(64);
     EXPECT_EQ(capacity(buffer), 64);
     buffer.WriteByte(64);
@@ -111,6 +112,22 @@ TEST(ByteBufferTest, GrowsByTwiceTheRequestAtLeastTheMinimumStep) {
     EXPECT_EQ(capacity(full), 264);
     EXPECT_EQ(full.WritePosition(), 164);
     EXPECT_EQ(full.ReadBytes(64), written(withBytes(64)));
+    // Full at 264, one more byte: doubling beats twice the minimum step.
+    full.WriteBytes(Bytes(100, 8));
+    full.WriteByte(9);
+    EXPECT_EQ(capacity(full), 528);
+
+    // Written int by int, as packets are built: each growth at least doubles the storage.
+    ByteBuffer ints;
+    std::vector<int> capacities{capacity(ints)};
+    for (int i = 0; i < 100000; ++i) {
+        ints.WriteInt(i);
+        if (capacity(ints) != capacities.back()) capacities.push_back(capacity(ints));
+    }
+    for (std::size_t i = 1; i < capacities.size(); ++i)
+        EXPECT_GE(capacities[i], 2 * capacities[i - 1]) << "growth " << i;
+    EXPECT_LE(capacities.size(), 15u);
+    for (int i = 0; i < 100000; ++i) ASSERT_EQ(ints.ReadInt(), i);
 }
 
 TEST(ByteBufferTest, WriteBytesOffsetAndSizeRules) {
