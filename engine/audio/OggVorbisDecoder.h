@@ -14,7 +14,7 @@ class OggVorbisDecoder {
     struct Format {
         int channels = 0;
         int frequency = 0;
-        // Samples per channel, over every chained stream.
+        // Samples per channel.
         std::int64_t frames = 0;
     };
 
