@@ -17,8 +17,9 @@ struct ContextFree {
 using Context = std::unique_ptr<spng_ctx, ContextFree>;
 
 constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-// libspng inflates and keeps text and profile chunks; a hostile one must not grow past this.
-constexpr std::size_t kChunkCacheLimit = std::size_t{16} << 20;
+// libspng inflates and keeps text and profile chunks: a hostile one, or all of them together,
+// must not grow past this. Image data is not bound by it.
+constexpr std::size_t kChunkLimit = std::size_t{16} << 20;
 
 void fail(std::string* error, const char* what, int code) {
     if (error) *error = std::string(what) + ": " + spng_strerror(code);
@@ -27,7 +28,7 @@ void fail(std::string* error, const char* what, int code) {
 Context openDecoder(ByteView bytes) {
     Context context(spng_ctx_new(0));
     if (!context) return context;
-    spng_set_chunk_limits(context.get(), bytes.size(), kChunkCacheLimit);
+    spng_set_chunk_limits(context.get(), kChunkLimit, kChunkLimit);
     if (spng_set_png_buffer(context.get(), bytes.data(), bytes.size()) != 0) context.reset();
     return context;
 }

@@ -236,6 +236,23 @@ TEST(TextureTest, HeadersPastThePixelLimitAreRefusedBeforeDecoding) {
     }
 }
 
+TEST(TextureTest, PngTextThatInflatesPastItsLimitIsRefused) {
+    auto withText = [](std::size_t letters) {
+        Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+        auto packed = engine::Zlib::deflate(Bytes(letters, 'a'), 9);
+        text.insert(text.end(), packed.begin(), packed.end());
+        return pngFile(1, 1, 8, 6, {{"zTXt", text}}, Bytes{0, 1, 2, 3, 4});
+    };
+    auto bomb = withText(std::size_t{32} << 20);
+    ASSERT_LT(bomb.size(), std::size_t{64} << 10);
+    LogCapture log;
+    EXPECT_TRUE(Texture::decode(withText(1000)));
+    std::string error;
+    EXPECT_FALSE(Texture::decode(bomb, "bomb", &error));
+    EXPECT_NE(error.find("damaged PNG"), std::string::npos) << error;
+    EXPECT_EQ(log.errors.size(), 1u);
+}
+
 TEST(TextureTest, PixelLimitIsASetting) {
     auto picture = sample();  // 6 pixels
     const std::pair<const char*, Bytes> cases[] = {
