@@ -69,14 +69,13 @@ bool PngCodec::decode(ByteView bytes, PictureSize size, std::span<Color32> pixel
 
 Bytes PngCodec::encode(std::span<const Color32> pixels, PictureSize size) {
     Context context(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!context) return {};
-    spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1);
     spng_ihdr header{};
     header.width = static_cast<std::uint32_t>(size.width);
     header.height = static_cast<std::uint32_t>(size.height);
     header.bit_depth = 8;
     header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    int code = spng_set_ihdr(context.get(), &header);
+    int code = context ? spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1) : SPNG_EMEM;
+    if (code == 0) code = spng_set_ihdr(context.get(), &header);
     if (code == 0)
         code = spng_encode_image(context.get(), pixels.data(), pixels.size_bytes(), SPNG_FMT_PNG,
                                  SPNG_ENCODE_FINALIZE);
