@@ -10,7 +10,8 @@ endfunction()
 # they are read last, so every library, test and benchmark target exists by then.
 macro(rpg_include_extras)
     file(GLOB extras CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*/extra.cmake
-        ${CMAKE_SOURCE_DIR}/tests/*/extra.cmake ${CMAKE_SOURCE_DIR}/bench/*/extra.cmake)
+        ${CMAKE_SOURCE_DIR}/tests/*/extra.cmake ${CMAKE_SOURCE_DIR}/tests/*/*/extra.cmake
+        ${CMAKE_SOURCE_DIR}/bench/*/extra.cmake)
     foreach(extra IN LISTS extras)
         include(${extra})
     endforeach()

@@ -1,51 +1,54 @@
 #include "engine/assets/Texture.h"
 
-#include <stb_image.h>
-#include <stb_image_write.h>
-#include <webp/decode.h>
-
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <cstring>
+#include <optional>
+#include <span>
+
+#include "engine/assets/JpegCodec.h"
+#include "engine/assets/PngCodec.h"
+#include "engine/assets/WebPDecoder.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {
 
-bool isWebP(ByteView bytes) {
-    return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
-           std::memcmp(bytes.data() + 8, "WEBP", 4) == 0;
-}
+std::atomic<std::int64_t> maxPixelCount{Texture::kDefaultMaxPixels};
 
-std::shared_ptr<Texture> refuse(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
+struct PictureFormat {
+    bool (*matches)(ByteView bytes);
+    std::optional<PictureSize> (*readSize)(ByteView bytes, std::string* error);
+    bool (*decode)(ByteView bytes, PictureSize size, std::span<Color32> pixels, std::string* error);
+};
+
+constexpr PictureFormat kFormats[] = {
+    {PngCodec::matches, PngCodec::readSize, PngCodec::decode},
+    {JpegCodec::matches, JpegCodec::readSize, JpegCodec::decode},
+    {WebPDecoder::matches, WebPDecoder::readSize, WebPDecoder::decode},
+};
+
+const PictureFormat* formatOf(ByteView bytes) {
+    for (const auto& format : kFormats)
+        if (format.matches(bytes)) return &format;
     return nullptr;
 }
 
-bool sizeFits(int width, int height) {
-    return width > 0 && height > 0 && width <= Texture::kMaxSide && height <= Texture::kMaxSide;
+std::shared_ptr<Texture> refuse(const std::string& name, std::string* error, std::string reason) {
+    Log::error("picture " + (name.empty() ? std::string() : name + " ") + "refused: " + reason);
+    if (error) *error = std::move(reason);
+    return nullptr;
 }
 
-std::shared_ptr<Texture> fromRgba(const std::uint8_t* rgba, int width, int height,
-                                  std::string name) {
-    auto texture = std::make_shared<Texture>(width, height, std::move(name));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = rgba + (static_cast<std::size_t>(y) * width + x) * 4;
-            texture->setPixel(x, y, {p[0], p[1], p[2], p[3]});
-        }
-    return texture;
-}
-
-std::vector<std::uint8_t> toRgba(const std::vector<Color32>& pixels) {
-    std::vector<std::uint8_t> rgba(pixels.size() * 4);
-    std::memcpy(rgba.data(), pixels.data(), rgba.size());
-    return rgba;
-}
-
-void appendTo(void* context, void* data, int size) {
-    auto* out = static_cast<Bytes*>(context);
-    auto* bytes = static_cast<std::uint8_t*>(data);
-    out->insert(out->end(), bytes, bytes + size);
+// Why a picture of this size is not decoded, if it is not.
+std::optional<std::string> sizeProblem(PictureSize size) {
+    const std::string stated = std::to_string(size.width) + "x" + std::to_string(size.height);
+    if (size.width <= 0 || size.height <= 0 || size.width > Texture::kMaxSide ||
+        size.height > Texture::kMaxSide)
+        return "picture size " + stated;
+    if (static_cast<std::int64_t>(size.pixelCount()) > Texture::maxPixels())
+        return stated + " is past the limit of " + std::to_string(Texture::maxPixels()) + " pixels";
+    return std::nullopt;
 }
 
 std::uint8_t lerp(std::uint8_t a, std::uint8_t b, float t) {
@@ -62,35 +65,24 @@ Texture::Texture(int width, int height, std::string name)
       height_(std::max(height, 1)),
       pixels_(static_cast<std::size_t>(width_) * height_) {}
 
-std::shared_ptr<Texture> Texture::decode(ByteView bytes, std::string name, std::string* error) {
-    if (isWebP(bytes)) return decodeWebP(bytes, std::move(name), error);
-    int width = 0, height = 0, channels = 0;
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX) ||
-        !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
-                               &channels))
-        return refuse(error, "not a PNG, JPEG or WebP picture");
-    if (!sizeFits(width, height))
-        return refuse(error,
-                      "picture size " + std::to_string(width) + "x" + std::to_string(height));
-    stbi_uc* rgba = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
-                                          &height, &channels, 4);
-    if (!rgba) return refuse(error, std::string("damaged picture: ") + stbi_failure_reason());
-    auto texture = fromRgba(rgba, width, height, std::move(name));
-    stbi_image_free(rgba);
-    return texture;
+std::int64_t Texture::maxPixels() {
+    return maxPixelCount.load();
 }
 
-std::shared_ptr<Texture> Texture::decodeWebP(ByteView bytes, std::string name, std::string* error) {
-    int width = 0, height = 0;
-    if (!WebPGetInfo(bytes.data(), bytes.size(), &width, &height))
-        return refuse(error, "not a WebP picture");
-    if (!sizeFits(width, height))
-        return refuse(error,
-                      "picture size " + std::to_string(width) + "x" + std::to_string(height));
-    std::uint8_t* rgba = WebPDecodeRGBA(bytes.data(), bytes.size(), &width, &height);
-    if (!rgba) return refuse(error, "damaged WebP picture");
-    auto texture = fromRgba(rgba, width, height, std::move(name));
-    WebPFree(rgba);
+void Texture::setMaxPixels(std::int64_t pixels) {
+    maxPixelCount.store(pixels);
+}
+
+std::shared_ptr<Texture> Texture::decode(ByteView bytes, std::string name, std::string* error) {
+    const PictureFormat* format = formatOf(bytes);
+    if (!format) return refuse(name, error, "not a PNG, JPEG or WebP picture");
+    std::string reason;
+    auto size = format->readSize(bytes, &reason);
+    if (!size) return refuse(name, error, reason);
+    if (auto problem = sizeProblem(*size)) return refuse(name, error, *problem);
+    auto texture = std::make_shared<Texture>(size->width, size->height, std::move(name));
+    if (!format->decode(bytes, *size, texture->pixels_, &reason))
+        return refuse(texture->name(), error, reason);
     return texture;
 }
 
@@ -146,18 +138,11 @@ std::shared_ptr<Texture> Texture::resized(int width, int height) const {
 }
 
 Bytes Texture::encodeToJpg(int quality) const {
-    Bytes out;
-    auto rgba = toRgba(pixels_);
-    stbi_write_jpg_to_func(appendTo, &out, width_, height_, 4, rgba.data(),
-                           std::clamp(quality, 1, 100));
-    return out;
+    return JpegCodec::encode(pixels_, {width_, height_}, quality);
 }
 
 Bytes Texture::encodeToPng() const {
-    Bytes out;
-    auto rgba = toRgba(pixels_);
-    stbi_write_png_to_func(appendTo, &out, width_, height_, 4, rgba.data(), width_ * 4);
-    return out;
+    return PngCodec::encode(pixels_, {width_, height_});
 }
 
 }  // namespace engine

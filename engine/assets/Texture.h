@@ -11,18 +11,23 @@
 
 namespace engine {
 
-// RGBA pixels in rows from the top. Decodes PNG and JPEG (stb) and WebP (libwebp).
+// RGBA pixels in rows from the top. Decodes PNG, JPEG and WebP, encodes PNG and JPEG.
 class Texture : public Asset {
   public:
     static constexpr int kMaxSide = 16384;
+    // 64 megapixels: 8192 x 8192.
+    static constexpr std::int64_t kDefaultMaxPixels = std::int64_t{64} << 20;
 
     Texture(int width, int height, std::string name = {});
 
-    // The format is read from the bytes; nullptr (reason in `error`) for anything unreadable.
+    // Pictures whose header states more pixels than this are refused before decoding.
+    static std::int64_t maxPixels();
+    static void setMaxPixels(std::int64_t pixels);
+
+    // The format is read from the bytes; nullptr, with an error line and the reason in
+    // `error`, for anything unreadable or past the size limits.
     static std::shared_ptr<Texture> decode(ByteView bytes, std::string name = {},
                                            std::string* error = nullptr);
-    static std::shared_ptr<Texture> decodeWebP(ByteView bytes, std::string name = {},
-                                               std::string* error = nullptr);
     // 2x2, every pixel transparent black.
     static std::shared_ptr<Texture> blank();
 

@@ -1,12 +1,10 @@
 #include "engine/audio/AudioClip.h"
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
-
 #include <cstdint>
 
 #include "engine/assets/Bundle.h"
 #include "engine/assets/DataAsset.h"
+#include "engine/audio/OggVorbisDecoder.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -19,8 +17,8 @@ std::uint16_t le16(ByteView b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
 }
 
-std::shared_ptr<const AudioClip> refuse(const std::string& name, const char* why) {
-    Log::error("audio clip " + name + " refused: " + why);
+std::shared_ptr<const AudioClip> refuse(const std::string& name, std::string_view why) {
+    Log::error("audio clip " + name + " refused: " + std::string(why));
     return nullptr;
 }
 
@@ -31,7 +29,7 @@ std::shared_ptr<const AudioClip> AudioClip::fromBytes(std::string name, ByteView
         asText(bytes.subspan(8, 4)) == "WAVE") {
         return fromWav(std::move(name), bytes);
     }
-    if (bytes.size() >= 4 && asText(bytes.first(4)) == "OggS") {
+    if (OggVorbisDecoder::matches(bytes)) {
         return fromOgg(std::move(name), bytes);
     }
     return refuse(name, "neither WAV nor Ogg");
@@ -84,19 +82,14 @@ std::shared_ptr<const AudioClip> AudioClip::fromWav(std::string name, ByteView b
 }
 
 std::shared_ptr<const AudioClip> AudioClip::fromOgg(std::string name, ByteView bytes) {
-    int error = 0;
-    stb_vorbis* vorbis =
-        stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
-    if (!vorbis) return refuse(name, "damaged Ogg Vorbis");
-    stb_vorbis_info info = stb_vorbis_get_info(vorbis);
-    unsigned samples = stb_vorbis_stream_length_in_samples(vorbis);
-    stb_vorbis_close(vorbis);
-    if (info.sample_rate == 0 || info.channels <= 0) return refuse(name, "no Vorbis format");
+    std::string reason;
+    auto format = OggVorbisDecoder::readFormat(bytes, &reason);
+    if (!format) return refuse(name, reason);
     auto clip = std::shared_ptr<AudioClip>(new AudioClip);
     clip->name_ = std::move(name);
-    clip->channels_ = info.channels;
-    clip->frequency_ = static_cast<int>(info.sample_rate);
-    clip->length_ = static_cast<float>(static_cast<double>(samples) / info.sample_rate);
+    clip->channels_ = format->channels;
+    clip->frequency_ = format->frequency;
+    clip->length_ = static_cast<float>(static_cast<double>(format->frames) / format->frequency);
     clip->bytes_.assign(bytes.begin(), bytes.end());
     return clip;
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/assets/PictureSize.h"
+#include "engine/core/Bytes.h"
+#include "engine/core/Color32.h"
+
+namespace engine {
+
+// JPEG pictures through libjpeg-turbo's TurboJPEG API, as opaque RGBA pixels in rows from the top.
+class JpegCodec {
+  public:
+    static bool matches(ByteView bytes);
+    // The size from the header alone; nullopt, with the reason in `error`, when it is unreadable.
+    static std::optional<PictureSize> readSize(ByteView bytes, std::string* error);
+    // Decodes into `pixels`, which holds exactly the pixels of `size` (as readSize gave it).
+    // Warnings (a truncated scan, say) refuse the picture too.
+    static bool decode(ByteView bytes, PictureSize size, std::span<Color32> pixels,
+                       std::string* error);
+    // quality 1..100; alpha is dropped. Empty, with an error line, when the library refuses.
+    static Bytes encode(std::span<const Color32> pixels, PictureSize size, int quality);
+};
+
+}  // namespace engine

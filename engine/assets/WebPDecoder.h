@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/assets/PictureSize.h"
+#include "engine/core/Bytes.h"
+#include "engine/core/Color32.h"
+
+namespace engine {
+
+// WebP pictures (lossy or lossless) through libwebp, as RGBA pixels in rows from the top.
+class WebPDecoder {
+  public:
+    static bool matches(ByteView bytes);
+    // The size from the header alone; nullopt, with the reason in `error`, when it is unreadable.
+    static std::optional<PictureSize> readSize(ByteView bytes, std::string* error);
+    // Decodes into `pixels`, which holds exactly the pixels of `size` (as readSize gave it).
+    static bool decode(ByteView bytes, PictureSize size, std::span<Color32> pixels,
+                       std::string* error);
+};
+
+}  // namespace engine
