@@ -1,6 +1,7 @@
 #include "resources/UrlManager.h"
 
-#include <array>
+#include <filesystem>
+#include <initializer_list>
 
 #include "core/SceneData.h"
 #include "engine/codec/Strings.h"
@@ -91,9 +92,9 @@ const std::string& packageRoot() {
     return root;
 }
 
-std::string localRootFor(Platform platform) {
+std::string localRoot() {
     if (isDesktopEditor()) return UrlManager::getLocalResourcePath() + "_Update/";
-    switch (platform) {
+    switch (Application::platform()) {
         case Platform::Android:
         case Platform::IPhone:
             return joined(
@@ -106,7 +107,6 @@ std::string localRootFor(Platform platform) {
 }
 
 const std::string& localFileRoot() {
-    if (UrlManager::serverRes) return UrlManager::getUrl();
     std::string& fileRoot = roots().resourceRootFilePath;
     if (fileRoot.empty())
         fileRoot = joined({UrlManager::FIX_FILE_PATH, UrlManager::ResourcesRootPath()});
@@ -181,7 +181,7 @@ const std::string& UrlManager::ResourcesRootPath() {
     if (serverRes) return getUrl();
     std::string& root = roots().resourceRootPath;
     if (!root.empty()) return root;
-    root = localRootFor(Application::platform());
+    root = localRoot();
     roots().resourceRootFilePath.clear();
     engine::Log::info("<color=#00FF00>本地资源目录设置为:</color>" + root);
     return root;
