@@ -42,7 +42,7 @@ class EventLog : public Component, public EventHandler {
                                       "select", "deselect", "update", "submit", "cancel"};
         if (type == EventType::UpdateSelected) return;
         log_->push_back(name() + ":" + names[static_cast<int>(type)]);
-        lastCamera = data.pressEventCamera;
+        lastCamera = data.pressEventCamera.get();
     }
     const Camera* lastCamera = nullptr;
 
@@ -466,6 +466,38 @@ TEST_F(UiEventTest, CameraCanvasDrawsInItsCameraAndHitsThroughIt) {
                                                                   {620, 310}, uiCamera, local));
     EXPECT_NEAR(local.x, 20, 1e-2);
     EXPECT_NEAR(local.y, 10, 1e-2);
+}
+
+TEST_F(UiEventTest, ACameraDestroyedDuringADragEndsTheDrag) {
+    canvas->gameObject()->setActive(false);
+    Camera* uiCamera = makeCamera("UICamera");
+    uiCamera->setOrthographicSize(3);
+    auto* root = GameObject::create("UIRoot");
+    auto* cameraCanvas = root->addComponent<Canvas>();
+    cameraCanvas->setRenderMode(RenderMode::ScreenSpaceCamera);
+    cameraCanvas->setWorldCamera(uiCamera);
+    root->addComponent<GraphicRaycaster>();
+    RectTransform::of(root);
+    auto* track = GameObject::create("Slider");
+    track->transform()->setParent(root->transform(), false);
+    RectTransform::of(track)->setSizeDelta({200, 20});
+    track->addComponent<Image>();
+    track->addComponent<EventLog>(&log, true);
+    auto* slider = track->addComponent<Slider>();
+    slider->setMaxValue(10);
+    frame();
+    press({350, 300});
+    moveTo({450, 300});
+    EXPECT_NEAR(slider->value(), 7.5f, 1e-4);
+    log.clear();
+    engine::Object::destroy(uiCamera->gameObject());
+    frame();
+    moveTo({380, 300});
+    moveTo({300, 300});
+    release({300, 300});
+    EXPECT_NEAR(slider->value(), 7.5f, 1e-4);  // no longer follows a pointer it cannot place
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Slider:end"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Slider:drag"), 0);
 }
 
 TEST_F(UiEventTest, TemplatesNameTheComponentsAndTheirFields) {
