@@ -1,5 +1,7 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/TracedError.h"
+
 #include <atomic>
 #include <cstdio>
 #include <deque>
@@ -85,6 +87,17 @@ void Log::error(std::string_view text) {
 }
 void Log::exception(std::string_view text, std::string_view stackTrace) {
     write(LogType::Exception, text, stackTrace);
+}
+
+void Log::caught(std::string_view context, const std::exception* error) {
+    std::string text = std::string(context) + " failed";
+    if (!error) {
+        exception(text);
+        return;
+    }
+    const auto* traced = dynamic_cast<const TracedError*>(error);
+    exception(text + ": " + (traced ? traced->message() : std::string(error->what())),
+              traced ? traced->traceback() : std::string());
 }
 
 void Log::write(LogType type, std::string_view text, std::string_view stackTrace) {
