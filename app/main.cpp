@@ -1,4 +1,5 @@
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -28,10 +29,12 @@ struct Options {
     std::filesystem::path screenshot;
 };
 
+// A whole, finite, non-negative number: "inf" or "nan" seconds are refused like "-1".
 template <typename Number>
 bool parseCount(std::string_view text, Number& out) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc{} && end == text.data() + text.size() && out >= 0;
+    return ec == std::errc{} && end == text.data() + text.size() && std::isfinite(double(out)) &&
+           out >= 0;
 }
 
 bool parseOptions(int argc, char** argv, Options& options) {

@@ -83,11 +83,15 @@ std::optional<Bytes> Zlib::inflate(ByteView stream, std::string* error) {
     return out;
 }
 
-Bytes Zlib::deflate(ByteView data, int level) {
+std::optional<Bytes> Zlib::deflate(ByteView data, int level, std::string* error) {
     uLong bound = compressBound(static_cast<uLong>(data.size()));
     Bytes out(bound);
     uLongf size = bound;
-    compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), level);
+    int status = compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), level);
+    if (status != Z_OK) {
+        return failWith(error, "zlib: cannot deflate (level " + std::to_string(level) +
+                                   ", status " + std::to_string(status) + ")");
+    }
     out.resize(size);
     return out;
 }

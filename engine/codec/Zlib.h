@@ -20,7 +20,8 @@ class Zlib {
     // The whole stream must be present and end properly; otherwise nullopt and, when asked,
     // the reason in `error`.
     static std::optional<Bytes> inflate(ByteView stream, std::string* error = nullptr);
-    static Bytes deflate(ByteView data, int level = 6);
+    // nullopt (and the reason in `error`) when zlib refuses, e.g. a level outside -1..9.
+    static std::optional<Bytes> deflate(ByteView data, int level = 6, std::string* error = nullptr);
 };
 
 }  // namespace engine

@@ -1,8 +1,11 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/TracedError.h"
+
 #include <atomic>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,9 +19,17 @@ struct PendingLine {
     std::string stackTrace;
 };
 
+struct Listener {
+    Listener(std::size_t id, LogListener call) : id(id), call(std::move(call)) {}
+    std::size_t id;
+    LogListener call;
+    // Set on removal, so that a delivery under way skips it from then on.
+    std::atomic<bool> removed{false};
+};
+
 struct LogState {
     std::mutex mutex;
-    std::vector<std::pair<std::size_t, LogListener>> listeners;
+    std::vector<std::shared_ptr<Listener>> listeners;
     std::size_t nextId = 1;
     std::deque<PendingLine> offThread;
     // Main thread only, like delivery.
@@ -46,14 +57,16 @@ void deliver(PendingLine& line) {
     if (state().filter) state().filter(line.text, line.stackTrace);
     echoLine(line.type, line.text);
     if (deliveryDepth > 1) return;
-    std::vector<LogListener> copy;
+    std::vector<std::shared_ptr<Listener>> copy;
     {
         std::lock_guard lock(state().mutex);
-        for (auto& [id, listener] : state().listeners) copy.push_back(listener);
+        copy = state().listeners;
     }
     ++deliveryDepth;
     try {
-        for (auto& listener : copy) listener(line.text, line.stackTrace, line.type);
+        for (auto& listener : copy) {
+            if (!listener->removed.load()) listener->call(line.text, line.stackTrace, line.type);
+        }
     } catch (...) {
         --deliveryDepth;
         throw;
@@ -76,6 +89,17 @@ void Log::exception(std::string_view text, std::string_view stackTrace) {
     write(LogType::Exception, text, stackTrace);
 }
 
+void Log::caught(std::string_view context, const std::exception* error) {
+    std::string text = std::string(context) + " failed";
+    if (!error) {
+        exception(text);
+        return;
+    }
+    const auto* traced = dynamic_cast<const TracedError*>(error);
+    exception(text + ": " + (traced ? traced->message() : std::string(error->what())),
+              traced ? traced->traceback() : std::string());
+}
+
 void Log::write(LogType type, std::string_view text, std::string_view stackTrace) {
     PendingLine line{type, std::string(text), std::string(stackTrace)};
     if (!isMainThread()) {
@@ -89,17 +113,22 @@ void Log::write(LogType type, std::string_view text, std::string_view stackTrace
 std::size_t Log::addListener(LogListener listener) {
     std::lock_guard lock(state().mutex);
     std::size_t id = state().nextId++;
-    state().listeners.emplace_back(id, std::move(listener));
+    state().listeners.push_back(std::make_shared<Listener>(id, std::move(listener)));
     return id;
 }
 
 void Log::removeListener(std::size_t id) {
     std::lock_guard lock(state().mutex);
-    std::erase_if(state().listeners, [id](const auto& entry) { return entry.first == id; });
+    std::erase_if(state().listeners, [id](const auto& listener) {
+        if (listener->id != id) return false;
+        listener->removed = true;
+        return true;
+    });
 }
 
 void Log::removeAllListeners() {
     std::lock_guard lock(state().mutex);
+    for (auto& listener : state().listeners) listener->removed = true;
     state().listeners.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,24 @@ class Log {
     static void error(std::string_view text);
     static void exception(std::string_view text, std::string_view stackTrace = {});
     static void write(LogType type, std::string_view text, std::string_view stackTrace = {});
+
+    // Runs `call` at a boundary that must survive it (a callback, a lifecycle call): whatever it
+    // throws is logged as "<context> failed: <what>", with the script's traceback when it carries
+    // one, and goes no further. `context()` is only asked on failure, so hot paths build no
+    // text. False when it threw.
+    template <typename F, typename Context>
+    static bool contained(F&& call, Context&& context) {
+        try {
+            call();
+            return true;
+        } catch (const std::exception& error) {
+            caught(context(), &error);
+        } catch (...) {
+            caught(context(), nullptr);
+        }
+        return false;
+    }
+    static void caught(std::string_view context, const std::exception* error);
 
     // Returns an id for removeListener.
     static std::size_t addListener(LogListener listener);

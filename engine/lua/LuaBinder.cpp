@@ -15,7 +15,7 @@
 namespace engine {
 namespace {
 
-// Tags in the metatables this binder makes.
+// Tags of the binder's userdata (their addresses are also registry keys).
 char callbackTag;
 char objectTag;
 char objectCacheKey;
@@ -46,6 +46,36 @@ class LuaCallable : public Callable {
 struct CallbackBox {
     std::shared_ptr<Callable> callable;
 };
+
+// What the binder's userdata hold: its own tag first, then the payload. A foreign userdata given
+// one of the binder's metatables (the debug library can do that) has no such tag.
+template <typename T>
+struct Tagged {
+    const char* tag;
+    T payload;
+};
+
+template <typename T>
+T* taggedAt(lua_State* L, int index, const char& tag) {
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(Tagged<T>))
+        return nullptr;
+    auto* block = static_cast<Tagged<T>*>(lua_touserdata(L, index));
+    return block->tag == &tag ? &block->payload : nullptr;
+}
+
+template <typename T>
+void pushTagged(lua_State* L, const char& tag, T payload) {
+    new (lua_newuserdata(L, sizeof(Tagged<T>))) Tagged<T>{&tag, std::move(payload)};
+}
+
+// __gc: only the binder's own payloads are destroyed, once.
+template <typename T>
+void destroyTagged(lua_State* L, int index, const char& tag) {
+    T* payload = taggedAt<T>(L, index, tag);
+    if (!payload) return;
+    payload->~T();
+    static_cast<Tagged<T>*>(lua_touserdata(L, index))->tag = nullptr;
+}
 
 // Arguments of one call, without a heap allocation for the usual few; only the values in use
 // are constructed.
@@ -141,14 +171,13 @@ int callMethods(lua_State* L, LuaBinder::MethodGroup& group, const Value& self, 
 
 int callInstanceMethod(lua_State* L) {
     auto& group = *upvalue<LuaBinder::MethodGroup>(L, 1);
+    const Value* self = group.binder->objectAt(1);
     // Objects of the method's own class carry the group's metatable: one pointer comparison.
-    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+    if (self && lua_getmetatable(L, 1)) {
         bool exact = lua_topointer(L, -1) == group.metatable;
         lua_pop(L, 1);
-        if (exact)
-            return callMethods(L, group, *static_cast<const Value*>(lua_touserdata(L, 1)), 2);
+        if (exact) return callMethods(L, group, *self, 2);
     }
-    const Value* self = group.binder->objectAt(1);
     const TypeInfo* type = self ? self->asObject().type() : nullptr;
     if (!type || !type->isA(group.type))
         throw ReflectionError(group.type->memberError(
@@ -236,7 +265,7 @@ int staticNewIndex(lua_State* L) {
 }
 
 int objectGc(lua_State* L) {
-    static_cast<Value*>(lua_touserdata(L, 1))->~Value();
+    destroyTagged<Value>(L, 1, objectTag);
     return 0;
 }
 
@@ -269,12 +298,13 @@ int objectEq(lua_State* L) {
 }
 
 int callbackGc(lua_State* L) {
-    static_cast<CallbackBox*>(lua_touserdata(L, 1))->~CallbackBox();
+    destroyTagged<CallbackBox>(L, 1, callbackTag);
     return 0;
 }
 
 int callbackCall(lua_State* L) {
-    auto* box = static_cast<CallbackBox*>(lua_touserdata(L, 1));
+    auto* box = taggedAt<CallbackBox>(L, 1, callbackTag);
+    if (!box) throw ReflectionError("not a callback");
     auto* binder = upvalue<LuaBinder>(L, 1);
     int count = lua_gettop(L) - 1;
     ArgBuffer args(*binder, 2, static_cast<std::size_t>(count));
@@ -376,13 +406,7 @@ bool LuaBinder::isBound(const TypeInfo& type) const {
 }
 
 Value* LuaBinder::objectAt(int index) {
-    lua_State* L = lua();
-    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-    // Slot 2 of an object metatable holds the object tag; nobody else can put it there.
-    lua_rawgeti(L, -1, 2);
-    bool ours = lua_touserdata(L, -1) == &objectTag;
-    lua_pop(L, 2);
-    return ours ? static_cast<Value*>(lua_touserdata(L, index)) : nullptr;
+    return taggedAt<Value>(lua(), index, objectTag);
 }
 
 void LuaBinder::pushMethodTable(const TypeInfo& type, int instanceMetatable) {
@@ -427,8 +451,6 @@ void LuaBinder::pushInstanceMetatable(const TypeInfo& type) {
 
     BoundType& bound = record(type);
     lua_newtable(L);
-    lua_pushlightuserdata(L, &objectTag);
-    lua_rawseti(L, -2, 2);
     pushMethodTable(type, lua_gettop(L));
     pushFieldTable(type, false);
     lua_pushvalue(L, -1);
@@ -583,8 +605,7 @@ void LuaBinder::pushObject(const ObjectHandle& handle) {
         return;
     }
     lua_pop(L, 1);
-    void* memory = lua_newuserdata(L, sizeof(Value));
-    new (memory) Value(handle);
+    pushTagged(L, objectTag, Value(handle));
     pushInstanceMetatable(*handle.type());
     lua_setmetatable(L, -2);
     lua_pushlightuserdata(L, object.get());
@@ -628,8 +649,7 @@ void LuaBinder::push(const Value& value) {
             if (script && !script->hasSelf() && script->function().ref().core() == core_ &&
                 script->function().ref().push())
                 return;
-            void* memory = lua_newuserdata(L, sizeof(CallbackBox));
-            new (memory) CallbackBox{value.asFunction()};
+            pushTagged(L, callbackTag, CallbackBox{value.asFunction()});
             lua_pushlightuserdata(L, &callbackTag);
             lua_rawget(L, LUA_REGISTRYINDEX);
             lua_setmetatable(L, -2);
@@ -695,14 +715,8 @@ Value LuaBinder::toValueAt(int index, int depth) {
             return Value(std::make_shared<LuaCallable>(LuaFunction(LuaRef(core_)), nullptr));
         case LUA_TUSERDATA: {
             if (const Value* object = objectAt(index)) return *object;
-            if (lua_getmetatable(L, index)) {
-                lua_pushlightuserdata(L, &callbackTag);
-                lua_rawget(L, LUA_REGISTRYINDEX);
-                bool callback = lua_rawequal(L, -1, -2);
-                lua_pop(L, 2);
-                if (callback)
-                    return Value(static_cast<CallbackBox*>(lua_touserdata(L, index))->callable);
-            }
+            if (auto* box = taggedAt<CallbackBox>(L, index, callbackTag))
+                return Value(box->callable);
             break;
         }
         default:

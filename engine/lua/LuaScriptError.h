@@ -1,24 +1,13 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "engine/core/TracedError.h"
 
 namespace engine {
 
 // A script failed: its own message and the script stack at the point of failure.
-class LuaScriptError : public std::runtime_error {
+class LuaScriptError : public TracedError {
   public:
-    LuaScriptError(std::string message, std::string traceback)
-        : std::runtime_error(message),
-          message_(std::move(message)),
-          traceback_(std::move(traceback)) {}
-
-    const std::string& message() const { return message_; }
-    const std::string& traceback() const { return traceback_; }
-
-  private:
-    std::string message_;
-    std::string traceback_;
+    using TracedError::TracedError;
 };
 
 }  // namespace engine

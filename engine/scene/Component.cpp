@@ -49,12 +49,8 @@ bool Component::callOperation(std::string_view name, const std::string& text) {
         if (opName != name) continue;
         // A copy: the handler may register or replace operations while it runs.
         OperationHandler call = handler;
-        try {
-            call(text);
-        } catch (const std::exception& e) {
-            Log::exception("operation " + std::string(name) + " on " + this->name() +
-                           " failed: " + e.what());
-        }
+        Log::contained([&] { call(text); },
+                       [&] { return "operation " + std::string(name) + " on " + this->name(); });
         return true;
     }
     return false;
@@ -140,13 +136,8 @@ void Component::teardown() {
 }
 
 void Component::safeCall(void (Component::*callback)(), const char* what) {
-    try {
-        (this->*callback)();
-    } catch (const std::exception& e) {
-        Log::exception(std::string(what) + " of a component on " + name() + " failed: " + e.what());
-    } catch (...) {
-        Log::exception(std::string(what) + " of a component on " + name() + " failed");
-    }
+    Log::contained([&] { (this->*callback)(); },
+                   [&] { return std::string(what) + " of a component on " + name(); });
 }
 
 }  // namespace engine

@@ -31,6 +31,11 @@ class Ref {
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
+    // Had an object that is gone now; a handle never given one is not gone.
+    bool gone() const {
+        bool given = ptr_.owner_before(std::weak_ptr<T>()) || std::weak_ptr<T>().owner_before(ptr_);
+        return given && !get();
+    }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
     // Same object (also after it is gone).
@@ -53,9 +58,9 @@ class Ref {
         }
         return object;
     }
+    // Handles to const objects share the object's own control block.
     static std::shared_ptr<Object> sharedFrom(T* object) {
-        auto base = static_cast<Object*>(object)->weak_from_this().lock();
-        return base;
+        return const_cast<Object*>(static_cast<const Object*>(object))->weak_from_this().lock();
     }
 
     std::weak_ptr<T> ptr_;

@@ -50,13 +50,7 @@ RoutineWait waitFor(std::shared_ptr<const AsyncOperation> operation) {
 }
 
 void Routine::promise_type::unhandled_exception() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Log::exception(std::string("routine failed: ") + e.what());
-    } catch (...) {
-        Log::exception("routine failed with an unknown exception");
-    }
+    Log::contained([] { throw; }, [] { return "routine"; });
 }
 
 void Routine::promise_type::arm(RoutineWait next) {

@@ -169,17 +169,26 @@ void EventSystem::release(PointerEventData& data, GameObject* current) {
     if (pressed && pressed == clickHandler && data.eligibleForClick) {
         ExecuteEvents::execute(pressed, data, EventType::PointerClick);
     }
+    endDrag(data);
+    data.pointerPress = nullptr;
+    data.rawPointerPress = nullptr;
+}
+
+void EventSystem::endDrag(PointerEventData& data) {
     if (data.dragging) ExecuteEvents::execute(data.pointerDrag.get(), data, EventType::EndDrag);
     data.eligibleForClick = false;
     data.dragging = false;
-    data.pointerPress = nullptr;
-    data.rawPointerPress = nullptr;
     data.pointerDrag = nullptr;
 }
 
 void EventSystem::drag(PointerEventData& data) {
     GameObject* target = data.pointerDrag.get();
     if (!target) return;
+    // The press was seen through a camera that is gone: positions can no longer be mapped.
+    if (data.pressEventCamera.gone()) {
+        endDrag(data);
+        return;
+    }
     if (!data.dragging) {
         float moved = (data.position - data.pressPosition).magnitude();
         if (data.useDragThreshold && moved < static_cast<float>(dragThreshold_)) return;

@@ -41,6 +41,7 @@ class EventSystem : public Component {
     void press(PointerEventData& data, GameObject* current);
     void release(PointerEventData& data, GameObject* current);
     void drag(PointerEventData& data);
+    void endDrag(PointerEventData& data);
     void hover(PointerEventData& data, GameObject* current);
     void processSelection();
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/Log.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
@@ -31,7 +32,9 @@ bool ExecuteEvents::execute(GameObject* object, PointerEventData& data, EventTyp
     for (const auto& component : components) {
         if (component->isDestroying()) continue;
         if (EventHandler* handler = handlerOf(*component, type)) {
-            handler->onEvent(type, data);
+            // A failing handler must not leave the event system half-way through a press or drag.
+            Log::contained([&] { handler->onEvent(type, data); },
+                           [&] { return "event handler on " + object->name(); });
             handled = true;
         }
     }

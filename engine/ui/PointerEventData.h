@@ -21,8 +21,9 @@ struct PointerEventData {
     Vector2 delta;
     Vector2 pressPosition;
     float scrollDelta = 0;
-    const Camera* pressEventCamera = nullptr;
-    const Camera* enterEventCamera = nullptr;
+    // Weak: a camera may be destroyed while a pointer is down.
+    Ref<const Camera> pressEventCamera;
+    Ref<const Camera> enterEventCamera;
     RaycastResult pointerCurrentRaycast;
     RaycastResult pointerPressRaycast;
     Ref<GameObject> pointerEnter;

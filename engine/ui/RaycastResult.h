@@ -12,7 +12,7 @@ class Camera;
 // One object under a screen point, with what orders it against the others.
 struct RaycastResult {
     Ref<GameObject> gameObject;
-    const Camera* camera = nullptr;
+    Ref<const Camera> camera;
     float distance = 0;
     int sortingOrder = 0;
     // Drawing order within its canvas: higher draws later, on top.

@@ -1,5 +1,6 @@
 #include "engine/ui/ScrollRect.h"
 
+#include "engine/render/Camera.h"
 #include "engine/render/EnumField.h"
 #include "engine/scene/ComponentFields.h"
 
@@ -100,7 +101,7 @@ void ScrollRect::beginDrag(PointerEventData& data) {
     }
     Vector2 local;
     if (!RectTransform::screenPointToLocalPointInRectangle(*viewport(), data.pressPosition,
-                                                           data.pressEventCamera, local)) {
+                                                           data.pressEventCamera.get(), local)) {
         return;
     }
     dragging_ = true;
@@ -113,7 +114,7 @@ void ScrollRect::drag(const PointerEventData& data) {
     if (!dragging_) return;
     Vector2 local;
     if (!RectTransform::screenPointToLocalPointInRectangle(*viewport(), data.position,
-                                                           data.pressEventCamera, local)) {
+                                                           data.pressEventCamera.get(), local)) {
         return;
     }
     Vector2 target = contentStart_ + (local - pointerStart_);

@@ -1,5 +1,6 @@
 #include "engine/ui/Slider.h"
 
+#include "engine/render/Camera.h"
 #include "engine/render/EnumField.h"
 #include "engine/scene/ComponentFields.h"
 
@@ -90,7 +91,7 @@ void Slider::followPointer(const PointerEventData& data) {
     if (!track) track = RectTransform::of(gameObject());
     Vector2 local;
     if (!RectTransform::screenPointToLocalPointInRectangle(*track, data.position,
-                                                           data.pressEventCamera, local)) {
+                                                           data.pressEventCamera.get(), local)) {
         return;
     }
     Rect r = track->rect();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Delegate.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -24,7 +25,9 @@ class UIEvent {
     void invoke(Args... args) const {
         // A listener may change the list.
         std::vector<Listener> snapshot = listeners_;
-        for (const auto& listener : snapshot) listener(args...);
+        for (const auto& listener : snapshot) {
+            Log::contained([&] { listener(args...); }, [] { return "event listener"; });
+        }
     }
 
   private:

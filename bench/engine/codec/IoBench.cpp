@@ -28,7 +28,7 @@ const engine::Bytes& plainData() {
 }
 
 const engine::Bytes& stream() {
-    static const engine::Bytes compressed = engine::Zlib::deflate(plainData());
+    static const engine::Bytes compressed = engine::Zlib::deflate(plainData()).value();
     return compressed;
 }
 

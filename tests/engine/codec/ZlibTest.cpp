@@ -19,14 +19,23 @@ TEST(ZlibTest, RoundTripsIncludingEmptyAndLarge) {
     for (std::size_t size :
          {std::size_t{0}, std::size_t{1}, std::size_t{100000}, std::size_t{3} << 20}) {
         Bytes data = sampleData(size);
-        auto back = Zlib::inflate(Zlib::deflate(data));
+        auto back = Zlib::inflate(Zlib::deflate(data).value());
         ASSERT_TRUE(back) << size;
         EXPECT_EQ(*back, data) << size;
     }
 }
 
+TEST(ZlibTest, FailedDeflateIsAFailureNotEmptyBytes) {
+    for (int level : {-2, 10, 42}) {
+        std::string error;
+        EXPECT_FALSE(Zlib::deflate(sampleData(1000), level, &error)) << level;
+        EXPECT_NE(error.find("cannot deflate"), std::string::npos) << level;
+    }
+    EXPECT_TRUE(Zlib::deflate(sampleData(1000), 9));
+}
+
 TEST(ZlibTest, DamagedStreamsAreRefused) {
-    Bytes good = Zlib::deflate(sampleData(50000));
+    Bytes good = Zlib::deflate(sampleData(50000)).value();
     struct Case {
         const char* name;
         Bytes stream;
@@ -52,7 +61,7 @@ TEST(ZlibTest, DamagedStreamsAreRefused) {
 
 TEST(ZlibTest, StreamLargerThanCapIsRefused) {
     Bytes zeros(4 << 20, 0);
-    Bytes stream = Zlib::deflate(zeros);
+    Bytes stream = Zlib::deflate(zeros).value();
     auto saved = Zlib::maxInflatedSize();
     Zlib::setMaxInflatedSize(1 << 20);
     std::string error;

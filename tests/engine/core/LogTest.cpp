@@ -66,6 +66,25 @@ TEST_F(LogTest, ListenerThatLogsDoesNotRecurseForever) {
 
 namespace {
 
+TEST_F(LogTest, ListenerRemovedDuringDeliveryIsNotCalledForThatLine) {
+    std::vector<std::string> later;
+    std::size_t laterId = 0;
+    std::size_t remover = engine::Log::addListener(
+        [&](const std::string& text, const std::string&, engine::LogType) {
+            if (text == "drop") engine::Log::removeListener(laterId);
+        });
+    laterId = engine::Log::addListener(
+        [&](const std::string& text, const std::string&, engine::LogType) {
+            later.push_back(text);
+        });
+    engine::Log::info("kept");
+    engine::Log::info("drop");
+    engine::Log::info("after");
+    EXPECT_EQ(later, (std::vector<std::string>{"kept"}));
+    engine::Log::removeListener(remover);
+    ASSERT_EQ(lines.size(), 3u);  // the others still see every line
+}
+
 TEST_F(LogTest, FilterRewritesEveryLineBeforeListenersIncludingOffThreadOnes) {
     std::string trace;
     engine::Log::addListener([&](const std::string&, const std::string& stackTrace,

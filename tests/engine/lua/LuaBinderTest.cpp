@@ -151,6 +151,10 @@ TEST_F(LuaBinderTest, NativeExceptionsAreScriptErrorsThatScriptsCanCatch) {
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0], Value(false));
     EXPECT_NE(r[1].asText().find("needs an object of Game.Hero"), std::string::npos);
+    r = call("forgedUserdata", {handle(hero)});
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], Value(false));
+    EXPECT_NE(r[1].asText().find("needs an object of Game.Hero"), std::string::npos);
 }
 
 }  // namespace

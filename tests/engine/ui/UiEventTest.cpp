@@ -1,3 +1,4 @@
+#include "engine/lua/LuaScriptError.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Primitive.h"
 #include "engine/render/RenderClasses.h"
@@ -42,13 +43,27 @@ class EventLog : public Component, public EventHandler {
                                       "select", "deselect", "update", "submit", "cancel"};
         if (type == EventType::UpdateSelected) return;
         log_->push_back(name() + ":" + names[static_cast<int>(type)]);
-        lastCamera = data.pressEventCamera;
+        lastCamera = data.pressEventCamera.get();
     }
     const Camera* lastCamera = nullptr;
 
   private:
     std::vector<std::string>* log_;
     bool drags_;
+};
+
+// Fails like a script handler does, on the events it is told to.
+class FailingHandler : public Component, public EventHandler {
+  public:
+    explicit FailingHandler(EventType failOn = EventType::PointerDown) : failOn_(failOn) {}
+    bool handlesEvent(EventType type) const override { return type == failOn_; }
+    void onEvent(EventType, PointerEventData&) override {
+        throw LuaScriptError("panel.lua:7: attempt to index a nil value",
+                             "stack traceback:\n\tpanel.lua:7: in function 'onDown'");
+    }
+
+  private:
+    EventType failOn_;
 };
 
 }  // namespace
@@ -466,6 +481,69 @@ TEST_F(UiEventTest, CameraCanvasDrawsInItsCameraAndHitsThroughIt) {
                                                                   {620, 310}, uiCamera, local));
     EXPECT_NEAR(local.x, 20, 1e-2);
     EXPECT_NEAR(local.y, 10, 1e-2);
+}
+
+TEST_F(UiEventTest, ACameraDestroyedDuringADragEndsTheDrag) {
+    canvas->gameObject()->setActive(false);
+    Camera* uiCamera = makeCamera("UICamera");
+    uiCamera->setOrthographicSize(3);
+    auto* root = GameObject::create("UIRoot");
+    auto* cameraCanvas = root->addComponent<Canvas>();
+    cameraCanvas->setRenderMode(RenderMode::ScreenSpaceCamera);
+    cameraCanvas->setWorldCamera(uiCamera);
+    root->addComponent<GraphicRaycaster>();
+    RectTransform::of(root);
+    auto* track = GameObject::create("Slider");
+    track->transform()->setParent(root->transform(), false);
+    RectTransform::of(track)->setSizeDelta({200, 20});
+    track->addComponent<Image>();
+    track->addComponent<EventLog>(&log, true);
+    auto* slider = track->addComponent<Slider>();
+    slider->setMaxValue(10);
+    frame();
+    press({350, 300});
+    moveTo({450, 300});
+    EXPECT_NEAR(slider->value(), 7.5f, 1e-4);
+    log.clear();
+    engine::Object::destroy(uiCamera->gameObject());
+    frame();
+    moveTo({380, 300});
+    moveTo({300, 300});
+    release({300, 300});
+    EXPECT_NEAR(slider->value(), 7.5f, 1e-4);  // no longer follows a pointer it cannot place
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Slider:end"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Slider:drag"), 0);
+}
+
+TEST_F(UiEventTest, AFailingHandlerIsLoggedWithItsTracebackAndTheOthersStillRun) {
+    std::vector<std::string> traces;
+    std::size_t listener =
+        Log::addListener([&](const std::string&, const std::string& stackTrace, LogType type) {
+            if (type == LogType::Exception) traces.push_back(stackTrace);
+        });
+    auto* button = add<Image>("Button", {0, 0, 100, 40});
+    button->gameObject()->addComponent<FailingHandler>();
+    button->gameObject()->addComponent<EventLog>(&log);
+    auto* clicks = button->gameObject()->addComponent<Button>();
+    int clicked = 0;
+    clicks->onClick().addListener(Delegate<void()>::withKey(
+        DelegateKey::named(this, "fails"), [] { throw std::runtime_error("listener broke"); }));
+    clicks->onClick().addListener(
+        Delegate<void()>::withKey(DelegateKey::named(this, "counts"), [&] { ++clicked; }));
+    press({400, 300});
+    release({400, 300});
+    press({400, 300});
+    release({400, 300});
+    Log::removeListener(listener);
+    // Both presses and clicks went through: the event system's state stayed whole.
+    EXPECT_EQ(log, (std::vector<std::string>{"Button:enter", "Button:down", "Button:select",
+                                             "Button:up", "Button:click", "Button:down",
+                                             "Button:up", "Button:click"}));
+    EXPECT_EQ(clicked, 2);
+    ASSERT_EQ(traces.size(), 4u);
+    EXPECT_NE(traces[0].find("panel.lua:7: in function 'onDown'"), std::string::npos);
+    EXPECT_TRUE(logged("event handler on Button failed: panel.lua:7: attempt to index a nil"));
+    EXPECT_TRUE(logged("event listener failed: listener broke"));
 }
 
 TEST_F(UiEventTest, TemplatesNameTheComponentsAndTheirFields) {
