@@ -60,7 +60,7 @@ Bytes pngFile(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std
     header.insert(header.end(), {depth, form, 0, 0, 0});
     chunk("IHDR", header);
     for (const auto& [type, body] : chunks) chunk(type, body);
-    chunk("IDAT", engine::Zlib::deflate(scanlines));
+    chunk("IDAT", engine::Zlib::deflate(scanlines).value());
     chunk("IEND", {});
     return out;
 }
@@ -239,7 +239,7 @@ TEST(TextureTest, HeadersPastThePixelLimitAreRefusedBeforeDecoding) {
 TEST(TextureTest, PngTextThatInflatesPastItsLimitIsRefused) {
     auto withText = [](std::size_t letters) {
         Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
-        auto packed = engine::Zlib::deflate(Bytes(letters, 'a'), 9);
+        auto packed = engine::Zlib::deflate(Bytes(letters, 'a'), 9).value();
         text.insert(text.end(), packed.begin(), packed.end());
         return pngFile(1, 1, 8, 6, {{"zTXt", text}}, Bytes{0, 1, 2, 3, 4});
     };
