@@ -1,6 +1,7 @@
 #include "engine/codec/KeyIndex.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace engine {
@@ -18,8 +19,14 @@ void KeyIndex::add(std::size_t hash, std::size_t position) {
     place({static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(hash)});
 }
 
-void KeyIndex::erase(std::size_t first, std::size_t last) {
-    if (first < last) rebuild(slots_.size(), first, last);
+void KeyIndex::erase(std::size_t first, std::size_t last) noexcept {
+    if (first >= last) return;
+    try {
+        rebuild(slots_.size(), first, last);
+    } catch (const std::bad_alloc&) {
+        // Without memory for the new table the index goes: searching the list stays right.
+        clear();
+    }
 }
 
 void KeyIndex::clear() {

@@ -28,10 +28,10 @@ class KeyIndex {
         }
     }
 
-    // Throws std::length_error past kNone - 1 positions.
+    // Throws std::length_error for a position of kNone or more; unchanged when it throws.
     void add(std::size_t hash, std::size_t position);
     // Follows an erase of positions [first, last) from the list: those go, later ones move down.
-    void erase(std::size_t first, std::size_t last);
+    void erase(std::size_t first, std::size_t last) noexcept;
     void clear();
 
   private:

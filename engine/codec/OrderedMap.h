@@ -52,7 +52,7 @@ class OrderedMap {
     size_type size() const noexcept { return entries_.size(); }
     bool empty() const noexcept { return entries_.empty(); }
     size_type max_size() const noexcept {
-        return std::min<size_type>(entries_.max_size(), KeyIndex::kNone - 1);
+        return std::min<size_type>(entries_.max_size(), KeyIndex::kNone);
     }
     void clear() noexcept {
         entries_.clear();
@@ -79,7 +79,12 @@ class OrderedMap {
         }
         entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::forward<K>(key)),
                               std::forward_as_tuple(std::forward<Args>(args)...));
-        indexLast();
+        try {
+            indexLast();
+        } catch (...) {
+            entries_.pop_back();
+            throw;
+        }
         return {std::prev(end()), true};
     }
     template <KeyText K>
@@ -147,7 +152,9 @@ class OrderedMap {
             return;
         }
         if (size() <= kSearchedInPlace) return;
-        for (size_type at = 0; at < size(); ++at) index_.add(hashOf(entries_[at].first), at);
+        KeyIndex all;
+        for (size_type at = 0; at < size(); ++at) all.add(hashOf(entries_[at].first), at);
+        index_ = std::move(all);
     }
 
     std::vector<value_type> entries_;
