@@ -25,9 +25,9 @@ double nanoseconds(Parse parse) {
         .count();
 }
 
-// The reader against the unordered tree of the same library on the same text, timed in turn in
+// The reader against the same library's tree with sorted keys on the same text, timed in turn in
 // each iteration so that the ratio holds whatever the machine's load.
-void BM_JsonReaderObjectVsUnorderedTree(benchmark::State& state) {
+void BM_JsonReaderObjectVsSortedTree(benchmark::State& state) {
     const int keys = static_cast<int>(state.range(0));
     const std::string text = objectText(keys);
     double reader = 0, reference = 0;
@@ -43,7 +43,7 @@ void BM_JsonReaderObjectVsUnorderedTree(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_JsonReaderObjectVsUnorderedTree)
+BENCHMARK(BM_JsonReaderObjectVsSortedTree)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

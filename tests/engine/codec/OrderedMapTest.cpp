@@ -45,6 +45,13 @@ std::string snapshot(const J& tree) {
     return out;
 }
 
+void expectSameSteps(const Steps& actual, const Steps& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(actual[i].second, expected[i].second) << expected[i].first;
+    }
+}
+
 template <typename J>
 J numbered(int from, int to) {
     J tree = J::object();
@@ -101,12 +108,7 @@ Steps edits() {
 }
 
 TEST(OrderedMapTest, EditsLeaveTheTreeAsTheListDid) {
-    const Steps expected = edits<Reference>();
-    const Steps actual = edits<engine::Json>();
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(actual[i].second, expected[i].second) << expected[i].first;
-    }
+    expectSameSteps(edits<engine::Json>(), edits<Reference>());
 }
 
 TEST(OrderedMapTest, ReadingKeepsFirstPlaceAndLastValueOfARepeatedKey) {
@@ -146,12 +148,7 @@ Steps treeOperations() {
 }
 
 TEST(OrderedMapTest, TreeOperationsAgreeWithTheList) {
-    const Steps expected = treeOperations<Reference>();
-    const Steps actual = treeOperations<engine::Json>();
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(actual[i].second, expected[i].second) << expected[i].first;
-    }
+    expectSameSteps(treeOperations<engine::Json>(), treeOperations<Reference>());
 }
 
 }  // namespace
