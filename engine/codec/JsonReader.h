@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "engine/codec/OrderedMap.h"
+
 namespace engine {
 
-// JSON trees keep the key order of objects: several readers depend on it.
-using Json = nlohmann::ordered_json;
+// JSON trees keep the key order of objects (several readers depend on it) and find keys by hash.
+using Json = nlohmann::basic_json<OrderedMap>;
 
 class JsonReader {
   public:

@@ -3,17 +3,15 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/codec/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/storage/AtomicFile.h"
 
 namespace engine {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // Web callbacks may read settings too, so every access holds the lock.
 struct Store {
@@ -36,16 +34,17 @@ Json readFile(const std::filesystem::path& path) {
     if (!in) return Json::object();
     std::stringstream text;
     text << in.rdbuf();
-    Json values = Json::parse(text.str(), nullptr, false);
-    if (values.is_discarded() || !values.is_object()) {
+    auto values = JsonReader::parse(text.str());
+    if (!values || !values->is_object()) {
         Log::warning("settings file " + path.string() + " is damaged; starting with no settings");
         return Json::object();
     }
     // Only the kinds the store writes count.
-    for (auto it = values.begin(); it != values.end();) {
-        it = it->is_number() || it->is_string() ? std::next(it) : values.erase(it);
+    Json kept = Json::object();
+    for (auto& [key, value] : values->items()) {
+        if (value.is_number() || value.is_string()) kept[key] = std::move(value);
     }
-    return values;
+    return kept;
 }
 
 // Runs with the lock held.

@@ -91,3 +91,25 @@ TEST_F(KeyValueStoreTest, DamagedFilesReadAsEmpty) {
     EXPECT_FALSE(KeyValueStore::hasKey("b"));
     EXPECT_FALSE(KeyValueStore::hasKey("d"));
 }
+
+TEST_F(KeyValueStoreTest, FileListsKeysInTheOrderTheyWereFirstSet) {
+    for (int i = 0; i < 10; ++i) KeyValueStore::setInt("k" + std::to_string(i), i);
+    KeyValueStore::setString("k3", "three");
+    KeyValueStore::deleteKey("k5");
+    KeyValueStore::setFloat("k5", 0.5f);
+    KeyValueStore::setInt("k0", -1);
+    ASSERT_TRUE(KeyValueStore::save());
+    EXPECT_EQ(fileText(),
+              "{\n\t\"k0\": -1,\n\t\"k1\": 1,\n\t\"k2\": 2,\n\t\"k3\": \"three\",\n\t\"k4\": 4,\n"
+              "\t\"k6\": 6,\n\t\"k7\": 7,\n\t\"k8\": 8,\n\t\"k9\": 9,\n\t\"k5\": 0.5\n}");
+}
+
+TEST_F(KeyValueStoreTest, FileReadKeepsItsOrderWhenSavedAgain) {
+    std::filesystem::create_directories(storage);
+    std::ofstream(file()) << R"({"k1": 1, "list": [1], "k0": "a", "k1": 2})";
+    KeyValueStore::reload();
+    KeyValueStore::setInt("k2", 2);
+    ASSERT_TRUE(KeyValueStore::save());
+    // A repeated key keeps its first place and its last value.
+    EXPECT_EQ(fileText(), "{\n\t\"k1\": 2,\n\t\"k0\": \"a\",\n\t\"k2\": 2\n}");
+}
