@@ -10,6 +10,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/core/Log.h"
 #include "engine/storage/FileSystem.h"
+#include "engine/storage/ZipWriter.h"
 #include "engine/web/WebRequest.h"
 #include "support/TempFolder.h"
 
@@ -109,6 +110,34 @@ TEST(BundleTest, DamagedOrForeignBundlesAreRefused) {
         std::string error;
         EXPECT_FALSE(Bundle::openMemory(bytes, &error)) << name;
         EXPECT_FALSE(error.empty()) << name;
+    }
+    engine::Log::setEcho(true);
+}
+
+// A bundle written by hand, so that its index can disagree with its archive.
+Bytes handMadeBundle(const std::string& index, const std::vector<std::string>& files) {
+    engine::ZipWriter zip;
+    zip.addFile(std::string(Bundle::kIndexName), std::string_view(index));
+    for (const auto& file : files) zip.addFile(file, std::string_view("contents"));
+    Bytes bytes = bytesOf(Bundle::kSignature);
+    auto archive = zip.finish();
+    if (archive) bytes.insert(bytes.end(), archive->begin(), archive->end());
+    return bytes;
+}
+
+TEST(BundleTest, IndexNamingAFileMissingFromTheArchiveIsRefused) {
+    const std::string index = R"({"name":"b","assets":[
+        {"name":"first","kind":"text","file":"first.txt"},
+        {"name":"second","kind":"text","file":"second.txt"}]})";
+    ASSERT_TRUE(Bundle::openMemory(handMadeBundle(index, {"first.txt", "second.txt"})));
+
+    engine::Log::setEcho(false);
+    for (const auto& present :
+         {std::vector<std::string>{"first.txt"}, std::vector<std::string>{"second.txt"},
+          std::vector<std::string>{"other.txt"}}) {
+        std::string error;
+        EXPECT_FALSE(Bundle::openMemory(handMadeBundle(index, present), &error)) << present[0];
+        EXPECT_NE(error.find("missing file"), std::string::npos) << present[0] << ": " << error;
     }
     engine::Log::setEcho(true);
 }
