@@ -12,6 +12,8 @@
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/ZipWriter.h"
 #include "engine/web/WebRequest.h"
+#include "support/BusyWorkers.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -179,6 +181,27 @@ TEST(BundleTest, AsyncLoadAllAndUnload) {
     auto text = other->load("notes", AssetKind::Text);
     other->unload(true);
     EXPECT_TRUE(text->isDestroyed());
+}
+
+TEST(BundleTest, DroppedPendingAsyncLoadIsCancelledWithoutWaiting) {
+    LogCapture log;
+    std::weak_ptr<Bundle> watched;
+    {
+        testsupport::BusyWorkers busy;
+        ASSERT_TRUE(busy.holding());
+        // Its one picture is broken: loading it would log.
+        auto bundle = Bundle::openMemory(handMadeBundle(
+            R"({"name":"b","assets":[{"name":"p","kind":"texture","file":"p.png"}]})", {"p.png"}));
+        ASSERT_TRUE(bundle);
+        watched = bundle;
+        auto request = bundle->loadAllAsync();
+        bundle.reset();
+        request.reset();
+        EXPECT_TRUE(busy.holding()) << "the drop did not wait for a worker";
+        EXPECT_TRUE(watched.expired()) << "the cancelled load let go of its bundle at once";
+    }
+    engine::Log::deliverPending();
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
 }
 
 TEST(BundleTest, OpensFromFileAndFinishedRequest) {
