@@ -17,7 +17,8 @@ namespace {
 using engine::WorkerJob;
 using engine::WorkerPool;
 
-// Things the jobs did, in order, and a bounded wait for them.
+// Things the jobs did, in order, and a bounded wait for them. Made before the pool, so that it
+// outlives the pool's threads.
 class Record {
   public:
     void add(int what) {
@@ -49,8 +50,8 @@ TEST(WorkerPoolTest, SharedPoolHasAThreadPerCore) {
 }
 
 TEST(WorkerPoolTest, HigherPriorityFirstThenInOrderOfSubmission) {
-    WorkerPool pool(1, 10);
     Record record;
+    WorkerPool pool(1, 10);
     {
         testsupport::BusyWorkers busy(pool);
         ASSERT_TRUE(busy.holding());
@@ -80,8 +81,8 @@ TEST(WorkerPoolTest, FullQueueRefusesAndCancelledJobsFreeTheirPlace) {
 }
 
 TEST(WorkerPoolTest, CancelledQueuedJobNeverRunsAndIsReleasedAtOnce) {
-    WorkerPool pool(1, 10);
     Record record;
+    WorkerPool pool(1, 10);
     std::weak_ptr<int> watched;
     {
         testsupport::BusyWorkers busy(pool);
@@ -100,12 +101,12 @@ TEST(WorkerPoolTest, CancelledQueuedJobNeverRunsAndIsReleasedAtOnce) {
 }
 
 TEST(WorkerPoolTest, CancelOfARunningJobReturnsAtOnceAndTheJobSeesIt) {
-    WorkerPool pool(1, 10);
     Record record;
     std::mutex lock;
     std::condition_variable go;
     bool running = false;
     bool mayEnd = false;
+    WorkerPool pool(1, 10);
     auto job = pool.submit([&](const WorkerJob& self) {
         std::unique_lock held(lock);
         running = true;
@@ -131,10 +132,10 @@ TEST(WorkerPoolTest, CancelOfARunningJobReturnsAtOnceAndTheJobSeesIt) {
 TEST(WorkerPoolTest, EndingThePoolCancelsRunningJobsAndDropsQueuedOnes) {
     Record record;
     {
-        WorkerPool pool(1, 10);
         std::mutex lock;
         std::condition_variable started;
         bool running = false;
+        WorkerPool pool(1, 10);
         pool.submit([&](const WorkerJob& self) {
             {
                 std::lock_guard held(lock);
@@ -155,8 +156,8 @@ TEST(WorkerPoolTest, EndingThePoolCancelsRunningJobsAndDropsQueuedOnes) {
 
 TEST(WorkerPoolTest, ThrowingJobIsLoggedAndTheThreadGoesOn) {
     LogCapture log;
-    WorkerPool pool(1, 10);
     Record record;
+    WorkerPool pool(1, 10);
     pool.submit([](const WorkerJob&) { throw std::runtime_error("job broke"); });
     pool.submit([&](const WorkerJob&) { record.add(1); });
     ASSERT_TRUE(record.waitFor(1));
