@@ -60,7 +60,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     const Bytes& bytes() const;
     std::string text() const;
 
-    // Runs the completion callbacks of requests finished since the last call (main thread).
+    // Runs the completion callbacks of requests and the handlers of downloads finished since the
+    // last call (main thread).
     static void pumpCompletions();
     // Folder that package:// addresses read from.
     static void setPackageFolder(std::filesystem::path folder);
