@@ -91,7 +91,7 @@ void RemoteLogSender::HandleLog(const std::string& text, const std::string& stac
     }
     if (SendUDP) {
         LogPacket packet{text, stackTrace, static_cast<std::int32_t>(type)};
-        engine::UdpSender::send(IpAddress, static_cast<std::uint16_t>(Port), packet.ToByteArray());
+        udpTarget().send(packet.ToByteArray());
     }
     handling_ = false;
 }
@@ -135,6 +135,13 @@ void RemoteLogSender::applyOpenLog(std::string_view value) {
     SendUDP = true;
     IpAddress = std::string(host);
     Port = *port;
+    udpTarget();
+}
+
+const engine::UdpSender& RemoteLogSender::udpTarget() {
+    if (udp_.host() != IpAddress || udp_.port() != Port)
+        udp_.setTarget(IpAddress, static_cast<std::uint16_t>(Port));
+    return udp_;
 }
 
 std::size_t RemoteLogSender::pendingReports() {
@@ -144,6 +151,7 @@ std::size_t RemoteLogSender::pendingReports() {
 
 void RemoteLogSender::reset() {
     reports_.clear();
+    udp_.clear();
     url = std::string("http://127.0.0.1/") + kReportPath;
     IpAddress = "127.0.0.1";
     Port = 8888;

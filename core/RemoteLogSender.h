@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Component.h"
+#include "engine/web/UdpSender.h"
 
 class LogWriter;
 namespace engine {
@@ -59,6 +60,11 @@ class RemoteLogSender : public engine::Component {
     LogWriter* m_logWriter = nullptr;
     std::size_t listener_ = 0;
 
+    // IpAddress and Port resolved, once per change: when openlog sets them, or at the first line
+    // after they were assigned directly.
+    static const engine::UdpSender& udpTarget();
+
     static inline bool handling_ = false;
+    static inline engine::UdpSender udp_;
     static inline std::vector<std::shared_ptr<engine::WebRequest>> reports_;
 };

@@ -1,5 +1,6 @@
 #include "engine/assets/Bundle.h"
 
+#include <atomic>
 #include <cstring>
 #include <set>
 
@@ -9,6 +10,8 @@
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/assets/Texture.h"
 #include "engine/core/Log.h"
+#include "engine/core/WorkerJob.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/ZipArchive.h"
 #include "engine/web/WebRequest.h"
@@ -213,26 +216,47 @@ void Bundle::unload(bool destroyLoaded) {
     data_.reset();
 }
 
-BundleLoadRequest::BundleLoadRequest(std::shared_ptr<Bundle> bundle) : bundle_(std::move(bundle)) {
-    worker_ = std::thread([this] {
+struct BundleLoadRequest::Load {
+    std::shared_ptr<Bundle> bundle;
+    // Written before done is set, read once it is.
+    std::vector<std::shared_ptr<Asset>> assets;
+    std::atomic<bool> done{false};
+
+    void run(const WorkerJob& job) {
         // The worker reads through an archive of its own: libzip handles are not shared.
-        auto data = bundle_->data();
+        auto data = bundle->data();
         auto archive = data ? ZipArchive::openMemory(data, Bundle::kSignature.size()) : nullptr;
-        if (archive)
-            for (const auto& entry : bundle_->entries())
-                if (auto asset = bundle_->loadEntry(*archive, entry))
-                    assets_.push_back(std::move(asset));
-        done_.store(true, std::memory_order_release);
-    });
+        if (archive) {
+            for (const auto& entry : bundle->entries()) {
+                if (job.isCancelled()) break;
+                if (auto asset = bundle->loadEntry(*archive, entry))
+                    assets.push_back(std::move(asset));
+            }
+        }
+        done.store(true, std::memory_order_release);
+    }
+};
+
+BundleLoadRequest::BundleLoadRequest(std::shared_ptr<Bundle> bundle)
+    : load_(std::make_shared<Load>()) {
+    load_->bundle = std::move(bundle);
+    job_ = WorkerPool::shared().submit([load = load_](const WorkerJob& job) { load->run(job); });
+    if (job_) return;
+    Log::error("bundle " + load_->bundle->name() + ": too many loads waiting");
+    load_->done.store(true, std::memory_order_release);
 }
 
 BundleLoadRequest::~BundleLoadRequest() {
-    worker_.join();
+    if (job_) job_->cancel();
+}
+
+bool BundleLoadRequest::isDone() const {
+    return load_->done.load(std::memory_order_acquire);
 }
 
 const std::vector<std::shared_ptr<Asset>>& BundleLoadRequest::assets() const {
     static const std::vector<std::shared_ptr<Asset>> none;
-    return isDone() ? assets_ : none;
+    return isDone() ? load_->assets : none;
 }
 
 }  // namespace engine

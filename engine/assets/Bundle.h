@@ -6,7 +6,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,6 +17,7 @@ namespace engine {
 
 class BundleLoadRequest;
 class WebRequest;
+class WorkerJob;
 class ZipArchive;
 
 // A bundle of our own format: the signature word, then a zip archive holding "bundle.json"
@@ -59,7 +59,7 @@ class Bundle : public std::enable_shared_from_this<Bundle> {
     }
     // Every asset in index order; those that fail are left out (and logged).
     std::vector<std::shared_ptr<Asset>> loadAll();
-    // The same on a worker; poll the request's isDone().
+    // The same on the engine's worker pool; poll the request's isDone().
     std::shared_ptr<BundleLoadRequest> loadAllAsync();
 
     // Drops the archive. With `destroyLoaded` the assets loaded from it are destroyed as well;
@@ -82,7 +82,8 @@ class Bundle : public std::enable_shared_from_this<Bundle> {
     std::map<std::pair<std::string, AssetKind>, std::shared_ptr<Asset>> loaded_;
 };
 
-// Loading all assets of a bundle on a worker.
+// Loading all assets of a bundle on the engine's worker pool. Dropping the request cancels the
+// load without waiting for it: the worker stops before the next asset.
 class BundleLoadRequest {
   public:
     explicit BundleLoadRequest(std::shared_ptr<Bundle> bundle);
@@ -90,15 +91,16 @@ class BundleLoadRequest {
     BundleLoadRequest(const BundleLoadRequest&) = delete;
     BundleLoadRequest& operator=(const BundleLoadRequest&) = delete;
 
-    bool isDone() const { return done_.load(std::memory_order_acquire); }
+    bool isDone() const;
     // Empty until done.
     const std::vector<std::shared_ptr<Asset>>& assets() const;
 
   private:
-    std::shared_ptr<Bundle> bundle_;
-    std::vector<std::shared_ptr<Asset>> assets_;
-    std::atomic<bool> done_{false};
-    std::thread worker_;
+    // What the worker fills in; it outlives a dropped request until the worker lets go.
+    struct Load;
+
+    std::shared_ptr<Load> load_;
+    std::shared_ptr<WorkerJob> job_;
 };
 
 }  // namespace engine

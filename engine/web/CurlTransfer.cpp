@@ -2,21 +2,56 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <exception>
 #include <mutex>
 
 namespace engine {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<double>& stallSetting() {
+    static std::atomic<double> seconds{30.0};
+    return seconds;
+}
 
 struct Session {
     const CurlTransfer::HeadersHandler& onHeaders;
     const CurlTransfer::DataHandler& onData;
     const CurlTransfer::ProgressHandler& onProgress;
     CURL* curl;
-    CurlTransfer::Result result;
+    double stallSeconds;
+    CurlTransfer::Result result{};
     bool headersSeen = false;
     bool stoppedByHandler = false;
+    // What a throwing handler said; the transfer fails with it.
+    std::optional<std::string> handlerFailure{};
+    bool stalled = false;
+    std::uint64_t moved = 0;
+    Clock::time_point lastMove = Clock::now();
 };
+
+// Runs a handler inside a libcurl callback. An exception must not unwind through libcurl's C
+// frames: it is kept as the transfer's failure and `refused` tells libcurl to stop.
+template <typename R, typename Fn>
+R guarded(Session& s, R refused, Fn&& fn) noexcept {
+    try {
+        return fn();
+    } catch (const std::exception& e) {
+        try {
+            s.handlerFailure = e.what();
+        } catch (...) {
+            s.handlerFailure.emplace();
+        }
+    } catch (...) {
+        s.handlerFailure.emplace();
+    }
+    return refused;
+}
 
 void ensureGlobalInit() {
     static std::once_flag once;
@@ -30,45 +65,67 @@ bool announceHeaders(Session& s) {
     curl_off_t length = -1;
     curl_easy_getinfo(s.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     s.result.contentLength = length;
-    if (s.onHeaders && !s.onHeaders(s.result.status, length)) {
+    if (s.onHeaders && !s.onHeaders(s.result)) {
         s.stoppedByHandler = true;
         return false;
     }
     return true;
 }
 
+std::string trimmed(std::string text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.erase(0, 1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    return text;
+}
+
 std::size_t onHeaderLine(char* data, std::size_t size, std::size_t count, void* user) {
     auto& s = *static_cast<Session*>(user);
-    std::string line(data, size * count);
-    std::string lower;
-    for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    // A new status line starts the headers of a redirected or continued answer afresh.
-    if (lower.starts_with("http/")) s.result.contentRange.clear();
-    if (lower.starts_with("content-range:")) {
-        auto value = line.substr(14);
-        while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front())))
-            value.erase(0, 1);
-        while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
-            value.pop_back();
-        s.result.contentRange = value;
-    }
-    return size * count;
+    return guarded(s, std::size_t{0}, [&] {
+        std::string line(data, size * count);
+        std::string lower;
+        for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // A new status line starts the headers of a redirected or continued answer afresh.
+        if (lower.starts_with("http/")) s.result.contentRange.clear();
+        if (lower.starts_with("content-range:")) s.result.contentRange = trimmed(line.substr(14));
+        return size * count;
+    });
 }
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto& s = *static_cast<Session*>(user);
-    if (!announceHeaders(s)) return 0;
-    if (s.onData && !s.onData(reinterpret_cast<const std::uint8_t*>(data), size * count)) {
-        s.stoppedByHandler = true;
-        return 0;
-    }
-    return size * count;
+    return guarded(s, std::size_t{0}, [&]() -> std::size_t {
+        if (!announceHeaders(s)) return 0;
+        if (s.onData && !s.onData(reinterpret_cast<const std::uint8_t*>(data), size * count)) {
+            s.stoppedByHandler = true;
+            return 0;
+        }
+        return size * count;
+    });
 }
 
-int onProgressTick(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+// True once no byte has moved either way for the stall limit.
+bool stalled(Session& s, std::uint64_t moved) {
+    auto now = Clock::now();
+    if (moved != s.moved) {
+        s.moved = moved;
+        s.lastMove = now;
+        return false;
+    }
+    if (s.stallSeconds <= 0 || now - s.lastMove < std::chrono::duration<double>(s.stallSeconds))
+        return false;
+    s.stalled = true;
+    return true;
+}
+
+int onProgressTick(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t sent) {
     auto& s = *static_cast<Session*>(user);
-    if (!s.onProgress) return 0;
-    return s.onProgress(static_cast<std::uint64_t>(now), static_cast<std::uint64_t>(total)) ? 0 : 1;
+    return guarded(s, 1, [&] {
+        if (stalled(s, static_cast<std::uint64_t>(now + sent))) return 1;
+        if (!s.onProgress) return 0;
+        return s.onProgress(static_cast<std::uint64_t>(now), static_cast<std::uint64_t>(total)) ? 0
+                                                                                                : 1;
+    });
 }
 
 WebError kindOf(CURLcode code) {
@@ -114,7 +171,7 @@ CurlTransfer::Result CurlTransfer::run(const Options& options, const HeadersHand
                                        const ProgressHandler& onProgress) {
     ensureGlobalInit();
     CURL* curl = curl_easy_init();
-    Session s{onHeaders, onData, onProgress, curl, {}};
+    Session s{onHeaders, onData, onProgress, curl, options.stallSeconds};
     if (!curl) {
         s.result.error = WebError::Other;
         s.result.errorText = "cannot start a transfer";
@@ -157,19 +214,35 @@ CurlTransfer::Result CurlTransfer::run(const Options& options, const HeadersHand
     if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
     CURLcode code = curl_easy_perform(curl);
-    if (code == CURLE_OK) announceHeaders(s);
+    if (code == CURLE_OK) guarded(s, false, [&] { return announceHeaders(s); });
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &s.result.status);
     if (code == CURLE_WRITE_ERROR && s.stoppedByHandler) code = CURLE_ABORTED_BY_CALLBACK;
     s.result.error = kindOf(code);
     if (code != CURLE_OK)
         s.result.errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
-    if (s.result.error == WebError::None && s.result.status >= 400) {
+    if (s.handlerFailure) {
+        s.result.error = WebError::Other;
+        s.result.errorText = "transfer handler failed: " + *s.handlerFailure;
+    } else if (s.stalled) {
+        s.result.error = WebError::Timeout;
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", options.stallSeconds);
+        s.result.errorText = std::string("no byte received for ") + limit + " s";
+    } else if (s.result.error == WebError::None && s.result.status >= 400) {
         s.result.error = WebError::HttpStatus;
         s.result.errorText = "HTTP " + std::to_string(s.result.status);
     }
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     return s.result;
+}
+
+double CurlTransfer::stallLimit() {
+    return stallSetting().load();
+}
+
+void CurlTransfer::setStallLimit(double seconds) {
+    stallSetting().store(seconds);
 }
 
 }  // namespace engine

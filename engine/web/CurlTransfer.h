@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -24,6 +23,8 @@ class CurlTransfer {
         std::vector<std::pair<std::string, std::string>> headers;
         std::optional<std::pair<std::uint64_t, std::optional<std::uint64_t>>> range;
         double timeoutSeconds = 0;  // 0: none
+        // No byte received or sent for this long fails the transfer as timed out; 0: no limit.
+        double stallSeconds = stallLimit();
     };
     struct Result {
         WebError error = WebError::None;
@@ -33,13 +34,18 @@ class CurlTransfer {
         std::string contentRange;
     };
     // Called before the first body byte (and once more at the end for an empty body) with the
-    // status and announced length; false stops the transfer.
-    using HeadersHandler = std::function<bool(long status, std::int64_t contentLength)>;
+    // answer's status, announced length and content range; false stops the transfer.
+    using HeadersHandler = std::function<bool(const Result& headers)>;
     using DataHandler = std::function<bool(const std::uint8_t* data, std::size_t size)>;
     using ProgressHandler = std::function<bool(std::uint64_t received, std::uint64_t total)>;
 
+    // A handler that throws fails the transfer (kind Other, the exception's text).
     static Result run(const Options& options, const HeadersHandler& onHeaders,
                       const DataHandler& onData, const ProgressHandler& onProgress);
+
+    // The stall limit of transfers created from now on; 30 s by default.
+    static double stallLimit();
+    static void setStallLimit(double seconds);
 };
 
 }  // namespace engine

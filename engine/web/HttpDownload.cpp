@@ -1,8 +1,15 @@
 #include "engine/web/HttpDownload.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <utility>
 
+#include "engine/core/WorkerJob.h"
 #include "engine/web/CurlTransfer.h"
+#include "engine/web/WebJobs.h"
 
 namespace engine {
 namespace {
@@ -14,138 +21,205 @@ std::int64_t rangeStart(const std::string& contentRange) {
     return start;
 }
 
-// Decides how the body lands and stores it through `sink`; shared by file and memory targets.
-class RangeReceiver {
-  public:
-    RangeReceiver(std::uint64_t held, const std::atomic<bool>& aborted)
-        : held_(held), aborted_(aborted) {}
+struct Refusal {
+    WebError error;
+    std::string text;
+};
 
-    HttpDownloadResult run(const std::string& url, const std::function<bool(bool restart)>& begin,
-                           const std::function<bool(const std::uint8_t*, std::size_t)>& write) {
-        CurlTransfer::Options options;
-        options.url = url;
-        options.range = std::make_pair(held_, std::nullopt);
-        HttpDownloadResult out;
-        bool statusRefused = false;
-        std::string contentRange;
-        auto transfer = CurlTransfer::run(
-            options,
-            [&](long status, std::int64_t length) {
-                out.status = status;
-                out.contentLength = length;
-                if (status != 200 && status != 206) {
-                    statusRefused = true;
-                    return false;
-                }
-                return begin(status == 200);
-            },
-            [&](const std::uint8_t* data, std::size_t size) {
-                if (!write(data, size)) return false;
-                out.received += size;
-                return true;
-            },
-            [&](std::uint64_t, std::uint64_t) { return !aborted_.load(); });
-        contentRange = transfer.contentRange;
-        out.error = transfer.error;
-        out.errorText = transfer.errorText;
-        if (statusRefused) {
-            out.error = WebError::HttpStatus;
-            out.errorText = "HTTP " + std::to_string(out.status);
-        } else if (out.error == WebError::None && out.status == 206 &&
-                   rangeStart(contentRange) != static_cast<std::int64_t>(held_)) {
-            out.error = WebError::Other;
-            out.errorText = "answer range \"" + contentRange + "\" does not continue at " +
-                            std::to_string(held_);
-        }
-        return out;
+// Why an answer cannot take the place of what is held or continue it, checked before its body.
+std::optional<Refusal> refusalOf(const CurlTransfer::Result& headers, std::uint64_t held) {
+    if (headers.status != 200 && headers.status != 206)
+        return Refusal{WebError::HttpStatus, "HTTP " + std::to_string(headers.status)};
+    if (headers.status == 206 &&
+        rangeStart(headers.contentRange) != static_cast<std::int64_t>(held))
+        return Refusal{WebError::Other, "answer range \"" + headers.contentRange +
+                                            "\" does not continue at " + std::to_string(held)};
+    return std::nullopt;
+}
+
+// Where the body lands. Its calls come from one thread at a time: the worker, or the main
+// thread when the worker never ran.
+class Target {
+  public:
+    virtual ~Target() = default;
+    // Bytes already held, after which the answer must continue.
+    virtual std::uint64_t held() = 0;
+    // Before the first body byte; with `restart` the answer replaces what was held.
+    virtual bool begin(bool restart) = 0;
+    virtual bool write(const std::uint8_t* data, std::size_t size) = 0;
+    // After the transfer, whatever its outcome.
+    virtual void end(HttpDownloadResult& result) = 0;
+    // Why the body could not be stored, if it could not.
+    const std::optional<std::string>& failure() const { return failure_; }
+
+  protected:
+    bool fail(std::string text) {
+        if (!failure_) failure_ = std::move(text);
+        return false;
     }
 
   private:
-    std::uint64_t held_;
-    const std::atomic<bool>& aborted_;
+    std::optional<std::string> failure_;
+};
+
+class FileTarget : public Target {
+  public:
+    explicit FileTarget(std::filesystem::path path) : path_(std::move(path)) {}
+    ~FileTarget() override {
+        if (file_) std::fclose(file_);
+    }
+
+    std::uint64_t held() override {
+        std::error_code ec;
+        auto size = std::filesystem::file_size(path_, ec);
+        held_ = ec ? 0 : size;
+        return held_;
+    }
+    bool begin(bool restart) override {
+        std::error_code ec;
+        if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
+        file_ = std::fopen(path_.c_str(), restart || held_ == 0 ? "wb" : "ab");
+        return file_ || fail("cannot open " + path_.string() + ": " + std::strerror(errno));
+    }
+    bool write(const std::uint8_t* data, std::size_t size) override {
+        if (std::fwrite(data, 1, size, file_) == size && std::fflush(file_) == 0) return true;
+        return fail("cannot write " + path_.string() + ": " + std::strerror(errno));
+    }
+    void end(HttpDownloadResult&) override {
+        if (!file_) return;
+        if (std::fclose(file_) != 0) fail("cannot write " + path_.string());
+        file_ = nullptr;
+    }
+
+  private:
+    std::filesystem::path path_;
+    std::uint64_t held_ = 0;
+    std::FILE* file_ = nullptr;
+};
+
+class MemoryTarget : public Target {
+  public:
+    explicit MemoryTarget(Bytes held) : bytes_(std::move(held)) {}
+
+    std::uint64_t held() override { return bytes_.size(); }
+    bool begin(bool restart) override {
+        if (restart) bytes_.clear();
+        return true;
+    }
+    bool write(const std::uint8_t* data, std::size_t size) override {
+        bytes_.insert(bytes_.end(), data, data + size);
+        return true;
+    }
+    void end(HttpDownloadResult& result) override { result.bytes = std::move(bytes_); }
+
+  private:
+    Bytes bytes_;
 };
 
 }  // namespace
 
-HttpDownload::HttpDownload(std::string url, Handler onDone)
-    : url_(std::move(url)), onDone_(std::move(onDone)) {}
+struct HttpDownload::Transfer {
+    Transfer(std::string address, std::unique_ptr<Target> into)
+        : url(std::move(address)), target(std::move(into)) {}
 
-HttpDownload::~HttpDownload() {
-    abort();
-    if (!worker_.joinable()) return;
-    // A handler that drops its own download must not wait for itself.
-    if (worker_.get_id() == std::this_thread::get_id())
-        worker_.detach();
-    else
-        worker_.join();
-}
+    std::string url;
+    std::unique_ptr<Target> target;
+    std::weak_ptr<Handler> handler;
+    std::atomic<bool> aborted{false};
+    std::atomic<bool> done{false};
 
-void HttpDownload::start(std::function<HttpDownloadResult()> body) {
-    worker_ = std::thread([this, body = std::move(body)] {
-        auto result = body();
-        if (aborted_.load() && result.error == WebError::None && !result.complete()) {
+    HttpDownloadResult run(const WorkerJob& job) {
+        auto going = [&] { return !aborted.load() && !job.isCancelled(); };
+        auto held = target->held();
+        CurlTransfer::Options options;
+        options.url = url;
+        options.range = std::make_pair(held, std::nullopt);
+        HttpDownloadResult out;
+        std::optional<Refusal> refusal;
+        auto transfer = CurlTransfer::run(
+            options,
+            [&](const CurlTransfer::Result& headers) {
+                out.status = headers.status;
+                out.contentLength = headers.contentLength;
+                refusal = refusalOf(headers, held);
+                return !refusal && target->begin(headers.status == 200);
+            },
+            [&](const std::uint8_t* data, std::size_t size) {
+                if (!target->write(data, size)) return false;
+                out.received += size;
+                return going();
+            },
+            [&](std::uint64_t, std::uint64_t) { return going(); });
+        target->end(out);
+        if (refusal) {
+            out.error = refusal->error;
+            out.errorText = std::move(refusal->text);
+        } else if (target->failure()) {
+            out.error = WebError::LocalWrite;
+            out.errorText = *target->failure();
+        } else {
+            out.error = transfer.error;
+            out.errorText = std::move(transfer.errorText);
+        }
+        return out;
+    }
+
+    // For a job that never ran: what was held goes back as it was.
+    void finishUnrun(WebError error, std::string text) {
+        HttpDownloadResult result;
+        target->end(result);
+        result.error = error;
+        result.errorText = std::move(text);
+        finish(std::move(result));
+    }
+
+    void finish(HttpDownloadResult result) {
+        if (aborted.load() && result.error == WebError::None && !result.complete()) {
             result.error = WebError::Aborted;
             result.errorText = "aborted";
         }
-        done_.store(true, std::memory_order_release);
-        if (onDone_) onDone_(result);
-    });
+        // The pump holds the handler while it runs, so the handler may drop its download.
+        WebJobs::post([handler = handler, result = std::move(result)] {
+            auto running = handler.lock();
+            if (running && *running) (*running)(result);
+        });
+        done.store(true, std::memory_order_release);
+    }
+};
+
+HttpDownload::HttpDownload(std::shared_ptr<Transfer> transfer, Handler onDone)
+    : transfer_(std::move(transfer)), handler_(std::make_shared<Handler>(std::move(onDone))) {
+    transfer_->handler = handler_;
+    job_ = WebJobs::start(
+        [transfer = transfer_](const WorkerJob& job) { transfer->finish(transfer->run(job)); }, 0);
+    if (!job_)
+        transfer_->finishUnrun(WebError::Other, "too many transfers waiting: " + transfer_->url);
+}
+
+HttpDownload::~HttpDownload() {
+    if (job_) job_->cancel();
+}
+
+bool HttpDownload::isDone() const {
+    return transfer_->done.load(std::memory_order_acquire);
+}
+
+void HttpDownload::abort() {
+    transfer_->aborted.store(true);
+    if (job_ && job_->cancel()) transfer_->finishUnrun(WebError::Aborted, "aborted");
 }
 
 std::unique_ptr<HttpDownload> HttpDownload::toFile(std::string url, std::filesystem::path path,
                                                    Handler onDone) {
-    std::unique_ptr<HttpDownload> download(new HttpDownload(std::move(url), std::move(onDone)));
-    download->start([d = download.get(), path = std::move(path)] {
-        std::error_code ec;
-        auto size = std::filesystem::file_size(path, ec);
-        std::uint64_t held = ec ? 0 : size;
-        std::FILE* file = nullptr;
-        bool openFailed = false;
-        RangeReceiver receiver(held, d->aborted_);
-        auto result = receiver.run(
-            d->url_,
-            [&](bool restart) {
-                if (path.has_parent_path())
-                    std::filesystem::create_directories(path.parent_path(), ec);
-                file = std::fopen(path.c_str(), restart || held == 0 ? "wb" : "ab");
-                openFailed = file == nullptr;
-                return !openFailed;
-            },
-            [&](const std::uint8_t* data, std::size_t n) {
-                return std::fwrite(data, 1, n, file) == n && std::fflush(file) == 0 &&
-                       !d->aborted_.load();
-            });
-        if (file && std::fclose(file) != 0 && result.error == WebError::None) {
-            result.error = WebError::Other;
-            result.errorText = "cannot write " + path.string();
-        }
-        if (openFailed) {
-            result.error = WebError::Other;
-            result.errorText = "cannot open " + path.string();
-        }
-        return result;
-    });
-    return download;
+    auto transfer =
+        std::make_shared<Transfer>(std::move(url), std::make_unique<FileTarget>(std::move(path)));
+    return std::unique_ptr<HttpDownload>(new HttpDownload(std::move(transfer), std::move(onDone)));
 }
 
 std::unique_ptr<HttpDownload> HttpDownload::toMemory(std::string url, Bytes held, Handler onDone) {
-    std::unique_ptr<HttpDownload> download(new HttpDownload(std::move(url), std::move(onDone)));
-    download->start([d = download.get(), held = std::move(held)]() mutable {
-        RangeReceiver receiver(held.size(), d->aborted_);
-        auto result = receiver.run(
-            d->url_,
-            [&](bool restart) {
-                if (restart) held.clear();
-                return true;
-            },
-            [&](const std::uint8_t* data, std::size_t n) {
-                held.insert(held.end(), data, data + n);
-                return !d->aborted_.load();
-            });
-        result.bytes = std::move(held);
-        return result;
-    });
-    return download;
+    auto transfer =
+        std::make_shared<Transfer>(std::move(url), std::make_unique<MemoryTarget>(std::move(held)));
+    return std::unique_ptr<HttpDownload>(new HttpDownload(std::move(transfer), std::move(onDone)));
 }
 
 }  // namespace engine

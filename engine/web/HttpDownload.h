@@ -1,17 +1,17 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/core/Bytes.h"
 #include "engine/web/WebError.h"
 
 namespace engine {
+
+class WorkerJob;
 
 struct HttpDownloadResult {
     long status = 0;
@@ -31,10 +31,11 @@ struct HttpDownloadResult {
     }
 };
 
-// A resumable download by byte range on its own worker. It asks for the bytes after what is
-// already held; a 206 answer is appended, a 200 answer replaces what was held, any other status
-// fails without touching it. The handler runs on the worker thread: it must only hand its
-// result on (post it to the main thread).
+// A resumable download by byte range on the engine's worker pool. It asks for the bytes after
+// what is already held; a 206 answer that continues there is appended, a 200 answer replaces
+// what was held, any other answer fails without touching it. The handler runs on the main
+// thread inside WebRequest::pumpCompletions(); it may drop its own download. Dropping a download
+// cancels it without waiting, and its handler is not called.
 class HttpDownload {
   public:
     using Handler = std::function<void(const HttpDownloadResult&)>;
@@ -49,18 +50,21 @@ class HttpDownload {
     HttpDownload(const HttpDownload&) = delete;
     HttpDownload& operator=(const HttpDownload&) = delete;
 
-    bool isDone() const { return done_.load(std::memory_order_acquire); }
-    void abort() { aborted_.store(true); }
+    // The result is ready; its handler runs at the next pump.
+    bool isDone() const;
+    // Stops the transfer; the handler then gets the kind Aborted unless everything had arrived.
+    void abort();
 
   private:
-    HttpDownload(std::string url, Handler onDone);
-    void start(std::function<HttpDownloadResult()> body);
+    // What the worker shares with the download; it outlives a dropped download.
+    struct Transfer;
 
-    std::string url_;
-    Handler onDone_;
-    std::atomic<bool> aborted_{false};
-    std::atomic<bool> done_{false};
-    std::thread worker_;
+    HttpDownload(std::shared_ptr<Transfer> transfer, Handler onDone);
+
+    std::shared_ptr<Transfer> transfer_;
+    // Shared with the pump, which holds it while the handler runs.
+    std::shared_ptr<Handler> handler_;
+    std::shared_ptr<WorkerJob> job_;
 };
 
 }  // namespace engine

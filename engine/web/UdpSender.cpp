@@ -1,7 +1,6 @@
 #include "engine/web/UdpSender.h"
 
 #include <netdb.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,27 +10,49 @@
 
 namespace engine {
 
-bool UdpSender::send(const std::string& host, std::uint16_t port, ByteView datagram) {
+UdpSender::~UdpSender() {
+    clear();
+}
+
+void UdpSender::clear() {
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
+    host_.clear();
+    port_ = 0;
+}
+
+bool UdpSender::setTarget(std::string host, std::uint16_t port) {
+    clear();
+    host_ = std::move(host);
+    port_ = port;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* found = nullptr;
-    int status = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    int status = ::getaddrinfo(host_.c_str(), std::to_string(port).c_str(), &hints, &found);
     if (status != 0 || !found) {
-        Log::error("udp: cannot resolve " + host + ": " + ::gai_strerror(status));
+        Log::error("udp: cannot resolve " + host_ + ": " + ::gai_strerror(status));
         return false;
     }
-    bool sent = false;
-    for (addrinfo* a = found; a && !sent; a = a->ai_next) {
-        int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) continue;
-        auto n = ::sendto(fd, datagram.data(), datagram.size(), 0, a->ai_addr, a->ai_addrlen);
-        sent = n == static_cast<ssize_t>(datagram.size());
-        ::close(fd);
+    for (addrinfo* a = found; a && socket_ < 0; a = a->ai_next) {
+        socket_ = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (socket_ < 0) continue;
+        std::memcpy(&address_, a->ai_addr, a->ai_addrlen);
+        addressLength_ = a->ai_addrlen;
     }
     ::freeaddrinfo(found);
-    if (!sent) Log::error("udp: cannot send to " + host + ": " + std::strerror(errno));
-    return sent;
+    if (socket_ < 0)
+        Log::error("udp: cannot open a socket for " + host_ + ": " + std::strerror(errno));
+    return socket_ >= 0;
+}
+
+bool UdpSender::send(ByteView datagram) const {
+    if (socket_ < 0) return false;
+    auto sent = ::sendto(socket_, datagram.data(), datagram.size(), 0,
+                         reinterpret_cast<const sockaddr*>(&address_), addressLength_);
+    if (sent == static_cast<ssize_t>(datagram.size())) return true;
+    Log::error("udp: cannot send to " + host_ + ": " + std::strerror(errno));
+    return false;
 }
 
 }  // namespace engine

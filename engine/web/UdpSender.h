@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/socket.h>
+
 #include <cstdint>
 #include <string>
 
@@ -7,11 +9,33 @@
 
 namespace engine {
 
-// Sends single UDP datagrams (log records); no answer is awaited.
+// Sends single UDP datagrams (log records) to one target; no answer is awaited. The target's
+// host is resolved once, when it is set, so that a send never waits for a name lookup.
 class UdpSender {
   public:
-    // False (logged) when the host does not resolve or the datagram cannot be sent.
-    static bool send(const std::string& host, std::uint16_t port, ByteView datagram);
+    UdpSender() = default;
+    ~UdpSender();
+    UdpSender(const UdpSender&) = delete;
+    UdpSender& operator=(const UdpSender&) = delete;
+
+    // False (logged) when the host does not resolve or no socket can be opened; the sender then
+    // has no target until the next call.
+    bool setTarget(std::string host, std::uint16_t port);
+    // Drops the target and its socket.
+    void clear();
+    const std::string& host() const { return host_; }
+    std::uint16_t port() const { return port_; }
+    bool hasTarget() const { return socket_ >= 0; }
+
+    // False without a target; false (logged) when the datagram cannot be sent.
+    bool send(ByteView datagram) const;
+
+  private:
+    std::string host_;
+    std::uint16_t port_ = 0;
+    int socket_ = -1;
+    sockaddr_storage address_{};
+    socklen_t addressLength_ = 0;
 };
 
 }  // namespace engine

@@ -12,7 +12,8 @@ enum class WebError {
     Interrupted,  // the body ended before its announced length
     Tls,
     Aborted,
-    Refused,  // the address or name was refused before anything was sent
+    LocalWrite,  // the body could not be stored here (a full disk, a file that cannot be opened)
+    Refused,     // the address or name was refused before anything was sent
     Other,
 };
 

@@ -1,34 +1,39 @@
 #include "engine/web/WebRequest.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
+#include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
 
+#include "engine/core/WorkerJob.h"
 #include "engine/storage/PathValidator.h"
+#include "engine/web/WebJobs.h"
 
 namespace engine {
 namespace {
 
 constexpr std::string_view kPackageScheme = "package://";
 
-struct Shared {
+struct PackageFolder {
     std::mutex lock;
-    std::vector<std::weak_ptr<WebRequest>> finished;
-    std::filesystem::path packageFolder = std::filesystem::current_path();
+    std::filesystem::path folder = std::filesystem::current_path();
 };
 
-Shared& shared() {
-    static Shared s;
-    return s;
+PackageFolder& packageFolderSetting() {
+    static PackageFolder setting;
+    return setting;
 }
 
-// Each request has its own worker, so its niceness can follow the request's priority.
-void applyPriority(WebRequest::Priority priority) {
-    if (priority != WebRequest::Priority::Low) return;
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+int rank(WebRequest::Priority priority) {
+    switch (priority) {
+        case WebRequest::Priority::Low:
+            return -1;
+        case WebRequest::Priority::Normal:
+            return 0;
+        case WebRequest::Priority::High:
+            return 1;
+    }
+    return 0;
 }
 
 std::optional<std::string> resolvePackageUrl(const std::string& url) {
@@ -40,13 +45,53 @@ std::optional<std::string> resolvePackageUrl(const std::string& url) {
 
 }  // namespace
 
-WebRequest::WebRequest(std::string url) : url_(std::move(url)) {
-    options_.url = url_;
+struct WebRequest::Transfer {
+    CurlTransfer::Options options;
+    std::atomic<bool> aborted{false};
+    std::atomic<bool> done{false};
+    std::atomic<std::uint64_t> received{0};
+    std::atomic<std::uint64_t> total{0};
+    // Written before done is set, read once it is.
+    CurlTransfer::Result result;
+    Bytes body;
+
+    CurlTransfer::Result run(const WorkerJob& job) {
+        auto going = [&] { return !aborted.load() && !job.isCancelled(); };
+        return CurlTransfer::run(
+            options, nullptr,
+            [&](const std::uint8_t* data, std::size_t size) {
+                body.insert(body.end(), data, data + size);
+                received.store(body.size());
+                return going();
+            },
+            [&](std::uint64_t, std::uint64_t expected) {
+                total.store(expected);
+                return going();
+            });
+    }
+
+    void finish(CurlTransfer::Result outcome, std::weak_ptr<WebRequest> request) {
+        result = std::move(outcome);
+        if (aborted.load()) {
+            result.error = WebError::Aborted;
+            result.errorText = "aborted";
+        }
+        // Posted before done is set, so a request seen done is sure to have its callback pending.
+        WebJobs::post([request = std::move(request)] {
+            auto finished = request.lock();
+            if (finished && finished->completion_) finished->completion_(*finished);
+        });
+        done.store(true, std::memory_order_release);
+    }
+};
+
+WebRequest::WebRequest(std::string url)
+    : url_(std::move(url)), transfer_(std::make_shared<Transfer>()) {
+    transfer_->options.url = url_;
 }
 
 WebRequest::~WebRequest() {
-    abort();
-    if (worker_.joinable()) worker_.join();
+    if (job_) job_->cancel();
 }
 
 std::shared_ptr<WebRequest> WebRequest::get(std::string url) {
@@ -63,21 +108,21 @@ std::shared_ptr<WebRequest> WebRequest::postForm(std::string url, const WebForm&
 std::shared_ptr<WebRequest> WebRequest::postBytes(std::string url, Bytes body,
                                                   std::string contentType) {
     auto request = get(std::move(url));
-    request->options_.postBody = std::move(body);
-    request->options_.contentType = std::move(contentType);
+    request->transfer_->options.postBody = std::move(body);
+    request->transfer_->options.contentType = std::move(contentType);
     return request;
 }
 
 void WebRequest::setRange(std::uint64_t from, std::optional<std::uint64_t> to) {
-    options_.range = std::make_pair(from, to);
+    transfer_->options.range = std::make_pair(from, to);
 }
 
 void WebRequest::setHeader(std::string name, std::string value) {
-    options_.headers.emplace_back(std::move(name), std::move(value));
+    transfer_->options.headers.emplace_back(std::move(name), std::move(value));
 }
 
 void WebRequest::setTimeout(double seconds) {
-    options_.timeoutSeconds = seconds;
+    transfer_->options.timeoutSeconds = seconds;
 }
 
 void WebRequest::setPriority(Priority priority) {
@@ -89,53 +134,31 @@ void WebRequest::onCompleted(Completion completion) {
 }
 
 void WebRequest::send() {
-    if (started_.exchange(true)) return;
+    if (started_) return;
+    started_ = true;
     if (url_.starts_with(kPackageScheme)) {
         auto resolved = resolvePackageUrl(url_);
-        if (!resolved) {
-            CurlTransfer::Result refused;
-            refused.error = WebError::Refused;
-            refused.errorText = "refused package name: " + url_;
-            finish(std::move(refused));
-            return;
-        }
-        options_.url = *resolved;
+        if (!resolved) return finishHere(WebError::Refused, "refused package name: " + url_);
+        transfer_->options.url = *resolved;
     }
-    worker_ = std::thread([this] { run(); });
+    job_ =
+        WebJobs::start([transfer = transfer_, request = weak_from_this()](
+                           const WorkerJob& job) { transfer->finish(transfer->run(job), request); },
+                       rank(priority_));
+    if (!job_) finishHere(WebError::Other, "too many transfers waiting: " + url_);
 }
 
-void WebRequest::run() {
-    applyPriority(priority_);
-    auto result = CurlTransfer::run(
-        options_, nullptr,
-        [this](const std::uint8_t* data, std::size_t size) {
-            body_.insert(body_.end(), data, data + size);
-            received_.store(body_.size());
-            return !aborted_.load();
-        },
-        [this](std::uint64_t, std::uint64_t total) {
-            total_.store(total);
-            return !aborted_.load();
-        });
-    finish(std::move(result));
-}
-
-void WebRequest::finish(CurlTransfer::Result result) {
-    result_ = std::move(result);
-    if (aborted_.load()) {
-        result_.error = WebError::Aborted;
-        result_.errorText = "aborted";
-    }
-    {
-        // Queued before done is set, so a request seen done is sure to have its callback pending.
-        std::lock_guard lock(shared().lock);
-        if (completion_) shared().finished.push_back(weak_from_this());
-        done_.store(true, std::memory_order_release);
-    }
+void WebRequest::finishHere(WebError error, std::string text) {
+    CurlTransfer::Result result;
+    result.error = error;
+    result.errorText = std::move(text);
+    transfer_->finish(std::move(result), weak_from_this());
 }
 
 void WebRequest::abort() {
-    aborted_.store(true);
+    transfer_->aborted.store(true);
+    // A transfer still queued never runs: the request completes here instead.
+    if (job_ && job_->cancel()) finishHere(WebError::Aborted, "aborted");
 }
 
 bool WebRequest::waitForCompletion(double timeoutSeconds) const {
@@ -148,16 +171,37 @@ bool WebRequest::waitForCompletion(double timeoutSeconds) const {
     return true;
 }
 
+bool WebRequest::isDone() const {
+    return transfer_->done.load(std::memory_order_acquire);
+}
+
 float WebRequest::progress() const {
     if (isDone()) return 1.0f;
-    auto total = total_.load();
+    auto total = transfer_->total.load();
     if (total == 0) return 0.0f;
-    return static_cast<float>(static_cast<double>(received_.load()) / static_cast<double>(total));
+    return static_cast<float>(static_cast<double>(transfer_->received.load()) /
+                              static_cast<double>(total));
+}
+
+std::uint64_t WebRequest::downloadedBytes() const {
+    return transfer_->received.load();
+}
+
+long WebRequest::responseCode() const {
+    return isDone() ? transfer_->result.status : 0;
+}
+
+WebError WebRequest::errorKind() const {
+    return isDone() ? transfer_->result.error : WebError::None;
+}
+
+std::string WebRequest::error() const {
+    return isDone() ? transfer_->result.errorText : std::string();
 }
 
 const Bytes& WebRequest::bytes() const {
     static const Bytes empty;
-    return isDone() ? body_ : empty;
+    return isDone() ? transfer_->body : empty;
 }
 
 std::string WebRequest::text() const {
@@ -167,23 +211,19 @@ std::string WebRequest::text() const {
 }
 
 void WebRequest::pumpCompletions() {
-    std::vector<std::weak_ptr<WebRequest>> ready;
-    {
-        std::lock_guard lock(shared().lock);
-        ready.swap(shared().finished);
-    }
-    for (auto& weak : ready)
-        if (auto request = weak.lock()) request->completion_(*request);
+    WebJobs::runPosted();
 }
 
 void WebRequest::setPackageFolder(std::filesystem::path folder) {
-    std::lock_guard lock(shared().lock);
-    shared().packageFolder = std::move(folder);
+    auto& setting = packageFolderSetting();
+    std::lock_guard lock(setting.lock);
+    setting.folder = std::move(folder);
 }
 
 std::filesystem::path WebRequest::packageFolder() {
-    std::lock_guard lock(shared().lock);
-    return shared().packageFolder;
+    auto& setting = packageFolderSetting();
+    std::lock_guard lock(setting.lock);
+    return setting.folder;
 }
 
 }  // namespace engine

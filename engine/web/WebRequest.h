@@ -1,15 +1,12 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
-#include <vector>
 
 #include "engine/core/Bytes.h"
 #include "engine/web/CurlTransfer.h"
@@ -18,10 +15,13 @@
 
 namespace engine {
 
-// One web request run on its own worker. The main thread polls it (isDone, progress) or awaits
-// it, and its completion callback runs on the main thread inside pumpCompletions(), which the
-// main loop calls once per frame. Addresses: http(s)://, file:// and package://name (a file of
-// the package folder, checked by the path validator).
+class WorkerJob;
+
+// One web request run on the engine's worker pool, taken in order of priority. The main thread
+// polls it (isDone, progress) or awaits it, and its completion callback runs on the main thread
+// inside pumpCompletions(), which the main loop calls once per frame. Dropping the last handle
+// cancels the transfer without waiting for it. Addresses: http(s)://, file:// and
+// package://name (a file of the package folder, checked by the path validator).
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
   public:
     enum class Priority { Low, Normal, High };
@@ -49,40 +49,38 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     bool waitForCompletion(double timeoutSeconds) const;
 
     const std::string& url() const { return url_; }
-    bool isDone() const { return done_.load(std::memory_order_acquire); }
+    bool isDone() const;
     float progress() const;
-    std::uint64_t downloadedBytes() const { return received_.load(); }
+    std::uint64_t downloadedBytes() const;
     // The rest reads the finished request: empty or zero while it runs.
-    long responseCode() const { return isDone() ? result_.status : 0; }
-    WebError errorKind() const { return isDone() ? result_.error : WebError::None; }
+    long responseCode() const;
+    WebError errorKind() const;
     bool hasError() const { return errorKind() != WebError::None; }
-    std::string error() const { return isDone() ? result_.errorText : std::string(); }
+    std::string error() const;
     const Bytes& bytes() const;
     std::string text() const;
 
-    // Runs the completion callbacks of requests finished since the last call (main thread).
+    // Runs the completion callbacks of requests and the handlers of downloads finished since the
+    // last call (main thread).
     static void pumpCompletions();
     // Folder that package:// addresses read from.
     static void setPackageFolder(std::filesystem::path folder);
     static std::filesystem::path packageFolder();
 
   private:
+    // What the worker fills in; it outlives a dropped request until the worker lets go.
+    struct Transfer;
+
     explicit WebRequest(std::string url);
-    void run();
-    void finish(CurlTransfer::Result result);
+    // Completes the request on the calling (main) thread without a transfer.
+    void finishHere(WebError error, std::string text);
 
     std::string url_;
-    CurlTransfer::Options options_;
     Priority priority_ = Priority::Normal;
     Completion completion_;
-    std::thread worker_;
-    std::atomic<bool> started_{false};
-    std::atomic<bool> aborted_{false};
-    std::atomic<bool> done_{false};
-    std::atomic<std::uint64_t> received_{0};
-    std::atomic<std::uint64_t> total_{0};
-    CurlTransfer::Result result_;
-    Bytes body_;
+    bool started_ = false;
+    std::shared_ptr<Transfer> transfer_;
+    std::shared_ptr<WorkerJob> job_;
 };
 
 }  // namespace engine

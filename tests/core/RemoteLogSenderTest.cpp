@@ -216,16 +216,38 @@ TEST_F(RemoteLogSenderTest, HostAndPortSendEveryRecordAsOneDatagramInsteadOfTheF
 }
 
 TEST_F(RemoteLogSenderTest, FailedSendDoesNotComeBackThroughTheHandler) {
-    RemoteLogSender::SendUDP = true;
-    RemoteLogSender::IpAddress = "receiver.invalid";
+    testsupport::UdpReceiver receiver;
+    RemoteLogSender::applyOpenLog("127.0.0.1:" + std::to_string(receiver.port()));
+    RemoteLogSender::IsLogToFile = true;
     enable();
-    engine::Log::info("one line");
+    // Past the largest datagram: the send fails and logs.
+    std::string huge(70000, 'x');
+    engine::Log::info(huge);
     auto written = dailyLines();
     ASSERT_EQ(written.size(), 2u);
-    EXPECT_EQ(body(written[1]), "one line");
+    EXPECT_EQ(body(written[1]), huge);
     std::size_t failures = 0;
-    for (const auto& line : logged) failures += line.find("udp: cannot") != std::string::npos;
-    EXPECT_EQ(failures, 2u) << "one per handled line";
+    for (const auto& line : logged) failures += line.find("udp: cannot send") != std::string::npos;
+    EXPECT_EQ(failures, 1u) << "one for the huge line, none for its own log line";
+}
+
+TEST_F(RemoteLogSenderTest, HostIsResolvedOnceWhenSetNeverPerLine) {
+    auto resolutions = [&] {
+        std::size_t count = 0;
+        for (const auto& line : logged)
+            count += line.find("udp: cannot resolve") != std::string::npos;
+        return count;
+    };
+    RemoteLogSender::applyOpenLog("receiver.invalid:9999");
+    EXPECT_EQ(resolutions(), 1u) << "resolved as the address was set";
+    enable();
+    for (int i = 0; i < 3; ++i) engine::Log::info("line " + std::to_string(i));
+    EXPECT_EQ(resolutions(), 1u);
+
+    // Assigned directly, the address is resolved once, at the next line.
+    RemoteLogSender::IpAddress = "other.invalid";
+    for (int i = 0; i < 3; ++i) engine::Log::info("line " + std::to_string(i));
+    EXPECT_EQ(resolutions(), 2u);
 }
 
 TEST_F(RemoteLogSenderTest, SecretsAreBlankedFromEverySink) {

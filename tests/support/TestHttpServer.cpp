@@ -26,6 +26,11 @@ TestHttpServer::TestHttpServer(std::filesystem::path root)
 }
 
 TestHttpServer::~TestHttpServer() {
+    {
+        std::lock_guard lock(lock_);
+        stopping_ = true;
+    }
+    stopped_.notify_all();
     server_->stop();
     thread_.join();
     // Lines the server thread logged (refused names) reach the listeners of this test only.
@@ -54,6 +59,11 @@ std::vector<TestHttpServer::Recorded> TestHttpServer::requests() const {
 void TestHttpServer::clearRequests() {
     std::lock_guard lock(lock_);
     recorded_.clear();
+}
+
+void TestHttpServer::waitForStop() {
+    std::unique_lock lock(lock_);
+    stopped_.wait_for(lock, std::chrono::seconds(30), [this] { return stopping_; });
 }
 
 TestHttpServer::Fields TestHttpServer::parseFields(const std::string& encoded) {
@@ -121,9 +131,11 @@ void TestHttpServer::serveFile(const httplib::Request& req, httplib::Response& r
     auto content = std::make_shared<std::string>(data->begin(), data->end());
     // The server library cuts the range out of the whole file itself; asked to ignore ranges,
     // the request simply has none left.
-    if (behaviour.ignoreRange) const_cast<httplib::Request&>(req).ranges.clear();
+    auto& ranges = const_cast<httplib::Request&>(req).ranges;
+    if (behaviour.ignoreRange) ranges.clear();
+    if (behaviour.rangeFromStart && !ranges.empty()) ranges = {{0, -1}};
     if (behaviour.noLength) {
-        const_cast<httplib::Request&>(req).ranges.clear();
+        ranges.clear();
         res.set_chunked_content_provider(
             "application/octet-stream", [content](std::size_t offset, httplib::DataSink& sink) {
                 if (offset < content->size())
@@ -139,13 +151,19 @@ void TestHttpServer::serveFile(const httplib::Request& req, httplib::Response& r
         from = static_cast<std::size_t>(req.ranges.front().first);
     std::size_t limit = content->size();
     if (behaviour.cutAfter) limit = std::min(limit, from + *behaviour.cutAfter);
-    res.set_content_provider(
-        content->size(), "application/octet-stream",
-        [content, limit](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            if (offset >= limit) return false;
-            sink.write(content->data() + offset, std::min(length, limit - offset));
-            return true;
-        });
+    if (behaviour.stallAfter) limit = std::min(limit, from + *behaviour.stallAfter);
+    bool stall = behaviour.stallAfter.has_value();
+    res.set_content_provider(content->size(), "application/octet-stream",
+                             [this, content, limit, stall](std::size_t offset, std::size_t length,
+                                                           httplib::DataSink& sink) {
+                                 if (offset < limit) {
+                                     sink.write(content->data() + offset,
+                                                std::min(length, limit - offset));
+                                     return true;
+                                 }
+                                 if (stall) waitForStop();
+                                 return false;
+                             });
 }
 
 }  // namespace testsupport

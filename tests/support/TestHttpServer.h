@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -20,8 +21,8 @@ struct Response;
 namespace testsupport {
 
 // An HTTP server on 127.0.0.1 with an ephemeral port. GET serves files of a folder (with byte
-// ranges); a path can be given a behaviour (delay, status, short body, ranges ignored) or a fixed
-// reply; every request is recorded.
+// ranges); a path can be given a behaviour (delay, status, short body, stall, ranges ignored or
+// misplaced) or a fixed reply; every request is recorded.
 class TestHttpServer {
   public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -32,8 +33,12 @@ class TestHttpServer {
         int status = 0;
         // Announce the full length but close the connection after this many body bytes.
         std::optional<std::size_t> cutAfter;
+        // Announce the full length, send this many body bytes, then nothing until the server stops.
+        std::optional<std::size_t> stallAfter;
         // Answer 200 with the whole file even when a range was asked for.
         bool ignoreRange = false;
+        // Answer a range with 206 from the file's first byte, whatever start was asked for.
+        bool rangeFromStart = false;
         // Send the whole file chunked, announcing no length.
         bool noLength = false;
 
@@ -45,6 +50,12 @@ class TestHttpServer {
         }
         static Behaviour cutAt(std::size_t bytes) {
             return make([&](Behaviour& b) { b.cutAfter = bytes; });
+        }
+        static Behaviour stallAt(std::size_t bytes) {
+            return make([&](Behaviour& b) { b.stallAfter = bytes; });
+        }
+        static Behaviour rangeAtStart() {
+            return make([](Behaviour& b) { b.rangeFromStart = true; });
         }
         static Behaviour wholeFile() {
             return make([](Behaviour& b) { b.ignoreRange = true; });
@@ -96,6 +107,7 @@ class TestHttpServer {
     void handle(const httplib::Request& request, httplib::Response& response);
     void serveFile(const httplib::Request& request, httplib::Response& response,
                    const Behaviour& behaviour);
+    void waitForStop();
 
     std::filesystem::path root_;
     std::unique_ptr<httplib::Server> server_;
@@ -105,6 +117,9 @@ class TestHttpServer {
     std::map<std::string, Behaviour> behaviours_;
     std::map<std::string, std::pair<int, std::string>> replies_;
     std::vector<Recorded> recorded_;
+    // Set as the server stops: releases the answers that stall.
+    bool stopping_ = false;
+    std::condition_variable stopped_;
 };
 
 }  // namespace testsupport

@@ -10,7 +10,10 @@
 #include "engine/assets/Texture.h"
 #include "engine/core/Log.h"
 #include "engine/storage/FileSystem.h"
+#include "engine/storage/ZipWriter.h"
 #include "engine/web/WebRequest.h"
+#include "support/BusyWorkers.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -113,6 +116,34 @@ TEST(BundleTest, DamagedOrForeignBundlesAreRefused) {
     engine::Log::setEcho(true);
 }
 
+// A bundle written by hand, so that its index can disagree with its archive.
+Bytes handMadeBundle(const std::string& index, const std::vector<std::string>& files) {
+    engine::ZipWriter zip;
+    zip.addFile(std::string(Bundle::kIndexName), std::string_view(index));
+    for (const auto& file : files) zip.addFile(file, std::string_view("contents"));
+    Bytes bytes = bytesOf(Bundle::kSignature);
+    auto archive = zip.finish();
+    if (archive) bytes.insert(bytes.end(), archive->begin(), archive->end());
+    return bytes;
+}
+
+TEST(BundleTest, IndexNamingAFileMissingFromTheArchiveIsRefused) {
+    const std::string index = R"({"name":"b","assets":[
+        {"name":"first","kind":"text","file":"first.txt"},
+        {"name":"second","kind":"text","file":"second.txt"}]})";
+    ASSERT_TRUE(Bundle::openMemory(handMadeBundle(index, {"first.txt", "second.txt"})));
+
+    engine::Log::setEcho(false);
+    for (const auto& present :
+         {std::vector<std::string>{"first.txt"}, std::vector<std::string>{"second.txt"},
+          std::vector<std::string>{"other.txt"}}) {
+        std::string error;
+        EXPECT_FALSE(Bundle::openMemory(handMadeBundle(index, present), &error)) << present[0];
+        EXPECT_NE(error.find("missing file"), std::string::npos) << present[0] << ": " << error;
+    }
+    engine::Log::setEcho(true);
+}
+
 TEST(BundleTest, PackerRefusesBadSources) {
     struct Case {
         const char* name;
@@ -150,6 +181,27 @@ TEST(BundleTest, AsyncLoadAllAndUnload) {
     auto text = other->load("notes", AssetKind::Text);
     other->unload(true);
     EXPECT_TRUE(text->isDestroyed());
+}
+
+TEST(BundleTest, DroppedPendingAsyncLoadIsCancelledWithoutWaiting) {
+    LogCapture log;
+    std::weak_ptr<Bundle> watched;
+    {
+        testsupport::BusyWorkers busy;
+        ASSERT_TRUE(busy.holding());
+        // Its one picture is broken: loading it would log.
+        auto bundle = Bundle::openMemory(handMadeBundle(
+            R"({"name":"b","assets":[{"name":"p","kind":"texture","file":"p.png"}]})", {"p.png"}));
+        ASSERT_TRUE(bundle);
+        watched = bundle;
+        auto request = bundle->loadAllAsync();
+        bundle.reset();
+        request.reset();
+        EXPECT_TRUE(busy.holding()) << "the drop did not wait for a worker";
+        EXPECT_TRUE(watched.expired()) << "the cancelled load let go of its bundle at once";
+    }
+    engine::Log::deliverPending();
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
 }
 
 TEST(BundleTest, OpensFromFileAndFinishedRequest) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/storage/FileSystem.h"
+#include "support/BusyWorkers.h"
 #include "support/TempFolder.h"
 #include "support/TestHttpServer.h"
 
@@ -63,8 +65,10 @@ TEST_F(WebRequestTest, RefusesPackageNamesThatLeaveTheFolder) {
 }
 
 TEST_F(WebRequestTest, ErrorKindsTellFailuresApart) {
+    engine::CurlTransfer::setStallLimit(0.3);
     server.setBehaviour("/gone", testsupport::TestHttpServer::Behaviour::fail(404));
     server.setBehaviour("/slow", testsupport::TestHttpServer::Behaviour::delay(1000));
+    server.setBehaviour("/file.txt", testsupport::TestHttpServer::Behaviour::stallAt(500));
     struct Case {
         std::string url;
         WebError kind;
@@ -76,6 +80,7 @@ TEST_F(WebRequestTest, ErrorKindsTellFailuresApart) {
         {"http://host-that-does-not-exist.invalid/x", WebError::HostNotResolved},
         {"http://127.0.0.1:1/x", WebError::ConnectFailed},
         {server.url("slow"), WebError::Timeout, 0.2},
+        {server.url("file.txt"), WebError::Timeout},  // stalled
         {"ftp://127.0.0.1/x", WebError::Refused},
     };
     for (const auto& c : cases) {
@@ -85,6 +90,7 @@ TEST_F(WebRequestTest, ErrorKindsTellFailuresApart) {
         EXPECT_EQ(request->errorKind(), c.kind) << c.url << ": " << request->error();
         EXPECT_FALSE(request->error().empty()) << c.url;
     }
+    engine::CurlTransfer::setStallLimit(30);
     EXPECT_EQ(finished(WebRequest::get(server.url("gone")))->responseCode(), 404);
 }
 
@@ -129,6 +135,31 @@ TEST_F(WebRequestTest, CompletionRunsInsideThePumpOnly) {
     EXPECT_EQ(calls, 1);
     WebRequest::pumpCompletions();
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(WebRequestTest, PendingRequestDroppedOrAbortedEndsWithoutWaitingOrSending) {
+    int calls = 0;
+    std::shared_ptr<WebRequest> aborted;
+    {
+        testsupport::BusyWorkers busy;
+        ASSERT_TRUE(busy.holding());
+        auto dropped = WebRequest::get(server.url("file.txt"));
+        dropped->onCompleted([&](WebRequest&) { ++calls; });
+        dropped->send();
+        aborted = WebRequest::get(server.url("file.txt"));
+        aborted->onCompleted([&](WebRequest&) { ++calls; });
+        aborted->setPriority(WebRequest::Priority::High);
+        aborted->send();
+        dropped.reset();
+        aborted->abort();
+        EXPECT_TRUE(aborted->isDone()) << "a pending request ends at once";
+        EXPECT_EQ(aborted->errorKind(), WebError::Aborted);
+        EXPECT_EQ(engine::WorkerPool::shared().waiting(), 0u);
+        EXPECT_TRUE(busy.holding()) << "neither waited for a worker";
+    }
+    WebRequest::pumpCompletions();
+    EXPECT_EQ(calls, 1) << "the aborted one only";
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(WebRequestTest, DroppedRequestGetsNoCallbackAndAbortEnds) {
