@@ -192,8 +192,16 @@ bool NavMeshAgent2D::GetPath(engine::Vector2 start, engine::Vector2 end,
         path.push_back(end);
         return true;
     }
+    // Each corner is an end of a gate of the corridor, so a well-formed corridor yields at most
+    // two per cell; degenerate or doubly linked cells can make the walk circle instead.
+    std::size_t steps = 1;
+    for (const Cell* cell = last; cell; cell = cell->m_parent) steps += 2;
     WayPoint way(last, start);
     while (!samePoint(way.position, end)) {
+        if (steps-- == 0) {
+            path.clear();
+            return false;
+        }
         way = GetFurthestWayPoint(way, end);
         path.push_back(way.position);
     }
