@@ -26,12 +26,12 @@ IlMethodBodyReader::IlMethodBodyReader(IlModuleLoader& loader, const IlMethodDef
                                        std::span<const uint8_t> bytes, std::string what)
     : loader_(loader),
       method_(method),
-      reader_(bytes, what),
+      reader_(bytes, IlModuleLoader::refusal(what)),
       what_(std::move(what)),
       body_(std::make_unique<IlMethodBody>()) {}
 
 void IlMethodBodyReader::fail(const std::string& defect) const {
-    throw IlFormatError(what_ + ": " + defect);
+    throw IlFormatError(IlModuleLoader::refusal(what_ + ": " + defect));
 }
 
 void IlMethodBodyReader::header() {
@@ -65,7 +65,7 @@ void IlMethodBodyReader::header() {
 }
 
 void IlMethodBodyReader::instructions() {
-    IlByteReader code(code_, what_ + ": code");
+    IlByteReader code(code_, IlModuleLoader::refusal(what_ + ": code"));
     auto& list = body_->instructions_;
     while (!code.atEnd()) {
         auto offset = static_cast<uint32_t>(code.position());
