@@ -63,6 +63,13 @@ class LittleEndianCursor {
     std::int32_t i32() { return static_cast<std::int32_t>(take(4)); }
     std::size_t pos() const { return m_pos; }
     std::size_t remaining() const { return m_bytes.size() - m_pos; }
+    std::span<const std::uint8_t> bytes(std::size_t length) {
+        if (!fits(m_bytes, m_pos, length)) {
+            throw MapReadError(cutShort(length, m_pos, m_bytes.size()));
+        }
+        m_pos += length;
+        return m_bytes.subspan(m_pos - length, length);
+    }
 
   private:
     std::uint32_t take(int length) {
@@ -99,22 +106,37 @@ std::string faultOf(Step step) {
     }
 }
 
-// Appends one flag row and one area row per grid row; cell(flag, area) reads one cell.
-template <class ReadCell>
-void readGrid(MapData& map, ReadCell cell) {
-    map.gridData.clear();
-    map.areaData.clear();
-    for (int row = 0; row < map.gridYNum; ++row) {
-        std::vector<std::int32_t> flags(map.gridXNum), areas(map.gridXNum);
-        for (int column = 0; column < map.gridXNum; ++column) cell(flags[column], areas[column]);
-        map.gridData.push_back(std::move(flags));
-        map.areaData.push_back(std::move(areas));
-    }
-}
-
 void splitPackedCell(std::uint8_t packed, std::int32_t& flag, std::int32_t& area) {
     flag = packed & 0x0F;
     area = packed >> 4;
+}
+
+// Appends one flag row and one area row per grid row, one byte per cell (packed) or two;
+// rowBytes(length) hands over the next row's bytes or throws. `available` bounds the rows
+// reserved to what the file can hold.
+template <class RowBytes>
+void readGrid(MapData& map, bool packed, std::size_t available, RowBytes rowBytes) {
+    map.gridData.clear();
+    map.areaData.clear();
+    const auto columns = static_cast<std::size_t>(map.gridXNum);
+    const std::size_t length = columns * (packed ? 1 : 2);
+    const std::size_t rows = static_cast<std::size_t>(map.gridYNum);
+    map.gridData.reserve(length ? std::min(rows, available / length) : rows);
+    map.areaData.reserve(map.gridData.capacity());
+    for (std::size_t row = 0; row < rows; ++row) {
+        std::span<const std::uint8_t> in = rowBytes(length);
+        std::vector<std::int32_t> flags(columns), areas(columns);
+        if (packed) {
+            for (std::size_t c = 0; c < columns; ++c) splitPackedCell(in[c], flags[c], areas[c]);
+        } else {
+            for (std::size_t c = 0; c < columns; ++c) {
+                flags[c] = in[2 * c];
+                areas[c] = in[2 * c + 1];
+            }
+        }
+        map.gridData.push_back(std::move(flags));
+        map.areaData.push_back(std::move(areas));
+    }
 }
 
 template <class Rows>
@@ -187,11 +209,8 @@ bool MapData::load(std::span<const std::uint8_t> bytes) {
             *size = nonNegative(in.i16(), "size in the map header");
         }
         connectedPointY = in.i16();
-        readGrid(*this, [&](std::int32_t& flag, std::int32_t& area) {
-            if (version < MPT_VERSION_1) return splitPackedCell(in.u8(), flag, area);
-            flag = in.u8();
-            area = in.u8();
-        });
+        readGrid(*this, version < MPT_VERSION_1, in.remaining(),
+                 [&](std::size_t length) { return in.bytes(length); });
     });
     if (fault.empty()) {
         nav.reset();
@@ -265,8 +284,10 @@ void MapData::parseOldLayout(std::span<const std::uint8_t> bytes, bool isreset) 
     readData(bytes, 40, true);
 
     requireRoom(bytes, position, static_cast<long long>(gridXNum) * gridYNum, 1, "grid cell");
-    readGrid(*this, [&](std::int32_t& flag, std::int32_t& area) {
-        splitPackedCell(static_cast<std::uint8_t>(readData(bytes, LENGTH_BYTE, true)), flag, area);
+    readGrid(*this, true, bytes.size() - position, [&](std::size_t length) {
+        std::span<const std::uint8_t> row = bytes.subspan(position, length);
+        position += static_cast<int>(length);
+        return row;
     });
 
     std::int32_t count = readData(bytes, LENGTH_INT, true);
