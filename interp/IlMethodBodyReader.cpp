@@ -26,12 +26,12 @@ IlMethodBodyReader::IlMethodBodyReader(IlModuleLoader& loader, const IlMethodDef
                                        std::span<const uint8_t> bytes, std::string what)
     : loader_(loader),
       method_(method),
-      reader_(bytes, what),
+      reader_(bytes, IlModuleLoader::refusal(what)),
       what_(std::move(what)),
       body_(std::make_unique<IlMethodBody>()) {}
 
 void IlMethodBodyReader::fail(const std::string& defect) const {
-    throw IlFormatError(what_ + ": " + defect);
+    throw IlFormatError(IlModuleLoader::refusal(what_ + ": " + defect));
 }
 
 void IlMethodBodyReader::header() {
@@ -64,9 +64,34 @@ void IlMethodBodyReader::header() {
     code_ = reader_.bytes(body_->codeSize_);
 }
 
+namespace {
+
+// The instructions of well-formed code, counted without decoding operands, so the list is
+// allocated once; a defect ends the count early and is reported by the decoding pass.
+size_t countInstructions(std::span<const uint8_t> code) {
+    size_t count = 0;
+    for (size_t at = 0; at < code.size(); ++count) {
+        uint8_t byte = code[at++];
+        const IlOpCodes::Info* info = IlOpCodes::oneByte(byte);
+        if (byte == 0xFE) info = at < code.size() ? IlOpCodes::twoByte(code[at++]) : nullptr;
+        if (!info) return count + 1;
+        size_t operand = IlOpCodes::operandSize(info->operand);
+        if (info->operand == Operand::Switch && at + 4 <= code.size()) {
+            uint32_t targets = code[at] | code[at + 1] << 8 | code[at + 2] << 16 |
+                               static_cast<uint32_t>(code[at + 3]) << 24;
+            operand += 4 * static_cast<size_t>(targets);
+        }
+        at += operand;
+    }
+    return count;
+}
+
+}  // namespace
+
 void IlMethodBodyReader::instructions() {
-    IlByteReader code(code_, what_ + ": code");
+    IlByteReader code(code_, IlModuleLoader::refusal(what_ + ": code"));
     auto& list = body_->instructions_;
+    list.reserve(countInstructions(code_));
     while (!code.atEnd()) {
         auto offset = static_cast<uint32_t>(code.position());
         uint8_t byte = code.u8();
@@ -110,8 +135,8 @@ IlInstruction::Operand IlMethodBodyReader::operand(const IlOpCodes::Info& info, 
         int64_t target = static_cast<int64_t>(after.position()) + displacement;
         if (target < 0 || target >= static_cast<int64_t>(code_.size()))
             fail("branch target of " + IlInstruction::label(at) + " outside the code");
-        pendingTargets_.push_back(
-            {body_->instructions_.size() - 1, {static_cast<uint32_t>(target)}});
+        pendingTargets_.push_back({body_->instructions_.size() - 1, targetOffsets_.size(), 1});
+        targetOffsets_.push_back(static_cast<uint32_t>(target));
         return {};
     };
     IlInstruction::Operand result;
@@ -165,14 +190,14 @@ IlInstruction::Operand IlMethodBodyReader::operand(const IlOpCodes::Info& info, 
             std::vector<int32_t> displacements;
             for (uint32_t i = 0; i < count; ++i)
                 displacements.push_back(static_cast<int32_t>(in.u32()));
-            std::vector<uint32_t> targets;
+            pendingTargets_.push_back(
+                {body_->instructions_.size() - 1, targetOffsets_.size(), displacements.size()});
             for (int32_t displacement : displacements) {
                 int64_t target = static_cast<int64_t>(in.position()) + displacement;
                 if (target < 0 || target >= static_cast<int64_t>(code_.size()))
                     fail("switch target of " + IlInstruction::label(at) + " outside the code");
-                targets.push_back(static_cast<uint32_t>(target));
+                targetOffsets_.push_back(static_cast<uint32_t>(target));
             }
-            pendingTargets_.push_back({body_->instructions_.size() - 1, std::move(targets)});
             result = IlInstruction::Targets{};
             break;
         }
@@ -225,10 +250,12 @@ const IlInstruction* IlMethodBodyReader::target(uint32_t offset, uint32_t from) 
 }
 
 void IlMethodBodyReader::resolveTargets() {
-    for (auto& [index, offsets] : pendingTargets_) {
-        IlInstruction& instruction = body_->instructions_[index];
+    for (const PendingTargets& pending : pendingTargets_) {
+        IlInstruction& instruction = body_->instructions_[pending.instruction];
+        std::span<const uint32_t> offsets(targetOffsets_.data() + pending.first, pending.count);
         if (instruction.code_ == CodeEx::Switch) {
             IlInstruction::Targets targets;
+            targets.reserve(offsets.size());
             for (uint32_t offset : offsets) targets.push_back(target(offset, instruction.offset()));
             instruction.operand_ = std::move(targets);
         } else {

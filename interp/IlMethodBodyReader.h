@@ -45,5 +45,12 @@ class IlMethodBodyReader {
     size_t codeStart_ = 0;
     std::span<const uint8_t> code_;
     // Branch and switch targets as offsets until every instruction exists.
-    std::vector<std::pair<size_t, std::vector<uint32_t>>> pendingTargets_;
+    // Branches and switches by instruction index, their target offsets in one list: a
+    // branch's one, a switch's as many as it has.
+    struct PendingTargets {
+        size_t instruction;
+        size_t first, count;
+    };
+    std::vector<PendingTargets> pendingTargets_;
+    std::vector<uint32_t> targetOffsets_;
 };

@@ -27,6 +27,12 @@ class IlModule {
 
     // Reads and checks a whole assembly; throws IlFormatError naming the first defect found.
     static std::unique_ptr<IlModule> read(std::vector<uint8_t> image);
+    // The longest type name a signature may build, in characters: 65,536 unless set. Longer
+    // names are refused, which bounds what type specifications referring to each other cost;
+    // the longest names of the class library are a few hundred characters.
+    static void setMaxNameLength(size_t length) { maxNameLength_ = length; }
+    static size_t maxNameLength() { return maxNameLength_; }
+    static constexpr size_t kDefaultMaxNameLength = 65536;
     ~IlModule();
     IlModule(const IlModule&) = delete;
     IlModule& operator=(const IlModule&) = delete;
@@ -52,6 +58,8 @@ class IlModule {
   private:
     friend class IlModuleLoader;
     IlModule() = default;
+
+    static inline size_t maxNameLength_ = kDefaultMaxNameLength;
 
     std::vector<uint8_t> image_;
     std::string name_, assemblyName_;

@@ -91,8 +91,12 @@ std::string IlModuleLoader::hex(uint32_t value) {
     return text;
 }
 
+std::string IlModuleLoader::refusal(const std::string& label) {
+    return "bad assembly: " + label;
+}
+
 void IlModuleLoader::refuse(const std::string& defect) {
-    throw IlFormatError("bad assembly: " + defect);
+    throw IlFormatError(refusal(defect));
 }
 
 IlModuleLoader::IlModuleLoader(IlModule& module)
@@ -229,8 +233,7 @@ const IlTypeRef* IlModuleLoader::typeSpec(uint32_t row) {
     ++specDepth_;
     auto blob = heaps_.blob(cell(T::TypeSpec, row, 0), "TypeSpec signature");
     const IlTypeRef* type =
-        IlSignatureReader(*this, blob,
-                          "bad assembly: TypeSpec row " + std::to_string(row) + " signature")
+        IlSignatureReader(*this, blob, "TypeSpec row " + std::to_string(row) + " signature")
             .typeSpec();
     --specDepth_;
     module_.typeSpecs_[row - 1] = type;
@@ -319,15 +322,12 @@ void IlModuleLoader::readSignatures() {
     for (uint32_t row = 1; row <= tables_.rows(T::Field); ++row) {
         auto blob = heaps_.blob(cell(T::Field, row, 2), "Field signature");
         module_.fields_[row - 1]->type_ =
-            IlSignatureReader(*this, blob,
-                              "bad assembly: signature of field " + hex(0x04000000 | row))
-                .field();
+            IlSignatureReader(*this, blob, "signature of field " + hex(0x04000000 | row)).field();
     }
     for (uint32_t row = 1; row <= tables_.rows(T::MethodDef); ++row) {
         IlMethodDef& method = *module_.methods_[row - 1];
         auto blob = heaps_.blob(cell(T::MethodDef, row, 4), "MethodDef signature");
-        IlSignatureReader(*this, blob, "bad assembly: signature of method " + hex(method.token()))
-            .method(method);
+        IlSignatureReader(*this, blob, "signature of method " + hex(method.token())).method(method);
         if (method.hasThis())
             method.thisParameter_.emplace(-1, std::string(), method.declaringType());
         readParameters(method, row);
@@ -352,7 +352,7 @@ void IlModuleLoader::readMemberRefs() {
     module_.memberRefFields_.assign(count, nullptr);
     module_.memberRefMethods_.assign(count, nullptr);
     for (uint32_t row = 1; row <= count; ++row) {
-        std::string what = "bad assembly: MemberRef row " + std::to_string(row);
+        std::string what = "MemberRef row " + std::to_string(row);
         auto parent =
             tables_.decode(T::Coded::MemberRefParent, cell(T::MemberRef, row, 0), what.c_str());
         if (parent.row == 0) refuse("MemberRef row " + std::to_string(row) + " has no parent");
@@ -382,7 +382,7 @@ void IlModuleLoader::readMemberRefs() {
 
 void IlModuleLoader::readMethodSpecs() {
     for (uint32_t row = 1; row <= tables_.rows(T::MethodSpec); ++row) {
-        std::string what = "bad assembly: MethodSpec row " + std::to_string(row);
+        std::string what = "MethodSpec row " + std::to_string(row);
         auto ref =
             tables_.decode(T::Coded::MethodDefOrRef, cell(T::MethodSpec, row, 0), what.c_str());
         const IlMethodRef* element = nullptr;
@@ -441,7 +441,7 @@ void IlModuleLoader::readLayoutAndData() {
 void IlModuleLoader::readBodies() {
     for (auto& method : module_.methods_) {
         if (method->rva_ == 0 || (method->implAttributes() & 3) != 0) continue;
-        std::string what = "bad assembly: body of method " + hex(method->token()) + " (" +
+        std::string what = "body of method " + hex(method->token()) + " (" +
                            method->declaringType()->fullName() + "::" + method->name() + ")";
         auto bytes = pe_.sliceToSectionEnd(method->rva_, "method body");
         method->body_ = IlMethodBodyReader::read(*this, *method, bytes, what);

@@ -39,6 +39,8 @@ class IlModuleLoader {
     const IlMethodRef* callSite(uint32_t token, const char* what);
     std::vector<const IlTypeRef*> localSignature(uint32_t token, const char* what);
     static std::string hex(uint32_t value);
+    // A refusal message: the one prefix, then the label naming where the defect is.
+    static std::string refusal(const std::string& label);
 
   private:
     using Table = MetadataTables::Table;

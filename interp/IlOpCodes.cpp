@@ -268,3 +268,24 @@ const IlOpCodes::Info& IlOpCodes::info(CodeEx code) {
 const IlOpCodes::Info* IlOpCodes::table() {
     return kTable;
 }
+
+int IlOpCodes::operandSize(Operand operand) {
+    switch (operand) {
+        case Operand::None:
+            return 0;
+        case Operand::ShortI:
+        case Operand::ShortU:
+        case Operand::ShortArg:
+        case Operand::ShortLocal:
+        case Operand::ShortBranch:
+            return 1;
+        case Operand::Arg:
+        case Operand::Local:
+            return 2;
+        case Operand::I8:
+        case Operand::R:
+            return 8;
+        default:
+            return 4;
+    }
+}

@@ -45,4 +45,6 @@ class IlOpCodes {
     static const Info& info(CodeEx code);
     static std::string_view name(CodeEx code) { return info(code).name; }
     static const Info* table();  // kCodeExCount entries in CodeEx order
+    // Bytes of an operand after the opcode; a switch's count only, its targets follow.
+    static int operandSize(Operand operand);
 };

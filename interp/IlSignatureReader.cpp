@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "interp/IlMethodRef.h"
+#include "interp/IlModule.h"
 #include "interp/IlModuleLoader.h"
 #include "interp/IlTypeRef.h"
 
@@ -42,8 +43,8 @@ bool isPrimitive(uint8_t element) {
 }  // namespace
 
 IlSignatureReader::IlSignatureReader(IlModuleLoader& loader, std::span<const uint8_t> blob,
-                                     std::string what)
-    : loader_(loader), blob_(blob), reader_(blob, std::move(what)) {}
+                                     const std::string& what)
+    : loader_(loader), blob_(blob), what_(what), reader_(blob, IlModuleLoader::refusal(what)) {}
 
 bool IlSignatureReader::isFieldSignature() const {
     return !blob_.empty() && blob_[0] == 0x06;
@@ -54,11 +55,26 @@ const IlTypeRef* IlSignatureReader::typeToken(const char* what) {
     static constexpr MetadataTables::Table tables[] = {
         MetadataTables::TypeDef, MetadataTables::TypeRef, MetadataTables::TypeSpec};
     if ((coded & 3) == 3) fail(std::string("invalid ") + what + " type token tag");
-    return loader_.typeDefOrRefOrSpec({tables[coded & 3], coded >> 2}, reader_.what().c_str());
+    return loader_.typeDefOrRefOrSpec({tables[coded & 3], coded >> 2}, what_.c_str());
+}
+
+// Names of generic instances and function pointers join the names of their parts, so
+// specifications that refer to each other can double a name at every level.
+void IlSignatureReader::checkNameLength(size_t length) const {
+    size_t limit = IlModule::maxNameLength();
+    if (length > limit)
+        fail("type name of " + std::to_string(length) + " characters passes the limit of " +
+             std::to_string(limit));
 }
 
 const IlTypeRef* IlSignatureReader::type(int depth) {
     if (depth > kMaxDepth) fail("type nested deeper than " + std::to_string(kMaxDepth));
+    const IlTypeRef* built = element(depth);
+    checkNameLength(built->fullName().size());
+    return built;
+}
+
+const IlTypeRef* IlSignatureReader::element(int depth) {
     uint8_t element = reader_.u8();
     if (isPrimitive(element)) return loader_.primitive(element);
     switch (element) {
@@ -116,7 +132,12 @@ const IlTypeRef* IlSignatureReader::type(int depth) {
             if (count == 0 || count > reader_.remaining())
                 fail("generic argument count " + std::to_string(count));
             std::vector<const IlTypeRef*> arguments;
-            for (uint32_t i = 0; i < count; ++i) arguments.push_back(type(depth + 1));
+            size_t length = generic->fullName().size() + 1;
+            for (uint32_t i = 0; i < count; ++i) {
+                arguments.push_back(type(depth + 1));
+                length += arguments.back()->fullName().size() + 1;
+                checkNameLength(length);
+            }
             return loader_.own(std::make_unique<IlTypeRef>(generic, std::move(arguments)));
         }
         case kFnPtr: {
@@ -124,6 +145,11 @@ const IlTypeRef* IlSignatureReader::type(int depth) {
                 std::make_unique<IlMethodRef>(IlMethodRef::Kind::CallSite, "", nullptr);
             IlMethodRef* held = loader_.ownSignature(std::move(signature));
             methodAt(*held, depth + 1);
+            size_t length = held->returnType()->fullName().size();
+            for (const auto& parameter : held->parameters()) {
+                length += parameter.type()->fullName().size() + 1;
+                checkNameLength(length);
+            }
             return loader_.own(std::make_unique<IlTypeRef>(held));
         }
         default:

@@ -15,7 +15,9 @@ class IlTypeRef;
 // reader types. Nesting is bounded, so a hostile blob cannot exhaust the stack.
 class IlSignatureReader {
   public:
-    IlSignatureReader(IlModuleLoader& loader, std::span<const uint8_t> blob, std::string what);
+    // what names the blob in refusals ("TypeSpec row 3 signature").
+    IlSignatureReader(IlModuleLoader& loader, std::span<const uint8_t> blob,
+                      const std::string& what);
 
     // Calling convention, parameter count, return type and parameter types into method.
     void method(IlMethodRef& method);
@@ -27,11 +29,14 @@ class IlSignatureReader {
 
   private:
     const IlTypeRef* type(int depth);
+    const IlTypeRef* element(int depth);
+    void checkNameLength(size_t length) const;
     void methodAt(IlMethodRef& method, int depth);
     const IlTypeRef* typeToken(const char* what);
     [[noreturn]] void fail(const std::string& defect) const { reader_.fail(defect); }
 
     IlModuleLoader& loader_;
     std::span<const uint8_t> blob_;
+    std::string what_;
     IlByteReader reader_;
 };

@@ -47,8 +47,13 @@ void requireRoom(std::span<const std::uint8_t> bytes, std::size_t at, long long 
     }
 }
 
-// Little-endian reader of the versioned layout; every read and count is checked against what is
-// left of the file.
+std::int32_t nonNegative(std::int32_t value, const char* what) {
+    if (value < 0)
+        throw MapReadError(std::string("negative ") + what + " " + std::to_string(value));
+    return value;
+}
+
+// Little-endian reader of the versioned layout; a read past the end throws MapReadError.
 class LittleEndianCursor {
   public:
     explicit LittleEndianCursor(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
@@ -57,9 +62,13 @@ class LittleEndianCursor {
     std::int16_t i16() { return static_cast<std::int16_t>(take(2)); }
     std::int32_t i32() { return static_cast<std::int32_t>(take(4)); }
     std::size_t pos() const { return m_pos; }
-
-    void requireItems(long long count, std::size_t width, const char* what) const {
-        requireRoom(m_bytes, m_pos, count, width, what);
+    std::size_t remaining() const { return m_bytes.size() - m_pos; }
+    std::span<const std::uint8_t> bytes(std::size_t length) {
+        if (!fits(m_bytes, m_pos, length)) {
+            throw MapReadError(cutShort(length, m_pos, m_bytes.size()));
+        }
+        m_pos += length;
+        return m_bytes.subspan(m_pos - length, length);
     }
 
   private:
@@ -76,22 +85,58 @@ class LittleEndianCursor {
     std::size_t m_pos = 0;
 };
 
-// Appends one flag row and one area row per grid row; cell(flag, area) reads one cell.
-template <class ReadCell>
-void readGrid(MapData& map, ReadCell cell) {
-    map.gridData.clear();
-    map.areaData.clear();
-    for (int row = 0; row < map.gridYNum; ++row) {
-        std::vector<std::int32_t> flags(map.gridXNum), areas(map.gridXNum);
-        for (int column = 0; column < map.gridXNum; ++column) cell(flags[column], areas[column]);
-        map.gridData.push_back(std::move(flags));
-        map.areaData.push_back(std::move(areas));
+Cell makeCell(int index, const std::int32_t (&vertices)[6], const std::int32_t (&links)[3]) {
+    Cell cell(engine::Vector2{static_cast<float>(vertices[0]), static_cast<float>(vertices[1])},
+              engine::Vector2{static_cast<float>(vertices[2]), static_cast<float>(vertices[3])},
+              engine::Vector2{static_cast<float>(vertices[4]), static_cast<float>(vertices[5])});
+    cell.setIndex(index);
+    // Kept as read: every user of links treats one that names no cell as a wall.
+    std::copy(std::begin(links), std::end(links), cell.links().begin());
+    return cell;
+}
+
+// The fault of a failed step, or empty when it read to its end.
+template <class Step>
+std::string faultOf(Step step) {
+    try {
+        step();
+        return {};
+    } catch (const MapReadError& e) {
+        return e.what();
     }
 }
 
 void splitPackedCell(std::uint8_t packed, std::int32_t& flag, std::int32_t& area) {
     flag = packed & 0x0F;
     area = packed >> 4;
+}
+
+// Appends one flag row and one area row per grid row, one byte per cell (packed) or two;
+// rowBytes(length) hands over the next row's bytes or throws. `available` bounds the rows
+// reserved to what the file can hold.
+template <class RowBytes>
+void readGrid(MapData& map, bool packed, std::size_t available, RowBytes rowBytes) {
+    map.gridData.clear();
+    map.areaData.clear();
+    const auto columns = static_cast<std::size_t>(map.gridXNum);
+    const std::size_t length = columns * (packed ? 1 : 2);
+    const std::size_t rows = static_cast<std::size_t>(map.gridYNum);
+    map.gridData.reserve(length ? std::min(rows, available / length) : rows);
+    map.areaData.reserve(map.gridData.capacity());
+    for (std::size_t row = 0; row < rows; ++row) {
+        std::span<const std::uint8_t> in = rowBytes(length);
+        std::vector<std::int32_t> flags(columns), areas(columns);
+        if (packed) {
+            for (std::size_t c = 0; c < columns; ++c) splitPackedCell(in[c], flags[c], areas[c]);
+        } else {
+            for (std::size_t c = 0; c < columns; ++c) {
+                flags[c] = in[2 * c];
+                areas[c] = in[2 * c + 1];
+            }
+        }
+        map.gridData.push_back(std::move(flags));
+        map.areaData.push_back(std::move(areas));
+    }
 }
 
 template <class Rows>
@@ -148,86 +193,59 @@ void MapData::applyHeader(std::int32_t slice, const std::int32_t (&header)[7]) {
     connectedPointY = header[6];
 }
 
-void MapData::appendCell(int index, const std::int32_t (&vertices)[6],
-                         const std::int32_t (&links)[3], std::int32_t count) {
-    Cell cell(engine::Vector2{static_cast<float>(vertices[0]), static_cast<float>(vertices[1])},
-              engine::Vector2{static_cast<float>(vertices[2]), static_cast<float>(vertices[3])},
-              engine::Vector2{static_cast<float>(vertices[4]), static_cast<float>(vertices[5])});
-    cell.setIndex(index);
-    int badLink = -1;
-    for (int side = 0; side < 3; ++side) {
-        bool inRange = links[side] >= -1 && links[side] < count;
-        cell.links()[side] = inRange ? links[side] : -1;
-        if (!inRange) badLink = side;
-    }
-    cellVector.push_back(std::move(cell));
-    if (badLink >= 0) {
-        throw MapReadError("triangle " + std::to_string(index) + " links to " +
-                           std::to_string(links[badLink]) + ", outside [-1, " +
-                           std::to_string(count) + ")");
-    }
-}
-
-void MapData::dropLinksPastEnd() {
-    int count = static_cast<int>(cellVector.size());
-    for (Cell& cell : cellVector) {
-        for (int& link : cell.links()) {
-            if (link >= count) link = -1;
-        }
-    }
-}
-
 void MapData::buildNav() {
     nav = std::make_unique<NavMeshAgent2D>(cellVector, gridWidth, gridHeight, NAV_BLOCK_SIZE,
                                            NAV_BLOCK_SIZE);
 }
 
+// A fault keeps every value, row, triangle and slice read before it.
 bool MapData::load(std::span<const std::uint8_t> bytes) {
     LittleEndianCursor in(bytes);
-    try {
+    std::string fault = faultOf([&] {
         std::int32_t version = in.i16();
-        std::int32_t slice = version >= MPT_VERSION_2 ? in.i16() : 256;
-        std::int32_t header[7];
-        for (std::int32_t& value : header) value = in.i16();
-        applyHeader(slice, header);
-
-        int bytesPerCell = version >= MPT_VERSION_1 ? 2 : 1;
-        in.requireItems(static_cast<long long>(gridXNum) * gridYNum, bytesPerCell, "grid cell");
-        readGrid(*this, [&](std::int32_t& flag, std::int32_t& area) {
-            if (bytesPerCell == 1) return splitPackedCell(in.u8(), flag, area);
-            flag = in.u8();
-            area = in.u8();
-        });
-
+        tileSize = version >= MPT_VERSION_2 ? nonNegative(in.i16(), "slice size") : 256;
+        for (std::int32_t* size :
+             {&cellWidth, &cellHeight, &gridXNum, &gridYNum, &gridWidth, &gridHeight}) {
+            *size = nonNegative(in.i16(), "size in the map header");
+        }
+        connectedPointY = in.i16();
+        readGrid(*this, version < MPT_VERSION_1, in.remaining(),
+                 [&](std::size_t length) { return in.bytes(length); });
+    });
+    if (fault.empty()) {
         nav.reset();
         cellVector.clear();
-        std::int32_t count = in.i32();
-        in.requireItems(count, 36, "triangle");
-        cellVector.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            std::int32_t vertices[6], links[3];
-            for (std::int32_t& v : vertices) v = in.i32();
-            for (std::int32_t& link : links) link = in.i32();
-            appendCell(i, vertices, links, count);
-        }
+        fault = faultOf([&] {
+            std::int32_t count = nonNegative(in.i32(), "triangle count");
+            // Grown as read, so a count larger than the file allocates nothing extra.
+            cellVector.reserve(std::min<std::size_t>(count, in.remaining() / 36));
+            for (int i = 0; i < count; ++i) {
+                std::int32_t vertices[6], links[3];
+                for (std::int32_t& v : vertices) v = in.i32();
+                for (std::int32_t& link : links) link = in.i32();
+                cellVector.push_back(makeCell(i, vertices, links));
+            }
+        });
         rest();
         buildNav();
-
-        std::int32_t deleted = in.i32();
-        in.requireItems(deleted, 8, "deleted slice");
-        delList.clear();
-        for (int i = 0; i < deleted; ++i) {
-            float column = static_cast<float>(in.i32());
-            delList.push_back({column, static_cast<float>(in.i32())});
-        }
-        engine::Log::info("read map data success!");
-        return true;
-    } catch (const MapReadError& e) {
-        dropLinksPastEnd();
-        engine::Log::error(std::string("读取自定义地图数据时出错! errorMsg:") + e.what() +
+    }
+    if (fault.empty()) {
+        fault = faultOf([&] {
+            std::int32_t deleted = nonNegative(in.i32(), "deleted slice count");
+            delList.clear();
+            for (int i = 0; i < deleted; ++i) {
+                float column = static_cast<float>(in.i32());
+                delList.push_back({column, static_cast<float>(in.i32())});
+            }
+        });
+    }
+    if (!fault.empty()) {
+        engine::Log::error("读取自定义地图数据时出错! errorMsg:" + fault +
                            "\nStackTrace:MapData::load at byte " + std::to_string(in.pos()));
         return false;
     }
+    engine::Log::info("read map data success!");
+    return true;
 }
 
 bool MapData::readOldLayout(std::span<const std::uint8_t> bytes, bool isreset) {
@@ -266,8 +284,10 @@ void MapData::parseOldLayout(std::span<const std::uint8_t> bytes, bool isreset) 
     readData(bytes, 40, true);
 
     requireRoom(bytes, position, static_cast<long long>(gridXNum) * gridYNum, 1, "grid cell");
-    readGrid(*this, [&](std::int32_t& flag, std::int32_t& area) {
-        splitPackedCell(static_cast<std::uint8_t>(readData(bytes, LENGTH_BYTE, true)), flag, area);
+    readGrid(*this, true, bytes.size() - position, [&](std::size_t length) {
+        std::span<const std::uint8_t> row = bytes.subspan(position, length);
+        position += static_cast<int>(length);
+        return row;
     });
 
     std::int32_t count = readData(bytes, LENGTH_INT, true);
@@ -279,7 +299,7 @@ void MapData::parseOldLayout(std::span<const std::uint8_t> bytes, bool isreset) 
             std::int32_t vertices[6], links[3];
             for (std::int32_t& v : vertices) v = readData(bytes, LENGTH_INT, true);
             for (std::int32_t& link : links) link = readData(bytes, LENGTH_INT, false);
-            appendCell(i, vertices, links, count);
+            cellVector.push_back(makeCell(i, vertices, links));
         }
     } else {
         position2 += 12 * count;

@@ -33,8 +33,9 @@ class MapData {
     MapData& operator=(MapData&&) noexcept = default;
 
     // Reads a whole file image, choosing the layout by its first two bytes. False when the file
-    // was not read to its end: a versioned file keeps what was read before the fault (logged);
-    // an old-layout file that runs short changes nothing.
+    // was not read to its end: a versioned file keeps every value, row, triangle and slice read
+    // before the fault (logged), and its navigation agent once its triangles were begun; an
+    // old-layout file that runs short changes nothing. Links are kept as read.
     bool read(std::span<const std::uint8_t> bytes, bool isreset);
     // Reads a versioned-layout file image.
     bool load(std::span<const std::uint8_t> bytes);
@@ -88,7 +89,4 @@ class MapData {
     void parseOldLayout(std::span<const std::uint8_t> bytes, bool isreset);
     void buildNav();
     void applyHeader(std::int32_t slice, const std::int32_t (&header)[7]);
-    void appendCell(int index, const std::int32_t (&vertices)[6], const std::int32_t (&links)[3],
-                    std::int32_t count);
-    void dropLinksPastEnd();
 };

@@ -69,23 +69,41 @@ NavMeshAgent2D::NavMeshAgent2D(std::span<Cell> cellVector, int mapWidth, int map
     m_closeList.reserve(MAX_CLOSED_CELLS);
     m_blockWidth = blockCount(mapWidth, m_blockPerWidth);
     m_blockHeight = blockCount(mapHeight, m_blockPerHeight);
-    m_indexCells.resize(static_cast<std::size_t>(m_blockWidth) * m_blockHeight);
-    if (m_indexCells.empty()) return;
-    for (Cell& cell : m_cellVector) {
-        auto column = [&](float x) {
-            return std::clamp(roundHalfEven(x) / m_blockPerWidth, 0, m_blockWidth - 1);
-        };
-        auto row = [&](float y) {
-            return std::clamp(roundHalfEven(y) / m_blockPerHeight, 0, m_blockHeight - 1);
-        };
-        int bx0 = column(cell.minPoint().x), bx1 = column(cell.maxPoint().x);
-        int by0 = row(cell.minPoint().y), by1 = row(cell.maxPoint().y);
-        for (int by = by0; by <= by1; ++by) {
-            for (int bx = bx0; bx <= bx1; ++bx) {
-                m_indexCells[static_cast<std::size_t>(bx) + by * m_blockWidth].push_back(&cell);
+    indexBlocks();
+}
+
+void NavMeshAgent2D::indexBlocks() {
+    const std::size_t blocks = static_cast<std::size_t>(m_blockWidth) * m_blockHeight;
+    if (blocks == 0) return;
+    auto column = [&](float x) {
+        return std::clamp(roundHalfEven(x) / m_blockPerWidth, 0, m_blockWidth - 1);
+    };
+    auto row = [&](float y) {
+        return std::clamp(roundHalfEven(y) / m_blockPerHeight, 0, m_blockHeight - 1);
+    };
+    auto eachBlockOf = [&](auto visit) {
+        for (Cell& cell : m_cellVector) {
+            int bx0 = column(cell.minPoint().x), bx1 = column(cell.maxPoint().x);
+            int by0 = row(cell.minPoint().y), by1 = row(cell.maxPoint().y);
+            for (int by = by0; by <= by1; ++by) {
+                for (int bx = bx0; bx <= bx1; ++bx) {
+                    visit(
+                        static_cast<std::size_t>(bx) + static_cast<std::size_t>(by) * m_blockWidth,
+                        cell);
+                }
             }
         }
-    }
+    };
+    // One flat list for all blocks, block b at [m_blockStart[b], m_blockStart[b + 1]): counted
+    // first, then filled with each start as its block's cursor, then the starts moved back.
+    m_blockStart.assign(blocks + 1, 0);
+    eachBlockOf([&](std::size_t block, Cell&) { ++m_blockStart[block + 1]; });
+    for (std::size_t b = 1; b <= blocks; ++b) m_blockStart[b] += m_blockStart[b - 1];
+    m_indexCells.resize(m_blockStart[blocks]);
+    eachBlockOf(
+        [&](std::size_t block, Cell& cell) { m_indexCells[m_blockStart[block]++] = &cell; });
+    for (std::size_t b = blocks; b > 0; --b) m_blockStart[b] = m_blockStart[b - 1];
+    m_blockStart[0] = 0;
 }
 
 int NavMeshAgent2D::ToBlockX(engine::Vector2 pt) const {
@@ -102,9 +120,10 @@ long long NavMeshAgent2D::ToCellBlockIndex(engine::Vector2 pt) const {
 
 Cell* NavMeshAgent2D::FindClosestCell(engine::Vector2 pt) const {
     long long i = ToCellBlockIndex(pt);
-    if (i < 0 || i >= static_cast<long long>(m_indexCells.size())) return nullptr;
-    for (Cell* cell : m_indexCells[static_cast<std::size_t>(i)]) {
-        if (cell->IsPointIn(pt)) return cell;
+    if (i < 0 || i + 1 >= static_cast<long long>(m_blockStart.size())) return nullptr;
+    const auto block = static_cast<std::size_t>(i);
+    for (std::size_t at = m_blockStart[block]; at < m_blockStart[block + 1]; ++at) {
+        if (m_indexCells[at]->IsPointIn(pt)) return m_indexCells[at];
     }
     return nullptr;
 }
@@ -192,8 +211,16 @@ bool NavMeshAgent2D::GetPath(engine::Vector2 start, engine::Vector2 end,
         path.push_back(end);
         return true;
     }
+    // Each corner is an end of a gate of the corridor, so a well-formed corridor yields at most
+    // two per cell; degenerate or doubly linked cells can make the walk circle instead.
+    std::size_t steps = 1;
+    for (const Cell* cell = last; cell; cell = cell->m_parent) steps += 2;
     WayPoint way(last, start);
     while (!samePoint(way.position, end)) {
+        if (steps-- == 0) {
+            path.clear();
+            return false;
+        }
         way = GetFurthestWayPoint(way, end);
         path.push_back(way.position);
     }

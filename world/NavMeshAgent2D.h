@@ -49,6 +49,8 @@ class NavMeshAgent2D {
     static int pathSessionId;
 
   private:
+    // Lists each cell in every block its bounding box overlaps, in cell order.
+    void indexBlocks();
     int crossingCost(const Cell& from, int side, const Cell& to, engine::Vector2 endPos) const;
 
     int m_blockHeight = 0;
@@ -57,7 +59,9 @@ class NavMeshAgent2D {
     int m_blockWidth = 0;
     std::span<Cell> m_cellVector;
     std::vector<Cell*> m_closeList;
-    std::vector<std::vector<Cell*>> m_indexCells;
+    // The cells of every block in one list; block b's run starts at m_blockStart[b].
+    std::vector<Cell*> m_indexCells;
+    std::vector<std::size_t> m_blockStart;
     int m_mapHeight;
     int m_mapWidth;
     NavHeap m_openList;

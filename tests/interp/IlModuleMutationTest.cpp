@@ -55,6 +55,11 @@ struct Image {
         return this->code(typeName, name) + i.offset() + i.size() -
                (code == CodeEx::Stloc_S ? 1 : 4);
     }
+    // The bytes of the blob that a cell names, writable.
+    uint8_t* blob(Table table, uint32_t row, int column) {
+        auto entry = heaps.blob(tables.cell(table, row, column), "blob");
+        return bytes.data() + (entry.data() - bytes.data());
+    }
     uint32_t row(const char* typeName) const {
         return ilfixture::type(ilfixture::hotFix(), typeName).token() & 0xFFFFFF;
     }
@@ -166,6 +171,18 @@ TEST(IlModuleMutation, EachDefectIsNamed) {
          "try start"},
         {"initial data unmapped", [](Image& i) { i.put32(i.cell(M::FieldRva, 1, 0), 0x7FFFFF00); },
          "field initial data RVA"},
+        {"member reference parent out of range",
+         [](Image& i) { i.put16(i.cell(M::MemberRef, 1, 0), (0x1FFF << 3) | 1); },
+         "MemberRef row 1: TypeRef row 8191 out of range"},
+        {"method instantiation of a missing method",
+         [](Image& i) { i.put16(i.cell(M::MethodSpec, 1, 0), 0xFFFF); },
+         "MethodSpec row 1: MemberRef row 32767 out of range"},
+        {"type specification naming a missing one",
+         [](Image& i) { i.blob(M::TypeSpec, 1, 0)[2] = (31 << 2) | 2; },
+         "TypeSpec row 1 signature: TypeSpec row 31 out of range"},
+        {"local signature out of range",
+         [](Image& i) { i.put32(i.body("Samples.Code", "ManyLocals") + 8, 0x1100FFFF); },
+         "local signature token 0x1100FFFF out of range"},
         {"unknown element type",
          [](Image& i) {
              auto blob = i.heaps.blob(i.tables.cell(M::Field, 1, 2), "field");
@@ -179,6 +196,7 @@ TEST(IlModuleMutation, EachDefectIsNamed) {
         std::string error = loadError(image.bytes);
         EXPECT_NE(error.find(c.message), std::string::npos) << c.defect << ": \"" << error << "\"";
         EXPECT_TRUE(error.starts_with("bad assembly: ")) << c.defect << ": " << error;
+        EXPECT_EQ(error.find("bad assembly: ", 1), std::string::npos) << c.defect << ": " << error;
     }
 }
 
@@ -201,4 +219,43 @@ TEST(IlModuleMutation, RandomDamageNeverCrashes) {
         }
     }
     EXPECT_GT(refused, 300);
+}
+
+// Type specifications that name each other, each a two-argument generic instance of the next:
+// every level doubles the name, so the name limit ends the chain, naming the row where it did.
+TEST(IlModuleMutation, SpecificationChainsAreBoundedByTheNameLimit) {
+    using M = MetadataTables;
+    Image image;
+    ASSERT_EQ(image.tables.rows(M::TypeSpec), 5u);
+    // Rows 1 to 3 hold blobs too short for a link, so they move into the unread value of a
+    // custom attribute; row 4's blob is long enough and row 5 already is Name<int,int>.
+    uint32_t spare = 0;
+    for (uint32_t row = 1; row <= image.tables.rows(M::CustomAttribute) && !spare; ++row) {
+        if (image.heaps.blob(image.tables.cell(M::CustomAttribute, row, 2), "value").size() >= 27)
+            spare = row;
+    }
+    ASSERT_NE(spare, 0u);
+    const uint32_t spareOffset = image.tables.cell(M::CustomAttribute, spare, 2);
+    uint8_t* spareBytes = image.blob(M::CustomAttribute, spare, 2) - 1;  // from its length byte
+    const uint8_t generic = image.blob(M::TypeSpec, 5, 0)[2];
+    auto link = [&](uint8_t* at, uint32_t next) {
+        const uint8_t token = static_cast<uint8_t>(next << 2 | 2);
+        const uint8_t blob[] = {0x15, 0x12, generic, 2, 0x12, token, 0x12, token};
+        std::copy(std::begin(blob), std::end(blob), at);
+    };
+    for (uint32_t row = 1; row <= 3; ++row) {
+        uint8_t* at = spareBytes + 9 * (row - 1);
+        at[0] = 8;
+        link(at + 1, row + 1);
+        image.put16(image.cell(M::TypeSpec, row, 0), spareOffset + 9 * (row - 1));
+    }
+    link(image.blob(M::TypeSpec, 4, 0), 5);
+
+    const size_t limit = IlModule::maxNameLength();
+    EXPECT_EQ(loadError(image.bytes), "") << "well within the default limit";
+    IlModule::setMaxNameLength(300);
+    std::string error = loadError(image.bytes);
+    IlModule::setMaxNameLength(limit);
+    EXPECT_EQ(error.rfind("bad assembly: TypeSpec row 2 signature: type name of ", 0), 0u) << error;
+    EXPECT_NE(error.find("passes the limit of 300"), std::string::npos) << error;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "IlFixture.h"
 #include "interp/IlFieldDef.h"
@@ -169,4 +170,17 @@ TEST(IlModule, FieldsAndInitialData) {
     }
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(sizes, (std::vector<size_t>{32, 48}));
+}
+
+TEST(IlModule, LoadsTheInstalledClassLibrary) {
+    const std::string folder = "/usr/lib/mono/4.5/";
+    if (!std::filesystem::exists(folder + "mscorlib.dll"))
+        GTEST_SKIP() << "no class library in " << folder;
+    for (const char* name : {"mscorlib.dll", "System.dll", "System.Core.dll", "System.Xml.dll"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<IlModule> module;
+        ASSERT_NO_THROW(module = IlModule::read(ilfixture::readFile(folder + name)));
+        EXPECT_EQ(module->name(), name);
+        EXPECT_GT(module->allTypes().size(), 100u);
+    }
 }

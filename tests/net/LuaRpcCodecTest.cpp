@@ -123,11 +123,13 @@ class LuaRpcCodecTest : public ::testing::Test {
         for (int tag = 0, stack = top + 1; tag < static_cast<int>(tags.size()) && code == 0;
              ++tag) {
             const int before = buffer.WritePosition();
+            // Decided before the call: a group leaves tag on its own closing brace.
+            const bool takesValue = tags[tag] != '}';
             code = LuaRpcSerialize::SerializePack(L, tags[tag], buffer, tags, tag, stack);
             if (code != 0) {
                 EXPECT_EQ(buffer.WritePosition(), before) << tags << ": partial write";
             }
-            if (tags[tag] != '}') ++stack;
+            if (takesValue) ++stack;
         }
         lua_settop(L, top);
         return {code, hexOf(buffer.CloneBytes())};
@@ -176,6 +178,10 @@ TEST_F(LuaRpcCodecTest, TagsTravelBothWays) {
         {"T{is}", "{{1, 'x'}}", "01 00 01 00 00 00 01 78", "{{1,'x'}}"},
         {"T{t{C}}", "{{1, 2}, {3}}", "02 00 02 01 02 01 03", "{{1,2},{3}}"},
         {"t{T{hs}b}", "{{{{-1, 'q'}}, true}}", "01 01 00 ff ff 01 71 01", "{{{{-1,'q'}},true}}"},
+        {"t{i}i", "{5, 6}, 9", "02 05 00 00 00 06 00 00 00 09 00 00 00", "{5,6} 9"},
+        {"T{is}sb", "{{1, 'x'}}, 'y', true", "01 00 01 00 00 00 01 78 01 79 01",
+         "{{1,'x'}} 'y' true"},
+        {"t{C}t{C}", "{1}, {2, 3}", "01 01 02 02 03", "{1} {2,3}"},
         {"b", "false", "00", "false"},
         {"Cc", "200, -2", "c8 fe", "200 -2"},
         {"Hh", "65535, -2", "ff ff fe ff", "65535 -2"},

@@ -124,87 +124,116 @@ TEST_F(MapDataTest, OldLayoutWithoutResetKeepsTheTriangles) {
     EXPECT_THAT(map.delList, ArePoints({{5, 5}}));
 }
 
-// What a versioned file cut short at `cut` bytes (or corrupted) still leaves.
+// What a damaged versioned file leaves in a fresh map whose deleted-slice list held one point.
 struct Kept {
-    bool header;
-    bool grid;
+    int headerValues;  // of cellWidth ... connectedPointY, in file order
+    std::size_t rows;
     std::size_t cells;
     bool nav;
-    bool deleted;
+    int deleted;  // -1: the list as it was
 };
 
-void expectKept(const MapData& map, const Kept& kept) {
-    EXPECT_EQ(map.gridXNum, kept.header ? 4 : 0);
-    EXPECT_EQ(map.gridData.size(), kept.grid ? 3u : 0u);
-    EXPECT_EQ(map.getFlag(1, 2), kept.grid ? 9 : -1);
-    EXPECT_EQ(map.cellVector.size(), kept.cells);
-    EXPECT_EQ(map.nav != nullptr, kept.nav);
-    EXPECT_EQ(map.delList.size(), kept.deleted ? 2u : 0u);
-    for (const Cell& cell : map.cellVector) {
-        for (int link : cell.links()) {
-            EXPECT_TRUE(link >= -1 && link < static_cast<int>(map.cellVector.size()))
-                << "cell " << cell.index() << " keeps link " << link;
-        }
+void expectKept(const MapData& map, const MapSpec& spec, const Kept& kept) {
+    const std::int32_t values[] = {map.cellWidth, map.cellHeight, map.gridXNum,       map.gridYNum,
+                                   map.gridWidth, map.gridHeight, map.connectedPointY};
+    const std::int32_t written[] = {spec.cellWidth,      spec.cellHeight, spec.gridXNum,
+                                    spec.gridYNum,       spec.gridWidth,  spec.gridHeight,
+                                    spec.connectedPointY};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(values[i], i < kept.headerValues ? written[i] : 0) << "header value " << i;
+    }
+    ASSERT_EQ(map.gridData.size(), kept.rows);
+    ASSERT_EQ(map.areaData.size(), kept.rows);
+    for (std::size_t row = 0; row < kept.rows; ++row) {
+        EXPECT_EQ(map.getFlag(1, static_cast<int>(row)), spec.flags[row][1]) << "row " << row;
+    }
+    ASSERT_EQ(map.cellVector.size(), kept.cells);
+    for (std::size_t i = 0; i < kept.cells; ++i) {
+        EXPECT_EQ(map.cellVector[i].links(),
+                  (std::array<int, 3>{spec.triangles[i].links[0], spec.triangles[i].links[1],
+                                      spec.triangles[i].links[2]}));
+    }
+    ASSERT_EQ(map.nav != nullptr, kept.nav);
+    if (kept.nav && kept.cells == spec.triangles.size()) {
+        Cell* cell = map.nav->FindClosestCell({10, 80});
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->index(), 1);
+    }
+    if (kept.deleted < 0) {
+        EXPECT_THAT(map.delList, ArePoints({{9, 9}}));
+    } else {
+        EXPECT_EQ(map.delList.size(), static_cast<std::size_t>(kept.deleted));
     }
 }
 
-TEST_F(MapDataTest, TruncatedVersionedFileKeepsWhatWasRead) {
-    const MapSpec spec = mptfixture::smallMap();
-    for (Layout layout : kVersioned) {
-        const Bytes whole = mptfixture::write(spec, layout);
-        const mptfixture::Offsets at = mptfixture::offsets(spec, layout);
-        struct Case {
-            const char* what;
-            std::size_t cut;
-            Kept kept;
-        } cases[] = {
-            {"in the header", at.grid - 1, {false, false, 0, false, false}},
-            {"in the grid", at.grid + 5, {true, false, 0, false, false}},
-            {"in the triangle count", at.triangleCount + 2, {true, true, 0, false, false}},
-            {"in the second triangle", at.firstTriangle + 36 + 10, {true, true, 0, false, false}},
-            {"after the triangles", at.deletedCount, {true, true, 2, true, false}},
-            {"in the deleted slices", at.end - 4, {true, true, 2, true, false}},
-        };
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(name(layout)) + ", cut " + c.what);
-            log.errors.clear();
-            MapData map;
-            EXPECT_FALSE(map.read(Bytes(whole.begin(), whole.begin() + c.cut), true));
-            EXPECT_TRUE(loggedReadError());
-            expectKept(map, c.kept);
-        }
-    }
-}
-
-TEST_F(MapDataTest, CountsBeyondTheDataAreRefusedBeforeAllocating) {
-    const MapSpec spec = mptfixture::smallMap();
-    const Layout layout = Layout::V4369;
-    const mptfixture::Offsets at = mptfixture::offsets(spec, layout);
+TEST_F(MapDataTest, DamagedVersionedFileKeepsWhatWasRead) {
     struct Case {
         const char* what;
-        std::size_t offset;
-        std::int32_t value;
+        void (*damage)(MapSpec&, const mptfixture::Offsets&, std::size_t cellBytes);
         Kept kept;
     } cases[] = {
-        {"triangle count past the end", at.triangleCount, 3, {true, true, 0, false, false}},
-        {"huge triangle count", at.triangleCount, 0x7FFFFFFF, {true, true, 0, false, false}},
-        {"negative triangle count", at.triangleCount, -1, {true, true, 0, false, false}},
-        {"deleted count past the end", at.deletedCount, 3, {true, true, 2, true, false}},
-        {"negative deleted count", at.deletedCount, -5, {true, true, 2, true, false}},
+        {"cut in the first header value",
+         [](MapSpec& s, auto& at, auto) { s.cutAt = at.grid - 14 + 1; },
+         {0, 0, 0, false, -1}},
+        {"cut in the fourth header value",
+         [](MapSpec& s, auto& at, auto) { s.cutAt = at.grid - 14 + 7; },
+         {3, 0, 0, false, -1}},
+        {"cut in the last header value",
+         [](MapSpec& s, auto& at, auto) { s.cutAt = at.grid - 1; },
+         {6, 0, 0, false, -1}},
+        {"cut in the second row",
+         [](MapSpec& s, auto& at, std::size_t c) { s.cutAt = at.grid + 4 * c + c; },
+         {7, 1, 0, false, -1}},
+        {"cut in the triangle count",
+         [](MapSpec& s, auto& at, auto) { s.cutAt = at.triangleCount + 2; },
+         {7, 3, 0, true, -1}},
+        {"cut in the second triangle",
+         [](MapSpec& s, auto& at, auto) { s.cutAt = at.firstTriangle + 36 + 10; },
+         {7, 3, 1, true, -1}},
+        {"cut after the triangles",
+         [](MapSpec& s, auto& at, auto) { s.cutAt = at.deletedCount; },
+         {7, 3, 2, true, -1}},
+        {"cut in the second deleted slice",
+         [](MapSpec& s, auto& at, auto) { s.cutAt = at.end - 4; },
+         {7, 3, 2, true, 1}},
+        {"triangle count past the end",
+         [](MapSpec& s, auto&, auto) { s.writtenTriangleCount = 3; },
+         {7, 3, 2, true, -1}},
+        {"huge triangle count",
+         [](MapSpec& s, auto&, auto) { s.writtenTriangleCount = 0x7FFFFFFF; },
+         {7, 3, 2, true, -1}},
+        {"negative triangle count",
+         [](MapSpec& s, auto&, auto) { s.writtenTriangleCount = -1; },
+         {7, 3, 0, true, -1}},
+        {"deleted count past the end",
+         [](MapSpec& s, auto&, auto) { s.writtenDeletedCount = 3; },
+         {7, 3, 2, true, 2}},
+        {"huge deleted count",
+         [](MapSpec& s, auto&, auto) { s.writtenDeletedCount = 0x7FFFFFFF; },
+         {7, 3, 2, true, 2}},
+        {"negative deleted count",
+         [](MapSpec& s, auto&, auto) { s.writtenDeletedCount = -5; },
+         {7, 3, 2, true, -1}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        log.errors.clear();
-        Bytes bytes = mptfixture::write(spec, layout);
-        mptfixture::putInt32(bytes, c.offset, c.value, layout);
-        MapData map;
-        EXPECT_FALSE(map.read(bytes, true));
-        EXPECT_TRUE(loggedReadError());
-        expectKept(map, c.kept);
+    for (Layout layout : kVersioned) {
+        const MapSpec whole = mptfixture::smallMap();
+        const mptfixture::Offsets at = mptfixture::offsets(whole, layout);
+        const std::size_t cellBytes = layout == Layout::V4112 ? 1 : 2;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name(layout)) + ", " + c.what);
+            MapSpec damaged = whole;
+            c.damage(damaged, at, cellBytes);
+            log.errors.clear();
+            MapData map;
+            map.delList = {{9, 9}};
+            EXPECT_FALSE(map.read(mptfixture::write(damaged, layout), true));
+            EXPECT_TRUE(loggedReadError());
+            expectKept(map, whole, c.kept);
+        }
     }
 }
 
-TEST_F(MapDataTest, HeaderWithNegativeOrOversizedGridIsRefused) {
+TEST_F(MapDataTest, HeaderWithNegativeSizeStopsAtThatValue) {
     struct Case {
         const char* what;
         void (*change)(MapSpec&);
@@ -225,40 +254,44 @@ TEST_F(MapDataTest, HeaderWithNegativeOrOversizedGridIsRefused) {
         EXPECT_TRUE(loggedReadError());
         EXPECT_EQ(map.gridXNum, 4) << "the earlier header stays";
         EXPECT_EQ(map.tileSize, 512);
+        EXPECT_EQ(map.cellVector.size(), 2u) << "the earlier triangles stay";
+        ASSERT_NE(map.nav, nullptr);
     }
+}
 
-    // More rows than the file holds.
+TEST_F(MapDataTest, MoreRowsThanTheFileHoldsKeepsTheRowsPresent) {
     MapSpec spec = mptfixture::smallMap();
     Bytes bytes = mptfixture::write(spec, Layout::V4112);
+    const std::size_t grid = mptfixture::offsets(spec, Layout::V4112).grid;
     bytes[2 + 6] = 0x00;
     bytes[2 + 7] = 0x40;  // gridYNum 16384
     MapData map;
     EXPECT_FALSE(map.read(bytes, true));
     EXPECT_TRUE(loggedReadError());
-    EXPECT_TRUE(map.gridData.empty());
+    EXPECT_EQ(map.gridYNum, 16384);
+    EXPECT_EQ(map.gridData.size(), (bytes.size() - grid) / 4);
+    EXPECT_EQ(map.getFlag(1, 2), 9);
+    EXPECT_TRUE(map.cellVector.empty());
 }
 
-TEST_F(MapDataTest, LinkOutsideTheMeshStopsTheRead) {
+TEST_F(MapDataTest, LinksNamingNoCellAreKeptAsReadAndActAsWalls) {
     for (std::int32_t bad : {3, 1000, -2}) {  // three triangles: 3 is one past the last
         for (Layout layout : kAllLayouts) {
             SCOPED_TRACE(std::string(name(layout)) + ", link " + std::to_string(bad));
             MapSpec spec = mptfixture::smallMap();
-            spec.triangles.push_back({{0, 0, 1, 0, 0, 1}, {-1, -1, -1}});
-            spec.triangles[0].links[0] = 2;  // valid in the file, but never read
+            spec.gridWidth = 300;
+            spec.triangles.push_back({{200, 0, 300, 0, 300, 90}, {bad, bad, bad}});
             spec.triangles[1].links[1] = bad;
-            log.errors.clear();
             MapData map;
-            EXPECT_FALSE(map.read(mptfixture::write(spec, layout), true));
-            if (layout == Layout::Old) {
-                EXPECT_TRUE(map.cellVector.empty()) << "the old layout keeps nothing";
-                EXPECT_EQ(map.gridXNum, 0);
-                continue;
-            }
-            EXPECT_TRUE(loggedReadError());
-            ASSERT_EQ(map.cellVector.size(), 2u) << "kept up to the bad triangle";
-            EXPECT_EQ(map.cellVector[0].links(), (std::array<int, 3>{-1, -1, 1}));
-            EXPECT_EQ(map.cellVector[1].links(), (std::array<int, 3>{0, -1, -1}));
-            EXPECT_EQ(map.nav, nullptr);
+            ASSERT_TRUE(map.read(mptfixture::write(spec, layout), true));
+            ASSERT_EQ(map.cellVector.size(), 3u);
+            EXPECT_EQ(map.cellVector[1].links(), (std::array<int, 3>{0, bad, -1}));
+            EXPECT_EQ(map.cellVector[2].links(), (std::array<int, 3>{bad, bad, bad}));
+            ASSERT_NE(map.nav, nullptr);
+            std::vector<Vector2> path;
+            EXPECT_TRUE(map.nav->FindPath({10, 80}, {110, 10}, path));
+            EXPECT_THAT(path, ArePoints({{10, 80}, {110, 10}}));
+            EXPECT_FALSE(map.nav->FindPath({10, 80}, {290, 10}, path)) << "a wall, not a way";
         }
     }
 }
@@ -409,3 +442,26 @@ TEST_F(MapDataSaveTest, FailureIsLoggedAndLeavesNothingBehind) {
 }
 
 }  // namespace
+
+TEST_F(MapDataTest, PathSearchEndsOnADegenerateTriangle) {
+    // A square of two triangles beside a square whose upper triangle also borders a zero-area
+    // triangle linked back and forth with both of them.
+    MapSpec spec;
+    spec.gridWidth = 200;
+    spec.gridHeight = 100;
+    spec.triangles = {
+        {{100, 50, 100, 50, 100, 50}, {1, -1, 3}}, {{0, 0, 100, 100, 0, 100}, {0, 4, 4}},
+        {{100, 0, 200, 0, 200, 100}, {-1, -1, 3}}, {{100, 0, 200, 100, 100, 100}, {2, 4, 0}},
+        {{0, 0, 100, 0, 100, 100}, {-1, 3, 1}},
+    };
+    for (Layout layout : kAllLayouts) {
+        SCOPED_TRACE(name(layout));
+        MapData map;
+        ASSERT_TRUE(map.read(mptfixture::write(spec, layout), true));
+        std::vector<Vector2> path{{1, 1}};
+        EXPECT_FALSE(map.nav->FindPath({100, 50}, {59, 48}, path));
+        EXPECT_TRUE(path.empty());
+        EXPECT_TRUE(map.nav->FindPath({150, 20}, {40, 80}, path)) << "the rest of the mesh";
+        EXPECT_GE(path.size(), 2u);
+    }
+}

@@ -70,7 +70,7 @@ void grid(Out& out, const MapSpec& spec, bool twoBytes) {
 
 void deletedSlices(Out& out, const MapSpec& spec, Offsets& at) {
     at.deletedCount = out.size();
-    out.i32(static_cast<std::int32_t>(spec.deleted.size()));
+    out.i32(spec.writtenDeletedCount.value_or(static_cast<std::int32_t>(spec.deleted.size())));
     for (auto [column, row] : spec.deleted) {
         out.i32(column);
         out.i32(row);
@@ -80,7 +80,8 @@ void deletedSlices(Out& out, const MapSpec& spec, Offsets& at) {
 Out build(const MapSpec& spec, Layout layout, Offsets& at) {
     bool old = layout == Layout::Old;
     Out out(old);
-    const auto count = static_cast<std::int32_t>(spec.triangles.size());
+    const std::int32_t count =
+        spec.writtenTriangleCount.value_or(static_cast<std::int32_t>(spec.triangles.size()));
     if (old) {
         header(out, spec);
         out.skip(40);
@@ -117,6 +118,7 @@ Out build(const MapSpec& spec, Layout layout, Offsets& at) {
         deletedSlices(out, spec, at);
     }
     at.end = out.size();
+    if (spec.cutAt && *spec.cutAt < out.bytes.size()) out.bytes.resize(*spec.cutAt);
     return out;
 }
 

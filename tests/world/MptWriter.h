@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,9 +33,13 @@ struct MapSpec {
     std::vector<std::pair<std::int32_t, std::int32_t>> deleted;
     // The old layout may end right after its links.
     bool oldHasDeletedSection = true;
+    // Damage: counts written in place of the true ones, and a length to cut the image to.
+    std::optional<std::int32_t> writtenTriangleCount;
+    std::optional<std::int32_t> writtenDeletedCount;
+    std::optional<std::size_t> cutAt;
 };
 
-// Where the sections of a written image begin.
+// Where the sections of a written image begin (before any cut).
 struct Offsets {
     std::size_t grid;
     std::size_t triangleCount;
