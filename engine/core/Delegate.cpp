@@ -1,6 +1,24 @@
 #include "engine/core/Delegate.h"
 
+#include <atomic>
+
 namespace engine {
+
+namespace {
+std::atomic<std::size_t> skippedCalls{0};
+}  // namespace
+
+std::size_t DelegateSkips::count() {
+    return skippedCalls.load();
+}
+
+void DelegateSkips::add() {
+    skippedCalls.fetch_add(1);
+}
+
+void DelegateSkips::reset() {
+    skippedCalls = 0;
+}
 
 DelegateKey DelegateKey::named(const void* target, std::string_view name) {
     DelegateKey key;

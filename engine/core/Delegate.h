@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -34,6 +36,20 @@ struct DelegateKeyHash {
     std::size_t operator()(const DelegateKey& key) const noexcept;
 };
 
+// Calls skipped because the object a delegate was bound to had gone (all signatures together).
+struct DelegateSkips {
+    static std::size_t count();
+    static void add();
+    static void reset();
+};
+
+// A bound object that can tell it has gone: a scene object (shared-owned, marked destroyed).
+template <typename T>
+concept LivenessAware = requires(const T* object) {
+    object->weak_from_this();
+    { object->isDestroyed() } -> std::convertible_to<bool>;
+};
+
 template <typename Signature>
 class Delegate;
 
@@ -48,24 +64,17 @@ class Delegate<R(Args...)> {
     Delegate(R (*fn)(Args...))
         : key_(fn ? DelegateKey::of(nullptr, fn) : DelegateKey{}), call_(fn) {}
 
+    // A method of an object. A scene object is held weakly: once it is destroyed the call is
+    // skipped (and counted in DelegateSkips) instead of reaching a component that never
+    // unregistered.
     template <typename T>
     static Delegate bind(T* object, R (T::*method)(Args...)) {
-        Delegate d;
-        d.key_ = DelegateKey::of(object, method);
-        d.call_ = [object, method](Args... args) -> R {
-            return (object->*method)(std::forward<Args>(args)...);
-        };
-        return d;
+        return bound(object, method);
     }
 
     template <typename T>
     static Delegate bind(const T* object, R (T::*method)(Args...) const) {
-        Delegate d;
-        d.key_ = DelegateKey::of(object, method);
-        d.call_ = [object, method](Args... args) -> R {
-            return (object->*method)(std::forward<Args>(args)...);
-        };
-        return d;
+        return bound(object, method);
     }
 
     // Any callable, found again through the key given here.
@@ -86,6 +95,32 @@ class Delegate<R(Args...)> {
     bool operator==(const Delegate& other) const { return key_ == other.key_; }
 
   private:
+    template <typename T, typename Method>
+    static Delegate bound(T* object, Method method) {
+        Delegate d;
+        d.key_ = DelegateKey::of(object, method);
+        auto call = [object, method](Args... args) -> R {
+            return (object->*method)(std::forward<Args>(args)...);
+        };
+        d.call_ = call;
+        if constexpr (LivenessAware<T>) {
+            std::weak_ptr<const void> owner = object->weak_from_this();
+            // Not yet shared-owned (bound from its own constructor): nothing to watch.
+            if (owner.owner_before(std::weak_ptr<const void>()) ||
+                std::weak_ptr<const void>().owner_before(owner)) {
+                d.call_ = [object, owner, call](Args... args) -> R {
+                    auto alive = owner.lock();
+                    if (!alive || object->isDestroyed()) {
+                        DelegateSkips::add();
+                        return R();
+                    }
+                    return call(std::forward<Args>(args)...);
+                };
+            }
+        }
+        return d;
+    }
+
     DelegateKey key_;
     std::function<R(Args...)> call_;
 };
