@@ -14,4 +14,6 @@ enum class HostErrorKind {
     Argument,
     NotImplemented,
     MissingMember,
+    ArgumentOutOfRange,
+    KeyNotFound,
 };

@@ -30,6 +30,10 @@ const char* HostException::typeName(HostErrorKind kind) {
             return "System.NotImplementedException";
         case HostErrorKind::MissingMember:
             return "System.MissingMemberException";
+        case HostErrorKind::ArgumentOutOfRange:
+            return "System.ArgumentOutOfRangeException";
+        case HostErrorKind::KeyNotFound:
+            return "System.Collections.Generic.KeyNotFoundException";
     }
     return "System.Exception";
 }
@@ -41,6 +45,8 @@ HostErrorKind HostException::baseOf(HostErrorKind kind) {
             return HostErrorKind::Exception;
         case HostErrorKind::Overflow:
             return HostErrorKind::Arithmetic;
+        case HostErrorKind::ArgumentOutOfRange:
+            return HostErrorKind::Argument;
         default:
             return HostErrorKind::SystemException;
     }

@@ -5,7 +5,9 @@
 
 #include "engine/reflect/TypeInfo.h"
 #include "interp/HostArray.h"
+#include "interp/HostDictionary.h"
 #include "interp/HostException.h"
+#include "interp/HostList.h"
 #include "interp/NativeType.h"
 
 namespace {
@@ -62,6 +64,12 @@ struct TextVisitor {
     std::string operator()(const HostObject::Text& t) const { return t ? *t : std::string(); }
     std::string operator()(const std::shared_ptr<HostArray>& a) const {
         return a ? a->elementType().fullName() + "[]" : std::string();
+    }
+    std::string operator()(const std::shared_ptr<HostList>& l) const {
+        return l ? l->type().fullName() : std::string();
+    }
+    std::string operator()(const std::shared_ptr<HostDictionary>& d) const {
+        return d ? d->type().fullName() : std::string();
     }
     std::string operator()(const engine::ObjectHandle& h) const {
         return h.expired() ? std::string() : objectText(h);

@@ -11,13 +11,16 @@
 #include "interp/HostEnum.h"
 
 class HostArray;
+class HostDictionary;
 class HostException;
+class HostList;
 class RefFunc;
 class RefObj;
 class VBox;
 
 // Any value that interpreted and native code exchange: null, a boxed native primitive, a text,
-// an array, a native object (a value-type object included), an enumeration value, a host
+// an array, a generic list or dictionary, a native object (a value-type object included), an
+// enumeration value, a host
 // failure, or one of the interpreter's own values (number box, reference, method pointer).
 class HostObject {
   public:
@@ -25,6 +28,7 @@ class HostObject {
     using Data =
         std::variant<std::monostate, bool, char16_t, int8_t, uint8_t, int16_t, uint16_t, int32_t,
                      uint32_t, int64_t, uint64_t, float, double, Text, std::shared_ptr<HostArray>,
+                     std::shared_ptr<HostList>, std::shared_ptr<HostDictionary>,
                      engine::ObjectHandle, HostEnum, std::shared_ptr<VBox>, std::shared_ptr<RefObj>,
                      std::shared_ptr<RefFunc>, std::shared_ptr<const HostException>>;
 

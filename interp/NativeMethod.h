@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ class NativeType;
 class NativeMethod {
   public:
     using Call = std::function<HostObject(const HostObject& self, std::vector<HostObject>& args)>;
+    // Makes the method of a generic definition for its type arguments.
+    using Instantiate = std::function<std::shared_ptr<const NativeMethod>(
+        std::span<const NativeType* const> typeArguments)>;
 
     NativeMethod(const NativeType& declaring, std::string name, bool isStatic,
                  std::vector<const NativeType*> params, const NativeType* result, Call call);
@@ -27,6 +31,13 @@ class NativeMethod {
     const NativeType* returnType() const { return result_; }
     bool hasParameters(std::span<const NativeType* const> types) const;
 
+    // Generic method definitions: how many type arguments they take, 0 for other methods.
+    int genericArity() const { return genericArity_; }
+    void makeGeneric(int arity, Instantiate instantiate);
+    // An argument failure when the count differs from the arity.
+    std::shared_ptr<const NativeMethod> instantiate(
+        std::span<const NativeType* const> typeArguments) const;
+
     // An argument-count mismatch is an argument failure; the member's own failures pass.
     HostObject invoke(const HostObject& self, std::vector<HostObject>& args) const;
 
@@ -37,4 +48,6 @@ class NativeMethod {
     std::vector<const NativeType*> params_;
     const NativeType* result_;
     Call call_;
+    int genericArity_ = 0;
+    Instantiate instantiate_;
 };

@@ -8,6 +8,7 @@
 #include "interp/NativeField.h"
 #include "interp/NativeMethod.h"
 #include "interp/NativeTypes.h"
+#include "interp/VBox.h"
 
 namespace {
 
@@ -222,6 +223,27 @@ HostObject NativeType::createInstance() const {
                             "no public parameterless constructor: " + fullName_);
     std::vector<HostObject> none;
     return constructor->invoke(nullptr, none);
+}
+
+HostObject NativeType::coerce(const HostObject& value) const {
+    if (number_ != NumberType::IsNotNumber && number_ != NumberType::INTPTR &&
+        number_ != NumberType::UINTPTR && number_ != NumberType::DECIMAL) {
+        VBox converted(VBox::stackKindOf(number_), number_);
+        converted.SetDirect(value);
+        return converted.BoxDefine();
+    }
+    if (isEnum()) {
+        if (const HostEnum* e = value.get<HostEnum>(); e && e->type == this) return value;
+        VBox converted(NumberOnStack::Int64, NumberType::INT64);
+        converted.SetDirect(value);
+        return enumValue(converted.v64);
+    }
+    // An interpreter number stored as an object becomes the native number it stands for.
+    HostObject stored = value.box() ? value.box()->BoxDefine() : value;
+    if (!stored.isNull() && !isInstance(stored))
+        throw HostException(HostErrorKind::InvalidCast,
+                            "Unable to cast a value to " + fullName_ + ".");
+    return stored.memberwiseCopy();
 }
 
 HostObject NativeType::enumValue(int64_t value) const {

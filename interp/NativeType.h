@@ -75,6 +75,14 @@ class NativeType {
     HostObject createInstance() const;
     // The enumeration value of an integer; a refused cast for other types.
     HostObject enumValue(int64_t value) const;
+    // The value as a variable of this type holds it: numbers converted to the type, value
+    // types copied; a value of another type is a refused cast.
+    HostObject coerce(const HostObject& value) const;
+
+    // Generic types: a definition has an arity, an instance its definition and arguments.
+    int genericArity() const { return genericArity_; }
+    const NativeType* genericDefinition() const { return genericDefinition_; }
+    const std::vector<const NativeType*>& genericArguments() const { return genericArguments_; }
 
   private:
     friend class NativeTypes;
@@ -90,6 +98,9 @@ class NativeType {
     const NativeType* base_ = nullptr;
     std::vector<const NativeType*> interfaces_;
     const engine::TypeInfo* info_ = nullptr;
+    int genericArity_ = 0;
+    const NativeType* genericDefinition_ = nullptr;
+    std::vector<const NativeType*> genericArguments_;
     bool isException_ = false;
     HostErrorKind errorKind_ = HostErrorKind::Exception;
     // Members are made on first use, so types may refer to each other in any order.

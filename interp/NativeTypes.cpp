@@ -5,7 +5,9 @@
 
 #include "engine/reflect/TypeInfo.h"
 #include "interp/HostArray.h"
+#include "interp/HostDictionary.h"
 #include "interp/HostException.h"
+#include "interp/HostList.h"
 #include "interp/NativeField.h"
 #include "interp/NativeMethod.h"
 #include "interp/VBox.h"
@@ -32,10 +34,11 @@ constexpr PrimitiveRow primitives[] = {
 };
 
 constexpr HostErrorKind errorKinds[] = {
-    HostErrorKind::Exception,        HostErrorKind::SystemException, HostErrorKind::Arithmetic,
-    HostErrorKind::Overflow,         HostErrorKind::InvalidCast,     HostErrorKind::Format,
-    HostErrorKind::InvalidOperation, HostErrorKind::IndexOutOfRange, HostErrorKind::NullReference,
-    HostErrorKind::Argument,         HostErrorKind::NotImplemented,  HostErrorKind::MissingMember,
+    HostErrorKind::Exception,          HostErrorKind::SystemException, HostErrorKind::Arithmetic,
+    HostErrorKind::Overflow,           HostErrorKind::InvalidCast,     HostErrorKind::Format,
+    HostErrorKind::InvalidOperation,   HostErrorKind::IndexOutOfRange, HostErrorKind::NullReference,
+    HostErrorKind::Argument,           HostErrorKind::NotImplemented,  HostErrorKind::MissingMember,
+    HostErrorKind::ArgumentOutOfRange, HostErrorKind::KeyNotFound,
 };
 
 // Splits "T, Assembly" at the first comma outside brackets.
@@ -113,10 +116,48 @@ struct ValueVisitor {
             return static_cast<int64_t>(other);
         } else {
             throw HostException(HostErrorKind::InvalidCast,
-                                "an interpreter value cannot be passed to native code");
+                                "this value cannot be passed to a registered native member");
         }
     }
 };
+
+template <typename T>
+T& selfOf(const HostObject& self) {
+    const std::shared_ptr<T>* held = self.get<std::shared_ptr<T>>();
+    if (!held || !*held)
+        throw HostException(HostErrorKind::NullReference,
+                            "Object reference not set to an instance of an object.");
+    return **held;
+}
+
+std::size_t listIndex(HostList& list, const HostObject& index, bool insertAllowed = false) {
+    VBox reading(NumberOnStack::Int64, NumberType::INT64);
+    reading.SetDirect(index);
+    int64_t i = reading.v64;
+    std::size_t limit = list.items().size() + (insertAllowed ? 1 : 0);
+    if (i < 0 || static_cast<std::size_t>(i) >= limit)
+        throw HostException(HostErrorKind::ArgumentOutOfRange,
+                            "Index was out of range. Must be non-negative and less than the size "
+                            "of the collection.");
+    return static_cast<std::size_t>(i);
+}
+
+const HostObject& checkedKey(const HostObject& key) {
+    if (key.isNull()) throw HostException(HostErrorKind::Argument, "Value cannot be null.");
+    return key;
+}
+
+// The generic arguments of "Name`2[[A, asm],[B, asm]]", each with its assembly part.
+std::vector<std::string_view> genericArgumentNames(std::string_view inner) {
+    std::vector<std::string_view> out;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] == '[' && depth++ == 0) start = i + 1;
+        if (inner[i] == ']' && --depth == 0) out.push_back(inner.substr(start, i - start));
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -167,6 +208,11 @@ void NativeTypes::addCoreTypes() {
         t.errorKind_ = kind;
     }
     const NativeType* enumerable = &core("System.Collections.IEnumerable");
+    for (auto [name, arity] : {std::pair{"List`1", 1}, std::pair{"Dictionary`2", 2}}) {
+        NativeType& definition = addCore(Kind::Class, "System.Collections.Generic", name, &object);
+        definition.genericArity_ = arity;
+        definition.interfaces_ = {enumerable};
+    }
     for (const char* name : {"System.String", "System.Array"})
         coreByName_.find(name)->second->interfaces_ = {enumerable};
 }
@@ -207,6 +253,24 @@ void NativeTypes::addCoreMembers() {
     add(text, "IsNullOrEmpty", true, {&text}, &boolean, [](const HostObject&, Args& a) {
         return HostObject(a[0].isNull() || a[0].textValue()->empty());
     });
+
+    const NativeType& array = core("System.Array");
+    auto empty = std::make_shared<NativeMethod>(
+        array, "Empty", true, std::vector<const NativeType*>{}, &array,
+        [](const HostObject&, Args&) -> HostObject {
+            throw HostException(HostErrorKind::InvalidOperation,
+                                "Late bound operations cannot be performed on open generic "
+                                "methods.");
+        });
+    empty->makeGeneric(1, [this, &array](std::span<const NativeType* const> t) {
+        const NativeType& element = *t[0];
+        return std::make_shared<const NativeMethod>(
+            array, "Empty", true, std::vector<const NativeType*>{}, &arrayOf(element),
+            [&element](const HostObject&, Args&) {
+                return HostObject(std::make_shared<HostArray>(element, 0));
+            });
+    });
+    array.addMethod(std::move(empty));
 
     add(int32, "Parse", true, {&text}, &int32, [](const HostObject&, Args& a) {
         int32_t value = 0;
@@ -277,8 +341,152 @@ const NativeType* NativeTypes::find(std::string_view name) const {
         const NativeType* element = find(plain.substr(0, plain.size() - 1));
         return element ? &byRefOf(*element) : nullptr;
     }
+    if (const NativeType* generic = findGeneric(plain)) return generic;
     if (const NativeType* client = findClient(plain)) return client;
     return findCore(plain);
+}
+
+const NativeType* NativeTypes::findGeneric(std::string_view name) const {
+    std::size_t open = name.find("[[");
+    if (open == std::string_view::npos || !name.ends_with("]]")) return nullptr;
+    const NativeType* definition = find(name.substr(0, open));
+    if (!definition || definition->genericArity() == 0) return nullptr;
+    std::vector<const NativeType*> arguments;
+    for (std::string_view argument :
+         genericArgumentNames(name.substr(open + 1, name.size() - open - 2))) {
+        const NativeType* type = find(argument);
+        if (!type) return nullptr;
+        arguments.push_back(type);
+    }
+    if (static_cast<int>(arguments.size()) != definition->genericArity()) return nullptr;
+    return &instantiate(*definition, std::move(arguments));
+}
+
+const NativeType& NativeTypes::instantiate(const NativeType& definition,
+                                           std::vector<const NativeType*> arguments) const {
+    if (definition.genericArity() != static_cast<int>(arguments.size()))
+        throw HostException(HostErrorKind::Argument, definition.fullName() + " takes " +
+                                                         std::to_string(definition.genericArity()) +
+                                                         " type arguments");
+    auto& slot = generics_[{&definition, arguments}];
+    if (slot) return *slot;
+    slot = std::make_unique<NativeType>(*this, Kind::Class, definition.ns(), definition.name(),
+                                        definition.assembly());
+    std::string full = definition.fullName() + "[";
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        full += (i ? ",[" : "[") + arguments[i]->assemblyQualifiedName() + "]";
+    slot->fullName_ = full + "]";
+    slot->base_ = &object();
+    slot->interfaces_ = definition.interfaces_;
+    slot->genericDefinition_ = &definition;
+    slot->genericArguments_ = std::move(arguments);
+    slot->membersLoaded_ = true;
+    if (definition.genericArity() == 1)
+        addListMembers(*slot);
+    else
+        addDictionaryMembers(*slot);
+    return *slot;
+}
+
+void NativeTypes::addListMembers(const NativeType& list) const {
+    const NativeType& item = *list.genericArguments()[0];
+    const NativeType& int32 = *number(NumberType::INT32);
+    const NativeType& boolean = *number(NumberType::BOOL);
+    const NativeType& none = voidType();
+    auto add = [&list](std::string name, std::vector<const NativeType*> params,
+                       const NativeType* result, NativeMethod::Call call) {
+        list.addMethod(std::make_shared<NativeMethod>(list, std::move(name), false,
+                                                      std::move(params), result, std::move(call)));
+    };
+    add(".ctor", {}, nullptr,
+        [&list](const HostObject&, Args&) { return HostObject(std::make_shared<HostList>(list)); });
+    add("Add", {&item}, &none, [&item](const HostObject& self, Args& a) {
+        selfOf<HostList>(self).items().push_back(item.coerce(a[0]));
+        return HostObject();
+    });
+    add("get_Count", {}, &int32, [](const HostObject& self, Args&) {
+        return HostObject(static_cast<int32_t>(selfOf<HostList>(self).items().size()));
+    });
+    add("get_Item", {&int32}, &item, [](const HostObject& self, Args& a) {
+        HostList& l = selfOf<HostList>(self);
+        return l.items()[listIndex(l, a[0])];
+    });
+    add("set_Item", {&int32, &item}, &none, [&item](const HostObject& self, Args& a) {
+        HostList& l = selfOf<HostList>(self);
+        l.items()[listIndex(l, a[0])] = item.coerce(a[1]);
+        return HostObject();
+    });
+    add("RemoveAt", {&int32}, &none, [](const HostObject& self, Args& a) {
+        HostList& l = selfOf<HostList>(self);
+        l.items().erase(l.items().begin() + static_cast<std::ptrdiff_t>(listIndex(l, a[0])));
+        return HostObject();
+    });
+    add("Contains", {&item}, &boolean, [](const HostObject& self, Args& a) {
+        for (const HostObject& i : selfOf<HostList>(self).items())
+            if (HostDictionary::KeyEqual()(i, a[0])) return HostObject(true);
+        return HostObject(false);
+    });
+    add("Clear", {}, &none, [](const HostObject& self, Args&) {
+        selfOf<HostList>(self).items().clear();
+        return HostObject();
+    });
+}
+
+void NativeTypes::addDictionaryMembers(const NativeType& dictionary) const {
+    const NativeType& key = *dictionary.genericArguments()[0];
+    const NativeType& value = *dictionary.genericArguments()[1];
+    const NativeType& int32 = *number(NumberType::INT32);
+    const NativeType& boolean = *number(NumberType::BOOL);
+    const NativeType& none = voidType();
+    auto add = [&dictionary](std::string name, std::vector<const NativeType*> params,
+                             const NativeType* result, NativeMethod::Call call) {
+        dictionary.addMethod(std::make_shared<NativeMethod>(
+            dictionary, std::move(name), false, std::move(params), result, std::move(call)));
+    };
+    auto entries = [](const HostObject& self) -> HostDictionary::Map& {
+        return selfOf<HostDictionary>(self).entries();
+    };
+    add(".ctor", {}, nullptr, [&dictionary](const HostObject&, Args&) {
+        return HostObject(std::make_shared<HostDictionary>(dictionary));
+    });
+    add("Add", {&key, &value}, &none, [=, &key, &value](const HostObject& self, Args& a) {
+        if (!entries(self).emplace(key.coerce(checkedKey(a[0])), value.coerce(a[1])).second)
+            throw HostException(HostErrorKind::Argument,
+                                "An item with the same key has already been added.");
+        return HostObject();
+    });
+    add("get_Count", {}, &int32, [=](const HostObject& self, Args&) {
+        return HostObject(static_cast<int32_t>(entries(self).size()));
+    });
+    add("get_Item", {&key}, &value, [=](const HostObject& self, Args& a) {
+        auto& map = entries(self);
+        auto it = map.find(checkedKey(a[0]));
+        if (it == map.end())
+            throw HostException(HostErrorKind::KeyNotFound,
+                                "The given key was not present in the dictionary.");
+        return it->second;
+    });
+    add("set_Item", {&key, &value}, &none, [=, &key, &value](const HostObject& self, Args& a) {
+        entries(self)[key.coerce(checkedKey(a[0]))] = value.coerce(a[1]);
+        return HostObject();
+    });
+    add("ContainsKey", {&key}, &boolean, [=](const HostObject& self, Args& a) {
+        return HostObject(entries(self).count(checkedKey(a[0])) > 0);
+    });
+    add("Remove", {&key}, &boolean, [=](const HostObject& self, Args& a) {
+        return HostObject(entries(self).erase(checkedKey(a[0])) > 0);
+    });
+    add("TryGetValue", {&key, &byRefOf(value)}, &boolean,
+        [=, &value](const HostObject& self, Args& a) {
+            auto& map = entries(self);
+            auto it = map.find(checkedKey(a[0]));
+            a[1] = it == map.end() ? value.defaultValue() : it->second;
+            return HostObject(it != map.end());
+        });
+    add("Clear", {}, &none, [=](const HostObject& self, Args&) {
+        entries(self).clear();
+        return HostObject();
+    });
 }
 
 const NativeType* NativeTypes::findIn(std::string_view name, std::string_view assembly) const {
@@ -387,6 +595,8 @@ const NativeType* NativeTypes::typeOf(const HostObject& value) const {
     if (value.textValue()) return &string();
     if (auto* array = value.get<std::shared_ptr<HostArray>>())
         return &arrayOf((*array)->elementType());
+    if (auto* list = value.get<std::shared_ptr<HostList>>()) return &(*list)->type();
+    if (auto* map = value.get<std::shared_ptr<HostDictionary>>()) return &(*map)->type();
     if (auto* handle = value.get<engine::ObjectHandle>()) return &of(*handle->type());
     if (auto* e = value.get<HostEnum>()) return e->type;
     if (auto* error = value.get<std::shared_ptr<const HostException>>())

@@ -35,6 +35,10 @@ class NativeTypes {
     const NativeType& of(const engine::TypeInfo& info) const;
     const NativeType& arrayOf(const NativeType& element) const;
     const NativeType& byRefOf(const NativeType& element) const;
+    // A generic definition (List`1, Dictionary`2) instantiated with its type arguments; an
+    // argument failure when their count differs from its arity.
+    const NativeType& instantiate(const NativeType& definition,
+                                  std::vector<const NativeType*> arguments) const;
     // The declared type of a registry parameter, field or result.
     const NativeType& ofParam(const engine::ParamType& param) const;
 
@@ -59,6 +63,9 @@ class NativeTypes {
     const NativeType* findClient(std::string_view name) const;
     void addCoreTypes();
     void addCoreMembers();
+    void addListMembers(const NativeType& list) const;
+    void addDictionaryMembers(const NativeType& dictionary) const;
+    const NativeType* findGeneric(std::string_view name) const;
 
     const engine::TypeRegistry* registry_;
     std::vector<std::unique_ptr<NativeType>> coreTypes_;
@@ -67,4 +74,7 @@ class NativeTypes {
     mutable std::unordered_map<const engine::TypeInfo*, std::unique_ptr<NativeType>> registered_;
     mutable std::unordered_map<const NativeType*, std::unique_ptr<NativeType>> arrays_;
     mutable std::unordered_map<const NativeType*, std::unique_ptr<NativeType>> byRefs_;
+    mutable std::map<std::pair<const NativeType*, std::vector<const NativeType*>>,
+                     std::unique_ptr<NativeType>>
+        generics_;
 };

@@ -57,8 +57,15 @@ HostObject Type_Common_System::InitObj() {
 
 std::shared_ptr<IMethod> Type_Common_System::GetMethodT(const std::string& funcname,
                                                         const MethodParamList& TTypes,
-                                                        const MethodParamList&) {
-    // The registry declares no generic method definitions, so there is nothing to instantiate.
+                                                        const MethodParamList& types) {
+    // Parameter types are not compared: the counts pick the definition.
+    for (auto& m : type_->methods()) {
+        if (m->name() != funcname || m->genericArity() != static_cast<int>(TTypes.Count()) ||
+            m->parameters().size() != types.Count())
+            continue;
+        return std::make_shared<Method_Common_System>(*this,
+                                                      m->instantiate(TTypes.ToArraySystem()));
+    }
     throw HostException(HostErrorKind::MissingMember,
                         "no generic method " + FullName() + "::" + funcname + " with " +
                             std::to_string(TTypes.Count()) + " type arguments");
