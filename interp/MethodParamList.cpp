@@ -132,8 +132,11 @@ const MethodParamList& MethodParamList::constEmpty() {
 }
 
 const MethodParamList& MethodParamList::const_OneParam_Int(IKestrum_Environment& env) {
-    static const MethodParamList one(
-        std::vector<ICLRType*>{env.GetType(*env.nativeTypes().number(NumberType::INT32))});
+    // Rebuilt when another environment asks: a list kept from a destroyed one would point at
+    // wrappers that are gone.
+    static MethodParamList one;
+    ICLRType* int32 = env.GetType(*env.nativeTypes().number(NumberType::INT32));
+    if (one.Count() == 0 || one.types_[0] != int32) one = MethodParamList({int32});
     return one;
 }
 

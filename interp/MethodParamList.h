@@ -39,7 +39,7 @@ class MethodParamList {
     }
 
     static const MethodParamList& constEmpty();
-    // The environment of the first call is used for good.
+    // Shared by every caller of one environment.
     static const MethodParamList& const_OneParam_Int(IKestrum_Environment& env);
     static ICLRType* GetTType(IKestrum_Environment& env, const IlParameter& param,
                               const MethodParamList& methodTypeArguments);

@@ -183,7 +183,12 @@ TEST_F(NativeWrapperTest, ParameterListsOfNativeMethods) {
     EXPECT_EQ(m->ReturnType(), type("System.Int32"));
     EXPECT_EQ(&m->ParamList().ToArraySystem(), &m->ParamList().ToArraySystem());
     EXPECT_EQ(&MethodParamList::constEmpty(), &MethodParamList::constEmpty());
-    EXPECT_EQ(MethodParamList::const_OneParam_Int(*env)[0], type("System.Int32"));
+    const MethodParamList& one = MethodParamList::const_OneParam_Int(*env);
+    EXPECT_EQ(&one, &MethodParamList::const_OneParam_Int(*env));
+    EXPECT_EQ(one[0], type("System.Int32"));
+    // A second environment gets its own integer type, not a wrapper of the first.
+    NativeTestEnvironment other(registry);
+    EXPECT_EQ(MethodParamList::const_OneParam_Int(other)[0], other.GetType("System.Int32"));
     EXPECT_THROW(m->ParamList()[1], HostException);
     auto field = probe->GetField("level");
     EXPECT_EQ(field->FieldType(), type("System.Int32"));
