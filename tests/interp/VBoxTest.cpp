@@ -148,6 +148,25 @@ TEST(VBoxTest, DoubleBoxesTakeFloatsWithoutLosingThem) {
     EXPECT_EQ(box->vDF, 3.0e38);
 }
 
+// Set converts into the receiving box's kind and leaves its number type alone.
+TEST(VBoxTest, SetChangesKindNotType) {
+    auto narrow = ValueOnStack::MakeVBox(NumberType::BYTE);
+    auto wide = ValueOnStack::MakeVBox(NumberType::INT64);
+    wide->v64 = (int64_t{1} << 32) + 7;
+    narrow->Set(*wide);
+    EXPECT_EQ(narrow->v32, 7);
+    EXPECT_EQ(narrow->type, NumberType::BYTE);
+    narrow->Set(*doubleBox(1e12));
+    EXPECT_EQ(narrow->v32, std::numeric_limits<int32_t>::max());
+    wide->Set(*int32Box(-3));
+    EXPECT_EQ(wide->v64, -3);
+    wide->Set(*doubleBox(NAN));
+    EXPECT_EQ(wide->v64, 0);
+    auto real = doubleBox(0);
+    real->Set(*int32Box(-2));
+    EXPECT_EQ(real->vDF, -2.0);
+}
+
 TEST(VBoxTest, ComparisonsSignedUnsignedAndUnordered) {
     EXPECT_TRUE(int32Box(-1)->logic_lt(*int32Box(1)));
     EXPECT_FALSE(int32Box(-1)->logic_lt_Un(*int32Box(1)));
