@@ -212,6 +212,15 @@ class ClassBuilder {
         return *this;
     }
 
+    // Declares a value type: the interpreter stores copies of its objects, never the object.
+    ClassBuilder& valueType() {
+        static_assert(std::is_copy_constructible_v<T>, "a value type is copyable");
+        info_->copy_ = [r = registry_](const Value& object) -> Value {
+            return r->handleOf(std::make_shared<T>(*reflect::selfAs<T>(object)), true);
+        };
+        return *this;
+    }
+
     // Makes the class one that objects add by class name; declare its component base too.
     ClassBuilder& component(ComponentModule module) {
         static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");

@@ -233,6 +233,11 @@ std::string TypeInfo::noOverloadMessage(std::string_view member,
     return memberError(member, message);
 }
 
+Value TypeInfo::copyValue(const Value& object) const {
+    if (!copy_) throw ReflectionError(memberError("copy", "not a value type"));
+    return copy_(object);
+}
+
 Value TypeInfo::construct(std::span<const Value> args) const {
     const ConstructorInfo* best = nullptr;
     int bestScore = -1;

@@ -27,6 +27,8 @@ struct ParamType {
     std::type_index cppType = typeid(void);
     // Objects and functions passed as pointers or handles may be null.
     bool nullable = false;
+    // Numbers: the exact C++ type (int, unsigned char, float...), for callers that keep widths.
+    std::type_index number = typeid(void);
 
     bool operator==(const ParamType&) const = default;
     std::string describe(const TypeRegistry& registry) const;
@@ -104,6 +106,10 @@ class TypeInfo {
     // Callback types: the signature of the callback.
     const std::vector<ParamType>& callbackParams() const { return callbackParams_; }
     const ParamType& callbackResult() const { return callbackResult_; }
+    // Classes declared as value types: copied member-wise when stored.
+    bool isValueType() const { return static_cast<bool>(copy_); }
+    // A new owning object with the contents of one of this type; throws for a reference type.
+    Value copyValue(const Value& object) const;
     // Component classes that objects add by class name: their module and factory; else null.
     const ComponentClass* componentClass() const {
         return componentClass_ ? &*componentClass_ : nullptr;
@@ -158,6 +164,7 @@ class TypeInfo {
     std::vector<ParamType> callbackParams_;
     ParamType callbackResult_;
     std::optional<ComponentClass> componentClass_;
+    std::function<Value(const Value&)> copy_;
 };
 
 }  // namespace engine

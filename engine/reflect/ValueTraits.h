@@ -83,7 +83,7 @@ struct ValueTraits<bool> {
 
 template <typename T>
 requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct ValueTraits<T> {
-    static ParamType param() { return {ParamKind::Int}; }
+    static ParamType param() { return {ParamKind::Int, typeid(void), false, typeid(T)}; }
     static T from(const Value& v, const TypeRegistry&) {
         if (v.kind() != ValueKind::Int && v.kind() != ValueKind::Float) wrongKind("int", v);
         double d = v.asFloat();
@@ -110,7 +110,7 @@ struct ValueTraits<T> {
 template <typename T>
 requires std::is_floating_point_v<T>
 struct ValueTraits<T> {
-    static ParamType param() { return {ParamKind::Float}; }
+    static ParamType param() { return {ParamKind::Float, typeid(void), false, typeid(T)}; }
     static T from(const Value& v, const TypeRegistry&) {
         if (v.kind() != ValueKind::Int && v.kind() != ValueKind::Float) wrongKind("float", v);
         return static_cast<T>(v.asFloat());

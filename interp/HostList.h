@@ -1,0 +1,20 @@
+#pragma once
+
+#include <vector>
+
+#include "interp/HostObject.h"
+
+class NativeType;
+
+// An instance of the core library's generic list: its instantiated type and its items.
+class HostList {
+  public:
+    explicit HostList(const NativeType& type) : type_(&type) {}
+
+    const NativeType& type() const { return *type_; }
+    std::vector<HostObject>& items() { return items_; }
+
+  private:
+    const NativeType* type_;
+    std::vector<HostObject> items_;
+};
