@@ -145,6 +145,23 @@ TEST_F(NavMeshAgent2DTest, EachSearchStartsFromTheEndPosition) {
     }
 }
 
+TEST_F(NavMeshAgent2DTest, CheaperLaterRouteToAnOpenCellReplacesItsParent) {
+    // Four squares round the vertex (100, 100), cells upper-left/lower-right of each diagonal:
+    //   y 100..200:  5/4  7/6
+    //   y   0..100:  1/0  3/2
+    // The straight trip crosses 3, 6, 7, 4. The search leaves the end's cell 4 across y = 100
+    // (35 away) before x = 100 (45 away), so the route through 1 and 0 opens the start's cell 3
+    // first, at 156; the route through 7 and 6 reaches it later at 145 and must take it over,
+    // or the path bends round (100, 100).
+    std::vector<Cell> cells = navfixtures::squares({{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+    NavMeshAgent2D agent(cells, 200, 200, 100, 100);
+    EXPECT_THAT(find(agent, {125, 95}, {55, 135}), ArePoints({{125, 95}, {55, 135}}));
+    std::vector<int> corridor;
+    for (const Cell* cell : agent.GetCellPath()) corridor.push_back(cell->index());
+    EXPECT_EQ(corridor, (std::vector<int>{3, 6, 7, 4}));
+    EXPECT_EQ(cells[3].m_f, 145);
+}
+
 // A point is a mesh vertex, the start or the end.
 bool isCornerOrEnd(const std::vector<Cell>& cells, Vector2 p, Vector2 start, Vector2 end) {
     if (samePoint(p, start) || samePoint(p, end)) return true;
