@@ -197,10 +197,12 @@ long MainLoop::run(long maxFrames, double maxSeconds) {
     auto start = Clock::now();
     auto nextFrame = start;
     long frames = 0;
-    while (!Application::isQuitRequested() && (maxFrames < 0 || frames < maxFrames)) {
-        if (maxSeconds >= 0 &&
-            std::chrono::duration<double>(Clock::now() - start).count() >= maxSeconds)
-            break;
+    // Whether a frame starting at `at` would be one too many.
+    auto finished = [&](Clock::time_point at) {
+        return Application::isQuitRequested() || (maxFrames >= 0 && frames >= maxFrames) ||
+               (maxSeconds >= 0 && std::chrono::duration<double>(at - start).count() >= maxSeconds);
+    };
+    while (!finished(Clock::now())) {
         runFrame();
         ++frames;
         int rate = Application::targetFrameRate();
@@ -210,6 +212,8 @@ long MainLoop::run(long maxFrames, double maxSeconds) {
         auto now = Clock::now();
         // After a stall, pace from now instead of racing to catch up.
         if (nextFrame < now) nextFrame = now;
+        // The last frame is not followed by a wait.
+        if (finished(nextFrame)) break;
         std::this_thread::sleep_until(nextFrame);
     }
     return frames;
