@@ -39,25 +39,34 @@ void Component::registerOperation(std::string name, std::function<void()> handle
                       [handler = std::move(handler)](const std::string&) { handler(); });
 }
 
+const OperationHandler* Component::findOperation(std::string_view name) const {
+    for (const auto& [opName, handler] : operations_) {
+        if (opName == name) return &handler;
+    }
+    return nullptr;
+}
+
 bool Component::hasOperation(std::string_view name) const {
-    return std::any_of(operations_.begin(), operations_.end(),
-                       [&](const auto& entry) { return entry.first == name; });
+    return findOperation(name) != nullptr;
 }
 
 bool Component::callOperation(std::string_view name, const std::string& text) {
-    for (const auto& [opName, handler] : operations_) {
-        if (opName != name) continue;
-        // A copy: the handler may register or replace operations while it runs.
-        OperationHandler call = handler;
-        try {
-            call(text);
-        } catch (const std::exception& e) {
-            Log::exception("operation " + std::string(name) + " on " + this->name() +
-                           " failed: " + e.what());
-        }
-        return true;
+    const OperationHandler* handler = findOperation(name);
+    if (!handler) return false;
+    runOperation(*handler, name, text);
+    return true;
+}
+
+void Component::runOperation(const OperationHandler& handler, std::string_view name,
+                             const std::string& text) {
+    // A copy: the handler may register or replace operations while it runs.
+    OperationHandler call = handler;
+    try {
+        call(text);
+    } catch (const std::exception& e) {
+        Log::exception("operation " + std::string(name) + " on " + this->name() +
+                       " failed: " + e.what());
     }
-    return false;
 }
 
 RoutineHandle Component::startRoutine(Routine routine) {

@@ -87,6 +87,10 @@ class Component : public Object {
     friend class ObjectBuilder;
 
     void teardown() override;
+    // Null when no such operation is registered.
+    const OperationHandler* findOperation(std::string_view name) const;
+    void runOperation(const OperationHandler& handler, std::string_view name,
+                      const std::string& text);
     // Brings Awake/OnEnable/OnDisable in line with the object's state.
     void refreshRunning();
     void safeCall(void (Component::*callback)(), const char* what);

@@ -24,12 +24,13 @@ class Receiver : public engine::Component {
     }
 };
 
-// kMessages named receivers made after `others` objects (roots with nine children each).
+// `receivers` named receivers made after `others` objects (roots with nine children each), and
+// kMessages names that take turns among the receivers.
 struct MessageScene {
     std::vector<std::string> names;
     std::unordered_map<std::string, engine::GameObject*> byName;
 
-    explicit MessageScene(long others) {
+    MessageScene(long others, long receivers) {
         engine::MainLoop::reset();
         for (long i = 0; i < others; i += 10) {
             engine::GameObject* root = engine::GameObject::create("Other" + std::to_string(i));
@@ -39,12 +40,14 @@ struct MessageScene {
                     ->setParent(root->transform());
             }
         }
-        for (int i = 0; i < kMessages; ++i) {
-            names.push_back("Target" + std::to_string(i));
-            engine::GameObject* target = engine::GameObject::create(names.back());
+        for (long i = 0; i < receivers; ++i) {
+            std::string name = "Target" + std::to_string(i);
+            engine::GameObject* target = engine::GameObject::create(name);
             target->addComponent<Receiver>();
-            byName.emplace(names.back(), target);
+            byName.emplace(name, target);
         }
+        for (int i = 0; i < kMessages; ++i)
+            names.push_back("Target" + std::to_string(i % receivers));
     }
     ~MessageScene() { engine::MainLoop::reset(); }
 };
@@ -56,9 +59,10 @@ void perMessage(benchmark::State& state) {
 
 }  // namespace
 
-// 1,000 messages queued from another thread and delivered at the frame's start, beside N objects.
+// 1,000 messages queued from another thread and delivered at the frame's start, beside N other
+// objects, to one receiver or to 1,000.
 static void BM_QueuedMessages(benchmark::State& state) {
-    MessageScene scene(state.range(0));
+    MessageScene scene(state.range(0), state.range(1));
     // Another thread becomes the main one, so that sends from here are queued.
     std::thread([] { engine::Log::setMainThread(); }).join();
     for (auto _ : state) {
@@ -68,11 +72,14 @@ static void BM_QueuedMessages(benchmark::State& state) {
     engine::Log::setMainThread();
     perMessage(state);
 }
-BENCHMARK(BM_QueuedMessages)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QueuedMessages)
+    ->ArgsProduct({{100, 1000, 10000}, {1, kMessages}})
+    ->ArgNames({"others", "receivers"})
+    ->Unit(benchmark::kMicrosecond);
 
 // The reference: the same deliveries to objects found through a plain map.
 static void BM_MessagesThroughAMap(benchmark::State& state) {
-    MessageScene scene(state.range(0));
+    MessageScene scene(state.range(0), state.range(1));
     const std::string text = "text";
     for (auto _ : state) {
         for (const auto& name : scene.names)
@@ -80,4 +87,7 @@ static void BM_MessagesThroughAMap(benchmark::State& state) {
     }
     perMessage(state);
 }
-BENCHMARK(BM_MessagesThroughAMap)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MessagesThroughAMap)
+    ->ArgsProduct({{100, 1000, 10000}, {1, kMessages}})
+    ->ArgNames({"others", "receivers"})
+    ->Unit(benchmark::kMicrosecond);
