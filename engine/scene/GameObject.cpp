@@ -195,9 +195,14 @@ void GameObject::markDestroying() {
 void GameObject::teardown() {
     if (isDestroyed()) return;
     auto keepAlive = shared_from_this();
-    auto components = components_;
-    for (auto& component : components) {
-        if (component.get() != transform_) component->teardown();
+    // Each component leaves the list as it goes, and none can join an object being destroyed.
+    for (std::size_t i = 0; i < components_.size();) {
+        Component* component = components_[i].get();
+        if (component == transform_ || component->isDestroyed()) {
+            ++i;
+            continue;
+        }
+        component->teardown();
     }
     auto children = transform_->children_.items();
     for (auto& child : children) child->teardown();

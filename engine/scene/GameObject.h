@@ -101,8 +101,10 @@ class GameObject : public Object {
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     Transform* transform_ = nullptr;
-    Scene* scene_ = nullptr;    // set on root objects only
-    std::size_t nameSlot_ = 0;  // where NameIndex keeps it
+    Scene* scene_ = nullptr;  // set on root objects only
+    // The chain of objects of the same name, kept by NameIndex.
+    GameObject* previousNamesake_ = nullptr;
+    GameObject* nextNamesake_ = nullptr;
     std::vector<std::shared_ptr<Component>> components_;
 };
 

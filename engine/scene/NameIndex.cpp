@@ -3,7 +3,6 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "engine/scene/GameObject.h"
 
@@ -17,39 +16,47 @@ struct NameHash {
     }
 };
 
-using Buckets =
-    std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>>;
+using Chains = std::unordered_map<std::string, GameObject*, NameHash, std::equal_to<>>;
 
-Buckets& buckets() {
+Chains& chains() {
     // Never destroyed: objects held by other statics leave the index while the program exits.
-    static auto* names = new Buckets;
+    static auto* names = new Chains;
     return *names;
 }
 
 }  // namespace
 
 void NameIndex::add(GameObject& object) {
-    auto& bucket = buckets()[object.name()];
-    object.nameSlot_ = bucket.size();
-    bucket.push_back(&object);
+    GameObject*& head = chains()[object.name()];
+    object.previousNamesake_ = nullptr;
+    object.nextNamesake_ = head;
+    if (head) head->previousNamesake_ = &object;
+    head = &object;
 }
 
 void NameIndex::remove(GameObject& object) {
-    auto found = buckets().find(std::string_view(object.name()));
-    if (found == buckets().end()) return;
-    auto& bucket = found->second;
-    // Order does not matter here, so the last one fills the hole.
-    GameObject* last = bucket.back();
-    bucket[object.nameSlot_] = last;
-    last->nameSlot_ = object.nameSlot_;
-    bucket.pop_back();
-    if (bucket.empty()) buckets().erase(found);
+    if (object.nextNamesake_) object.nextNamesake_->previousNamesake_ = object.previousNamesake_;
+    if (object.previousNamesake_) {
+        object.previousNamesake_->nextNamesake_ = object.nextNamesake_;
+        return;
+    }
+    // The head of its chain: the chain starts at the next one, or goes with the last.
+    auto found = chains().find(std::string_view(object.name()));
+    if (found == chains().end()) return;
+    if (object.nextNamesake_) {
+        found->second = object.nextNamesake_;
+    } else {
+        chains().erase(found);
+    }
 }
 
-std::span<GameObject* const> NameIndex::named(std::string_view name) {
-    auto found = buckets().find(name);
-    if (found == buckets().end()) return {};
-    return found->second;
+GameObject* NameIndex::first(std::string_view name) {
+    auto found = chains().find(name);
+    return found == chains().end() ? nullptr : found->second;
+}
+
+GameObject* NameIndex::next(const GameObject& object) {
+    return object.nextNamesake_;
 }
 
 }  // namespace engine

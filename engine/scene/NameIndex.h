@@ -1,6 +1,5 @@
 #pragma once
 
-#include <span>
 #include <string_view>
 
 namespace engine {
@@ -9,13 +8,14 @@ class GameObject;
 
 // Every live game object by name, whatever its scene or state, so that a search by name looks
 // at the object's namesakes only. Game objects enter on construction, move on rename and leave
-// on destruction.
+// on destruction; namesakes are chained through the objects, in no particular order.
 class NameIndex {
   public:
     static void add(GameObject& object);
     static void remove(GameObject& object);
-    // In no particular order; valid until the next object of that name is added or removed.
-    static std::span<GameObject* const> named(std::string_view name);
+    // The first object of that name and the one after a given one; null at the end.
+    static GameObject* first(std::string_view name);
+    static GameObject* next(const GameObject& object);
 };
 
 }  // namespace engine

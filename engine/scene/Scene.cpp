@@ -47,7 +47,8 @@ GameObject* Scene::find(std::string_view nameOrPath) const {
     auto slash = nameOrPath.find('/');
     GameObject* first = nullptr;
     if (slash == std::string_view::npos) {
-        for (GameObject* object : NameIndex::named(nameOrPath)) {
+        for (GameObject* object = NameIndex::first(nameOrPath); object;
+             object = NameIndex::next(*object)) {
             if (shows(*object) && (!first || precedes(*object, *first))) first = object;
         }
         return first;
@@ -55,7 +56,8 @@ GameObject* Scene::find(std::string_view nameOrPath) const {
     // Under the first root of that name, in sibling order, where the rest of the path leads to an
     // active object.
     GameObject* firstRoot = nullptr;
-    for (GameObject* root : NameIndex::named(nameOrPath.substr(0, slash))) {
+    for (GameObject* root = NameIndex::first(nameOrPath.substr(0, slash)); root;
+         root = NameIndex::next(*root)) {
         if (root->transform()->parent() || !shows(*root)) continue;
         if (firstRoot && precedes(*firstRoot, *root)) continue;
         Transform* found = root->transform()->find(nameOrPath.substr(slash + 1));

@@ -68,6 +68,9 @@ class Transform : public Component {
     Vector3 transformDirection(Vector3 local) const { return rotation() * local; }
     void translate(Vector3 worldOffset) { setPosition(position() + worldOffset); }
 
+  protected:
+    bool goesWithItsObject() const override { return true; }
+
   private:
     friend class GameObject;
     friend class ObjectBuilder;
