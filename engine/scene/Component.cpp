@@ -132,6 +132,16 @@ void Component::refreshRunning() {
     }
 }
 
+void Component::skipFromNowOn(Skips call) {
+    skips_ |= call;
+    MainLoop::refreshRunning(this);
+}
+
+void Component::markDestroying() {
+    Object::markDestroying();
+    MainLoop::refreshRunning(this);
+}
+
 void Component::teardown() {
     if (isDestroyed()) return;
     auto keepAlive = shared_from_this();

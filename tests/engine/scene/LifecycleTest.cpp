@@ -183,6 +183,56 @@ TEST_F(LifecycleTest, ExceptionInACallbackIsLoggedAndOthersRun) {
     EXPECT_EQ(take().back(), "A:LateUpdate");
 }
 
+TEST_F(LifecycleTest, ComponentsGetTheCallsTheirClassesHaveAndNoOthers) {
+    // Each class has one per-frame call; the loop passes by the ones a class lacks, also for
+    // components that come, stop and come back after others have taught it to.
+    struct OnlyUpdate : Component {
+        Journal* journal;
+        explicit OnlyUpdate(Journal* j) : journal(j) {}
+        void Update() override { journal->push_back(name() + ":Update"); }
+    };
+    struct OnlyFixed : Component {
+        Journal* journal;
+        explicit OnlyFixed(Journal* j) : journal(j) {}
+        void FixedUpdate() override { journal->push_back(name() + ":FixedUpdate"); }
+    };
+    struct OnlyLate : Component {
+        Journal* journal;
+        explicit OnlyLate(Journal* j) : journal(j) {}
+        void Start() override { journal->push_back(name() + ":Start"); }
+        void LateUpdate() override { journal->push_back(name() + ":LateUpdate"); }
+    };
+    auto* hook = GameObject::create("H")->addComponent<UpdateHook>(nullptr);
+    GameObject::create("U")->addComponent<OnlyUpdate>(&journal);
+    step();
+    step();
+    EXPECT_EQ(take(), (Journal{"U:Update", "U:Update"}));
+
+    GameObject* late = GameObject::create("L");
+    hook->onUpdate = [&] {
+        late->addComponent<OnlyLate>(&journal);
+        GameObject::create("F")->addComponent<OnlyFixed>(&journal);
+    };
+    step();
+    EXPECT_EQ(take(), (Journal{"U:Update"}));
+    step();
+    EXPECT_EQ(take(), (Journal{"L:Start", "F:FixedUpdate", "U:Update", "L:LateUpdate"}));
+
+    late->setActive(false);
+    GameObject::find("U")->getComponent<OnlyUpdate>()->setEnabled(false);
+    step();
+    EXPECT_EQ(take(), (Journal{"F:FixedUpdate"}));
+    late->setActive(true);
+    GameObject::find("U")->getComponent<OnlyUpdate>()->setEnabled(true);
+    step();
+    EXPECT_EQ(take(), (Journal{"F:FixedUpdate", "U:Update", "L:LateUpdate"}));
+    Object::destroy(GameObject::find("F"));
+    hook->onUpdate = [&] { Object::destroy(late); };
+    step();
+    EXPECT_EQ(take(), (Journal{"U:Update"}));
+    EXPECT_EQ(MainLoop::runningCount(), 2u);
+}
+
 TEST_F(LifecycleTest, NoComponentOnAnObjectBeingDestroyed) {
     GameObject* object = GameObject::create("A");
     Object::destroy(object);
