@@ -1,5 +1,6 @@
 #include "engine/scene/MainLoop.h"
 
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -36,7 +37,7 @@ struct LoopState {
     // Of the running components: how many wait for Start, and how many have not left each call
     // to the base, so that a pass nobody needs is left out.
     std::size_t unstarted = 0;
-    std::size_t wanting[3] = {};
+    std::size_t wanting[3] = {};  // by the bit of the call's skip
     std::vector<std::weak_ptr<Object>> destroyQueue;
     std::vector<std::function<void()>> endOfFrame;
     std::function<void()> draw;
@@ -90,9 +91,7 @@ struct MainLoop::FrameRunner {
     }
 
     static std::size_t& wanting(Component::Skips skip) {
-        return state().wanting[skip == Component::kSkipsUpdate        ? 0
-                               : skip == Component::kSkipsFixedUpdate ? 1
-                                                                      : 2];
+        return state().wanting[std::countr_zero(static_cast<unsigned>(skip))];
     }
 
     // Counts an entry's state in (+1) or out (-1).
@@ -157,14 +156,17 @@ struct MainLoop::FrameRunner {
 
     static void destroyQueued() {
         auto& queue = state().destroyQueue;
+        std::vector<std::weak_ptr<Object>> batch;
         // OnDestroy may destroy more; those go in the same frame.
         while (!queue.empty()) {
-            auto batch = std::move(queue);
-            queue.clear();
+            batch.swap(queue);
             for (auto& weak : batch) {
                 if (auto object = weak.lock()) object->teardown();
             }
+            batch.clear();
         }
+        // The emptied list goes back, so that queueing allocates nothing in steady state.
+        queue.swap(batch);
     }
 
     static void runEndOfFrameWork() {
