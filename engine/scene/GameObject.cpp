@@ -195,7 +195,8 @@ void GameObject::markDestroying() {
 void GameObject::teardown() {
     if (isDestroyed()) return;
     auto keepAlive = shared_from_this();
-    // Each component leaves the list as it goes, and none can join an object being destroyed.
+    // Each component leaves the list as it goes; one added meanwhile (by an OnDestroy on a child
+    // placed after its parent was marked) goes too instead of staying in the loop.
     for (std::size_t i = 0; i < components_.size();) {
         Component* component = components_[i].get();
         if (component == transform_ || component->isDestroyed()) {

@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "engine/scene/Prefab.h"
 #include "support/EngineTestFixture.h"
 
 using engine::Component;
@@ -231,6 +232,26 @@ TEST_F(LifecycleTest, ComponentsGetTheCallsTheirClassesHaveAndNoOthers) {
     step();
     EXPECT_EQ(take(), (Journal{"U:Update"}));
     EXPECT_EQ(MainLoop::runningCount(), 2u);
+}
+
+TEST_F(LifecycleTest, AComponentAddedWhileItsObjectGoesGoesWithIt) {
+    // A template copy placed under an object that is being destroyed is not marked itself; a
+    // component that its OnDestroy adds must not outlive the object in the loop.
+    struct Adder : Component {
+        Journal* journal;
+        explicit Adder(Journal* j) : journal(j) {}
+        void OnDestroy() override { gameObject()->addComponent<Recorder>(journal); }
+    };
+    GameObject* parent = GameObject::create("P");
+    Object::destroy(parent);
+    auto prefab = engine::Prefab::parse(R"({"name": "T"})", "template T");
+    GameObject* copy = prefab->instantiate(parent->transform());
+    copy->addComponent<Adder>(&journal);
+    step();
+    EXPECT_EQ(take(), (Journal{"T(Clone):Awake", "T(Clone):OnEnable", "T(Clone):OnDisable",
+                               "T(Clone):OnDestroy"}));
+    EXPECT_EQ(MainLoop::runningCount(), 0u);
+    step();
 }
 
 TEST_F(LifecycleTest, NoComponentOnAnObjectBeingDestroyed) {
