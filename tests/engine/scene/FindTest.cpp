@@ -179,8 +179,11 @@ TEST_F(FindTest, SearchesMatchAWalkOfTheHierarchy) {
                 if (some) some->setActive(!some->activeSelf());
                 break;
             case 6:
-                if (some && random() % 3 == 0) Object::destroyImmediate(some);
-                if (some && !some->isDestroyed()) Object::destroy(some);
+                if (some && random() % 3 == 0) {
+                    Object::destroyImmediate(some);
+                } else if (some) {
+                    Object::destroy(some);
+                }
                 break;
             case 7:
                 if (some && random() % 4 == 0) SceneManager::dontDestroyOnLoad(some);
