@@ -67,6 +67,7 @@ GameObject* Scene::find(std::string_view nameOrPath) const {
     }
     return first;
 }
+
 void Scene::adopt(std::shared_ptr<GameObject> root) {
     root->scene_ = this;
     roots_.add(std::move(root));
