@@ -35,9 +35,12 @@ Scene::~Scene() {
 }
 
 bool Scene::shows(const GameObject& object) const {
+    // Only roots that a scene holds know their scene; a root target needs no look at its transform.
     const GameObject* at = &object;
-    for (; at->transform()->parent(); at = at->transform()->parent()->gameObject()) {
-        if (!at->activeInHierarchy()) return false;
+    while (!at->scene_) {
+        const Transform* parent = at->transform()->parent();
+        if (!parent || !at->activeInHierarchy()) return false;
+        at = parent->gameObject();
     }
     return at->activeInHierarchy() && at->scene_ == this;
 }
