@@ -34,7 +34,8 @@ struct LogState {
     std::deque<PendingLine> offThread;
     // Main thread only, like delivery.
     LogFilter filter;
-    std::thread::id mainThread = std::this_thread::get_id();
+    // Atomic: every message and log line asks for it.
+    std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};
     std::atomic<bool> echo{true};
 };
 
@@ -143,13 +144,11 @@ void Log::deliverPending() {
 }
 
 void Log::setMainThread() {
-    std::lock_guard lock(state().mutex);
     state().mainThread = std::this_thread::get_id();
 }
 
 bool Log::isMainThread() {
-    std::lock_guard lock(state().mutex);
-    return state().mainThread == std::this_thread::get_id();
+    return state().mainThread.load() == std::this_thread::get_id();
 }
 
 void Log::setFilter(LogFilter filter) {

@@ -39,21 +39,30 @@ void Component::registerOperation(std::string name, std::function<void()> handle
                       [handler = std::move(handler)](const std::string&) { handler(); });
 }
 
+const OperationHandler* Component::findOperation(std::string_view name) const {
+    for (const auto& [opName, handler] : operations_) {
+        if (opName == name) return &handler;
+    }
+    return nullptr;
+}
+
 bool Component::hasOperation(std::string_view name) const {
-    return std::any_of(operations_.begin(), operations_.end(),
-                       [&](const auto& entry) { return entry.first == name; });
+    return findOperation(name) != nullptr;
 }
 
 bool Component::callOperation(std::string_view name, const std::string& text) {
-    for (const auto& [opName, handler] : operations_) {
-        if (opName != name) continue;
-        // A copy: the handler may register or replace operations while it runs.
-        OperationHandler call = handler;
-        Log::contained([&] { call(text); },
-                       [&] { return "operation " + std::string(name) + " on " + this->name(); });
-        return true;
-    }
-    return false;
+    const OperationHandler* handler = findOperation(name);
+    if (!handler) return false;
+    runOperation(*handler, name, text);
+    return true;
+}
+
+void Component::runOperation(const OperationHandler& handler, std::string_view name,
+                             const std::string& text) {
+    // A copy: the handler may register or replace operations while it runs.
+    OperationHandler call = handler;
+    Log::contained([&] { call(text); },
+                   [&] { return "operation " + std::string(name) + " on " + this->name(); });
 }
 
 RoutineHandle Component::startRoutine(Routine routine) {
@@ -117,6 +126,16 @@ void Component::refreshRunning() {
         MainLoop::removeRunning(this);
         safeCall(&Component::OnDisable, "OnDisable");
     }
+}
+
+void Component::skipFromNowOn(Skips call) {
+    skips_ |= call;
+    MainLoop::refreshRunning(this);
+}
+
+void Component::markDestroying() {
+    Object::markDestroying();
+    MainLoop::refreshRunning(this);
 }
 
 void Component::teardown() {

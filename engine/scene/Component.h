@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,9 +72,6 @@ class Component : public Object {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
@@ -86,7 +84,20 @@ class Component : public Object {
     friend class MainLoop;
     friend class ObjectBuilder;
 
+    // The per-frame calls a class leaves to these, learned on the first call; the loop then
+    // passes the component by. Private, so that no override can call them and be taken for none.
+    enum Skips : std::uint8_t { kSkipsUpdate = 1, kSkipsFixedUpdate = 2, kSkipsLateUpdate = 4 };
+    virtual void Update() { skipFromNowOn(kSkipsUpdate); }
+    virtual void FixedUpdate() { skipFromNowOn(kSkipsFixedUpdate); }
+    virtual void LateUpdate() { skipFromNowOn(kSkipsLateUpdate); }
+    void skipFromNowOn(Skips call);
+
     void teardown() override;
+    void markDestroying() override;
+    // Null when no such operation is registered.
+    const OperationHandler* findOperation(std::string_view name) const;
+    void runOperation(const OperationHandler& handler, std::string_view name,
+                      const std::string& text);
     // Brings Awake/OnEnable/OnDisable in line with the object's state.
     void refreshRunning();
     void safeCall(void (Component::*callback)(), const char* what);
@@ -97,6 +108,7 @@ class Component : public Object {
     bool awoken_ = false;
     bool started_ = false;
     bool running_ = false;
+    std::uint8_t skips_ = 0;
     std::size_t liveIndex_ = 0;
     std::vector<std::pair<std::string, OperationHandler>> operations_;
     std::vector<std::shared_ptr<RoutineFrame>> routines_;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/NameIndex.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
@@ -14,9 +15,18 @@ GameObject::GameObject(Token, std::string name) : name_(std::move(name)) {
     transform->gameObject_ = this;
     transform_ = transform.get();
     components_.push_back(std::move(transform));
+    NameIndex::add(*this);
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    NameIndex::remove(*this);
+}
+
+void GameObject::setName(std::string name) {
+    NameIndex::remove(*this);
+    name_ = std::move(name);
+    NameIndex::add(*this);
+}
 
 GameObject* GameObject::create(std::string name) {
     auto object = std::make_shared<GameObject>(Token{}, std::move(name));
@@ -77,7 +87,7 @@ void GameObject::cloneInto(GameObject& copy) const {
         auto childCopy = std::make_shared<GameObject>(Token{}, child->name_);
         child->cloneInto(*childCopy);
         childCopy->transform_->parent_ = copy.transform_;
-        copy.transform_->children_.push_back(std::move(childCopy));
+        copy.transform_->children_.add(std::move(childCopy));
     }
 }
 
@@ -155,9 +165,13 @@ Component* GameObject::getComponentInParent(std::string_view className) const {
 bool GameObject::sendMessage(std::string_view operation, const std::string& text) {
     bool handled = false;
     for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (components_[i]->isDestroying()) continue;
+        const OperationHandler* handler = components_[i]->findOperation(operation);
+        if (!handler) continue;
+        // Held while its operation runs.
         auto component = components_[i];
-        if (!component->isDestroying())
-            handled = component->callOperation(operation, text) || handled;
+        component->runOperation(*handler, operation, text);
+        handled = true;
     }
     return handled;
 }
@@ -181,11 +195,17 @@ void GameObject::markDestroying() {
 void GameObject::teardown() {
     if (isDestroyed()) return;
     auto keepAlive = shared_from_this();
-    auto components = components_;
-    for (auto& component : components) {
-        if (component.get() != transform_) component->teardown();
+    // Each component leaves the list as it goes; one added meanwhile (by an OnDestroy on a child
+    // placed after its parent was marked) goes too instead of staying in the loop.
+    for (std::size_t i = 0; i < components_.size();) {
+        Component* component = components_[i].get();
+        if (component == transform_ || component->isDestroyed()) {
+            ++i;
+            continue;
+        }
+        component->teardown();
     }
-    auto children = transform_->children_;
+    auto children = transform_->children_.items();
     for (auto& child : children) child->teardown();
     transform_->teardown();
     activeInHierarchy_ = false;

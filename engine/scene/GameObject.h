@@ -36,7 +36,7 @@ class GameObject : public Object {
                                    bool worldPositionStays = false);
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name);
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
@@ -80,6 +80,7 @@ class GameObject : public Object {
     friend class Transform;
     friend class Scene;
     friend class ObjectBuilder;
+    friend class NameIndex;
 
     Component* attach(std::shared_ptr<Component> component, ComponentCopier copier);
     void detach(Component* component);
@@ -101,6 +102,9 @@ class GameObject : public Object {
     bool activeInHierarchy_ = false;
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;  // set on root objects only
+    // The chain of objects of the same name, kept by NameIndex.
+    GameObject* previousNamesake_ = nullptr;
+    GameObject* nextNamesake_ = nullptr;
     std::vector<std::shared_ptr<Component>> components_;
 };
 

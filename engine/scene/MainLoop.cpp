@@ -1,6 +1,8 @@
 #include "engine/scene/MainLoop.h"
 
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -17,10 +19,25 @@
 namespace engine {
 namespace {
 
+// A running component with a copy of what the loop checks, so that passing by a component that
+// wants no call reads only this list.
+struct Running {
+    Component* component;
+    std::uint8_t state;
+};
+
+// Beside the component's own skips.
+constexpr std::uint8_t kStarted = 16;
+constexpr std::uint8_t kDestroying = 32;
+
 struct LoopState {
     // Components in the order they started running; null where one stopped (compacted later).
-    std::vector<Component*> running;
+    std::vector<Running> running;
     std::size_t stopped = 0;
+    // Of the running components: how many wait for Start, and how many have not left each call
+    // to the base, so that a pass nobody needs is left out.
+    std::size_t unstarted = 0;
+    std::size_t wanting[3] = {};  // by the bit of the call's skip
     std::vector<std::weak_ptr<Object>> destroyQueue;
     std::vector<std::function<void()>> endOfFrame;
     std::function<void()> draw;
@@ -68,24 +85,52 @@ void runFrameSteps(FramePhase phase) {
 
 // The frame's steps; a member of MainLoop, so it may reach the components' bookkeeping.
 struct MainLoop::FrameRunner {
-    template <typename Call>
-    static void forEachStarted(Call call) {
+    static std::uint8_t stateOf(const Component& component) {
+        return static_cast<std::uint8_t>(component.skips_ | (component.started_ ? kStarted : 0) |
+                                         (component.isDestroying() ? kDestroying : 0));
+    }
+
+    static std::size_t& wanting(Component::Skips skip) {
+        return state().wanting[std::countr_zero(static_cast<unsigned>(skip))];
+    }
+
+    // Counts an entry's state in (+1) or out (-1).
+    static void count(std::uint8_t entryState, int sign) {
+        if (!(entryState & kStarted)) state().unstarted += sign;
+        for (auto skip :
+             {Component::kSkipsUpdate, Component::kSkipsFixedUpdate, Component::kSkipsLateUpdate}) {
+            if (!(entryState & skip)) wanting(skip) += sign;
+        }
+    }
+
+    static void setState(Running& entry, std::uint8_t entryState) {
+        count(entry.state, -1);
+        entry.state = entryState;
+        count(entryState, +1);
+    }
+
+    // The started components that are not going and have not left this call to the base.
+    static void callStarted(Component::Skips skip, void (Component::*callback)(),
+                            const char* what) {
+        if (wanting(skip) == 0) return;
         auto& running = state().running;
         // New components go to the end and wait for their Start in the next frame.
         std::size_t count = running.size();
         for (std::size_t i = 0; i < count; ++i) {
-            Component* component = running[i];
-            if (component && component->started_ && !component->isDestroying()) call(component);
+            if ((running[i].state & (kStarted | kDestroying | skip)) != kStarted) continue;
+            running[i].component->safeCall(callback, what);
         }
     }
 
     static void startNewComponents() {
+        if (state().unstarted == 0) return;
         auto& running = state().running;
         std::size_t count = running.size();
         for (std::size_t i = 0; i < count; ++i) {
-            Component* component = running[i];
-            if (!component || component->started_ || component->isDestroying()) continue;
+            Component* component = running[i].component;
+            if (!component || (running[i].state & (kStarted | kDestroying))) continue;
             component->started_ = true;
+            setState(running[i], running[i].state | kStarted);
             component->safeCall(&Component::Start, "Start");
         }
     }
@@ -94,8 +139,7 @@ struct MainLoop::FrameRunner {
         // A small tolerance so that steps summing to the frame time are not put off by rounding.
         while (Time::fixedTime() + Time::fixedDeltaTime() <= Time::time() + 1e-9) {
             Time::beginFixedStep();
-            forEachStarted(
-                [](Component* c) { c->safeCall(&Component::FixedUpdate, "FixedUpdate"); });
+            callStarted(Component::kSkipsFixedUpdate, &Component::FixedUpdate, "FixedUpdate");
             Time::endFixedStep();
         }
     }
@@ -112,14 +156,17 @@ struct MainLoop::FrameRunner {
 
     static void destroyQueued() {
         auto& queue = state().destroyQueue;
+        std::vector<std::weak_ptr<Object>> batch;
         // OnDestroy may destroy more; those go in the same frame.
         while (!queue.empty()) {
-            auto batch = std::move(queue);
-            queue.clear();
+            batch.swap(queue);
             for (auto& weak : batch) {
                 if (auto object = weak.lock()) object->teardown();
             }
+            batch.clear();
         }
+        // The emptied list goes back, so that queueing allocates nothing in steady state.
+        queue.swap(batch);
     }
 
     static void runEndOfFrameWork() {
@@ -136,10 +183,10 @@ struct MainLoop::FrameRunner {
         });
         if (s.stopped == 0) return;
         std::size_t kept = 0;
-        for (Component* component : s.running) {
-            if (!component) continue;
-            component->liveIndex_ = kept;
-            s.running[kept++] = component;
+        for (const Running& entry : s.running) {
+            if (!entry.component) continue;
+            entry.component->liveIndex_ = kept;
+            s.running[kept++] = entry;
         }
         s.running.resize(kept);
         s.stopped = 0;
@@ -147,8 +194,9 @@ struct MainLoop::FrameRunner {
 
     static void quitAll() {
         auto running = state().running;
-        for (Component* component : running) {
-            if (component) component->safeCall(&Component::OnApplicationQuit, "OnApplicationQuit");
+        for (const Running& entry : running) {
+            if (entry.component)
+                entry.component->safeCall(&Component::OnApplicationQuit, "OnApplicationQuit");
         }
     }
 };
@@ -172,14 +220,13 @@ void MainLoop::runFrame() {
     s.phase = FramePhase::FixedUpdate;
     FrameRunner::fixedSteps();
     s.phase = FramePhase::Update;
-    FrameRunner::forEachStarted([](Component* c) { c->safeCall(&Component::Update, "Update"); });
+    FrameRunner::callStarted(Component::kSkipsUpdate, &Component::Update, "Update");
     runFrameSteps(FramePhase::Update);
     s.phase = FramePhase::Routines;
     FrameRunner::resumeRoutines(FramePhase::Routines);
     s.delayed.run(Time::time());
     s.phase = FramePhase::LateUpdate;
-    FrameRunner::forEachStarted(
-        [](Component* c) { c->safeCall(&Component::LateUpdate, "LateUpdate"); });
+    FrameRunner::callStarted(Component::kSkipsLateUpdate, &Component::LateUpdate, "LateUpdate");
     runFrameSteps(FramePhase::LateUpdate);
     s.phase = FramePhase::EndOfFrame;
     FrameRunner::resumeRoutines(FramePhase::EndOfFrame);
@@ -197,10 +244,12 @@ long MainLoop::run(long maxFrames, double maxSeconds) {
     auto start = Clock::now();
     auto nextFrame = start;
     long frames = 0;
-    while (!Application::isQuitRequested() && (maxFrames < 0 || frames < maxFrames)) {
-        if (maxSeconds >= 0 &&
-            std::chrono::duration<double>(Clock::now() - start).count() >= maxSeconds)
-            break;
+    // Whether a frame starting at `at` would be one too many.
+    auto finished = [&](Clock::time_point at) {
+        return Application::isQuitRequested() || (maxFrames >= 0 && frames >= maxFrames) ||
+               (maxSeconds >= 0 && std::chrono::duration<double>(at - start).count() >= maxSeconds);
+    };
+    while (!finished(Clock::now())) {
         runFrame();
         ++frames;
         int rate = Application::targetFrameRate();
@@ -210,6 +259,8 @@ long MainLoop::run(long maxFrames, double maxSeconds) {
         auto now = Clock::now();
         // After a stall, pace from now instead of racing to catch up.
         if (nextFrame < now) nextFrame = now;
+        // The last frame is not followed by a wait.
+        if (finished(nextFrame)) break;
         std::this_thread::sleep_until(nextFrame);
     }
     return frames;
@@ -261,15 +312,25 @@ std::size_t MainLoop::runningCount() {
 
 void MainLoop::addRunning(Component* component) {
     component->liveIndex_ = state().running.size();
-    state().running.push_back(component);
+    state().running.push_back({component, FrameRunner::stateOf(*component)});
+    FrameRunner::count(state().running.back().state, +1);
 }
 
 void MainLoop::removeRunning(Component* component) {
     auto& running = state().running;
-    if (component->liveIndex_ < running.size() && running[component->liveIndex_] == component) {
-        running[component->liveIndex_] = nullptr;
+    if (component->liveIndex_ < running.size() &&
+        running[component->liveIndex_].component == component) {
+        FrameRunner::count(running[component->liveIndex_].state, -1);
+        running[component->liveIndex_] = {nullptr, 0};
         ++state().stopped;
     }
+}
+
+void MainLoop::refreshRunning(Component* component) {
+    auto& running = state().running;
+    if (component->liveIndex_ < running.size() &&
+        running[component->liveIndex_].component == component)
+        FrameRunner::setState(running[component->liveIndex_], FrameRunner::stateOf(*component));
 }
 
 void MainLoop::queueDestroy(Object* object) {

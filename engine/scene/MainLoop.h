@@ -54,6 +54,8 @@ class MainLoop {
 
     static void addRunning(Component* component);
     static void removeRunning(Component* component);
+    // Brings the loop's copy of the component's state up to date.
+    static void refreshRunning(Component* component);
     static void queueDestroy(Object* object);
     static void addRoutine(const std::shared_ptr<RoutineFrame>& frame);
 };

@@ -1,7 +1,7 @@
 #include "engine/scene/Messenger.h"
 
-#include <deque>
 #include <mutex>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
@@ -17,7 +17,7 @@ struct Message {
 
 struct Pending {
     std::mutex mutex;
-    std::deque<Message> messages;
+    std::vector<Message> messages;
 };
 
 Pending& pending() {
@@ -25,38 +25,40 @@ Pending& pending() {
     return p;
 }
 
-void deliver(const Message& message) {
-    GameObject* target = GameObject::find(message.objectName);
+void deliver(const std::string& objectName, const std::string& operation, const std::string& text) {
+    GameObject* target = GameObject::find(objectName);
     if (!target) {
-        Log::warning("message " + message.operation + " dropped: no object named " +
-                     message.objectName);
+        Log::warning("message " + operation + " dropped: no object named " + objectName);
         return;
     }
-    if (!target->sendMessage(message.operation, message.text)) {
-        Log::warning("message " + message.operation + " dropped: " + message.objectName +
-                     " does not handle it");
+    if (!target->sendMessage(operation, text)) {
+        Log::warning("message " + operation + " dropped: " + objectName + " does not handle it");
     }
 }
 
 }  // namespace
 
 void Messenger::send(std::string objectName, std::string operation, std::string text) {
-    Message message{std::move(objectName), std::move(operation), std::move(text)};
     if (Log::isMainThread()) {
-        deliver(message);
+        deliver(objectName, operation, text);
         return;
     }
     std::lock_guard lock(pending().mutex);
-    pending().messages.push_back(std::move(message));
+    pending().messages.emplace_back(std::move(objectName), std::move(operation), std::move(text));
 }
 
 void Messenger::deliverPending() {
-    std::deque<Message> messages;
+    std::vector<Message> messages;
     {
         std::lock_guard lock(pending().mutex);
         messages.swap(pending().messages);
     }
-    for (const auto& message : messages) deliver(message);
+    for (const auto& message : messages)
+        deliver(message.objectName, message.operation, message.text);
+    // The emptied list goes back, so that queueing allocates nothing in steady state.
+    messages.clear();
+    std::lock_guard lock(pending().mutex);
+    if (pending().messages.empty()) pending().messages.swap(messages);
 }
 
 void Messenger::clear() {

@@ -30,9 +30,14 @@ class Object : public std::enable_shared_from_this<Object> {
     virtual void teardown() = 0;
     // Marks the object (and what goes with it) as going away.
     virtual void markDestroying() { destroying_ = true; }
+    // A part that only goes with its object (a transform) refuses to be destroyed on its own.
+    virtual bool goesWithItsObject() const { return false; }
     void markDestroyed() { destroyed_ = true; }
 
   private:
+    // True, with an error line, for a part that goes only with its object.
+    static bool refusedAlone(const Object* object);
+
     friend class MainLoop;
     friend class GameObject;
     friend class Component;

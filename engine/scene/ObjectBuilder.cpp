@@ -117,7 +117,7 @@ struct ObjectBuilder::Tree {
             std::string childName = childData["name"].get<std::string>();
             auto child = make(childData, path + "/" + childName, childName);
             child->transform_->parent_ = transform;
-            transform->children_.push_back(std::move(child));
+            transform->children_.add(std::move(child));
         }
         return object;
     }
@@ -170,7 +170,7 @@ std::vector<GameObject*> ObjectBuilder::build(const Json& objects, Scene* scene,
         GameObject* raw = root.get();
         if (parent) {
             root->transform_->parent_ = parent;
-            parent->children_.push_back(std::move(root));
+            parent->children_.add(std::move(root));
         } else {
             (scene ? *scene : SceneManager::activeScene()).adopt(std::move(root));
         }

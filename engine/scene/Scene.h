@@ -2,8 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "engine/scene/SiblingList.h"
 
 namespace engine {
 
@@ -18,7 +21,7 @@ class Scene {
     Scene& operator=(const Scene&) = delete;
 
     const std::string& name() const { return name_; }
-    const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_; }
+    const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_.items(); }
     // Depth-first over active objects: by name, or a '/' path from a root name.
     GameObject* find(std::string_view nameOrPath) const;
 
@@ -29,11 +32,13 @@ class Scene {
     friend class ObjectBuilder;
 
     void adopt(std::shared_ptr<GameObject> root);
+    // Active here: the object and every one above it active, its root one of this scene's.
+    bool shows(const GameObject& object) const;
     // Destroys every root at once (a scene being replaced).
     void destroyAll();
 
     std::string name_;
-    std::vector<std::shared_ptr<GameObject>> roots_;
+    SiblingList roots_;
 };
 
 }  // namespace engine

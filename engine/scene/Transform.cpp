@@ -20,20 +20,15 @@ Vector3 divide(Vector3 v, Vector3 by) {
 
 }  // namespace
 
-std::vector<std::shared_ptr<GameObject>>& Transform::siblings() const {
+SiblingList& Transform::siblings() const {
     if (parent_) return parent_->children_;
     return gameObject()->scene_->roots_;
 }
 
 std::shared_ptr<GameObject> Transform::takeFromSiblings() {
     if (!parent_ && !gameObject()->scene_) return nullptr;
-    auto& list = siblings();
-    auto it = std::find_if(list.begin(), list.end(),
-                           [this](const auto& o) { return o.get() == gameObject(); });
-    if (it == list.end()) return nullptr;
-    auto owned = std::move(*it);
-    list.erase(it);
-    gameObject()->scene_ = nullptr;
+    auto owned = siblings().take(*gameObject());
+    if (owned) gameObject()->scene_ = nullptr;
     return owned;
 }
 
@@ -55,7 +50,7 @@ bool Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (!self) return false;
     parent_ = parent;
     if (parent) {
-        parent->children_.push_back(std::move(self));
+        parent->children_.add(std::move(self));
     } else {
         (scene ? *scene : SceneManager::activeScene()).adopt(std::move(self));
     }
@@ -80,10 +75,7 @@ Transform* Transform::child(std::size_t index) const {
 
 std::size_t Transform::siblingIndex() const {
     if (!parent_ && !gameObject()->scene_) return 0;
-    const auto& list = siblings();
-    auto it = std::find_if(list.begin(), list.end(),
-                           [this](const auto& o) { return o.get() == gameObject(); });
-    return static_cast<std::size_t>(it - list.begin());
+    return siblings().indexOf(*gameObject());
 }
 
 void Transform::setSiblingIndex(std::size_t index) {
@@ -91,12 +83,7 @@ void Transform::setSiblingIndex(std::size_t index) {
     auto& list = siblings();
     std::size_t from = siblingIndex();
     if (from >= list.size()) return;
-    std::size_t to = std::min(index, list.size() - 1);
-    if (from < to) {
-        std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + to + 1);
-    } else if (to < from) {
-        std::rotate(list.begin() + to, list.begin() + from, list.begin() + from + 1);
-    }
+    list.move(from, std::min(index, list.size() - 1));
 }
 
 void Transform::setAsLastSibling() {

@@ -8,6 +8,7 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector3.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/SiblingList.h"
 
 namespace engine {
 
@@ -67,17 +68,23 @@ class Transform : public Component {
     Vector3 transformDirection(Vector3 local) const { return rotation() * local; }
     void translate(Vector3 worldOffset) { setPosition(position() + worldOffset); }
 
+  protected:
+    bool goesWithItsObject() const override { return true; }
+
   private:
     friend class GameObject;
     friend class ObjectBuilder;
     friend class SceneManager;
+    friend class SiblingList;
 
     // The list that holds this object: the parent's children or its scene's roots.
-    std::vector<std::shared_ptr<GameObject>>& siblings() const;
+    SiblingList& siblings() const;
     std::shared_ptr<GameObject> takeFromSiblings();
 
     Transform* parent_ = nullptr;
-    std::vector<std::shared_ptr<GameObject>> children_;
+    SiblingList children_;
+    // This object's place in its sibling list, kept by the list.
+    std::size_t slot_ = 0;
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();

@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "engine/scene/Prefab.h"
 #include "support/EngineTestFixture.h"
 
 using engine::Component;
@@ -181,6 +182,76 @@ TEST_F(LifecycleTest, ExceptionInACallbackIsLoggedAndOthersRun) {
     step();
     EXPECT_TRUE(logged("boom"));
     EXPECT_EQ(take().back(), "A:LateUpdate");
+}
+
+TEST_F(LifecycleTest, ComponentsGetTheCallsTheirClassesHaveAndNoOthers) {
+    // Each class has one per-frame call; the loop passes by the ones a class lacks, also for
+    // components that come, stop and come back after others have taught it to.
+    struct OnlyUpdate : Component {
+        Journal* journal;
+        explicit OnlyUpdate(Journal* j) : journal(j) {}
+        void Update() override { journal->push_back(name() + ":Update"); }
+    };
+    struct OnlyFixed : Component {
+        Journal* journal;
+        explicit OnlyFixed(Journal* j) : journal(j) {}
+        void FixedUpdate() override { journal->push_back(name() + ":FixedUpdate"); }
+    };
+    struct OnlyLate : Component {
+        Journal* journal;
+        explicit OnlyLate(Journal* j) : journal(j) {}
+        void Start() override { journal->push_back(name() + ":Start"); }
+        void LateUpdate() override { journal->push_back(name() + ":LateUpdate"); }
+    };
+    auto* hook = GameObject::create("H")->addComponent<UpdateHook>(nullptr);
+    GameObject::create("U")->addComponent<OnlyUpdate>(&journal);
+    step();
+    step();
+    EXPECT_EQ(take(), (Journal{"U:Update", "U:Update"}));
+
+    GameObject* late = GameObject::create("L");
+    hook->onUpdate = [&] {
+        late->addComponent<OnlyLate>(&journal);
+        GameObject::create("F")->addComponent<OnlyFixed>(&journal);
+    };
+    step();
+    EXPECT_EQ(take(), (Journal{"U:Update"}));
+    step();
+    EXPECT_EQ(take(), (Journal{"L:Start", "F:FixedUpdate", "U:Update", "L:LateUpdate"}));
+
+    late->setActive(false);
+    GameObject::find("U")->getComponent<OnlyUpdate>()->setEnabled(false);
+    step();
+    EXPECT_EQ(take(), (Journal{"F:FixedUpdate"}));
+    late->setActive(true);
+    GameObject::find("U")->getComponent<OnlyUpdate>()->setEnabled(true);
+    step();
+    EXPECT_EQ(take(), (Journal{"F:FixedUpdate", "U:Update", "L:LateUpdate"}));
+    Object::destroy(GameObject::find("F"));
+    hook->onUpdate = [&] { Object::destroy(late); };
+    step();
+    EXPECT_EQ(take(), (Journal{"U:Update"}));
+    EXPECT_EQ(MainLoop::runningCount(), 2u);
+}
+
+TEST_F(LifecycleTest, AComponentAddedWhileItsObjectGoesGoesWithIt) {
+    // A template copy placed under an object that is being destroyed is not marked itself; a
+    // component that its OnDestroy adds must not outlive the object in the loop.
+    struct Adder : Component {
+        Journal* journal;
+        explicit Adder(Journal* j) : journal(j) {}
+        void OnDestroy() override { gameObject()->addComponent<Recorder>(journal); }
+    };
+    GameObject* parent = GameObject::create("P");
+    Object::destroy(parent);
+    auto prefab = engine::Prefab::parse(R"({"name": "T"})", "template T");
+    GameObject* copy = prefab->instantiate(parent->transform());
+    copy->addComponent<Adder>(&journal);
+    step();
+    EXPECT_EQ(take(), (Journal{"T(Clone):Awake", "T(Clone):OnEnable", "T(Clone):OnDisable",
+                               "T(Clone):OnDestroy"}));
+    EXPECT_EQ(MainLoop::runningCount(), 0u);
+    step();
 }
 
 TEST_F(LifecycleTest, NoComponentOnAnObjectBeingDestroyed) {

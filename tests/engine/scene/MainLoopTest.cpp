@@ -73,6 +73,29 @@ TEST_F(MainLoopTest, RunStopsOnQuitOrLimits) {
     EXPECT_EQ(MainLoop::run(100, -1), 1);
 }
 
+TEST_F(MainLoopTest, RunReturnsRightAfterItsLastFrame) {
+    struct Quitter : engine::Component {
+        void Update() override { engine::Application::quit(); }
+    };
+    struct Case {
+        const char* limit;
+        long maxFrames;
+        double maxSeconds;
+        bool quits;
+    };
+    for (Case c : {Case{"frames", 1, -1, false}, Case{"seconds", -1, 0.5, false},
+                   Case{"quit", -1, -1, true}}) {
+        engine::Application::reset();
+        // At one frame per second a wait after the last frame would last a second.
+        engine::Application::setTargetFrameRate(1);
+        if (c.quits) GameObject::create("Q")->addComponent<Quitter>();
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(MainLoop::run(c.maxFrames, c.maxSeconds), 1) << c.limit;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500))
+            << c.limit;
+    }
+}
+
 TEST_F(MainLoopTest, OffThreadLogLinesArriveInTheNextFrame) {
     std::thread([] { engine::Log::warning("from a worker"); }).join();
     EXPECT_FALSE(logged("from a worker"));
