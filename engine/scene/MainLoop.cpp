@@ -15,6 +15,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/time/Time.h"
+#include "engine/web/WebRequest.h"
 
 namespace engine {
 namespace {
@@ -215,6 +216,8 @@ void MainLoop::runFrame() {
     Time::beginFrame();
     Log::deliverPending();
     Messenger::deliverPending();
+    // Transfers that finished on the workers since the last frame report before Update.
+    WebRequest::pumpCompletions();
     s.phase = FramePhase::Start;
     FrameRunner::startNewComponents();
     s.phase = FramePhase::FixedUpdate;

@@ -1,3 +1,6 @@
+#include <fstream>
+
+#include "engine/web/WebRequest.h"
 #include "support/EngineTestFixture.h"
 
 using engine::GameObject;
@@ -94,6 +97,20 @@ TEST_F(MainLoopTest, RunReturnsRightAfterItsLastFrame) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500))
             << c.limit;
     }
+}
+
+TEST_F(MainLoopTest, FinishedWebRequestsReportInTheNextFrame) {
+    auto folder = scratchFolder("web");
+    std::ofstream(folder / "note.txt") << "hello";
+    auto request = engine::WebRequest::get("file://" + (folder / "note.txt").string());
+    std::string received;
+    request->onCompleted([&](engine::WebRequest& done) { received = done.text(); });
+    request->send();
+    ASSERT_TRUE(request->waitForCompletion(10));
+    EXPECT_EQ(received, "");  // never on the worker, nor before the frame
+    frame();
+    EXPECT_EQ(received, "hello");
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(MainLoopTest, OffThreadLogLinesArriveInTheNextFrame) {
