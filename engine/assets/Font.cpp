@@ -1,6 +1,31 @@
 #include "engine/assets/Font.h"
 
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+
 namespace engine {
+
+namespace {
+
+// Bigger sizes are measured at this one and scaled, so a size from data cannot open a face of
+// any size.
+constexpr int kLargestPixelSize = 4096;
+
+}  // namespace
+
+Font::Font(std::string name, std::string file) : name_(std::move(name)), file_(std::move(file)) {}
+
+Font::~Font() {
+    for (auto& [size, face] : faces_) {
+        if (face) TTF_CloseFont(face);
+    }
+    // SDL2_ttf counts its users; the faces need it until they are closed.
+    if (ownsTtf_) TTF_Quit();
+}
 
 bool Font::isWide(char32_t c) {
     return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
@@ -10,9 +35,57 @@ bool Font::isWide(char32_t c) {
            (c >= 0x20000 && c <= 0x3FFFD);
 }
 
+int Font::pixelSize(float fontSize) {
+    if (!(fontSize > 1)) return 1;
+    return static_cast<int>(std::lround(std::min(fontSize, static_cast<float>(kLargestPixelSize))));
+}
+
+std::uint64_t Font::key(int pixelSize, char32_t left, char32_t right) {
+    // Code points take 21 bits each.
+    constexpr std::uint64_t codeBits = 0x1FFFFF;
+    return static_cast<std::uint64_t>(pixelSize) << 42 | (left & codeBits) << 21 |
+           (right & codeBits);
+}
+
+TTF_Font* Font::face(int pixelSize) const {
+    auto [found, added] = faces_.try_emplace(pixelSize, nullptr);
+    if (!added) return found->second;
+    if (!ownsTtf_) ownsTtf_ = TTF_Init() == 0;
+    if (ownsTtf_) found->second = TTF_OpenFont(file_.c_str(), pixelSize);
+    if (!found->second && !missingLogged_) {
+        missingLogged_ = true;
+        Log::warning("font " + file_ + ": " + TTF_GetError() +
+                     "; text is measured by estimate and not drawn");
+    }
+    return found->second;
+}
+
 float Font::advance(char32_t codePoint, float fontSize) const {
     if (codePoint == U'\n') return 0;
-    return isWide(codePoint) ? fontSize : fontSize * 0.5f;
+    int size = pixelSize(fontSize);
+    auto [found, added] = advances_.try_emplace(key(size, codePoint), 0.0f);
+    if (added) {
+        int pixels = 0;
+        TTF_Font* font = face(size);
+        if (font &&
+            TTF_GlyphMetrics32(font, codePoint, nullptr, nullptr, nullptr, nullptr, &pixels) == 0) {
+            found->second = static_cast<float>(pixels);
+        } else {
+            found->second = isWide(codePoint) ? size : size * 0.5f;
+        }
+    }
+    return found->second * fontSize / static_cast<float>(size);
+}
+
+float Font::kerning(char32_t left, char32_t right, float fontSize) const {
+    int size = pixelSize(fontSize);
+    auto [found, added] = kernings_.try_emplace(key(size, left, right), 0.0f);
+    if (added) {
+        if (TTF_Font* font = face(size)) {
+            found->second = static_cast<float>(TTF_GetFontKerningSizeGlyphs32(font, left, right));
+        }
+    }
+    return found->second * fontSize / static_cast<float>(size);
 }
 
 std::shared_ptr<const Font> Font::builtIn() {

@@ -1,29 +1,54 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+
+typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
-// A font: its name, the file the drawing backend renders glyphs from, and the metric the
-// layout measures with. The metric is a fixed advance (half the size for narrow characters,
-// the full size for wide ones) so that layout is the same with or without a window.
+// A font file and the metrics the layout measures with: the font's own advances and kerning
+// (FreeType through SDL2_ttf, which needs no window), so layout is the same with or without one.
+// Metrics are taken at whole pixel sizes and cached per size and code point; a fractional size
+// scales those of the nearest whole one. Used from the main thread only.
 class Font {
   public:
-    Font(std::string name, std::string file) : name_(std::move(name)), file_(std::move(file)) {}
+    Font(std::string name, std::string file);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
 
     const std::string& name() const { return name_; }
     const std::string& file() const { return file_; }
 
+    // In pixels of the font size; a line break takes no room.
     float advance(char32_t codePoint, float fontSize) const;
+    // The change to the pen between two adjacent characters.
+    float kerning(char32_t left, char32_t right, float fontSize) const;
+    // The face that measures and draws at a whole pixel size; null (with one warning line)
+    // when the file cannot be opened, and the layout then falls back to an estimate (half the
+    // size for narrow characters, the full size for wide ones).
+    TTF_Font* face(int pixelSize) const;
+    // The whole pixel size that measures and draws `fontSize`.
+    static int pixelSize(float fontSize);
     static bool isWide(char32_t codePoint);
 
     // The system's CJK-capable font.
     static std::shared_ptr<const Font> builtIn();
 
   private:
+    static std::uint64_t key(int pixelSize, char32_t left, char32_t right = 0);
+
     std::string name_;
     std::string file_;
+    mutable bool ownsTtf_ = false;
+    mutable bool missingLogged_ = false;
+    mutable std::map<int, TTF_Font*> faces_;
+    mutable std::unordered_map<std::uint64_t, float> advances_;
+    mutable std::unordered_map<std::uint64_t, float> kernings_;
 };
 
 }  // namespace engine

@@ -32,6 +32,7 @@ void DrawCommand::reset() {
     color = Color::white();
     sortingOrder = 0;
     fontSize = 0;
+    font.reset();
     clip.reset();
 }
 

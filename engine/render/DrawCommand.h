@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/Font.h"
 #include "engine/assets/Texture.h"
 #include "engine/core/Color.h"
 #include "engine/core/Rect.h"
@@ -37,6 +38,8 @@ struct DrawCommand {
     std::u32string glyphs;
     static constexpr char32_t kSolidQuad = U'\uFFFF';
     float fontSize = 0;
+    // Text: the font that measured the quads, and draws them (the built-in one when null).
+    std::shared_ptr<const Font> font;
     // Screen rectangle outside which nothing shows (masks).
     std::optional<Rect> clip;
 

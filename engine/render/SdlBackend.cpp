@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/assets/Font.h"
-#include "engine/codec/Utf8.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
@@ -70,12 +69,10 @@ const char* keyName(SDL_Keycode key) {
 
 SdlBackend::~SdlBackend() {
     for (auto& [key, upload] : textures_) SDL_DestroyTexture(upload.texture);
-    for (auto& [key, texture] : glyphs_) SDL_DestroyTexture(texture);
-    for (auto& [size, font] : fonts_) TTF_CloseFont(font);
+    for (auto& [key, glyph] : glyphs_) SDL_DestroyTexture(glyph.texture);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) SDL_DestroyWindow(window_);
-    if (ownsTtf_) TTF_Quit();
     if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -88,7 +85,6 @@ std::shared_ptr<SdlBackend> SdlBackend::offscreen(int width, int height) {
         Log::error(std::string("offscreen drawing surface: ") + SDL_GetError());
         return nullptr;
     }
-    backend->openFont();
     return backend;
 }
 
@@ -111,19 +107,7 @@ std::shared_ptr<SdlBackend> SdlBackend::window(const std::string& title, int wid
         return nullptr;
     }
     SDL_StartTextInput();
-    backend->openFont();
     return backend;
-}
-
-bool SdlBackend::openFont() {
-    if (!TTF_WasInit()) {
-        if (TTF_Init() != 0) {
-            Log::warning(std::string("fonts: ") + TTF_GetError());
-            return false;
-        }
-        ownsTtf_ = true;
-    }
-    return true;
 }
 
 SDL_Texture* SdlBackend::textureFor(const std::shared_ptr<const Texture>& image) {
@@ -148,29 +132,22 @@ SDL_Texture* SdlBackend::textureFor(const std::shared_ptr<const Texture>& image)
     return texture;
 }
 
-SDL_Texture* SdlBackend::glyphFor(char32_t code, int size) {
-    auto key = std::make_pair(code, size);
-    if (auto found = glyphs_.find(key); found != glyphs_.end()) return found->second;
-    TTF_Font*& font = fonts_[size];
-    if (!font && TTF_WasInit()) {
-        font = TTF_OpenFont(Font::builtIn()->file().c_str(), size);
-        if (!font && !fontMissingLogged_) {
-            fontMissingLogged_ = true;
-            Log::warning("font " + Font::builtIn()->file() + ": " + TTF_GetError() +
-                         "; text is not drawn");
-        }
+const SdlBackend::Glyph& SdlBackend::glyphFor(const std::shared_ptr<const Font>& font,
+                                              char32_t code, int size) {
+    auto [found, added] = glyphs_.try_emplace({font.get(), code, size});
+    Glyph& glyph = found->second;
+    if (!added) return glyph;
+    fonts_.insert(font);
+    TTF_Font* face = font->face(size);
+    if (!face) return glyph;
+    int minX = 0;
+    TTF_GlyphMetrics32(face, code, &minX, nullptr, nullptr, nullptr, nullptr);
+    glyph.left = std::min(0, minX);
+    if (SDL_Surface* picture = TTF_RenderGlyph32_Blended(face, code, {255, 255, 255, 255})) {
+        glyph.texture = SDL_CreateTextureFromSurface(renderer_, picture);
+        SDL_FreeSurface(picture);
     }
-    SDL_Texture* texture = nullptr;
-    if (font) {
-        std::string text;
-        Utf8::append(text, code);
-        if (SDL_Surface* glyph = TTF_RenderUTF8_Blended(font, text.c_str(), {255, 255, 255, 255})) {
-            texture = SDL_CreateTextureFromSurface(renderer_, glyph);
-            SDL_FreeSurface(glyph);
-        }
-    }
-    glyphs_[key] = texture;
-    return texture;
+    return glyph;
 }
 
 void SdlBackend::present(const RenderFrame& frame) {
@@ -230,7 +207,8 @@ void SdlBackend::drawCommand(const DrawCommand& command, int height) {
 }
 
 void SdlBackend::drawText(const DrawCommand& command, int height) {
-    int size = std::max(1, static_cast<int>(std::lround(command.fontSize)));
+    const std::shared_ptr<const Font>& font = command.font ? command.font : Font::builtIn();
+    int size = Font::pixelSize(command.fontSize);
     for (std::size_t q = 0; q * 4 + 3 < command.positions.size(); ++q) {
         const Vector3& tl = command.positions[q * 4];
         const Vector3& br = command.positions[q * 4 + 2];
@@ -247,17 +225,20 @@ void SdlBackend::drawText(const DrawCommand& command, int height) {
             SDL_RenderFillRectF(renderer_, &box);
             continue;
         }
-        SDL_Texture* glyph = glyphFor(code, size);
-        if (!glyph) continue;
+        const Glyph& glyph = glyphFor(font, code, size);
+        if (!glyph.texture) continue;
         int w = 0, h = 0;
-        SDL_QueryTexture(glyph, nullptr, nullptr, &w, &h);
-        // The rendered glyph keeps its own proportions, centred in its cell.
-        float scale = std::min(box.w / static_cast<float>(w), box.h / static_cast<float>(h));
-        SDL_FRect dst{box.x + (box.w - w * scale) / 2, box.y + (box.h - h * scale) / 2, w * scale,
-                      h * scale};
-        SDL_SetTextureColorMod(glyph, sc.r, sc.g, sc.b);
-        SDL_SetTextureAlphaMod(glyph, sc.a);
-        SDL_RenderCopyF(renderer_, glyph, nullptr, &dst);
+        SDL_QueryTexture(glyph.texture, nullptr, nullptr, &w, &h);
+        // The quad is the glyph's advance cell, as tall as the font size: the glyph is drawn
+        // from the pen at the size that measured it, scaled as the quad was, and centred on the
+        // line's height.
+        float scale = box.h / static_cast<float>(size);
+        SDL_FRect dst{box.x + static_cast<float>(glyph.left) * scale,
+                      box.y + (box.h - static_cast<float>(h) * scale) / 2,
+                      static_cast<float>(w) * scale, static_cast<float>(h) * scale};
+        SDL_SetTextureColorMod(glyph.texture, sc.r, sc.g, sc.b);
+        SDL_SetTextureAlphaMod(glyph.texture, sc.a);
+        SDL_RenderCopyF(renderer_, glyph.texture, nullptr, &dst);
     }
 }
 

@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
-#include <utility>
+#include <tuple>
 
 #include "engine/assets/Texture.h"
 #include "engine/render/RenderBackend.h"
@@ -14,12 +15,14 @@ struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
-typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
+class Font;
+
 // Draws recorded frames with SDL2: offscreen into a surface (no video driver needed) or in a
-// window that also feeds the window's input to Input. Text quads are drawn with SDL2_ttf.
+// window that also feeds the window's input to Input. Text quads are drawn with SDL2_ttf, each
+// glyph at its pen position with the face that measured it.
 class SdlBackend : public RenderBackend {
   public:
     ~SdlBackend() override;
@@ -41,9 +44,13 @@ class SdlBackend : public RenderBackend {
 
   private:
     SdlBackend() = default;
-    bool openFont();
     SDL_Texture* textureFor(const std::shared_ptr<const Texture>& image);
-    SDL_Texture* glyphFor(char32_t code, int size);
+    struct Glyph {
+        SDL_Texture* texture = nullptr;
+        // Where the picture starts from the pen: glyphs that reach left of it start there.
+        int left = 0;
+    };
+    const Glyph& glyphFor(const std::shared_ptr<const Font>& font, char32_t code, int size);
     void drawCommand(const struct DrawCommand& command, int height);
     void drawText(const struct DrawCommand& command, int height);
 
@@ -51,9 +58,6 @@ class SdlBackend : public RenderBackend {
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool ownsVideo_ = false;
-    bool ownsTtf_ = false;
-    bool fontMissingLogged_ = false;
-    std::map<int, TTF_Font*> fonts_;
     // An uploaded copy of a texture's pixels as they were at `revision`.
     struct Upload {
         std::weak_ptr<const Texture> source;
@@ -62,7 +66,9 @@ class SdlBackend : public RenderBackend {
     };
 
     std::map<const Texture*, Upload> textures_;
-    std::map<std::pair<char32_t, int>, SDL_Texture*> glyphs_;
+    // Kept alive while their glyphs are cached under their address.
+    std::set<std::shared_ptr<const Font>> fonts_;
+    std::map<std::tuple<const Font*, char32_t, int>, Glyph> glyphs_;
 };
 
 }  // namespace engine

@@ -82,7 +82,7 @@ std::size_t TextLayout::readTag(std::size_t at, std::vector<Color>& colors, floa
     std::size_t length = close + 1 - at;
     auto mark = [&](Kind kind) {
         for (std::size_t i = 0; i < length; ++i) {
-            characters_.push_back({codes_[at + i], kind, 0, 0, colors.back()});
+            characters_.push_back({codes_[at + i], kind, 0, 0, 0, colors.back()});
         }
     };
     Color color;
@@ -138,8 +138,30 @@ void TextLayout::parse(std::string_view text, const TextGenerationSettings& sett
         }
         Kind kind = codes_[i] == U'\n' ? Kind::Newline : Kind::Visible;
         characters_.push_back(
-            {codes_[i], kind, font.advance(codes_[i], settings.fontSize), 0, colors.back()});
+            {codes_[i], kind, font.advance(codes_[i], settings.fontSize), 0, 0, colors.back()});
         ++i;
+    }
+    kern(font, settings.fontSize);
+}
+
+void TextLayout::kern(const Font& font, float fontSize) {
+    char32_t previous = 0;
+    for (Character& c : characters_) {
+        if (c.kind == Kind::Tag) continue;
+        if (c.kind != Kind::Visible) {
+            previous = 0;
+            continue;
+        }
+        if (previous) c.kerning = font.kerning(previous, c.code, fontSize);
+        previous = c.code;
+    }
+}
+
+void TextLayout::dropKerningAt(std::size_t from) {
+    for (std::size_t i = from; i < characters_.size(); ++i) {
+        if (characters_[i].kind == Kind::Tag) continue;
+        characters_[i].kerning = 0;
+        return;
     }
 }
 
@@ -152,7 +174,8 @@ void TextLayout::breakLines(const TextGenerationSettings& settings) {
     std::size_t lastSpace = std::string::npos;
     auto widthOf = [&](std::size_t from, std::size_t to) {
         float w = 0;
-        for (std::size_t i = from; i < to; ++i) w += characters_[i].advance;
+        for (std::size_t i = from; i < to; ++i)
+            w += characters_[i].kerning + characters_[i].advance;
         return w;
     };
     for (std::size_t i = 0; i < characters_.size(); ++i) {
@@ -163,7 +186,8 @@ void TextLayout::breakLines(const TextGenerationSettings& settings) {
             lastSpace = std::string::npos;
             continue;
         }
-        bool overflows = limit > 0 && c.advance > 0 && line.width + c.advance > limit + 1e-3f &&
+        bool overflows = limit > 0 && c.advance > 0 &&
+                         line.width + c.kerning + c.advance > limit + 1e-3f &&
                          i > line.firstCharacter;
         if (overflows && c.code != U' ') {
             // Break after the last space when the line has one, else before this character.
@@ -171,11 +195,12 @@ void TextLayout::breakLines(const TextGenerationSettings& settings) {
                 lastSpace != std::string::npos && !Font::isWide(c.code) ? lastSpace + 1 : i;
             line.width = widthOf(line.firstCharacter, breakAt);
             lines_.push_back(line);
+            dropKerningAt(breakAt);
             line = {breakAt, 0, lineHeight, widthOf(breakAt, i)};
             lastSpace = std::string::npos;
         }
         if (c.code == U' ') lastSpace = i;
-        line.width += c.advance;
+        line.width += c.kerning + c.advance;
     }
     lines_.push_back(line);
 }
@@ -207,6 +232,7 @@ void TextLayout::place(const TextGenerationSettings& settings) {
         float base = line.top - settings.fontSize;
         for (std::size_t i = line.firstCharacter; i < end; ++i) {
             const Character& c = characters_[i];
+            x += c.kerning;
             float quadTop = c.kind == Kind::Quad ? base + c.quadHeight : line.top;
             float right = c.kind == Kind::Tag || c.kind == Kind::Newline ? x : x + c.advance;
             if (c.kind == Kind::Tag || c.kind == Kind::Newline) quadTop = base;

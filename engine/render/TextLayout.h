@@ -10,10 +10,12 @@
 namespace engine {
 
 // Lays a text out into four vertices per character in text order (top left, top right, bottom
-// right, bottom left), mark-up characters included: tag characters give empty quads at the pen,
-// a <quad .../> tag its placeholder at its first character. Rich tags: <color=#RRGGBB[AA]> or a
-// colour name, </color>, <quad name=.. size=.. width=.. height=.. />, <b>, <i>, <size=n> and
-// their closing tags (drawn plain). Characters of lines cut off by the height give no vertices.
+// right, bottom left), each as wide as the character's advance in the font and moved by the
+// font's kerning against the character before it on its line, mark-up characters included: tag
+// characters give empty quads at the pen, a <quad .../> tag its placeholder at its first character.
+// Rich tags: <color=#RRGGBB[AA]> or a colour name, </color>, <quad name=.. size=.. width=..
+// height=.. />, <b>, <i>, <size=n> and their closing tags (drawn plain). Characters of lines cut
+// off by the height give no vertices.
 class TextLayout {
   public:
     struct Line {
@@ -46,11 +48,17 @@ class TextLayout {
         char32_t code;
         Kind kind;
         float advance;
+        // Moves the pen before this character.
+        float kerning;
         float quadHeight;
         Color color;
     };
 
     void parse(std::string_view text, const TextGenerationSettings& settings);
+    // Kerning between neighbouring characters; mark-up tags between them do not part them.
+    void kern(const Font& font, float fontSize);
+    // The first character shown at `from` starts a line and loses its kerning.
+    void dropKerningAt(std::size_t from);
     // Length of a tag starting at `at` (0 when the '<' starts none); applies its effect.
     std::size_t readTag(std::size_t at, std::vector<Color>& colors, float fontSize);
     void breakLines(const TextGenerationSettings& settings);

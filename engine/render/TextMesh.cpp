@@ -23,6 +23,7 @@ bool TextMesh::record(std::size_t index, DrawCommand& out) const {
     applyMaterial(index, out);
     out.kind = DrawKind::Text;
     out.fontSize = static_cast<float>(fontSize);
+    out.font = font;
     float scale = characterSize / 10;
     for (std::size_t i = 0; i + 3 < layout.vertices().size(); i += 4) {
         Vector3 corners[4];

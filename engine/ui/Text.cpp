@@ -54,6 +54,7 @@ bool Text::record(DrawCommand& out) {
     if (!Graphic::record(out)) return false;
     out.kind = DrawKind::Text;
     out.fontSize = look_.fontSize;
+    out.font = look_.font;
     out.glyphs = layout_.glyphs();
     // Quads a subclass added beyond the laid-out characters (underlines) are filled.
     out.glyphs.resize(out.positions.size() / 4, DrawCommand::kSolidQuad);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/Font.h"
 #include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderRecorder.h"
@@ -72,6 +73,29 @@ void BM_LabelsLayoutAndMesh(benchmark::State& state) {
     MainLoop::reset();
 }
 BENCHMARK(BM_LabelsLayoutAndMesh)->Unit(benchmark::kMicrosecond);
+
+// What layout pays per character once the font's metrics are cached: the advance and the kerning
+// against the character before, over texts of 64 (Latin), 1,024 and 16,384 (CJK) distinct
+// characters.
+void BM_FontAdvanceAndKerning(benchmark::State& state) {
+    const auto distinct = static_cast<char32_t>(state.range(0));
+    const char32_t first = distinct <= 64 ? U' ' : U'\u4e00';
+    std::u32string text;
+    for (char32_t i = 0; i < distinct; ++i) text.push_back(first + i);
+    const Font font("built-in", Font::builtIn()->file());
+    auto measure = [&] {
+        float width = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            width += font.advance(text[i], 16);
+            if (i > 0) width += font.kerning(text[i - 1], text[i], 16);
+        }
+        return width;
+    };
+    measure();
+    for (auto _ : state) benchmark::DoNotOptimize(measure());
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_FontAdvanceAndKerning)->Arg(64)->Arg(1024)->Arg(16384);
 
 // Recording a frame of 2,000 sprites.
 void BM_RecordSprites(benchmark::State& state) {

@@ -3,12 +3,17 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "engine/codec/Utf8.h"
 #include "engine/render/SdlBackend.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
+#include "support/FontMetrics.h"
 #include "support/UiFixture.h"
 
 using namespace engine;
@@ -18,6 +23,75 @@ namespace {
 Color32 at(const Texture& image, int x, int yFromBottom) {
     return image.getPixel(x, image.height() - 1 - yFromBottom);
 }
+
+// The columns a character's glyph colours: [left, right), both -1 when it draws nothing.
+struct Ink {
+    int left = -1;
+    int right = -1;
+};
+
+Ink inkOf(const Texture& image) {
+    Ink ink;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            Color32 p = image.getPixel(x, y);
+            if (p.r == 0 && p.g == 0 && p.b == 0) continue;
+            if (ink.left < 0) ink.left = x;
+            ink.right = x + 1;
+            break;
+        }
+    }
+    return ink;
+}
+
+class TextScreenshotTest : public UiTest {
+  protected:
+    // Draws a one-line text from the left edge of an offscreen frame once per character, with
+    // only that character visible, and returns the ink of each.
+    std::vector<Ink> inkPerCharacter(const std::string& fontFile, int size,
+                                     const std::u32string& text) {
+        constexpr int width = 640, height = 100;
+        Application::setScreenSize(width, height);
+        auto backend = SdlBackend::offscreen(width, height);
+        EXPECT_TRUE(backend);
+        if (!backend) return {};
+        RenderSystem::setBackend(backend);
+        auto* label = add<Text>("Label", {0, 0, width, height});
+        label->setFont(std::make_shared<const Font>("test font", fontFile));
+        label->setFontSize(size);
+        label->setAlignment(TextAnchor::UpperLeft);
+        canvas->placeRoot();
+        std::vector<Ink> inks;
+        for (std::size_t shown = 0; shown < text.size(); ++shown) {
+            std::string rich;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                rich += i == shown ? "<color=#FFFFFFFF>" : "<color=#00000000>";
+                Utf8::append(rich, text[i]);
+                rich += "</color>";
+            }
+            label->setText(rich);
+            frame();
+            inks.push_back(inkOf(*backend->readPixels()));
+        }
+        RenderSystem::setBackend(nullptr);
+        GameObject::destroyImmediate(label->gameObject());
+        return inks;
+    }
+};
+
+struct TextCase {
+    const char* name;
+    std::string fontFile;
+    int size;
+    std::u32string text;
+};
+
+// The sample's banner in the built-in font, and kerned pairs in a Latin one.
+const TextCase proportionalTexts[] = {
+    {"banner", Font::builtIn()->file(), 40, U"Sample edition"},
+    {"small banner", Font::builtIn()->file(), 20, U"Sample edition"},
+    {"kerned", FontMetrics::kDejaVuSans, 20, U"AVATAR Toys"},
+};
 
 }  // namespace
 
@@ -50,7 +124,7 @@ TEST_F(UiTest, OffscreenFrameShowsBackgroundSpriteAndTextAndSavesAsPng) {
     // The sprite: 20x20 pixels around (50, 50).
     EXPECT_EQ(at(*image, 50, 50), (Color32{255, 0, 0, 255}));
     EXPECT_EQ(at(*image, 65, 50), background);
-    // The glyph lies in the left half of its 60x60 cell around (150, 50), drawn yellow.
+    // The glyph is drawn yellow from the left edge of its 60x60 cell around (150, 50).
     int yellow = 0;
     for (int y = 20; y < 80; ++y) {
         for (int x = 120; x < 150; ++x) {
@@ -135,5 +209,70 @@ TEST_F(UiTest, WindowOnTheDummyDriverFeedsItsEventsToInput) {
     SDL_PushEvent(&quit);
     frame();
     EXPECT_TRUE(Application::isQuitRequested());
+    RenderSystem::setBackend(nullptr);
+}
+
+TEST_F(TextScreenshotTest, GlyphsOfAProportionalTextSitWhereTheFontsAdvancesAndKerningPutThem) {
+    for (const auto& c : proportionalTexts) {
+        const FontMetrics font(c.fontFile, c.size);
+        const std::vector<float> pen = font.pens(c.text);
+        const std::vector<Ink> inks = inkPerCharacter(c.fontFile, c.size, c.text);
+        ASSERT_EQ(inks.size(), c.text.size()) << c.name;
+        for (std::size_t i = 0; i < c.text.size(); ++i) {
+            if (c.text[i] == U' ') continue;
+            const std::string at = std::string(c.name) + " character " + std::to_string(i);
+            // Antialiasing may leave an edge column too faint to show.
+            EXPECT_NEAR(static_cast<float>(inks[i].left), pen[i] + font.inkLeft(c.text[i]), 1)
+                << at;
+            EXPECT_NEAR(static_cast<float>(inks[i].right), pen[i] + font.inkRight(c.text[i]), 1)
+                << at;
+        }
+    }
+}
+
+TEST_F(TextScreenshotTest, GlyphBoxesOfAProportionalTextDoNotOverlap) {
+    // The built-in font's glyphs stay within their advances, so neighbours never share a column.
+    for (const auto& c : proportionalTexts) {
+        if (c.fontFile != Font::builtIn()->file()) continue;
+        std::vector<Ink> inks = inkPerCharacter(c.fontFile, c.size, c.text);
+        std::erase_if(inks, [](const Ink& ink) { return ink.left < 0; });
+        ASSERT_EQ(inks.size(), c.text.size() - 1) << c.name << ": every letter drawn";
+        for (std::size_t i = 1; i < inks.size(); ++i) {
+            EXPECT_LE(inks[i - 1].right, inks[i].left) << c.name << " letter " << i;
+        }
+    }
+}
+
+TEST_F(UiTest, TextIsLaidOutTheSameWithAndWithoutAWindow) {
+    // Each label measures with a font of its own, first used before or after the window opens.
+    auto* before = add<Text>("Before", {0, 100, 400, 60});
+    auto* after = add<Text>("After", {0, -100, 400, 60});
+    for (Text* label : {before, after}) {
+        label->setFontSize(20);
+        label->setText("Sample edition \u4e2d\u6587 AV To");
+    }
+    canvas->placeRoot();
+    const auto font = [] {
+        return std::make_shared<const Font>("built-in", Font::builtIn()->file());
+    };
+    before->setFont(font());
+    frame();
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto backend = SdlBackend::window("test", 800, 600);
+    ASSERT_TRUE(backend);
+    RenderSystem::setBackend(backend);
+    after->setFont(font());
+    frame();
+    const DrawCommand* texts[2] = {};
+    for (const DrawCommand& command : drawn().passes.at(0).commands) {
+        if (command.object == "Before") texts[0] = &command;
+        if (command.object == "After") texts[1] = &command;
+    }
+    ASSERT_TRUE(texts[0] && texts[1]);
+    ASSERT_EQ(texts[0]->positions.size(), texts[1]->positions.size());
+    for (std::size_t i = 0; i < texts[0]->positions.size(); ++i) {
+        EXPECT_EQ(texts[0]->positions[i].x, texts[1]->positions[i].x) << i;
+        EXPECT_EQ(texts[0]->positions[i].y - 200, texts[1]->positions[i].y) << i;
+    }
     RenderSystem::setBackend(nullptr);
 }

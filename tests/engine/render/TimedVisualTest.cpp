@@ -2,6 +2,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ParticleSystemRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "support/FontMetrics.h"
 #include "support/RenderFixture.h"
 
 using namespace engine;
@@ -78,10 +79,11 @@ TEST_F(RenderTest, TextMeshAnchorsItsTextAtTheObject) {
     text->fontSize = 20;
     text->characterSize = 0.5f;  // 20 points are one unit
     text->color = {1, 0, 0, 1};
+    const float width = FontMetrics(Font::builtIn()->file(), 20).width(U"ab") / 20;
     const std::pair<TextAnchor, Vector3> cases[] = {
         {TextAnchor::UpperLeft, {0, 0, 0}},
-        {TextAnchor::MiddleCenter, {-0.5f, 0.5f, 0}},
-        {TextAnchor::LowerRight, {-1, 1, 0}},
+        {TextAnchor::MiddleCenter, {-width / 2, 0.5f, 0}},
+        {TextAnchor::LowerRight, {-width, 1, 0}},
     };
     for (const auto& [anchor, topLeft] : cases) {
         text->anchor = anchor;

@@ -4,6 +4,7 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
+#include "support/FontMetrics.h"
 #include "support/UiFixture.h"
 
 using namespace engine;
@@ -169,12 +170,14 @@ Box boxOf(const std::vector<UIVertex>& v, std::size_t character) {
 }  // namespace
 
 TEST_F(UiTest, TextGivesFourVerticesPerCharacterIncludingTagsAcrossAWrap) {
-    // Fixed advance: 10 for narrow characters at size 20, 20 for wide ones; 70 wide wraps after
-    // "ab cd ".
+    // One unit short of "ab cd ef": the line breaks after "ab cd ".
+    const FontMetrics font(Font::builtIn()->file(), 20);
+    const std::vector<float> pen = font.pens(U"ab cd ef");
+    const float ef = font.width(U"ef");
     const std::string text = "ab <color=#FF0000>cd ef</color>";
     TextLayout layout;
     TextGenerationSettings settings;
-    settings.generationExtents = {70, 100};
+    settings.generationExtents = {pen.back() - 1, 100};
     settings.pivot = {0, 1};
     settings.fontSize = 20;
     layout.populate(text, settings);
@@ -187,12 +190,15 @@ TEST_F(UiTest, TextGivesFourVerticesPerCharacterIncludingTagsAcrossAWrap) {
         Color color;
     };
     const Color red{1, 0, 0, 1}, white = Color::white();
+    const float afterSpace = pen[2] + font.advance(U' ');
     const Expect expected[] = {
-        {0, {0, 0, 10, -20}, white},    {2, {20, 0, 30, -20}, white},
-        {3, {30, -20, 30, -20}, white},  // the tag's '<': an empty quad at the pen
-        {18, {30, 0, 40, -20}, red},     // 'c'
-        {21, {0, -20, 10, -40}, red},    // 'e' wrapped to the second line
-        {30, {20, -40, 20, -40}, red},   // the closing tag's '>'
+        {0, {0, 0, font.advance(U'a'), -20}, white},
+        {2, {pen[2], 0, afterSpace, -20}, white},
+        // The tag's '<': an empty quad at the pen.
+        {3, {afterSpace, -20, afterSpace, -20}, white},
+        {18, {pen[3], 0, pen[3] + font.advance(U'c'), -20}, red},  // 'c'
+        {21, {0, -20, font.advance(U'e'), -40}, red},              // 'e' wrapped to line two
+        {30, {ef, -40, ef, -40}, red},                             // the closing tag's '>'
     };
     for (const auto& e : expected) {
         Box b = boxOf(v, e.character);
@@ -203,13 +209,15 @@ TEST_F(UiTest, TextGivesFourVerticesPerCharacterIncludingTagsAcrossAWrap) {
         EXPECT_EQ(v[e.character * 4].color, e.color) << e.character;
     }
     // Order within a quad: top left, top right, bottom right, bottom left.
-    EXPECT_EQ(v[1].position.x, 10);
+    EXPECT_EQ(v[1].position.x, font.advance(U'a'));
     EXPECT_EQ(v[3].position.y, -20);
     EXPECT_EQ(layout.glyphs()[0], U'a');
     EXPECT_EQ(layout.glyphs()[3], 0);
 }
 
 TEST_F(UiTest, TextPlaceholdersTruncationAlignmentAndMeasures) {
+    const FontMetrics font(Font::builtIn()->file(), 20);
+    const float a = font.advance(U'a');
     TextGenerationSettings settings;
     settings.fontSize = 20;
     settings.pivot = {0, 0};
@@ -217,11 +225,11 @@ TEST_F(UiTest, TextPlaceholdersTruncationAlignmentAndMeasures) {
     // A picture tag reserves size x width / height at its first character.
     layout.populate("a<quad name=smile size=20 width=1 height=2 />b", settings);
     const auto& v = layout.vertices();
-    EXPECT_EQ(v[4].position.x, 10);
-    EXPECT_EQ(v[5].position.x, 20);
+    EXPECT_EQ(v[4].position.x, a);
+    EXPECT_EQ(v[5].position.x, a + 10);
     EXPECT_EQ(v[4 * 1 + 3].position.y, -20);
     EXPECT_EQ(v[4 * 1].position.y, 0);
-    EXPECT_EQ(boxOf(v, 44).left, 20);  // 'b' after the placeholder
+    EXPECT_EQ(boxOf(v, 44).left, a + 10);  // 'b' after the placeholder
     // Only whole lines that fit the height get vertices.
     settings.generationExtents = {100, 45};
     layout.populate("one\ntwo\nthree", settings);
@@ -233,22 +241,67 @@ TEST_F(UiTest, TextPlaceholdersTruncationAlignmentAndMeasures) {
     // Alignment moves lines within the rectangle.
     settings.alignment = TextAnchor::LowerRight;
     layout.populate("ab", settings);
-    EXPECT_EQ(boxOf(layout.vertices(), 0).left, 80);
+    EXPECT_EQ(boxOf(layout.vertices(), 0).left, 100 - font.width(U"ab"));
     EXPECT_EQ(boxOf(layout.vertices(), 0).bottom, 0);
     settings.alignment = TextAnchor::MiddleCenter;
     layout.populate("ab\u4e2d", settings);
-    EXPECT_EQ(boxOf(layout.vertices(), 0).left, 30);
-    EXPECT_EQ(boxOf(layout.vertices(), 2).right, 70);
+    const float mixed = font.width(U"ab\u4e2d");
+    EXPECT_EQ(boxOf(layout.vertices(), 0).left, 50 - mixed / 2);
+    EXPECT_EQ(boxOf(layout.vertices(), 2).right, 50 + mixed / 2);
     // Unknown tags and a lone '<' are plain text.
     settings.alignment = TextAnchor::UpperLeft;
     layout.populate("<x>a<", settings);
-    EXPECT_EQ(layout.width(), 50);
+    EXPECT_EQ(layout.width(), font.width(U"<x>a<"));
 
-    auto* label = add<Text>("Label", {0, 0, 60, 20});
+    // As wide as "abcde": the text wraps into two lines.
+    auto* label = add<Text>("Label", {0, 0, font.pens(U"abcdefgh")[5], 20});
     label->setFontSize(20);
     label->setText("<color=red>abcdefgh</color>");
-    EXPECT_EQ(label->preferredWidth(), 80);
+    EXPECT_EQ(label->preferredWidth(), font.width(U"abcdefgh"));
     EXPECT_EQ(label->preferredHeight(), 40);
+}
+
+TEST_F(UiTest, TextKernsNeighboursOnALineAcrossTagsButNotAcrossLines) {
+    const FontMetrics font(FontMetrics::kDejaVuSans, 20);
+    const float t = font.advance(U'T'), o = font.advance(U'o'),
+                kerned = t + font.kerning(U'T', U'o');
+    ASSERT_LT(kerned, t);  // the pair the cases lean on
+    TextGenerationSettings settings;
+    settings.font = std::make_shared<const Font>("DejaVu Sans", FontMetrics::kDejaVuSans);
+    settings.fontSize = 20;
+    settings.pivot = {0, 1};
+    TextLayout layout;
+    // Every character of a plain line sits at the font's pen.
+    const std::u32string plain = U"WAVE To AVATAR";
+    const std::vector<float> pen = font.pens(plain);
+    layout.populate("WAVE To AVATAR", settings);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(boxOf(layout.vertices(), i).left, pen[i]) << i;
+        EXPECT_EQ(boxOf(layout.vertices(), i).right, pen[i] + font.advance(plain[i])) << i;
+    }
+    EXPECT_EQ(layout.width(), pen.back());
+    struct Case {
+        const char* name;
+        std::string text;
+        float wrapWidth;  // 0: no wrapping
+        std::size_t o;    // the 'o'
+        float left, top, width;
+    };
+    const Case cases[] = {
+        {"a kerned pair", "To", 0, 1, kerned, 0, kerned + o},
+        {"a colour tag between", "T<color=red>o</color>", 0, 12, kerned, 0, kerned + o},
+        {"a placeholder between", "T<quad size=20 width=1 height=1 />o", 0, 34, t + 20, 0,
+         t + 20 + o},
+        {"a line break between", "T\no", 0, 2, 0, -20, std::max(t, o)},
+        {"a wrap between", "To", t + 1, 1, 0, -20, std::max(t, o)},
+    };
+    for (const auto& c : cases) {
+        settings.generationExtents = {c.wrapWidth, 0};
+        layout.populate(c.text, settings);
+        EXPECT_EQ(boxOf(layout.vertices(), c.o).left, c.left) << c.name;
+        EXPECT_EQ(boxOf(layout.vertices(), c.o).top, c.top) << c.name;
+        EXPECT_EQ(layout.width(), c.width) << c.name;
+    }
 }
 
 TEST_F(UiTest, ColourTagsAcceptNamesAndHexAndRefuseTheRest) {
