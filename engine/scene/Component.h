@@ -18,6 +18,7 @@
 namespace engine {
 
 class ComponentFields;
+class CopyMap;
 class GameObject;
 class Transform;
 
@@ -43,6 +44,9 @@ class Component : public Object {
 
     // Field values from scene or template data; references resolve to objects of the same data.
     virtual void readFields(const ComponentFields& fields);
+    // A fresh copy made by GameObject::instantiate points its references into the copied
+    // hierarchy (a button's target graphic, a scroll view's content); others stay as they were.
+    virtual void remapReferences(const CopyMap& copies) { (void)copies; }
 
     // Operations callable by name: messages, delayed and repeated calls.
     void registerOperation(std::string name, OperationHandler handler);

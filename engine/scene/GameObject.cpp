@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/CopyMap.h"
 #include "engine/scene/NameIndex.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -46,7 +47,11 @@ GameObject* GameObject::instantiate(const GameObject& original, Transform* paren
         return nullptr;
     }
     auto copy = std::make_shared<GameObject>(Token{}, original.name_ + "(Clone)");
-    original.cloneInto(*copy);
+    CopyMap copies;
+    std::vector<Component*> copied;
+    original.cloneInto(*copy, copies, copied);
+    // Once the whole hierarchy exists, so that references to later siblings find their copies.
+    for (Component* component : copied) component->remapReferences(copies);
     // Placed as a root first so that setParent can keep or drop the world placement.
     Scene* scene = original.scene();
     (scene ? *scene : SceneManager::activeScene()).adopt(copy);
@@ -65,7 +70,10 @@ GameObject* GameObject::instantiate(const GameObject& original, Transform* paren
     return copy.get();
 }
 
-void GameObject::cloneInto(GameObject& copy) const {
+void GameObject::cloneInto(GameObject& copy, CopyMap& copies,
+                           std::vector<Component*>& copied) const {
+    copies.add(*this, copy);
+    copies.add(*transform_, *copy.transform_);
     copy.tag_ = tag_;
     copy.layer_ = layer_;
     copy.activeSelf_ = activeSelf_;
@@ -80,12 +88,14 @@ void GameObject::cloneInto(GameObject& copy) const {
                          " cannot be copied and is left out of the copy");
             continue;
         }
-        copy.attach(std::move(duplicate), component->copier_);
+        Component* attached = copy.attach(std::move(duplicate), component->copier_);
+        copies.add(*component, *attached);
+        copied.push_back(attached);
     }
     for (const auto& child : transform_->children_) {
         if (child->isDestroying()) continue;
         auto childCopy = std::make_shared<GameObject>(Token{}, child->name_);
-        child->cloneInto(*childCopy);
+        child->cloneInto(*childCopy, copies, copied);
         childCopy->transform_->parent_ = copy.transform_;
         copy.transform_->children_.add(std::move(childCopy));
     }

@@ -13,6 +13,7 @@
 namespace engine {
 
 class Component;
+class CopyMap;
 class Scene;
 class Transform;
 using ComponentCopier = std::shared_ptr<Component> (*)(const Component&);
@@ -88,7 +89,7 @@ class GameObject : public Object {
     void refreshActive();
     void teardown() override;
     void markDestroying() override;
-    void cloneInto(GameObject& copy) const;
+    void cloneInto(GameObject& copy, CopyMap& copies, std::vector<Component*>& copied) const;
 
     // The hierarchy, for the templates above (Transform is incomplete where they are defined).
     std::size_t childObjectCount() const;

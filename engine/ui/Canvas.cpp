@@ -2,6 +2,7 @@
 
 #include "engine/render/EnumField.h"
 #include "engine/scene/ComponentFields.h"
+#include "engine/scene/CopyMap.h"
 
 #include <algorithm>
 
@@ -122,6 +123,10 @@ void Canvas::readFields(const ComponentFields& fields) {
     fields.read("overrideSorting", overrideSorting_);
     fields.read("sortingOrder", sortingOrder_);
     if (auto camera = fields.component<Camera>("worldCamera")) worldCamera_ = camera;
+}
+
+void Canvas::remapReferences(const CopyMap& copies) {
+    copies.remap(worldCamera_);
 }
 
 }  // namespace engine

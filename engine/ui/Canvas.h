@@ -18,6 +18,7 @@ enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 class Canvas : public Component {
   public:
     void readFields(const ComponentFields& fields) override;
+    void remapReferences(const CopyMap& copies) override;
     RenderMode renderMode() const { return renderMode_; }
     void setRenderMode(RenderMode mode) { renderMode_ = mode; }
     Camera* worldCamera() const { return worldCamera_.get(); }

@@ -5,6 +5,7 @@
 #include "engine/platform/Input.h"
 #include "engine/render/ActiveList.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/CopyMap.h"
 #include "engine/scene/Transform.h"
 #include "engine/time/Time.h"
 #include "engine/ui/ExecuteEvents.h"
@@ -237,6 +238,10 @@ void EventSystem::processSelection() {
     if (Input::getKeyDown("Escape")) {
         ExecuteEvents::execute(selected_.get(), selectionData_, EventType::Cancel);
     }
+}
+
+void EventSystem::remapReferences(const CopyMap& copies) {
+    copies.remap(selected_);
 }
 
 }  // namespace engine

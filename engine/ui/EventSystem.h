@@ -31,6 +31,8 @@ class EventSystem : public Component {
     // One step of input processing (the component's Update).
     void process();
 
+    void remapReferences(const CopyMap& copies) override;
+
   protected:
     void OnEnable() override;
     void OnDisable() override;

@@ -2,6 +2,7 @@
 
 #include "engine/render/EnumField.h"
 #include "engine/scene/ComponentFields.h"
+#include "engine/scene/CopyMap.h"
 
 #include <algorithm>
 
@@ -142,6 +143,11 @@ void InputField::readFields(const ComponentFields& fields) {
     if (fields.read("characterLimit", limit)) characterLimit_ = std::max(0, limit);
     std::string text;
     if (fields.read("text", text)) setTextWithoutNotify(std::move(text));
+}
+
+void InputField::remapReferences(const CopyMap& copies) {
+    Selectable::remapReferences(copies);
+    copies.remap(textComponent_);
 }
 
 }  // namespace engine

@@ -16,6 +16,7 @@ namespace engine {
 class InputField : public Selectable {
   public:
     void readFields(const ComponentFields& fields) override;
+    void remapReferences(const CopyMap& copies) override;
     const std::string& text() const { return text_; }
     void setText(std::string text);
     void setTextWithoutNotify(std::string text);

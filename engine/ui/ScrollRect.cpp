@@ -3,6 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/EnumField.h"
 #include "engine/scene/ComponentFields.h"
+#include "engine/scene/CopyMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,6 +155,11 @@ void ScrollRect::readFields(const ComponentFields& fields) {
     fields.read("vertical", vertical_);
     readEnumField(fields, "movementType", movement_, 2);
     fields.read("scrollSensitivity", sensitivity_);
+}
+
+void ScrollRect::remapReferences(const CopyMap& copies) {
+    copies.remap(content_);
+    copies.remap(viewport_);
 }
 
 }  // namespace engine

@@ -15,6 +15,7 @@ enum class MovementType { Unrestricted, Clamped };
 class ScrollRect : public Component, public EventHandler {
   public:
     void readFields(const ComponentFields& fields) override;
+    void remapReferences(const CopyMap& copies) override;
     RectTransform* content() const { return content_.get(); }
     void setContent(RectTransform* content) { content_ = content; }
     // The object's own rectangle unless set.

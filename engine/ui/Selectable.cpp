@@ -2,6 +2,7 @@
 
 #include "engine/render/EnumField.h"
 #include "engine/scene/ComponentFields.h"
+#include "engine/scene/CopyMap.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/EventSystem.h"
@@ -140,6 +141,10 @@ void Selectable::doStateTransition(SelectionState state, bool instant) {
 void Selectable::readFields(const ComponentFields& fields) {
     fields.read("interactable", interactable_);
     if (auto graphic = fields.component<Graphic>("targetGraphic")) targetGraphic_ = graphic;
+}
+
+void Selectable::remapReferences(const CopyMap& copies) {
+    copies.remap(targetGraphic_);
 }
 
 }  // namespace engine

@@ -26,6 +26,7 @@ enum class Transition { None, ColorTint };
 class Selectable : public Component, public EventHandler {
   public:
     void readFields(const ComponentFields& fields) override;
+    void remapReferences(const CopyMap& copies) override;
     bool interactable() const { return interactable_; }
     void setInteractable(bool interactable);
     // Interactable and running.

@@ -3,6 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/EnumField.h"
 #include "engine/scene/ComponentFields.h"
+#include "engine/scene/CopyMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +110,12 @@ void Slider::readFields(const ComponentFields& fields) {
     float value = value_;
     if (fields.read("value", value)) setValueWithoutNotify(value);
     updateVisuals();
+}
+
+void Slider::remapReferences(const CopyMap& copies) {
+    Selectable::remapReferences(copies);
+    copies.remap(fill_);
+    copies.remap(handle_);
 }
 
 }  // namespace engine

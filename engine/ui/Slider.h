@@ -12,6 +12,7 @@ namespace engine {
 class Slider : public Selectable {
   public:
     void readFields(const ComponentFields& fields) override;
+    void remapReferences(const CopyMap& copies) override;
     float minValue() const { return min_; }
     void setMinValue(float value);
     float maxValue() const { return max_; }

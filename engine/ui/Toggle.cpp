@@ -2,6 +2,7 @@
 
 #include "engine/render/EnumField.h"
 #include "engine/scene/ComponentFields.h"
+#include "engine/scene/CopyMap.h"
 
 #include "engine/ui/ToggleGroup.h"
 
@@ -59,6 +60,12 @@ void Toggle::readFields(const ComponentFields& fields) {
     if (auto graphic = fields.component<Graphic>("graphic")) graphic_ = graphic;
     if (auto group = fields.component<ToggleGroup>("group")) setGroup(group.get());
     showGraphic();
+}
+
+void Toggle::remapReferences(const CopyMap& copies) {
+    Selectable::remapReferences(copies);
+    copies.remap(graphic_);
+    copies.remap(group_);
 }
 
 }  // namespace engine

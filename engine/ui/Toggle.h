@@ -13,6 +13,7 @@ class ToggleGroup;
 class Toggle : public Selectable {
   public:
     void readFields(const ComponentFields& fields) override;
+    void remapReferences(const CopyMap& copies) override;
     bool isOn() const { return isOn_; }
     void setIsOn(bool on) { set(on, true); }
     void setIsOnWithoutNotify(bool on) { set(on, false); }

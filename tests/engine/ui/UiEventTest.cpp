@@ -546,6 +546,33 @@ TEST_F(UiEventTest, AFailingHandlerIsLoggedWithItsTracebackAndTheOthersStillRun)
     EXPECT_TRUE(logged("event listener failed: listener broke"));
 }
 
+TEST_F(UiEventTest, InstantiatedCopiesPointTheirReferencesInsideTheCopy) {
+    auto* dialog = add<GameObject>("Dialog", {0, 0, 300, 200});
+    auto* okImage = add<Image>("Ok", {0, -50, 80, 30}, dialog);
+    auto* ok = okImage->gameObject()->addComponent<Button>();
+    ok->setTargetGraphic(okImage);
+    auto* outsideImage = add<Image>("Outside", {200, 0, 20, 20});
+    auto* check =
+        add<Image>("Check", {0, 50, 20, 20}, dialog)->gameObject()->addComponent<Toggle>();
+    check->setTargetGraphic(outsideImage);
+    auto* group = GameObject::create("Group")->addComponent<ToggleGroup>();
+    check->setGroup(group);
+
+    GameObject* copy = GameObject::instantiate(*dialog, canvas->transform());
+    ASSERT_TRUE(copy);
+    GameObject* copiedOk = copy->transform()->find("Ok")->gameObject();
+    auto* copiedButton = copiedOk->getComponent<Button>();
+    ASSERT_TRUE(copiedButton);
+    EXPECT_EQ(copiedButton->targetGraphic(), copiedOk->getComponent<Image>());
+    EXPECT_NE(copiedButton->targetGraphic(), okImage);
+    auto* copiedCheck = copy->transform()->find("Check")->gameObject()->getComponent<Toggle>();
+    // References outside the copied hierarchy keep their target.
+    EXPECT_EQ(copiedCheck->targetGraphic(), outsideImage);
+    EXPECT_EQ(copiedCheck->group(), group);
+    // The original is untouched.
+    EXPECT_EQ(ok->targetGraphic(), okImage);
+}
+
 TEST_F(UiEventTest, TemplatesNameTheComponentsAndTheirFields) {
     RenderClasses::registerAll();
     UiClasses::registerAll();
