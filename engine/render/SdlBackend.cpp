@@ -1,7 +1,6 @@
 #include "engine/render/SdlBackend.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
+#include "engine/storage/AtomicFile.h"
 
 namespace engine {
 
@@ -257,11 +257,11 @@ std::shared_ptr<Texture> SdlBackend::readPixels() const {
 }
 
 bool SdlBackend::savePng(const std::filesystem::path& path) const {
-    if (IMG_SavePNG(surface_, path.string().c_str()) != 0) {
-        Log::error("screenshot " + path.string() + ": " + IMG_GetError());
-        return false;
-    }
-    return true;
+    Bytes png = readPixels()->encodeToPng();
+    std::string failure = png.empty() ? "cannot encode the frame" : "";
+    if (!png.empty() && AtomicFile::replace(path, png, failure)) return true;
+    Log::error("screenshot " + path.string() + ": " + failure);
+    return false;
 }
 
 void SdlBackend::pumpEvents() {

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -135,13 +136,29 @@ TEST_F(UiTest, OffscreenFrameShowsBackgroundSpriteAndTextAndSavesAsPng) {
     EXPECT_GT(yellow, 20);
     auto path = std::filesystem::temp_directory_path() / "render_offscreen_test.png";
     ASSERT_TRUE(backend->savePng(path));
+    // Read back by an independent decoder, the right way up.
     SDL_Surface* loaded = IMG_Load(path.string().c_str());
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->w, 200);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    ASSERT_TRUE(rgba);
+    int different = 0;
+    for (int y = 0; y < rgba->h; ++y) {
+        for (int x = 0; x < rgba->w; ++x) {
+            const auto* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+            if (Color32{p[0], p[1], p[2], p[3]} != image->getPixel(x, y)) ++different;
+        }
+    }
+    EXPECT_EQ(different, 0);
+    SDL_FreeSurface(rgba);
     SDL_FreeSurface(loaded);
     std::filesystem::remove(path);
-    EXPECT_FALSE(backend->savePng("/nonexistent-folder/x.png"));
-    EXPECT_TRUE(logged("screenshot /nonexistent-folder/x.png"));
+    // A folder that cannot be made: a plain file stands in its way.
+    auto blocker = std::filesystem::temp_directory_path() / "render_offscreen_blocker";
+    std::ofstream(blocker) << "x";
+    EXPECT_FALSE(backend->savePng(blocker / "x.png"));
+    EXPECT_TRUE(logged("screenshot " + (blocker / "x.png").string()));
+    std::filesystem::remove(blocker);
 }
 
 TEST_F(UiTest, OffscreenFrameFollowsChangedAndDestroyedTextures) {
