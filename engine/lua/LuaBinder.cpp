@@ -19,6 +19,7 @@ namespace {
 char callbackTag;
 char objectTag;
 char objectCacheKey;
+char instanceIndexKey;
 constexpr int kMaxDepth = 32;
 
 // A script function (with an optional self) as a native callable. Its identity is the pair of
@@ -172,14 +173,9 @@ int callMethods(lua_State* L, LuaBinder::MethodGroup& group, const Value& self, 
 int callInstanceMethod(lua_State* L) {
     auto& group = *upvalue<LuaBinder::MethodGroup>(L, 1);
     const Value* self = group.binder->objectAt(1);
-    // Objects of the method's own class carry the group's metatable: one pointer comparison.
-    if (self && lua_getmetatable(L, 1)) {
-        bool exact = lua_topointer(L, -1) == group.metatable;
-        lua_pop(L, 1);
-        if (exact) return callMethods(L, group, *self, 2);
-    }
     const TypeInfo* type = self ? self->asObject().type() : nullptr;
-    if (!type || !type->isA(group.type))
+    // Objects of the method's own class need no walk of the bases.
+    if (type != group.type && (!type || !type->isA(group.type)))
         throw ReflectionError(group.type->memberError(
             group.name,
             "needs an object of " + group.type->qualifiedName() + " (call it with ':')"));
@@ -206,20 +202,37 @@ const FieldInfo* fieldAt(lua_State* L, int key, int table) {
     return field;
 }
 
-// __index of objects: methods first (closures cached in a table), then fields and properties.
-int instanceIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    if (!lua_isnil(L, -1)) return 1;
-    lua_pop(L, 1);
-    const FieldInfo* field = fieldAt(L, 2, lua_upvalueindex(2));
+// __index of objects with fields or properties: a script function finds methods in their table
+// (a lookup the JIT compiles with the caller) and hands other names to the native field
+// reader. The tail call keeps the reader's errors pointing at the script that read the field.
+constexpr std::string_view kInstanceIndexScript = R"(
+local methods, readField = ...
+return function(self, key)
+    local method = methods[key]
+    if method ~= nil then return method end
+    return readField(self, key)
+end
+)";
+
+int instanceField(lua_State* L) {
+    const FieldInfo* field = fieldAt(L, 2, lua_upvalueindex(1));
     if (!field) return 0;
-    auto& bound = *upvalue<LuaBinder::BoundType>(L, 3);
+    auto& bound = *upvalue<LuaBinder::BoundType>(L, 2);
     const Value* self = bound.binder->objectAt(1);
     if (!self) throw ReflectionError(bound.type->memberError(field->name, "needs an object"));
     Value value = reflected(*bound.type, field->name, [&] { return field->get(*self); });
     bound.binder->push(value);
     return 1;
+}
+
+// Replaces the method and field tables on the top of the stack with the objects' __index.
+void pushInstanceIndex(lua_State* L, LuaBinder::BoundType& bound) {
+    lua_pushlightuserdata(L, &bound);
+    lua_pushcclosure(L, luaGuardedFunction<instanceField>, 2);
+    lua_pushlightuserdata(L, &instanceIndexKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_insert(L, -3);
+    lua_call(L, 2, 1);
 }
 
 void setField(const LuaBinder::BoundType& bound, const FieldInfo* field, const Value& self) {
@@ -378,6 +391,12 @@ LuaBinder::LuaBinder(std::shared_ptr<LuaStateCore> core, const TypeRegistry& reg
     lua_setmetatable(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
 
+    lua_pushlightuserdata(L, &instanceIndexKey);
+    if (luaL_loadbuffer(L, kInstanceIndexScript.data(), kInstanceIndexScript.size(), "=binder") !=
+        0)
+        throw std::runtime_error("binder index script: " + keyText(L, -1));
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
     lua_pushlightuserdata(L, &callbackTag);
     lua_newtable(L);
     lua_pushlightuserdata(L, this);
@@ -409,25 +428,20 @@ Value* LuaBinder::objectAt(int index) {
     return taggedAt<Value>(lua(), index, objectTag);
 }
 
-void LuaBinder::pushMethodTable(const TypeInfo& type, int instanceMetatable) {
+void LuaBinder::pushMethodTable(const TypeInfo& type, bool statics) {
     lua_State* L = lua();
-    bool statics = instanceMetatable == 0;
     lua_newtable(L);
     for (auto& [name, overloads] : type.allMethods()) {
         std::vector<const MethodInfo*> chosen;
         for (const MethodInfo* m : overloads)
             if (m->isStatic == statics) chosen.push_back(m);
         if (chosen.empty()) continue;
-        const void* metatable = statics ? nullptr : lua_topointer(L, instanceMetatable);
-        groups_.push_back(MethodGroup{this, &type, name, std::move(chosen), metatable});
+        groups_.push_back(MethodGroup{this, &type, name, std::move(chosen)});
         lua_pushlightuserdata(L, &groups_.back());
-        if (statics) {
-            lua_pushcclosure(L, luaGuardedFunction<callStaticMethod>, 1);
-        } else {
-            // The upvalue keeps the metatable, and so the address compared, alive.
-            lua_pushvalue(L, instanceMetatable);
-            lua_pushcclosure(L, luaGuardedFunction<callInstanceMethod>, 2);
-        }
+        lua_pushcclosure(
+            L,
+            statics ? luaGuardedFunction<callStaticMethod> : luaGuardedFunction<callInstanceMethod>,
+            1);
         rawSetField(L, -2, name);
     }
 }
@@ -451,7 +465,7 @@ void LuaBinder::pushInstanceMetatable(const TypeInfo& type) {
 
     BoundType& bound = record(type);
     lua_newtable(L);
-    pushMethodTable(type, lua_gettop(L));
+    pushMethodTable(type, false);
     pushFieldTable(type, false);
     lua_pushvalue(L, -1);
     lua_pushlightuserdata(L, &bound);
@@ -461,10 +475,9 @@ void LuaBinder::pushInstanceMetatable(const TypeInfo& type) {
     bool instanceFields =
         std::any_of(fields.begin(), fields.end(), [](const FieldInfo* f) { return !f->isStatic; });
     if (instanceFields) {
-        lua_pushlightuserdata(L, &bound);
-        lua_pushcclosure(L, luaGuardedFunction<instanceIndex>, 3);
+        pushInstanceIndex(L, bound);
     } else {
-        // Without fields or properties the method table serves lookups without a native call.
+        // Without fields or properties the method table serves lookups by itself.
         lua_pop(L, 1);
     }
     lua_setfield(L, -2, "__index");
@@ -508,7 +521,7 @@ void LuaBinder::bindClass(const TypeInfo& type) {
     pushInstanceMetatable(type);
     lua_pop(L, 1);
     pushTable(type);
-    pushMethodTable(type, 0);
+    pushMethodTable(type, true);
     lua_pushnil(L);
     while (lua_next(L, -2)) {
         lua_pushvalue(L, -2);

@@ -53,8 +53,6 @@ class LuaBinder {
         const TypeInfo* type;
         std::string name;
         std::vector<const MethodInfo*> overloads;
-        // Instance methods: the metatable of the class's own objects; null for statics.
-        const void* metatable;
     };
 
     lua_State* lua() const { return core_->lua; }
@@ -70,9 +68,7 @@ class LuaBinder {
     void pushInstanceMetatable(const TypeInfo& type);
     void pushNamespace(std::string_view ns);
     void bindClass(const TypeInfo& type);
-    // Static methods when instanceMetatable is 0, else the instance methods of objects with
-    // the metatable at that (absolute) stack index.
-    void pushMethodTable(const TypeInfo& type, int instanceMetatable);
+    void pushMethodTable(const TypeInfo& type, bool statics);
     void pushFieldTable(const TypeInfo& type, bool statics);
 
     std::shared_ptr<LuaStateCore> core_;

@@ -86,6 +86,21 @@ TEST_F(LuaBinderTest, DestroyedObjectsReadAsNull) {
     }
 }
 
+TEST_F(LuaBinderTest, FieldReadOfADestroyedObjectNamesTheScriptLine) {
+    auto hero = std::make_shared<luatest::Hero>("Ivo", 5);
+    call("keepHero", {handle(hero)});
+    EXPECT_EQ(call("readKeptName"), std::vector<Value>{"Ivo"});
+    hero.reset();
+    try {
+        call("readKeptName");
+        FAIL() << "a destroyed object has no fields to read";
+    } catch (const LuaScriptError& e) {
+        EXPECT_NE(e.message().find("errors.lua:"), std::string::npos) << e.message();
+        EXPECT_NE(e.message().find("Game.Hero.name: object is destroyed"), std::string::npos)
+            << e.message();
+    }
+}
+
 TEST_F(LuaBinderTest, ScriptsOwnObjectsTheyCreate) {
     fixture.state->doString("made = Game.Hero.New('Kept', 3)");
     fixture.state->collectGarbage();
