@@ -58,9 +58,9 @@ struct Tagged {
 
 template <typename T>
 T* taggedAt(lua_State* L, int index, const char& tag) {
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(Tagged<T>))
-        return nullptr;
+    // Only userdata have an address here; light ones have no length, so they fail the size.
     auto* block = static_cast<Tagged<T>*>(lua_touserdata(L, index));
+    if (!block || lua_objlen(L, index) != sizeof(Tagged<T>)) return nullptr;
     return block->tag == &tag ? &block->payload : nullptr;
 }
 
