@@ -83,17 +83,17 @@ void destroyTagged(lua_State* L, int index, const char& tag) {
 class ArgBuffer {
   public:
     // Fills the buffer with the script values from `first` on.
-    ArgBuffer(LuaBinder& binder, int first, std::size_t count) : count_(count) {
+    ArgBuffer(LuaBinder& binder, lua_State* L, int first, std::size_t count) : count_(count) {
         if (count > kSmall) {
             large_ = std::make_unique<Value[]>(count);
             for (std::size_t i = 0; i < count; ++i)
-                large_[i] = binder.toValue(first + static_cast<int>(i));
+                large_[i] = binder.toValue(L, first + static_cast<int>(i));
             return;
         }
         try {
             for (; constructed_ < count; ++constructed_)
                 new (&small()[constructed_])
-                    Value(binder.toValue(first + static_cast<int>(constructed_)));
+                    Value(binder.toValue(L, first + static_cast<int>(constructed_)));
         } catch (...) {
             destroy();
             throw;
@@ -128,6 +128,13 @@ T* upvalue(lua_State* L, int index) {
     return static_cast<T*>(lua_touserdata(L, lua_upvalueindex(index)));
 }
 
+// References live in the registry through the state's main stack: a value on a coroutine's stack
+// moves there first.
+LuaRef refTop(lua_State* L, const std::shared_ptr<LuaStateCore>& core) {
+    if (L != core->lua) lua_xmove(L, core->lua, 1);
+    return LuaRef(core);
+}
+
 std::string keyText(lua_State* L, int index) {
     std::size_t size = 0;
     const char* text = lua_tolstring(L, index, &size);
@@ -157,7 +164,7 @@ Value reflected(const TypeInfo& type, std::string_view member, F&& call) {
 
 int callMethods(lua_State* L, LuaBinder::MethodGroup& group, const Value& self, int first) {
     int count = lua_gettop(L) - first + 1;
-    ArgBuffer args(*group.binder, first, static_cast<std::size_t>(count < 0 ? 0 : count));
+    ArgBuffer args(*group.binder, L, first, static_cast<std::size_t>(count < 0 ? 0 : count));
     // A single overload checks its own arguments while converting them.
     const MethodInfo* chosen = group.overloads.size() == 1
                                    ? group.overloads[0]
@@ -166,13 +173,13 @@ int callMethods(lua_State* L, LuaBinder::MethodGroup& group, const Value& self, 
     Value result =
         reflected(*group.type, group.name, [&] { return chosen->invoke(self, args.view()); });
     if (chosen->result.kind == ParamKind::Void) return 0;
-    group.binder->push(result);
+    group.binder->push(L, result);
     return 1;
 }
 
 int callInstanceMethod(lua_State* L) {
     auto& group = *upvalue<LuaBinder::MethodGroup>(L, 1);
-    const Value* self = group.binder->objectAt(1);
+    const Value* self = group.binder->objectAt(L, 1);
     const TypeInfo* type = self ? self->asObject().type() : nullptr;
     // Objects of the method's own class need no walk of the bases.
     if (type != group.type && (!type || !type->isA(group.type)))
@@ -189,8 +196,8 @@ int callStaticMethod(lua_State* L) {
 int construct(lua_State* L) {
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
     int count = lua_gettop(L);
-    ArgBuffer args(*bound.binder, 1, static_cast<std::size_t>(count));
-    bound.binder->push(bound.type->construct(args.view()));
+    ArgBuffer args(*bound.binder, L, 1, static_cast<std::size_t>(count));
+    bound.binder->push(L, bound.type->construct(args.view()));
     return 1;
 }
 
@@ -218,10 +225,10 @@ int instanceField(lua_State* L) {
     const FieldInfo* field = fieldAt(L, 2, lua_upvalueindex(1));
     if (!field) return 0;
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 2);
-    const Value* self = bound.binder->objectAt(1);
+    const Value* self = bound.binder->objectAt(L, 1);
     if (!self) throw ReflectionError(bound.type->memberError(field->name, "needs an object"));
     Value value = reflected(*bound.type, field->name, [&] { return field->get(*self); });
-    bound.binder->push(value);
+    bound.binder->push(L, value);
     return 1;
 }
 
@@ -235,10 +242,11 @@ void pushInstanceIndex(lua_State* L, LuaBinder::BoundType& bound) {
     lua_call(L, 2, 1);
 }
 
-void setField(const LuaBinder::BoundType& bound, const FieldInfo* field, const Value& self) {
+void setField(lua_State* L, const LuaBinder::BoundType& bound, const FieldInfo* field,
+              const Value& self) {
     if (field->readOnly())
         throw ReflectionError(bound.type->memberError(field->name, "is read-only"));
-    Value value = bound.binder->toValue(3);
+    Value value = bound.binder->toValue(L, 3);
     reflected(*bound.type, field->name, [&] {
         field->set(self, value);
         return Value();
@@ -250,9 +258,9 @@ int instanceNewIndex(lua_State* L) {
     const FieldInfo* field = fieldAt(L, 2, lua_upvalueindex(1));
     if (!field)
         throw ReflectionError(bound.type->memberError(keyText(L, 2), "no such field or property"));
-    const Value* self = bound.binder->objectAt(1);
+    const Value* self = bound.binder->objectAt(L, 1);
     if (!self) throw ReflectionError(bound.type->memberError(field->name, "needs an object"));
-    setField(bound, field, *self);
+    setField(L, bound, field, *self);
     return 0;
 }
 
@@ -261,7 +269,7 @@ int staticIndex(lua_State* L) {
     if (!field) return 0;
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 2);
     Value value = reflected(*bound.type, field->name, [&] { return field->get(Value()); });
-    bound.binder->push(value);
+    bound.binder->push(L, value);
     return 1;
 }
 
@@ -273,7 +281,7 @@ int staticNewIndex(lua_State* L) {
         lua_rawset(L, 1);
         return 0;
     }
-    setField(*upvalue<LuaBinder::BoundType>(L, 2), field, Value());
+    setField(L, *upvalue<LuaBinder::BoundType>(L, 2), field, Value());
     return 0;
 }
 
@@ -284,7 +292,7 @@ int objectGc(lua_State* L) {
 
 int objectToString(lua_State* L) {
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
-    const Value* self = bound.binder->objectAt(1);
+    const Value* self = bound.binder->objectAt(L, 1);
     if (!self || self->isNull()) {
         lua_pushliteral(L, "null");
         return 1;
@@ -292,7 +300,7 @@ int objectToString(lua_State* L) {
     if (bound.toString) {
         Value text =
             reflected(*bound.type, "ToString", [&] { return bound.toString->invoke(*self, {}); });
-        bound.binder->push(text);
+        bound.binder->push(L, text);
         return 1;
     }
     char address[32];
@@ -304,8 +312,8 @@ int objectToString(lua_State* L) {
 
 int objectEq(lua_State* L) {
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
-    const Value* a = bound.binder->objectAt(1);
-    const Value* b = bound.binder->objectAt(2);
+    const Value* a = bound.binder->objectAt(L, 1);
+    const Value* b = bound.binder->objectAt(L, 2);
     lua_pushboolean(L, a && b && a->asObject() == b->asObject());
     return 1;
 }
@@ -320,8 +328,8 @@ int callbackCall(lua_State* L) {
     if (!box) throw ReflectionError("not a callback");
     auto* binder = upvalue<LuaBinder>(L, 1);
     int count = lua_gettop(L) - 1;
-    ArgBuffer args(*binder, 2, static_cast<std::size_t>(count));
-    binder->push(box->callable->call(args.view()));
+    ArgBuffer args(*binder, L, 2, static_cast<std::size_t>(count));
+    binder->push(L, box->callable->call(args.view()));
     return 1;
 }
 
@@ -338,13 +346,14 @@ int makeCallback(lua_State* L) {
     int self = function == 1 ? 2 : 1;
     const auto& core = bound.binder->core();
     lua_pushvalue(L, function);
-    LuaFunction script{LuaRef(core)};
+    LuaFunction script{refTop(L, core)};
     std::unique_ptr<LuaRef> selfRef;
     if (!lua_isnoneornil(L, self)) {
         lua_pushvalue(L, self);
-        selfRef = std::make_unique<LuaRef>(core);
+        selfRef = std::make_unique<LuaRef>(refTop(L, core));
     }
-    bound.binder->push(Value(std::make_shared<LuaCallable>(std::move(script), std::move(selfRef))));
+    bound.binder->push(L,
+                       Value(std::make_shared<LuaCallable>(std::move(script), std::move(selfRef))));
     return 1;
 }
 
@@ -373,8 +382,8 @@ void rawSetField(lua_State* L, int table, const std::string& name) {
 
 int loadLazy(lua_State* L) {
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
-    bound.binder->bind(*bound.type);
-    bound.binder->pushTable(*bound.type);
+    bound.binder->bind(L, *bound.type);
+    bound.binder->pushTable(L, *bound.type);
     return 1;
 }
 
@@ -424,12 +433,11 @@ bool LuaBinder::isBound(const TypeInfo& type) const {
     return bound_.count(&type) > 0;
 }
 
-Value* LuaBinder::objectAt(int index) {
-    return taggedAt<Value>(lua(), index, objectTag);
+Value* LuaBinder::objectAt(lua_State* L, int index) {
+    return taggedAt<Value>(L, index, objectTag);
 }
 
-void LuaBinder::pushMethodTable(const TypeInfo& type, bool statics) {
-    lua_State* L = lua();
+void LuaBinder::pushMethodTable(lua_State* L, const TypeInfo& type, bool statics) {
     lua_newtable(L);
     for (auto& [name, overloads] : type.allMethods()) {
         std::vector<const MethodInfo*> chosen;
@@ -446,8 +454,7 @@ void LuaBinder::pushMethodTable(const TypeInfo& type, bool statics) {
     }
 }
 
-void LuaBinder::pushFieldTable(const TypeInfo& type, bool statics) {
-    lua_State* L = lua();
+void LuaBinder::pushFieldTable(lua_State* L, const TypeInfo& type, bool statics) {
     lua_newtable(L);
     for (const FieldInfo* f : type.allFields()) {
         if (f->isStatic != statics) continue;
@@ -456,8 +463,7 @@ void LuaBinder::pushFieldTable(const TypeInfo& type, bool statics) {
     }
 }
 
-void LuaBinder::pushInstanceMetatable(const TypeInfo& type) {
-    lua_State* L = lua();
+void LuaBinder::pushInstanceMetatable(lua_State* L, const TypeInfo& type) {
     lua_pushlightuserdata(L, const_cast<TypeInfo*>(&type));
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) return;
@@ -465,8 +471,8 @@ void LuaBinder::pushInstanceMetatable(const TypeInfo& type) {
 
     BoundType& bound = record(type);
     lua_newtable(L);
-    pushMethodTable(type, false);
-    pushFieldTable(type, false);
+    pushMethodTable(L, type, false);
+    pushFieldTable(L, type, false);
     lua_pushvalue(L, -1);
     lua_pushlightuserdata(L, &bound);
     lua_pushcclosure(L, luaGuardedFunction<instanceNewIndex>, 2);
@@ -491,8 +497,7 @@ void LuaBinder::pushInstanceMetatable(const TypeInfo& type) {
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-void LuaBinder::pushNamespace(std::string_view ns) {
-    lua_State* L = lua();
+void LuaBinder::pushNamespace(lua_State* L, std::string_view ns) {
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     std::size_t start = 0;
     while (start <= ns.size() && !ns.empty()) {
@@ -515,13 +520,12 @@ void LuaBinder::pushNamespace(std::string_view ns) {
     }
 }
 
-void LuaBinder::bindClass(const TypeInfo& type) {
-    lua_State* L = lua();
+void LuaBinder::bindClass(lua_State* L, const TypeInfo& type) {
     BoundType& bound = record(type);
-    pushInstanceMetatable(type);
+    pushInstanceMetatable(L, type);
     lua_pop(L, 1);
-    pushTable(type);
-    pushMethodTable(type, true);
+    pushTable(L, type);
+    pushMethodTable(L, type, true);
     lua_pushnil(L);
     while (lua_next(L, -2)) {
         lua_pushvalue(L, -2);
@@ -531,7 +535,7 @@ void LuaBinder::bindClass(const TypeInfo& type) {
     lua_pop(L, 1);
     if (!type.constructors().empty()) setClosure(L, "New", luaGuardedFunction<construct>, &bound);
     lua_newtable(L);
-    pushFieldTable(type, true);
+    pushFieldTable(L, type, true);
     lua_pushvalue(L, -1);
     lua_pushlightuserdata(L, &bound);
     lua_pushcclosure(L, luaGuardedFunction<staticIndex>, 2);
@@ -543,9 +547,8 @@ void LuaBinder::bindClass(const TypeInfo& type) {
     lua_pop(L, 1);
 }
 
-void LuaBinder::pushTable(const TypeInfo& type) {
-    lua_State* L = lua();
-    pushNamespace(type.ns());
+void LuaBinder::pushTable(lua_State* L, const TypeInfo& type) {
+    pushNamespace(L, type.ns());
     rawGetField(L, -1, type.name());
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
@@ -557,22 +560,25 @@ void LuaBinder::pushTable(const TypeInfo& type) {
 }
 
 void LuaBinder::bind(const TypeInfo& type) {
+    bind(lua(), type);
+}
+
+void LuaBinder::bind(lua_State* L, const TypeInfo& type) {
     if (isBound(type)) return;
-    lua_State* L = lua();
     int top = lua_gettop(L);
     switch (type.kind()) {
         case TypeKind::Class:
-            bindClass(type);
+            bindClass(L, type);
             break;
         case TypeKind::Enum:
-            pushTable(type);
+            pushTable(L, type);
             for (const EnumValue& v : type.enumValues()) {
                 lua_pushnumber(L, static_cast<lua_Number>(v.value));
                 rawSetField(L, -2, v.name);
             }
             break;
         case TypeKind::Callback:
-            pushNamespace(type.ns());
+            pushNamespace(L, type.ns());
             setClosure(L, type.name(), luaGuardedFunction<makeCallback>, &record(type));
             break;
     }
@@ -600,8 +606,7 @@ void LuaBinder::addLazy(const std::string& requireName, const TypeInfo& type) {
     lua_pop(L, 2);
 }
 
-void LuaBinder::pushObject(const ObjectHandle& handle) {
-    lua_State* L = lua();
+void LuaBinder::pushObject(lua_State* L, const ObjectHandle& handle) {
     std::shared_ptr<void> object = handle.lock();
     if (!object || !handle.type()) {
         lua_pushnil(L);
@@ -611,7 +616,7 @@ void LuaBinder::pushObject(const ObjectHandle& handle) {
     lua_rawget(L, LUA_REGISTRYINDEX);
     lua_pushlightuserdata(L, object.get());
     lua_rawget(L, -2);
-    if (Value* cached = objectAt(-1); cached && cached->asObject() == handle) {
+    if (Value* cached = objectAt(L, -1); cached && cached->asObject() == handle) {
         // The script's copy takes over ownership when the native side hands it over.
         if (handle.isOwning() && !cached->asObject().isOwning()) *cached = Value(handle);
         lua_remove(L, -2);
@@ -619,7 +624,7 @@ void LuaBinder::pushObject(const ObjectHandle& handle) {
     }
     lua_pop(L, 1);
     pushTagged(L, objectTag, Value(handle));
-    pushInstanceMetatable(*handle.type());
+    pushInstanceMetatable(L, *handle.type());
     lua_setmetatable(L, -2);
     lua_pushlightuserdata(L, object.get());
     lua_pushvalue(L, -2);
@@ -628,7 +633,10 @@ void LuaBinder::pushObject(const ObjectHandle& handle) {
 }
 
 void LuaBinder::push(const Value& value) {
-    lua_State* L = lua();
+    push(lua(), value);
+}
+
+void LuaBinder::push(lua_State* L, const Value& value) {
     switch (value.kind()) {
         case ValueKind::Null:
             lua_pushnil(L);
@@ -646,13 +654,13 @@ void LuaBinder::push(const Value& value) {
             lua_pushlstring(L, value.asText().data(), value.asText().size());
             return;
         case ValueKind::Object:
-            pushObject(value.asObject());
+            pushObject(L, value.asObject());
             return;
         case ValueKind::Array: {
             const Value::Array& items = value.asArray();
             lua_createtable(L, static_cast<int>(items.size()), 0);
             for (std::size_t i = 0; i < items.size(); ++i) {
-                push(items[i]);
+                push(L, items[i]);
                 lua_rawseti(L, -2, static_cast<int>(i + 1));
             }
             return;
@@ -660,8 +668,10 @@ void LuaBinder::push(const Value& value) {
         case ValueKind::Function: {
             const auto* script = dynamic_cast<const LuaCallable*>(value.asFunction().get());
             if (script && !script->hasSelf() && script->function().ref().core() == core_ &&
-                script->function().ref().push())
+                script->function().ref().push()) {
+                if (L != lua()) lua_xmove(lua(), L, 1);
                 return;
+            }
             pushTagged(L, callbackTag, CallbackBox{value.asFunction()});
             lua_pushlightuserdata(L, &callbackTag);
             lua_rawget(L, LUA_REGISTRYINDEX);
@@ -684,14 +694,16 @@ Value numberValue(double d) {
 }  // namespace
 
 Value LuaBinder::toValue(int index) {
-    // Most arguments are numbers: they skip the general conversion.
-    lua_State* L = lua();
-    if (lua_type(L, index) == LUA_TNUMBER) return numberValue(lua_tonumber(L, index));
-    return toValueAt(index, 0);
+    return toValue(lua(), index);
 }
 
-Value LuaBinder::toValueAt(int index, int depth) {
-    lua_State* L = lua();
+Value LuaBinder::toValue(lua_State* L, int index) {
+    // Most arguments are numbers: they skip the general conversion.
+    if (lua_type(L, index) == LUA_TNUMBER) return numberValue(lua_tonumber(L, index));
+    return toValueAt(L, index, 0);
+}
+
+Value LuaBinder::toValueAt(lua_State* L, int index, int depth) {
     switch (lua_type(L, index)) {
         case LUA_TNONE:
         case LUA_TNIL:
@@ -714,7 +726,7 @@ Value LuaBinder::toValueAt(int index, int depth) {
             for (int i = 1; i <= count; ++i) {
                 lua_rawgeti(L, absolute, i);
                 try {
-                    items.push_back(toValueAt(-1, depth + 1));
+                    items.push_back(toValueAt(L, -1, depth + 1));
                 } catch (...) {
                     lua_pop(L, 1);
                     throw;
@@ -725,9 +737,9 @@ Value LuaBinder::toValueAt(int index, int depth) {
         }
         case LUA_TFUNCTION:
             lua_pushvalue(L, index);
-            return Value(std::make_shared<LuaCallable>(LuaFunction(LuaRef(core_)), nullptr));
+            return Value(std::make_shared<LuaCallable>(LuaFunction(refTop(L, core_)), nullptr));
         case LUA_TUSERDATA: {
-            if (const Value* object = objectAt(index)) return *object;
+            if (const Value* object = objectAt(L, index)) return *object;
             if (auto* box = taggedAt<CallbackBox>(L, index, callbackTag))
                 return Value(box->callable);
             break;
