@@ -61,6 +61,7 @@ class LuaBinder {
 
     lua_State* lua() const { return core_->lua; }
     const std::shared_ptr<LuaStateCore>& core() const { return core_; }
+    // Binds through the stack of the thread given (a lazy type required inside a coroutine).
     void bind(lua_State* L, const TypeInfo& type);
     // Leaves the type's table (made if missing) on the stack.
     void pushTable(lua_State* L, const TypeInfo& type);
