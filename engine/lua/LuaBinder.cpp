@@ -19,6 +19,7 @@ namespace {
 char callbackTag;
 char objectTag;
 char objectCacheKey;
+char instanceIndexKey;
 constexpr int kMaxDepth = 32;
 
 // A script function (with an optional self) as a native callable. Its identity is the pair of
@@ -57,9 +58,9 @@ struct Tagged {
 
 template <typename T>
 T* taggedAt(lua_State* L, int index, const char& tag) {
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(Tagged<T>))
-        return nullptr;
+    // Only userdata have an address here; light ones have no length, so they fail the size.
     auto* block = static_cast<Tagged<T>*>(lua_touserdata(L, index));
+    if (!block || lua_objlen(L, index) != sizeof(Tagged<T>)) return nullptr;
     return block->tag == &tag ? &block->payload : nullptr;
 }
 
@@ -82,17 +83,17 @@ void destroyTagged(lua_State* L, int index, const char& tag) {
 class ArgBuffer {
   public:
     // Fills the buffer with the script values from `first` on.
-    ArgBuffer(LuaBinder& binder, int first, std::size_t count) : count_(count) {
+    ArgBuffer(LuaBinder& binder, lua_State* L, int first, std::size_t count) : count_(count) {
         if (count > kSmall) {
             large_ = std::make_unique<Value[]>(count);
             for (std::size_t i = 0; i < count; ++i)
-                large_[i] = binder.toValue(first + static_cast<int>(i));
+                large_[i] = binder.toValue(L, first + static_cast<int>(i));
             return;
         }
         try {
             for (; constructed_ < count; ++constructed_)
                 new (&small()[constructed_])
-                    Value(binder.toValue(first + static_cast<int>(constructed_)));
+                    Value(binder.toValue(L, first + static_cast<int>(constructed_)));
         } catch (...) {
             destroy();
             throw;
@@ -127,6 +128,13 @@ T* upvalue(lua_State* L, int index) {
     return static_cast<T*>(lua_touserdata(L, lua_upvalueindex(index)));
 }
 
+// References live in the registry through the state's main stack: a value on a coroutine's stack
+// moves there first.
+LuaRef refTop(lua_State* L, const std::shared_ptr<LuaStateCore>& core) {
+    if (L != core->lua) lua_xmove(L, core->lua, 1);
+    return LuaRef(core);
+}
+
 std::string keyText(lua_State* L, int index) {
     std::size_t size = 0;
     const char* text = lua_tolstring(L, index, &size);
@@ -156,7 +164,7 @@ Value reflected(const TypeInfo& type, std::string_view member, F&& call) {
 
 int callMethods(lua_State* L, LuaBinder::MethodGroup& group, const Value& self, int first) {
     int count = lua_gettop(L) - first + 1;
-    ArgBuffer args(*group.binder, first, static_cast<std::size_t>(count < 0 ? 0 : count));
+    ArgBuffer args(*group.binder, L, first, static_cast<std::size_t>(count < 0 ? 0 : count));
     // A single overload checks its own arguments while converting them.
     const MethodInfo* chosen = group.overloads.size() == 1
                                    ? group.overloads[0]
@@ -165,21 +173,16 @@ int callMethods(lua_State* L, LuaBinder::MethodGroup& group, const Value& self, 
     Value result =
         reflected(*group.type, group.name, [&] { return chosen->invoke(self, args.view()); });
     if (chosen->result.kind == ParamKind::Void) return 0;
-    group.binder->push(result);
+    group.binder->push(L, result);
     return 1;
 }
 
 int callInstanceMethod(lua_State* L) {
     auto& group = *upvalue<LuaBinder::MethodGroup>(L, 1);
-    const Value* self = group.binder->objectAt(1);
-    // Objects of the method's own class carry the group's metatable: one pointer comparison.
-    if (self && lua_getmetatable(L, 1)) {
-        bool exact = lua_topointer(L, -1) == group.metatable;
-        lua_pop(L, 1);
-        if (exact) return callMethods(L, group, *self, 2);
-    }
+    const Value* self = group.binder->objectAt(L, 1);
     const TypeInfo* type = self ? self->asObject().type() : nullptr;
-    if (!type || !type->isA(group.type))
+    // Objects of the method's own class need no walk of the bases.
+    if (type != group.type && (!type || !type->isA(group.type)))
         throw ReflectionError(group.type->memberError(
             group.name,
             "needs an object of " + group.type->qualifiedName() + " (call it with ':')"));
@@ -193,8 +196,8 @@ int callStaticMethod(lua_State* L) {
 int construct(lua_State* L) {
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
     int count = lua_gettop(L);
-    ArgBuffer args(*bound.binder, 1, static_cast<std::size_t>(count));
-    bound.binder->push(bound.type->construct(args.view()));
+    ArgBuffer args(*bound.binder, L, 1, static_cast<std::size_t>(count));
+    bound.binder->push(L, bound.type->construct(args.view()));
     return 1;
 }
 
@@ -206,26 +209,44 @@ const FieldInfo* fieldAt(lua_State* L, int key, int table) {
     return field;
 }
 
-// __index of objects: methods first (closures cached in a table), then fields and properties.
-int instanceIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    if (!lua_isnil(L, -1)) return 1;
-    lua_pop(L, 1);
-    const FieldInfo* field = fieldAt(L, 2, lua_upvalueindex(2));
+// __index of objects with fields or properties: a script function finds methods in their table
+// (a lookup the JIT compiles with the caller) and hands other names to the native field
+// reader. The tail call keeps the reader's errors pointing at the script that read the field.
+constexpr std::string_view kInstanceIndexScript = R"(
+local methods, readField = ...
+return function(self, key)
+    local method = methods[key]
+    if method ~= nil then return method end
+    return readField(self, key)
+end
+)";
+
+int instanceField(lua_State* L) {
+    const FieldInfo* field = fieldAt(L, 2, lua_upvalueindex(1));
     if (!field) return 0;
-    auto& bound = *upvalue<LuaBinder::BoundType>(L, 3);
-    const Value* self = bound.binder->objectAt(1);
+    auto& bound = *upvalue<LuaBinder::BoundType>(L, 2);
+    const Value* self = bound.binder->objectAt(L, 1);
     if (!self) throw ReflectionError(bound.type->memberError(field->name, "needs an object"));
     Value value = reflected(*bound.type, field->name, [&] { return field->get(*self); });
-    bound.binder->push(value);
+    bound.binder->push(L, value);
     return 1;
 }
 
-void setField(const LuaBinder::BoundType& bound, const FieldInfo* field, const Value& self) {
+// Replaces the method and field tables on the top of the stack with the objects' __index.
+void pushInstanceIndex(lua_State* L, LuaBinder::BoundType& bound) {
+    lua_pushlightuserdata(L, &bound);
+    lua_pushcclosure(L, luaGuardedFunction<instanceField>, 2);
+    lua_pushlightuserdata(L, &instanceIndexKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_insert(L, -3);
+    lua_call(L, 2, 1);
+}
+
+void setField(lua_State* L, const LuaBinder::BoundType& bound, const FieldInfo* field,
+              const Value& self) {
     if (field->readOnly())
         throw ReflectionError(bound.type->memberError(field->name, "is read-only"));
-    Value value = bound.binder->toValue(3);
+    Value value = bound.binder->toValue(L, 3);
     reflected(*bound.type, field->name, [&] {
         field->set(self, value);
         return Value();
@@ -237,9 +258,9 @@ int instanceNewIndex(lua_State* L) {
     const FieldInfo* field = fieldAt(L, 2, lua_upvalueindex(1));
     if (!field)
         throw ReflectionError(bound.type->memberError(keyText(L, 2), "no such field or property"));
-    const Value* self = bound.binder->objectAt(1);
+    const Value* self = bound.binder->objectAt(L, 1);
     if (!self) throw ReflectionError(bound.type->memberError(field->name, "needs an object"));
-    setField(bound, field, *self);
+    setField(L, bound, field, *self);
     return 0;
 }
 
@@ -248,7 +269,7 @@ int staticIndex(lua_State* L) {
     if (!field) return 0;
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 2);
     Value value = reflected(*bound.type, field->name, [&] { return field->get(Value()); });
-    bound.binder->push(value);
+    bound.binder->push(L, value);
     return 1;
 }
 
@@ -260,7 +281,7 @@ int staticNewIndex(lua_State* L) {
         lua_rawset(L, 1);
         return 0;
     }
-    setField(*upvalue<LuaBinder::BoundType>(L, 2), field, Value());
+    setField(L, *upvalue<LuaBinder::BoundType>(L, 2), field, Value());
     return 0;
 }
 
@@ -271,7 +292,7 @@ int objectGc(lua_State* L) {
 
 int objectToString(lua_State* L) {
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
-    const Value* self = bound.binder->objectAt(1);
+    const Value* self = bound.binder->objectAt(L, 1);
     if (!self || self->isNull()) {
         lua_pushliteral(L, "null");
         return 1;
@@ -279,7 +300,7 @@ int objectToString(lua_State* L) {
     if (bound.toString) {
         Value text =
             reflected(*bound.type, "ToString", [&] { return bound.toString->invoke(*self, {}); });
-        bound.binder->push(text);
+        bound.binder->push(L, text);
         return 1;
     }
     char address[32];
@@ -291,8 +312,8 @@ int objectToString(lua_State* L) {
 
 int objectEq(lua_State* L) {
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
-    const Value* a = bound.binder->objectAt(1);
-    const Value* b = bound.binder->objectAt(2);
+    const Value* a = bound.binder->objectAt(L, 1);
+    const Value* b = bound.binder->objectAt(L, 2);
     lua_pushboolean(L, a && b && a->asObject() == b->asObject());
     return 1;
 }
@@ -307,8 +328,8 @@ int callbackCall(lua_State* L) {
     if (!box) throw ReflectionError("not a callback");
     auto* binder = upvalue<LuaBinder>(L, 1);
     int count = lua_gettop(L) - 1;
-    ArgBuffer args(*binder, 2, static_cast<std::size_t>(count));
-    binder->push(box->callable->call(args.view()));
+    ArgBuffer args(*binder, L, 2, static_cast<std::size_t>(count));
+    binder->push(L, box->callable->call(args.view()));
     return 1;
 }
 
@@ -325,13 +346,14 @@ int makeCallback(lua_State* L) {
     int self = function == 1 ? 2 : 1;
     const auto& core = bound.binder->core();
     lua_pushvalue(L, function);
-    LuaFunction script{LuaRef(core)};
+    LuaFunction script{refTop(L, core)};
     std::unique_ptr<LuaRef> selfRef;
     if (!lua_isnoneornil(L, self)) {
         lua_pushvalue(L, self);
-        selfRef = std::make_unique<LuaRef>(core);
+        selfRef = std::make_unique<LuaRef>(refTop(L, core));
     }
-    bound.binder->push(Value(std::make_shared<LuaCallable>(std::move(script), std::move(selfRef))));
+    bound.binder->push(L,
+                       Value(std::make_shared<LuaCallable>(std::move(script), std::move(selfRef))));
     return 1;
 }
 
@@ -360,8 +382,8 @@ void rawSetField(lua_State* L, int table, const std::string& name) {
 
 int loadLazy(lua_State* L) {
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
-    bound.binder->bind(*bound.type);
-    bound.binder->pushTable(*bound.type);
+    bound.binder->bind(L, *bound.type);
+    bound.binder->pushTable(L, *bound.type);
     return 1;
 }
 
@@ -376,6 +398,12 @@ LuaBinder::LuaBinder(std::shared_ptr<LuaStateCore> core, const TypeRegistry& reg
     lua_pushliteral(L, "v");
     lua_setfield(L, -2, "__mode");
     lua_setmetatable(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
+    lua_pushlightuserdata(L, &instanceIndexKey);
+    if (luaL_loadbuffer(L, kInstanceIndexScript.data(), kInstanceIndexScript.size(), "=binder") !=
+        0)
+        throw std::runtime_error("binder index script: " + keyText(L, -1));
     lua_rawset(L, LUA_REGISTRYINDEX);
 
     lua_pushlightuserdata(L, &callbackTag);
@@ -405,35 +433,28 @@ bool LuaBinder::isBound(const TypeInfo& type) const {
     return bound_.count(&type) > 0;
 }
 
-Value* LuaBinder::objectAt(int index) {
-    return taggedAt<Value>(lua(), index, objectTag);
+Value* LuaBinder::objectAt(lua_State* L, int index) {
+    return taggedAt<Value>(L, index, objectTag);
 }
 
-void LuaBinder::pushMethodTable(const TypeInfo& type, int instanceMetatable) {
-    lua_State* L = lua();
-    bool statics = instanceMetatable == 0;
+void LuaBinder::pushMethodTable(lua_State* L, const TypeInfo& type, bool statics) {
     lua_newtable(L);
     for (auto& [name, overloads] : type.allMethods()) {
         std::vector<const MethodInfo*> chosen;
         for (const MethodInfo* m : overloads)
             if (m->isStatic == statics) chosen.push_back(m);
         if (chosen.empty()) continue;
-        const void* metatable = statics ? nullptr : lua_topointer(L, instanceMetatable);
-        groups_.push_back(MethodGroup{this, &type, name, std::move(chosen), metatable});
+        groups_.push_back(MethodGroup{this, &type, name, std::move(chosen)});
         lua_pushlightuserdata(L, &groups_.back());
-        if (statics) {
-            lua_pushcclosure(L, luaGuardedFunction<callStaticMethod>, 1);
-        } else {
-            // The upvalue keeps the metatable, and so the address compared, alive.
-            lua_pushvalue(L, instanceMetatable);
-            lua_pushcclosure(L, luaGuardedFunction<callInstanceMethod>, 2);
-        }
+        lua_pushcclosure(
+            L,
+            statics ? luaGuardedFunction<callStaticMethod> : luaGuardedFunction<callInstanceMethod>,
+            1);
         rawSetField(L, -2, name);
     }
 }
 
-void LuaBinder::pushFieldTable(const TypeInfo& type, bool statics) {
-    lua_State* L = lua();
+void LuaBinder::pushFieldTable(lua_State* L, const TypeInfo& type, bool statics) {
     lua_newtable(L);
     for (const FieldInfo* f : type.allFields()) {
         if (f->isStatic != statics) continue;
@@ -442,8 +463,7 @@ void LuaBinder::pushFieldTable(const TypeInfo& type, bool statics) {
     }
 }
 
-void LuaBinder::pushInstanceMetatable(const TypeInfo& type) {
-    lua_State* L = lua();
+void LuaBinder::pushInstanceMetatable(lua_State* L, const TypeInfo& type) {
     lua_pushlightuserdata(L, const_cast<TypeInfo*>(&type));
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) return;
@@ -451,8 +471,8 @@ void LuaBinder::pushInstanceMetatable(const TypeInfo& type) {
 
     BoundType& bound = record(type);
     lua_newtable(L);
-    pushMethodTable(type, lua_gettop(L));
-    pushFieldTable(type, false);
+    pushMethodTable(L, type, false);
+    pushFieldTable(L, type, false);
     lua_pushvalue(L, -1);
     lua_pushlightuserdata(L, &bound);
     lua_pushcclosure(L, luaGuardedFunction<instanceNewIndex>, 2);
@@ -461,10 +481,9 @@ void LuaBinder::pushInstanceMetatable(const TypeInfo& type) {
     bool instanceFields =
         std::any_of(fields.begin(), fields.end(), [](const FieldInfo* f) { return !f->isStatic; });
     if (instanceFields) {
-        lua_pushlightuserdata(L, &bound);
-        lua_pushcclosure(L, luaGuardedFunction<instanceIndex>, 3);
+        pushInstanceIndex(L, bound);
     } else {
-        // Without fields or properties the method table serves lookups without a native call.
+        // Without fields or properties the method table serves lookups by itself.
         lua_pop(L, 1);
     }
     lua_setfield(L, -2, "__index");
@@ -478,8 +497,7 @@ void LuaBinder::pushInstanceMetatable(const TypeInfo& type) {
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-void LuaBinder::pushNamespace(std::string_view ns) {
-    lua_State* L = lua();
+void LuaBinder::pushNamespace(lua_State* L, std::string_view ns) {
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     std::size_t start = 0;
     while (start <= ns.size() && !ns.empty()) {
@@ -502,13 +520,12 @@ void LuaBinder::pushNamespace(std::string_view ns) {
     }
 }
 
-void LuaBinder::bindClass(const TypeInfo& type) {
-    lua_State* L = lua();
+void LuaBinder::bindClass(lua_State* L, const TypeInfo& type) {
     BoundType& bound = record(type);
-    pushInstanceMetatable(type);
+    pushInstanceMetatable(L, type);
     lua_pop(L, 1);
-    pushTable(type);
-    pushMethodTable(type, 0);
+    pushTable(L, type);
+    pushMethodTable(L, type, true);
     lua_pushnil(L);
     while (lua_next(L, -2)) {
         lua_pushvalue(L, -2);
@@ -518,7 +535,7 @@ void LuaBinder::bindClass(const TypeInfo& type) {
     lua_pop(L, 1);
     if (!type.constructors().empty()) setClosure(L, "New", luaGuardedFunction<construct>, &bound);
     lua_newtable(L);
-    pushFieldTable(type, true);
+    pushFieldTable(L, type, true);
     lua_pushvalue(L, -1);
     lua_pushlightuserdata(L, &bound);
     lua_pushcclosure(L, luaGuardedFunction<staticIndex>, 2);
@@ -530,9 +547,8 @@ void LuaBinder::bindClass(const TypeInfo& type) {
     lua_pop(L, 1);
 }
 
-void LuaBinder::pushTable(const TypeInfo& type) {
-    lua_State* L = lua();
-    pushNamespace(type.ns());
+void LuaBinder::pushTable(lua_State* L, const TypeInfo& type) {
+    pushNamespace(L, type.ns());
     rawGetField(L, -1, type.name());
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
@@ -544,22 +560,25 @@ void LuaBinder::pushTable(const TypeInfo& type) {
 }
 
 void LuaBinder::bind(const TypeInfo& type) {
+    bind(lua(), type);
+}
+
+void LuaBinder::bind(lua_State* L, const TypeInfo& type) {
     if (isBound(type)) return;
-    lua_State* L = lua();
     int top = lua_gettop(L);
     switch (type.kind()) {
         case TypeKind::Class:
-            bindClass(type);
+            bindClass(L, type);
             break;
         case TypeKind::Enum:
-            pushTable(type);
+            pushTable(L, type);
             for (const EnumValue& v : type.enumValues()) {
                 lua_pushnumber(L, static_cast<lua_Number>(v.value));
                 rawSetField(L, -2, v.name);
             }
             break;
         case TypeKind::Callback:
-            pushNamespace(type.ns());
+            pushNamespace(L, type.ns());
             setClosure(L, type.name(), luaGuardedFunction<makeCallback>, &record(type));
             break;
     }
@@ -587,8 +606,7 @@ void LuaBinder::addLazy(const std::string& requireName, const TypeInfo& type) {
     lua_pop(L, 2);
 }
 
-void LuaBinder::pushObject(const ObjectHandle& handle) {
-    lua_State* L = lua();
+void LuaBinder::pushObject(lua_State* L, const ObjectHandle& handle) {
     std::shared_ptr<void> object = handle.lock();
     if (!object || !handle.type()) {
         lua_pushnil(L);
@@ -598,7 +616,7 @@ void LuaBinder::pushObject(const ObjectHandle& handle) {
     lua_rawget(L, LUA_REGISTRYINDEX);
     lua_pushlightuserdata(L, object.get());
     lua_rawget(L, -2);
-    if (Value* cached = objectAt(-1); cached && cached->asObject() == handle) {
+    if (Value* cached = objectAt(L, -1); cached && cached->asObject() == handle) {
         // The script's copy takes over ownership when the native side hands it over.
         if (handle.isOwning() && !cached->asObject().isOwning()) *cached = Value(handle);
         lua_remove(L, -2);
@@ -606,7 +624,7 @@ void LuaBinder::pushObject(const ObjectHandle& handle) {
     }
     lua_pop(L, 1);
     pushTagged(L, objectTag, Value(handle));
-    pushInstanceMetatable(*handle.type());
+    pushInstanceMetatable(L, *handle.type());
     lua_setmetatable(L, -2);
     lua_pushlightuserdata(L, object.get());
     lua_pushvalue(L, -2);
@@ -615,7 +633,10 @@ void LuaBinder::pushObject(const ObjectHandle& handle) {
 }
 
 void LuaBinder::push(const Value& value) {
-    lua_State* L = lua();
+    push(lua(), value);
+}
+
+void LuaBinder::push(lua_State* L, const Value& value) {
     switch (value.kind()) {
         case ValueKind::Null:
             lua_pushnil(L);
@@ -633,13 +654,13 @@ void LuaBinder::push(const Value& value) {
             lua_pushlstring(L, value.asText().data(), value.asText().size());
             return;
         case ValueKind::Object:
-            pushObject(value.asObject());
+            pushObject(L, value.asObject());
             return;
         case ValueKind::Array: {
             const Value::Array& items = value.asArray();
             lua_createtable(L, static_cast<int>(items.size()), 0);
             for (std::size_t i = 0; i < items.size(); ++i) {
-                push(items[i]);
+                push(L, items[i]);
                 lua_rawseti(L, -2, static_cast<int>(i + 1));
             }
             return;
@@ -647,8 +668,10 @@ void LuaBinder::push(const Value& value) {
         case ValueKind::Function: {
             const auto* script = dynamic_cast<const LuaCallable*>(value.asFunction().get());
             if (script && !script->hasSelf() && script->function().ref().core() == core_ &&
-                script->function().ref().push())
+                script->function().ref().push()) {
+                if (L != lua()) lua_xmove(lua(), L, 1);
                 return;
+            }
             pushTagged(L, callbackTag, CallbackBox{value.asFunction()});
             lua_pushlightuserdata(L, &callbackTag);
             lua_rawget(L, LUA_REGISTRYINDEX);
@@ -671,14 +694,16 @@ Value numberValue(double d) {
 }  // namespace
 
 Value LuaBinder::toValue(int index) {
-    // Most arguments are numbers: they skip the general conversion.
-    lua_State* L = lua();
-    if (lua_type(L, index) == LUA_TNUMBER) return numberValue(lua_tonumber(L, index));
-    return toValueAt(index, 0);
+    return toValue(lua(), index);
 }
 
-Value LuaBinder::toValueAt(int index, int depth) {
-    lua_State* L = lua();
+Value LuaBinder::toValue(lua_State* L, int index) {
+    // Most arguments are numbers: they skip the general conversion.
+    if (lua_type(L, index) == LUA_TNUMBER) return numberValue(lua_tonumber(L, index));
+    return toValueAt(L, index, 0);
+}
+
+Value LuaBinder::toValueAt(lua_State* L, int index, int depth) {
     switch (lua_type(L, index)) {
         case LUA_TNONE:
         case LUA_TNIL:
@@ -701,7 +726,7 @@ Value LuaBinder::toValueAt(int index, int depth) {
             for (int i = 1; i <= count; ++i) {
                 lua_rawgeti(L, absolute, i);
                 try {
-                    items.push_back(toValueAt(-1, depth + 1));
+                    items.push_back(toValueAt(L, -1, depth + 1));
                 } catch (...) {
                     lua_pop(L, 1);
                     throw;
@@ -712,9 +737,9 @@ Value LuaBinder::toValueAt(int index, int depth) {
         }
         case LUA_TFUNCTION:
             lua_pushvalue(L, index);
-            return Value(std::make_shared<LuaCallable>(LuaFunction(LuaRef(core_)), nullptr));
+            return Value(std::make_shared<LuaCallable>(LuaFunction(refTop(L, core_)), nullptr));
         case LUA_TUSERDATA: {
-            if (const Value* object = objectAt(index)) return *object;
+            if (const Value* object = objectAt(L, index)) return *object;
             if (auto* box = taggedAt<CallbackBox>(L, index, callbackTag))
                 return Value(box->callable);
             break;

@@ -36,11 +36,15 @@ class LuaBinder {
     void addLazy(const std::string& requireName, const TypeInfo& type);
     bool isBound(const TypeInfo& type) const;
 
+    // On the state's main stack. The forms taking a lua_State work on the stack of the thread
+    // given: a coroutine runs on a stack of its own.
     void push(const Value& value);
+    void push(lua_State* L, const Value& value);
     // Throws ReflectionError for script values that native code cannot take (threads, foreign
     // userdata, cyclic tables).
     Value toValue(int index);
-    void pushObject(const ObjectHandle& handle);
+    Value toValue(lua_State* L, int index);
+    void pushObject(lua_State* L, const ObjectHandle& handle);
 
     // Per-type and per-member records that the state's closures point at.
     struct BoundType {
@@ -53,27 +57,25 @@ class LuaBinder {
         const TypeInfo* type;
         std::string name;
         std::vector<const MethodInfo*> overloads;
-        // Instance methods: the metatable of the class's own objects; null for statics.
-        const void* metatable;
     };
 
     lua_State* lua() const { return core_->lua; }
     const std::shared_ptr<LuaStateCore>& core() const { return core_; }
+    // Binds through the stack of the thread given (a lazy type required inside a coroutine).
+    void bind(lua_State* L, const TypeInfo& type);
     // Leaves the type's table (made if missing) on the stack.
-    void pushTable(const TypeInfo& type);
+    void pushTable(lua_State* L, const TypeInfo& type);
     // The object value (an object handle) of a userdata made by this binder, or null.
-    Value* objectAt(int index);
+    Value* objectAt(lua_State* L, int index);
     BoundType& record(const TypeInfo& type);
-    Value toValueAt(int index, int depth);
+    Value toValueAt(lua_State* L, int index, int depth);
 
   private:
-    void pushInstanceMetatable(const TypeInfo& type);
-    void pushNamespace(std::string_view ns);
-    void bindClass(const TypeInfo& type);
-    // Static methods when instanceMetatable is 0, else the instance methods of objects with
-    // the metatable at that (absolute) stack index.
-    void pushMethodTable(const TypeInfo& type, int instanceMetatable);
-    void pushFieldTable(const TypeInfo& type, bool statics);
+    void pushInstanceMetatable(lua_State* L, const TypeInfo& type);
+    void pushNamespace(lua_State* L, std::string_view ns);
+    void bindClass(lua_State* L, const TypeInfo& type);
+    void pushMethodTable(lua_State* L, const TypeInfo& type, bool statics);
+    void pushFieldTable(lua_State* L, const TypeInfo& type, bool statics);
 
     std::shared_ptr<LuaStateCore> core_;
     const TypeRegistry* registry_;

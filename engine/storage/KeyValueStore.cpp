@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/storage/AtomicFile.h"
+#include "engine/storage/StoredString.h"
 
 namespace engine {
 namespace {
@@ -39,10 +40,10 @@ Json readFile(const std::filesystem::path& path) {
         Log::warning("settings file " + path.string() + " is damaged; starting with no settings");
         return Json::object();
     }
-    // Only the kinds the store writes count.
+    // Only the kinds the store writes count; texts stay in their file form until read.
     Json kept = Json::object();
     for (auto& [key, value] : values->items()) {
-        if (value.is_number() || value.is_string()) kept[key] = std::move(value);
+        if (value.is_number() || StoredString::read(value)) kept[key] = std::move(value);
     }
     return kept;
 }
@@ -61,6 +62,15 @@ template <typename Fn>
 auto locked(Fn fn) {
     std::lock_guard lock(store().mutex);
     return fn(values());
+}
+
+// Keys are names in the JSON text, which only holds UTF-8: any other key is refused.
+void set(std::string_view key, Json value) {
+    if (!StoredString::isUtf8(key)) {
+        Log::error("settings: a key that is not UTF-8 text is refused; nothing stored");
+        return;
+    }
+    locked([&](Json& v) { v[std::string(key)] = std::move(value); });
 }
 
 }  // namespace
@@ -82,21 +92,22 @@ float KeyValueStore::getFloat(std::string_view key, float fallback) {
 std::string KeyValueStore::getString(std::string_view key, std::string_view fallback) {
     return locked([&](Json& v) {
         auto it = v.find(key);
-        return it != v.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
+        auto text = it != v.end() ? StoredString::read(*it) : std::nullopt;
+        return text ? std::move(*text) : std::string(fallback);
     });
 }
 
 void KeyValueStore::setInt(std::string_view key, int value) {
-    locked([&](Json& v) { v[std::string(key)] = value; });
+    set(key, value);
 }
 
 void KeyValueStore::setFloat(std::string_view key, float value) {
     // Stored as a float even when whole, so it reads back as one.
-    locked([&](Json& v) { v[std::string(key)] = static_cast<double>(value); });
+    set(key, static_cast<double>(value));
 }
 
 void KeyValueStore::setString(std::string_view key, std::string_view value) {
-    locked([&](Json& v) { v[std::string(key)] = std::string(value); });
+    set(key, StoredString::write(value));
 }
 
 bool KeyValueStore::hasKey(std::string_view key) {

@@ -8,6 +8,8 @@ namespace engine {
 // Persistent settings by key: whole numbers, floats and texts, in one file of writable storage
 // ("prefs.json"). Read on first use; save() replaces the file atomically. A damaged file reads
 // as empty, with a warning. A value read as another kind than it was stored gives the default.
+// Texts are byte strings, kept exactly whether UTF-8 or not; a key must be UTF-8 text (a set
+// with any other key is refused with an error line).
 class KeyValueStore {
   public:
     static int getInt(std::string_view key, int fallback = 0);

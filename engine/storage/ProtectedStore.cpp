@@ -10,13 +10,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 
+#include "engine/codec/JsonReader.h"
 #include "engine/core/Bytes.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/FileSystem.h"
+#include "engine/storage/StoredString.h"
 
 namespace engine {
 namespace {
@@ -143,13 +144,13 @@ void load(Store& s) {
     if (!sealed) return;
     auto key = readKey(false);
     auto plain = key ? open(*key, *sealed) : std::nullopt;
-    auto json = plain ? nlohmann::json::parse(*plain, nullptr, false) : nlohmann::json();
-    if (!json.is_object()) {
+    auto json = plain ? JsonReader::parse(*plain) : std::nullopt;
+    if (!json || !json->is_object()) {
         Log::error("protected store: " + dataPath().string() + " cannot be opened; read as empty");
         return;
     }
-    for (const auto& [name, value] : json.items()) {
-        if (value.is_string()) s.entries[name] = value.get<std::string>();
+    for (const auto& [name, value] : json->items()) {
+        if (auto text = StoredString::read(value)) s.entries[name] = std::move(*text);
     }
 }
 
@@ -172,6 +173,11 @@ std::optional<std::string> ProtectedStore::getString(std::string_view name) {
 }
 
 void ProtectedStore::setString(std::string_view name, std::string_view value) {
+    // Names are names in the JSON text, which only holds UTF-8.
+    if (!StoredString::isUtf8(name)) {
+        Log::error("protected store: a name that is not UTF-8 text is refused; nothing stored");
+        return;
+    }
     locked([&](auto& entries) { entries[std::string(name)] = std::string(value); });
 }
 
@@ -187,7 +193,11 @@ void ProtectedStore::deleteKey(std::string_view name) {
 }
 
 bool ProtectedStore::save() {
-    auto plain = locked([](auto& entries) { return nlohmann::json(entries).dump(); });
+    auto plain = locked([](auto& entries) {
+        Json json = Json::object();
+        for (const auto& [name, value] : entries) json[name] = StoredString::write(value);
+        return json.dump();
+    });
     auto key = readKey(true);
     auto sealed = key ? seal(*key, plain) : std::nullopt;
     if (!sealed || !AtomicFile::replace(dataPath(), ByteView(*sealed))) {

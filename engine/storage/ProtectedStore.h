@@ -10,7 +10,8 @@ namespace engine {
 // file in writable storage ("protected.bin"), under a random key kept in a key file that only
 // the owner may read ("protected.key"). Read on first use; save() replaces the file atomically.
 // A file that fails to open (damaged, changed, another key) reads as empty with an error line
-// and is left in place until the next save.
+// and is left in place until the next save. Values are byte strings, kept exactly whether UTF-8
+// or not; a name must be UTF-8 text (a set with any other name is refused with an error line).
 class ProtectedStore {
   public:
     static std::optional<std::string> getString(std::string_view name);

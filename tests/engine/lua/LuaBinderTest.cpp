@@ -86,6 +86,32 @@ TEST_F(LuaBinderTest, DestroyedObjectsReadAsNull) {
     }
 }
 
+TEST_F(LuaBinderTest, MembersWorkInsideCoroutines) {
+    auto hero = std::make_shared<luatest::Hero>("Lena", 30);
+    auto r = call("membersInCoroutine", {handle(hero)});
+    std::vector<Value> expected = {"pair:42", "Lena",        8, "Mira@3", "Hero(Lena)",
+                                   false,     "Vesna roars", 10};
+    EXPECT_EQ(r, expected);
+    EXPECT_EQ(hero->level(), 8);
+    ASSERT_EQ(hero->listeners.size(), 1u);
+    EXPECT_EQ(hero->damage(5), 10);
+}
+
+TEST_F(LuaBinderTest, FieldReadOfADestroyedObjectNamesTheScriptLine) {
+    auto hero = std::make_shared<luatest::Hero>("Ivo", 5);
+    call("keepHero", {handle(hero)});
+    EXPECT_EQ(call("readKeptName"), std::vector<Value>{"Ivo"});
+    hero.reset();
+    try {
+        call("readKeptName");
+        FAIL() << "a destroyed object has no fields to read";
+    } catch (const LuaScriptError& e) {
+        EXPECT_NE(e.message().find("errors.lua:"), std::string::npos) << e.message();
+        EXPECT_NE(e.message().find("Game.Hero.name: object is destroyed"), std::string::npos)
+            << e.message();
+    }
+}
+
 TEST_F(LuaBinderTest, ScriptsOwnObjectsTheyCreate) {
     fixture.state->doString("made = Game.Hero.New('Kept', 3)");
     fixture.state->collectGarbage();

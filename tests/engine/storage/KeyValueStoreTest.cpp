@@ -1,6 +1,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/codec/JsonReader.h"
 #include "engine/storage/KeyValueStore.h"
 #include "support/EngineTestFixture.h"
 #include "support/FileSizeLimit.h"
@@ -112,4 +113,93 @@ TEST_F(KeyValueStoreTest, FileReadKeepsItsOrderWhenSavedAgain) {
     ASSERT_TRUE(KeyValueStore::save());
     // A repeated key keeps its first place and its last value.
     EXPECT_EQ(fileText(), "{\n\t\"k1\": 2,\n\t\"k0\": \"a\",\n\t\"k2\": 2\n}");
+}
+
+TEST_F(KeyValueStoreTest, ReadingAnotherKindThanStoredGivesTheDefault) {
+    KeyValueStore::setInt("int", 3);
+    KeyValueStore::setFloat("float", 2.0f);
+    KeyValueStore::setString("text", "4");
+    enum class As { Int, Float, String };
+    struct Read {
+        const char* key;
+        As as;
+    };
+    const Read wrongKinds[] = {{"int", As::Float},    {"int", As::String}, {"float", As::Int},
+                               {"float", As::String}, {"text", As::Int},   {"text", As::Float}};
+    for (bool fromFile : {false, true}) {
+        if (fromFile) {
+            ASSERT_TRUE(KeyValueStore::save());
+            KeyValueStore::reload();
+        }
+        for (const Read& read : wrongKinds) {
+            const char* kinds[] = {"int", "float", "string"};
+            SCOPED_TRACE(std::string(read.key) + " read as " + kinds[static_cast<int>(read.as)] +
+                         (fromFile ? " from the file" : ""));
+            switch (read.as) {
+                case As::Int:
+                    EXPECT_EQ(KeyValueStore::getInt(read.key, -1), -1);
+                    break;
+                case As::Float:
+                    EXPECT_FLOAT_EQ(KeyValueStore::getFloat(read.key, -1.5f), -1.5f);
+                    break;
+                case As::String:
+                    EXPECT_EQ(KeyValueStore::getString(read.key, "none"), "none");
+                    break;
+            }
+        }
+    }
+}
+
+// Scripts store any bytes as a string: Latin-1 text, cut sequences, overlong and surrogate
+// forms, binary with zero bytes.
+const std::string kNotUtf8[] = {
+    "caf\xe9",          "\xff\xfe",          std::string("\x00\x80\x00", 3),
+    "\xe2\x82",         "\xc0\xaf",          "\xed\xa0\x80",
+    "\xf4\x90\x80\x80", "ok\xef\xbf\xbd\xff"};
+
+TEST_F(KeyValueStoreTest, StringsThatAreNotUtf8AreKeptExactly) {
+    KeyValueStore::setInt("before", 1);
+    for (std::size_t i = 0; i < std::size(kNotUtf8); ++i)
+        KeyValueStore::setString("bytes" + std::to_string(i), kNotUtf8[i]);
+    KeyValueStore::setString("text", "\xe2\x82\xac \xef\xbf\xbd");  // valid: a euro sign, U+FFFD
+    bool saved = false;
+    ASSERT_NO_THROW(saved = KeyValueStore::save());
+    ASSERT_TRUE(saved);
+    KeyValueStore::reload();
+    for (std::size_t i = 0; i < std::size(kNotUtf8); ++i)
+        EXPECT_EQ(KeyValueStore::getString("bytes" + std::to_string(i)), kNotUtf8[i]) << i;
+    EXPECT_EQ(KeyValueStore::getString("text"), "\xe2\x82\xac \xef\xbf\xbd");
+    EXPECT_EQ(KeyValueStore::getInt("before"), 1);
+    // Still a JSON file whose UTF-8 texts are plain strings, as readers of older files expect.
+    auto file = engine::JsonReader::parse(fileText());
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ((*file)["text"], "\xe2\x82\xac \xef\xbf\xbd");
+    EXPECT_EQ((*file)["before"], 1);
+    EXPECT_TRUE((*file)["bytes0"].is_object());
+    for (const auto& p : problems) ADD_FAILURE() << p;
+}
+
+TEST_F(KeyValueStoreTest, BytesFormOnlyCountsWhenWellMade) {
+    std::filesystem::create_directories(storage);
+    std::ofstream(file()) << R"({"good": {"base64": "/w=="}, "text": "a", "bad": {"base64": "!"},)"
+                          << R"( "more": {"base64": "/w==", "x": 1}, "number": {"base64": 1}})";
+    KeyValueStore::reload();
+    EXPECT_EQ(KeyValueStore::getString("good"), "\xff");
+    EXPECT_EQ(KeyValueStore::getString("text"), "a");
+    for (const char* key : {"bad", "more", "number"})
+        EXPECT_FALSE(KeyValueStore::hasKey(key)) << key;
+}
+
+TEST_F(KeyValueStoreTest, KeyThatIsNotUtf8IsRefusedAndTheRestKept) {
+    KeyValueStore::setString("kept", "yes");
+    KeyValueStore::setInt("\xff", 1);
+    KeyValueStore::setFloat("caf\xe9", 1.0f);
+    KeyValueStore::setString("\xc0\xaf", "x");
+    EXPECT_FALSE(KeyValueStore::hasKey("\xff"));
+    EXPECT_TRUE(logged("not UTF-8"));
+    bool saved = false;
+    ASSERT_NO_THROW(saved = KeyValueStore::save());
+    ASSERT_TRUE(saved);
+    KeyValueStore::reload();
+    EXPECT_EQ(KeyValueStore::getString("kept"), "yes");
 }

@@ -108,3 +108,31 @@ TEST_F(ProtectedStoreTest, KeyFileOpenToOthersIsNarrowedAndStillWorks) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_TRUE(logged("narrowed"));
 }
+
+TEST_F(ProtectedStoreTest, ValuesThatAreNotUtf8AreKeptExactly) {
+    const std::string bytes[] = {std::string("\x00\xff\x80tok", 6), "caf\xe9", "\xed\xa0\x80",
+                                 "\xe2\x82\xac"};
+    ProtectedStore::setString("user42", kToken);
+    for (std::size_t i = 0; i < std::size(bytes); ++i)
+        ProtectedStore::setString("v" + std::to_string(i), bytes[i]);
+    bool saved = false;
+    ASSERT_NO_THROW(saved = ProtectedStore::save());
+    ASSERT_TRUE(saved);
+    ProtectedStore::reload();
+    for (std::size_t i = 0; i < std::size(bytes); ++i)
+        EXPECT_EQ(ProtectedStore::getString("v" + std::to_string(i)), bytes[i]) << i;
+    EXPECT_EQ(ProtectedStore::getString("user42"), kToken);
+    for (const auto& p : problems) ADD_FAILURE() << p;
+}
+
+TEST_F(ProtectedStoreTest, NameThatIsNotUtf8IsRefusedAndTheRestKept) {
+    ProtectedStore::setString("user42", kToken);
+    ProtectedStore::setString("\xff\xfe", "x");
+    EXPECT_FALSE(ProtectedStore::hasKey("\xff\xfe"));
+    EXPECT_TRUE(logged("not UTF-8"));
+    bool saved = false;
+    ASSERT_NO_THROW(saved = ProtectedStore::save());
+    ASSERT_TRUE(saved);
+    ProtectedStore::reload();
+    EXPECT_EQ(ProtectedStore::getString("user42"), kToken);
+}
