@@ -28,7 +28,7 @@ class IlModule {
     // Reads and checks a whole assembly; throws IlFormatError naming the first defect found.
     static std::unique_ptr<IlModule> read(std::vector<uint8_t> image);
     // The longest type name a signature may build, in characters: 65,536 unless set. Longer
-    // names are refused, which bounds what type specifications referring to each other cost;
+    // names are refused, which bounds what TypeSpec rows referring to each other cost;
     // the longest names of the class library are a few hundred characters.
     static void setMaxNameLength(size_t length) { maxNameLength_ = length; }
     static size_t maxNameLength() { return maxNameLength_; }

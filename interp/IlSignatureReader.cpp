@@ -59,7 +59,7 @@ const IlTypeRef* IlSignatureReader::typeToken(const char* what) {
 }
 
 // Names of generic instances and function pointers join the names of their parts, so
-// specifications that refer to each other can double a name at every level.
+// TypeSpec rows that refer to each other can double a name at every level.
 void IlSignatureReader::checkNameLength(size_t length) const {
     size_t limit = IlModule::maxNameLength();
     if (length > limit)

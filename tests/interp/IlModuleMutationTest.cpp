@@ -177,7 +177,7 @@ TEST(IlModuleMutation, EachDefectIsNamed) {
         {"method instantiation of a missing method",
          [](Image& i) { i.put16(i.cell(M::MethodSpec, 1, 0), 0xFFFF); },
          "MethodSpec row 1: MemberRef row 32767 out of range"},
-        {"type specification naming a missing one",
+        {"TypeSpec row naming a missing one",
          [](Image& i) { i.blob(M::TypeSpec, 1, 0)[2] = (31 << 2) | 2; },
          "TypeSpec row 1 signature: TypeSpec row 31 out of range"},
         {"local signature out of range",
@@ -221,9 +221,9 @@ TEST(IlModuleMutation, RandomDamageNeverCrashes) {
     EXPECT_GT(refused, 300);
 }
 
-// Type specifications that name each other, each a two-argument generic instance of the next:
+// TypeSpec rows that name each other, each a two-argument generic instance of the next:
 // every level doubles the name, so the name limit ends the chain, naming the row where it did.
-TEST(IlModuleMutation, SpecificationChainsAreBoundedByTheNameLimit) {
+TEST(IlModuleMutation, TypeSpecChainsAreBoundedByTheNameLimit) {
     using M = MetadataTables;
     Image image;
     ASSERT_EQ(image.tables.rows(M::TypeSpec), 5u);
