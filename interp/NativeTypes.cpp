@@ -195,6 +195,7 @@ void NativeTypes::addCoreTypes() {
     const NativeType& delegate = addCore(Kind::Class, "System", "Delegate", &object);
     addCore(Kind::Class, "System", "MulticastDelegate", &delegate);
     addCore(Kind::Class, "System.Runtime.CompilerServices", "RuntimeHelpers", &object);
+    addCore(Kind::Class, "Kestrum", "Kestrum_Instance", &object).assembly_ = clientAssembly;
     addCore(Kind::Interface, "System", "IDisposable", nullptr);
     addCore(Kind::Interface, "System.Collections", "IEnumerable", nullptr);
     addCore(Kind::Interface, "System.Collections", "IEnumerator", nullptr);
@@ -601,6 +602,7 @@ const NativeType* NativeTypes::typeOf(const HostObject& value) const {
     if (auto* e = value.get<HostEnum>()) return e->type;
     if (auto* error = value.get<std::shared_ptr<const HostException>>())
         return &exception((*error)->kind());
+    if (value.is<std::shared_ptr<Kestrum_Instance>>()) return &kestrumInstance();
     return nullptr;
 }
 
