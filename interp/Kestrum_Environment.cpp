@@ -157,9 +157,10 @@ std::optional<ICLRType*> Kestrum_Environment::nestedType(const std::vector<std::
 }
 
 ICLRType* Kestrum_Environment::lookUp(const std::string& name) {
+    // A module being loaded replaces earlier wrappers of its names, so its own come first.
+    if (ICLRType* made = makePending(name)) return made;
     auto known = mapType_.find(name);
     if (known != mapType_.end()) return known->second.get();
-    if (ICLRType* made = makePending(name)) return made;
     // A name without a "/" outside its argument lists is not nested, "<>" or not; splitting it
     // would only look the same name up again.
     std::vector<std::string> segments = nestedSegments(name);
@@ -197,7 +198,11 @@ std::string Kestrum_Environment::nativeName(const std::string& name,
     std::size_t start = 0;
     for (std::size_t i = 0; i < name.size(); ++i) {
         char c = name[i];
-        if (c == '<' && i != 0 && ++depth == 1) {
+        // "<>" in compiler-generated names opens no argument list.
+        if (name.compare(i, 2, "<>") == 0) {
+            if (depth == 0) native += "<>";
+            ++i;
+        } else if (c == '<' && i != 0 && ++depth == 1) {
             native += '[';
             start = i;
         } else if (c == '>') {

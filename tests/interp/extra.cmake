@@ -14,7 +14,9 @@ add_custom_command(
     OUTPUT ${il_out}/HotFix.dll ${il_out}/HotFix.dll.mdb
     COMMAND ${RPG_MCS} -nologo -warn:0 -target:library -debug -r:${il_out}/ClientApi.dll
         -out:${il_out}/HotFix.dll ${il_sources}/HotFix.cs ${il_sources}/Samples.cs
-    DEPENDS ${il_sources}/HotFix.cs ${il_sources}/Samples.cs ${il_out}/ClientApi.dll
+        ${il_sources}/Kinds.cs
+    DEPENDS ${il_sources}/HotFix.cs ${il_sources}/Samples.cs ${il_sources}/Kinds.cs
+        ${il_out}/ClientApi.dll
     COMMENT "Compiling the hot-fix fixture assembly")
 add_custom_target(il_fixtures DEPENDS ${il_out}/HotFix.dll ${il_out}/ClientApi.dll)
 if(TARGET test_interp)
