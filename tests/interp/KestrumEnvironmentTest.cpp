@@ -121,25 +121,24 @@ TEST(KestrumEnvironment, LoadsModulesWithReferencesAndRefusesNativeBases) {
     EXPECT_NE(loaded.logger.warnings[0].find("0.48.1Beta"), std::string::npos);
 
     auto refs = loaded.env.GetModuleRefNames();
-    loaded.env.LoadModule(ilfixture::hotFixBytes());
+    loaded.env.LoadModule(kindsBytes());
     EXPECT_EQ(loaded.env.GetModuleRefNames(), refs) << "each reference name is recorded once";
     EXPECT_EQ(std::count(refs.begin(), refs.end(), "mscorlib"), 1);
-    EXPECT_TRUE(contains(refs, "ClientApi"));
 
     EXPECT_TRUE(
         contains(loaded.logger.errors, "ScriptType:Broken Based On a SystemType:Exception"));
     EXPECT_EQ(loaded.env.GetType("Kinds.Broken"), nullptr);
     EXPECT_NE(loaded.env.GetType("Kinds.AfterBroken"), nullptr) << "later types still load";
-    EXPECT_NE(loaded.env.GetType("HotFix.MyClass"), nullptr);
+    EXPECT_NE(loaded.env.GetType("Kinds.Animal"), nullptr);
     EXPECT_EQ(loaded.type("Kinds.Later").BaseType(), &loaded.type("Kinds.Base2"))
         << "a base defined after its derived type";
 
     Loaded namesOnly(false);
     namesOnly.env.LoadModule_OnlyName(ilfixture::hotFixBytes());
     auto names = namesOnly.env.GetModuleRefNames();
-    ASSERT_GE(names.size(), 3u);
     EXPECT_EQ(names[0], "HotFix.dll");
     EXPECT_TRUE(contains(names, "mscorlib"));
+    EXPECT_TRUE(contains(names, "ClientApi"));
     EXPECT_EQ(namesOnly.env.GetType("Kinds.Animal"), nullptr) << "no types registered";
 }
 

@@ -57,12 +57,21 @@ struct TextCrossBind : ICrossBind {
     }
 };
 
-// The hot-fix fixture loaded with its symbols into a fresh environment.
+inline const std::vector<uint8_t>& kindsBytes() {
+    static const std::vector<uint8_t> bytes = ilfixture::readFile(RPG_IL_KINDS);
+    return bytes;
+}
+
+inline const std::vector<uint8_t>& kindsSymbolBytes() {
+    static const std::vector<uint8_t> bytes = ilfixture::readFile(RPG_IL_KINDS_SYMBOLS);
+    return bytes;
+}
+
+// The type-shape fixture loaded with its symbols into a fresh environment.
 class Loaded {
   public:
     explicit Loaded(bool load = true) : env(&logger, registry) {
-        if (load)
-            env.LoadModule(ilfixture::hotFixBytes(), ilfixture::hotFixSymbolBytes(), &symbols);
+        if (load) env.LoadModule(kindsBytes(), kindsSymbolBytes(), &symbols);
     }
 
     Type_Common_Kestrum& type(const std::string& name) {
