@@ -7,6 +7,7 @@
 #include "interp/IKestrum_Environment.h"
 #include "interp/IKestrum_Logger.h"
 #include "interp/IlMethodDef.h"
+#include "interp/IlParameter.h"
 #include "interp/IlTypeRef.h"
 #include "interp/Kestrum_Instance.h"
 #include "interp/ThreadContext.h"
@@ -24,6 +25,24 @@ const IlMethodDef& checked(const IlMethodDef* method) {
                         "Object reference not set to an instance of an object.");
 }
 
+// A generic method's own type parameters resolve to nothing: those entries stay null, so that
+// the method can still be listed and looked up by name.
+MethodParamList parameterList(IKestrum_Environment& env, const IlMethodDef& method) {
+    try {
+        return MethodParamList::fromMethodRef(env, method);
+    } catch (const std::exception&) {
+        std::vector<ICLRType*> types;
+        for (const IlParameter& p : method.parameters()) {
+            try {
+                types.push_back(env.GetType(p.type()->fullName()));
+            } catch (const std::exception&) {
+                types.push_back(nullptr);
+            }
+        }
+        return MethodParamList::Make(std::move(types));
+    }
+}
+
 const IlMethodDef* definitionOf(const IMethod* method) {
     auto* sharp = dynamic_cast<const Method_Common_Kestrum*>(method);
     return sharp ? &sharp->method_Kestrum() : nullptr;
@@ -35,7 +54,7 @@ Method_Common_Kestrum::Method_Common_Kestrum(Type_Common_Kestrum& type, const Il
     : declaringType_(&type),
       method_(&checked(method)),
       returnType_(type.env()->GetType(method->returnType()->fullName())),
-      paramList_(MethodParamList::fromMethodRef(*type.env(), *method)) {}
+      paramList_(parameterList(*type.env(), *method)) {}
 
 Method_Common_Kestrum::~Method_Common_Kestrum() = default;
 

@@ -49,6 +49,7 @@ class Type_Common_Kestrum : public ICLRType_Sharp {
     bool NeedCCtor() const override { return needCCtor_; }
     void InvokeCCtor(ThreadContext& context) override;
     const IlTypeDef& type_Kestrum() const override { return *type_; }
+    // When nothing below _base's type overrides it, the result points at _base without owning it.
     std::shared_ptr<IMethod> GetVMethod(const IMethod& _base) override;
     bool ContainBase(const NativeType& t) const override;
     bool HasSysBase() const override { return hasSysBase_; }

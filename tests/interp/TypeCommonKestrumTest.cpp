@@ -143,6 +143,11 @@ TEST_F(TypeCommonKestrumTest, MethodLookups) {
     EXPECT_EQ(Type_Common_Kestrum::GetInheritanceDistance(types.string(), types.object()),
               INT32_MAX);
     EXPECT_EQ(loaded.type("Kinds.Animal").GetMethods("Pick").size(), 2u);
+    auto echo = loaded.type("Kinds.Animal").GetMethods("Echo");
+    ASSERT_EQ(echo.size(), 1u) << "a generic method is listed";
+    EXPECT_EQ(echo[0]->ParamList()[0], nullptr) << "its type parameter resolves to nothing";
+    EXPECT_EQ(loaded.type("Kinds.Animal").GetAllMethods().size(),
+              loaded.type("Kinds.Animal").GetMethodNames().size());
     EXPECT_EQ(loaded.type("Kinds.Dog").GetMethodNames(),
               (std::vector<std::string>{".ctor", "Speak", "Move"}));
 }
