@@ -10,6 +10,7 @@
 #include "engine/reflect/ObjectHandle.h"
 #include "interp/HostEnum.h"
 
+class CrossBindProxy;
 class HostArray;
 class HostDictionary;
 class HostException;
@@ -23,7 +24,7 @@ class VBox;
 // an array, a generic list or dictionary, a native object (a value-type object included), an
 // enumeration value, a host
 // failure, or one of the interpreter's own values (number box, reference, method pointer,
-// object of an interpreted class).
+// object of an interpreted class, native proxy of an interpreted object).
 class HostObject {
   public:
     using Text = std::shared_ptr<const std::string>;
@@ -33,7 +34,7 @@ class HostObject {
                      std::shared_ptr<HostList>, std::shared_ptr<HostDictionary>,
                      engine::ObjectHandle, HostEnum, std::shared_ptr<VBox>, std::shared_ptr<RefObj>,
                      std::shared_ptr<RefFunc>, std::shared_ptr<const HostException>,
-                     std::shared_ptr<Kestrum_Instance>>;
+                     std::shared_ptr<Kestrum_Instance>, std::shared_ptr<CrossBindProxy>>;
 
     template <typename T, typename V>
     struct IsAlternative;

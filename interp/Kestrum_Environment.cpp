@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "interp/CrossBind_IDisposable.h"
+#include "interp/CrossBind_IEnumerable.h"
+#include "interp/CrossBind_IEnumerator.h"
 #include "interp/HostException.h"
 #include "interp/ICrossBind.h"
 #include "interp/IKestrum_Logger.h"
@@ -40,6 +43,9 @@ Kestrum_Environment::Kestrum_Environment(IKestrum_Logger* logger,
                                          const engine::TypeRegistry& registry)
     : logger_(logger), types_(registry) {
     if (logger_) logger_->Log_Warning("Kestrum interpreter " + version() + " initialised");
+    RegCrossBind(std::make_shared<CrossBind_IEnumerable>(types_));
+    RegCrossBind(std::make_shared<CrossBind_IEnumerator>(types_));
+    RegCrossBind(std::make_shared<CrossBind_IDisposable>(types_));
 }
 
 Kestrum_Environment::~Kestrum_Environment() = default;

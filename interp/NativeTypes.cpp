@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/reflect/TypeInfo.h"
+#include "interp/CrossBindProxy.h"
 #include "interp/HostArray.h"
 #include "interp/HostDictionary.h"
 #include "interp/HostException.h"
@@ -603,6 +604,8 @@ const NativeType* NativeTypes::typeOf(const HostObject& value) const {
     if (auto* error = value.get<std::shared_ptr<const HostException>>())
         return &exception((*error)->kind());
     if (value.is<std::shared_ptr<Kestrum_Instance>>()) return &kestrumInstance();
+    if (auto* proxy = value.get<std::shared_ptr<CrossBindProxy>>())
+        return &(*proxy)->interfaceType();
     return nullptr;
 }
 

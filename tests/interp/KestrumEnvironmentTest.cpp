@@ -151,7 +151,9 @@ TEST(KestrumEnvironment, CrossBindingsAreKeyedByTheExactNativeType) {
     loaded.env.RegCrossBind(first);
     loaded.env.RegCrossBind(second);
     EXPECT_EQ(loaded.env.GetCrossBind(enumerable), second.get());
-    EXPECT_EQ(loaded.env.GetCrossBind(*types.find("System.Collections.IEnumerator")), nullptr);
+    ICrossBind* enumerator = loaded.env.GetCrossBind(*types.find("System.Collections.IEnumerator"));
+    ASSERT_NE(enumerator, nullptr) << "bound by default";
+    EXPECT_EQ(enumerator->Type(), types.find("System.Collections.IEnumerator"));
     EXPECT_EQ(loaded.env.GetCrossBind(types.string()), nullptr)
         << "a type implementing the interface has no binding of its own";
 }

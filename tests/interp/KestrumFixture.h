@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,8 @@ struct RecordingContext : ThreadContext {
         HostObject receiver;
     };
     std::vector<Call> calls;
+    // By method name; other methods answer result.
+    std::map<std::string, HostObject> answers;
     HostObject result;
     bool fail = false;
 
@@ -42,7 +45,8 @@ struct RecordingContext : ThreadContext {
                            std::span<const HostObject>) override {
         calls.push_back({method.DeclaringType()->FullName(), method.Name(), _this});
         if (fail) throw std::runtime_error("body failed");
-        return result;
+        auto answer = answers.find(method.Name());
+        return answer == answers.end() ? result : answer->second;
     }
     std::string Dump() const override { return "DUMP"; }
 };

@@ -67,10 +67,6 @@ TEST_F(TypeCommonKestrumTest, BasesInterfacesAndCarriers) {
     Type_Common_Kestrum& shouter = loaded.type("Kinds.Shouter");
     EXPECT_TRUE(shouter.HasSysBase());
     EXPECT_TRUE(shouter.ContainBase(*types.find("System.IDisposable")));
-    EXPECT_EQ(std::count(loaded.logger.warnings.begin(), loaded.logger.warnings.end(),
-                         "警告:没有CrossBind的情况下直接继承\nScriptType:Shouter Based On a "
-                         "SystemInterface:IDisposable"),
-              1);
 
     EXPECT_EQ(animal.TypeForSystem(), &types.kestrumInstance());
     EXPECT_EQ(animal.FullNameWithAssembly(), "Kinds.Animal");
@@ -81,14 +77,25 @@ TEST_F(TypeCommonKestrumTest, BasesInterfacesAndCarriers) {
         << "a 64-bit enumeration keeps 64 bits";
 }
 
-TEST(TypeCommonKestrum, ANativeInterfaceWithACrossBindingWarnsNothing) {
-    Loaded loaded(false);
-    const NativeType& disposable = *loaded.env.nativeTypes().find("System.IDisposable");
-    loaded.env.RegCrossBind(std::make_shared<TextCrossBind>(disposable));
-    loaded.env.LoadModule(kindsBytes());
+TEST(TypeCommonKestrum, ANativeInterfaceWarnsOnlyWithoutACrossBinding) {
+    Loaded loaded;
     for (const auto& line : loaded.logger.warnings)
-        EXPECT_EQ(line.find("IDisposable"), std::string::npos) << line;
-    EXPECT_TRUE(loaded.type("Kinds.Shouter").HasSysBase());
+        EXPECT_EQ(line.find("IDisposable"), std::string::npos) << "bound by default: " << line;
+
+    // An environment that binds nothing.
+    struct Unbound : Kestrum_Environment {
+        using Kestrum_Environment::Kestrum_Environment;
+        ICrossBind* GetCrossBind(const NativeType&) const override { return nullptr; }
+    };
+    engine::TypeRegistry registry;
+    RecordingLogger logger;
+    Unbound env(&logger, registry);
+    env.LoadModule(kindsBytes());
+    EXPECT_EQ(std::count(logger.warnings.begin(), logger.warnings.end(),
+                         "警告:没有CrossBind的情况下直接继承\nScriptType:Shouter Based On a "
+                         "SystemInterface:IDisposable"),
+              1);
+    EXPECT_TRUE(dynamic_cast<ICLRType_Sharp&>(*env.GetType("Kinds.Shouter")).HasSysBase());
 }
 
 TEST_F(TypeCommonKestrumTest, MethodLookups) {
