@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include "engine/reflect/TypeInfo.h"
+#include "interp/CrossBindProxy.h"
 #include "interp/HostArray.h"
 #include "interp/HostDictionary.h"
 #include "interp/HostException.h"
 #include "interp/HostList.h"
+#include "interp/ICLRType_Sharp.h"
+#include "interp/Kestrum_Instance.h"
 #include "interp/NativeType.h"
 
 namespace {
@@ -80,6 +83,12 @@ struct TextVisitor {
     std::string operator()(const std::shared_ptr<RefFunc>&) const { return "RefFunc"; }
     std::string operator()(const std::shared_ptr<const HostException>& e) const {
         return e ? e->toText() : std::string();
+    }
+    std::string operator()(const std::shared_ptr<CrossBindProxy>& p) const {
+        return p ? p->interfaceType().fullName() : std::string();
+    }
+    std::string operator()(const std::shared_ptr<Kestrum_Instance>& i) const {
+        return i && i->type() ? i->type()->FullName() : std::string();
     }
     template <typename I>
     std::string operator()(I i) const {

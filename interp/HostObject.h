@@ -10,10 +10,12 @@
 #include "engine/reflect/ObjectHandle.h"
 #include "interp/HostEnum.h"
 
+class CrossBindProxy;
 class HostArray;
 class HostDictionary;
 class HostException;
 class HostList;
+class Kestrum_Instance;
 class RefFunc;
 class RefObj;
 class VBox;
@@ -21,7 +23,8 @@ class VBox;
 // Any value that interpreted and native code exchange: null, a boxed native primitive, a text,
 // an array, a generic list or dictionary, a native object (a value-type object included), an
 // enumeration value, a host
-// failure, or one of the interpreter's own values (number box, reference, method pointer).
+// failure, or one of the interpreter's own values (number box, reference, method pointer,
+// object of an interpreted class, native proxy of an interpreted object).
 class HostObject {
   public:
     using Text = std::shared_ptr<const std::string>;
@@ -30,7 +33,8 @@ class HostObject {
                      uint32_t, int64_t, uint64_t, float, double, Text, std::shared_ptr<HostArray>,
                      std::shared_ptr<HostList>, std::shared_ptr<HostDictionary>,
                      engine::ObjectHandle, HostEnum, std::shared_ptr<VBox>, std::shared_ptr<RefObj>,
-                     std::shared_ptr<RefFunc>, std::shared_ptr<const HostException>>;
+                     std::shared_ptr<RefFunc>, std::shared_ptr<const HostException>,
+                     std::shared_ptr<Kestrum_Instance>, std::shared_ptr<CrossBindProxy>>;
 
     template <typename T, typename V>
     struct IsAlternative;

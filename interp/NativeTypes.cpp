@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/reflect/TypeInfo.h"
+#include "interp/CrossBindProxy.h"
 #include "interp/HostArray.h"
 #include "interp/HostDictionary.h"
 #include "interp/HostException.h"
@@ -195,6 +196,7 @@ void NativeTypes::addCoreTypes() {
     const NativeType& delegate = addCore(Kind::Class, "System", "Delegate", &object);
     addCore(Kind::Class, "System", "MulticastDelegate", &delegate);
     addCore(Kind::Class, "System.Runtime.CompilerServices", "RuntimeHelpers", &object);
+    addCore(Kind::Class, "Kestrum", "Kestrum_Instance", &object).assembly_ = clientAssembly;
     addCore(Kind::Interface, "System", "IDisposable", nullptr);
     addCore(Kind::Interface, "System.Collections", "IEnumerable", nullptr);
     addCore(Kind::Interface, "System.Collections", "IEnumerator", nullptr);
@@ -601,6 +603,9 @@ const NativeType* NativeTypes::typeOf(const HostObject& value) const {
     if (auto* e = value.get<HostEnum>()) return e->type;
     if (auto* error = value.get<std::shared_ptr<const HostException>>())
         return &exception((*error)->kind());
+    if (value.is<std::shared_ptr<Kestrum_Instance>>()) return &kestrumInstance();
+    if (auto* proxy = value.get<std::shared_ptr<CrossBindProxy>>())
+        return &(*proxy)->interfaceType();
     return nullptr;
 }
 

@@ -46,6 +46,8 @@ class NativeTypes {
     const NativeType& string() const { return core("System.String"); }
     const NativeType& voidType() const { return core("System.Void"); }
     const NativeType& delegate() const { return core("System.MulticastDelegate"); }
+    // The type that carries objects of interpreted classes and structures.
+    const NativeType& kestrumInstance() const { return core("Kestrum.Kestrum_Instance"); }
     // The primitive of a box type (BOOL is System.Boolean); null for ENUM and IsNotNumber.
     const NativeType* number(NumberType type) const;
     const NativeType& exception(HostErrorKind kind) const;

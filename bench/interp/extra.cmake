@@ -25,3 +25,10 @@ if(TARGET bench_interp)
     add_dependencies(bench_interp il_bench_fixture)
     target_compile_definitions(bench_interp PRIVATE RPG_IL_BENCH_DIR="${bench_il}")
 endif()
+
+# The type-shape assembly of the interpreter's tests, for the environment benchmark.
+if(TARGET bench_interp)
+    add_dependencies(bench_interp il_fixtures)
+    target_compile_definitions(bench_interp PRIVATE
+        RPG_IL_KINDS="${CMAKE_BINARY_DIR}/fixtures/il/Kinds.dll")
+endif()

@@ -1,0 +1,7 @@
+#include "interp/Base_IDisposable.h"
+
+#include "interp/CrossBindCall.h"
+
+void Base_IDisposable::Dispose() const {
+    CrossBindCall::callInterfaceMethod(*this, "Dispose");
+}
