@@ -554,3 +554,93 @@ void LoadManager::openDiskFullBox() {
     box.secondCaption = "Cancel";
     showMessageBox(box);
 }
+
+void LoadManager::LoadImg(std::string_view url, DownCompleteDelegate completeFun,
+                          std::any customParam, ErrorDelegate errorFunc, ProcessDelegate proFunc,
+                          std::int32_t priority, float keepTime) {
+    Load(LoadFileType::IMG, url, std::move(completeFun), std::move(customParam), priority,
+         std::move(errorFunc), std::move(proFunc), keepTime, false);
+}
+
+void LoadManager::LoadSceneBundle(std::string_view url, DownCompleteDelegate completeFun,
+                                  std::any customParam, ErrorDelegate errorFunc,
+                                  ProcessDelegate proFunc, std::int32_t priority, float keepTime,
+                                  bool isReal) {
+    LoadWithDep(LoadFileType::BUNDLE, url, std::move(completeFun), std::move(customParam), priority,
+                std::move(errorFunc), std::move(proFunc), keepTime, isReal);
+}
+
+void LoadManager::LoadModuleResource(std::string_view url, DownCompleteDelegate completeFun,
+                                     std::any customParam, ErrorDelegate errorFunc,
+                                     ProcessDelegate proFunc, std::int32_t priority,
+                                     float keepTime) {
+    Load(LoadFileType::ATLAS, url, std::move(completeFun), std::move(customParam), priority,
+         std::move(errorFunc), std::move(proFunc), keepTime, false);
+}
+
+void LoadManager::LoadMap(std::string_view url, DownCompleteDelegate completeFun,
+                          std::any customParam, ErrorDelegate errorFunc, ProcessDelegate proFunc,
+                          std::int32_t priority, float keepTime) {
+    Load(LoadFileType::MAP, url, std::move(completeFun), std::move(customParam), priority,
+         std::move(errorFunc), std::move(proFunc), keepTime, false);
+}
+
+void LoadManager::LoadOnBackGround(std::string_view url, DownCompleteDelegate completeFun,
+                                   std::any customParam, ErrorDelegate errorFunc,
+                                   ProcessDelegate proFunc, std::int32_t priority, float keepTime) {
+    Load(LoadFileType::BACK_B, url, std::move(completeFun), std::move(customParam), priority,
+         std::move(errorFunc), std::move(proFunc), keepTime, false);
+}
+
+void LoadManager::LoadAudio(std::string_view url, DownCompleteDelegate completeFun,
+                            std::any customParam, ErrorDelegate errorFunc, ProcessDelegate proFunc,
+                            std::int32_t priority) {
+    if (url == "audio/") {
+        engine::Log::error("加载空音效");
+        return;
+    }
+    Load(LoadFileType::AUDIO, url, std::move(completeFun), std::move(customParam), priority,
+         std::move(errorFunc), std::move(proFunc), 10, false);
+}
+
+void LoadManager::LoadMpt(std::string_view url, DownCompleteDelegate completeFun,
+                          std::any customParam, ErrorDelegate errorFunc, ProcessDelegate proFunc,
+                          std::int32_t priority, bool isReal) {
+    Load(LoadFileType::BINARY, url, std::move(completeFun), std::move(customParam), priority,
+         std::move(errorFunc), std::move(proFunc), 0, isReal);
+}
+
+void LoadManager::LoadBackGround(std::string_view url, DownCompleteDelegate completeFun,
+                                 std::any customParam, ErrorDelegate errorFunc,
+                                 ProcessDelegate proFunc, std::int32_t priority) {
+    LoadMpt(url, std::move(completeFun), std::move(customParam), std::move(errorFunc),
+            std::move(proFunc), priority, false);
+}
+
+void LoadManager::LoadTxt(std::string_view url, DownCompleteDelegate completeFun,
+                          std::any customParam, ErrorDelegate errorFunc, ProcessDelegate proFunc,
+                          std::int32_t priority, bool isReal) {
+    Load(LoadFileType::TXT, url, std::move(completeFun), std::move(customParam), priority,
+         std::move(errorFunc), std::move(proFunc), 0, isReal);
+}
+
+void LoadManager::LoadLua(std::string_view url, DownCompleteDelegate completeFun,
+                          std::any customParam, ErrorDelegate errorFunc, ProcessDelegate proFunc,
+                          std::int32_t priority, bool isReal) {
+    Load(LoadFileType::LUA, url, std::move(completeFun), std::move(customParam), priority,
+         std::move(errorFunc), std::move(proFunc), 0, isReal);
+}
+
+void LoadManager::LoadJson(std::string_view url, DownCompleteDelegate completeFun,
+                           std::any customParam, ErrorDelegate errorFunc, ProcessDelegate proFunc,
+                           std::int32_t priority) {
+    Load(LoadFileType::JSON, url, std::move(completeFun), std::move(customParam), priority,
+         std::move(errorFunc), std::move(proFunc), 0, true);
+}
+
+void LoadManager::LoadFont(std::string_view url, DownCompleteDelegate completeFun,
+                           std::any customParam, ErrorDelegate errorFunc, ProcessDelegate proFunc,
+                           std::int32_t priority) {
+    Load(LoadFileType::FONT, url, std::move(completeFun), std::move(customParam), priority,
+         std::move(errorFunc), std::move(proFunc), 0, false);
+}
