@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <any>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -165,9 +166,11 @@ class LoaderTest : public ::testing::Test {
         }
         loader().OnFrame();
     }
-    // Pumps until nothing is in flight or waiting, at most `runs` times.
-    void pumpAll(int runs = 2000) {
-        for (int i = 0; i < runs; ++i) {
+    // Pumps until nothing is in flight or waiting; the bound is the engine's workers, which
+    // decode bundles off the main thread.
+    void pumpAll() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
             if (loader().loading.empty() && loader().waitForLoading.empty()) return;
             pump();
             if (!loader().waitForLoading.empty()) advance(0.06);
