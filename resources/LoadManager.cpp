@@ -146,6 +146,7 @@ void LoadManager::queue(LoadFileType fileType, std::string_view url,
         request = std::make_shared<LoadRequest>(name, fileType, priority, isReal);
         request->checkDep = withDep;
         waitForLoading.push_back(request);
+        pending_[name] = request;
         sortWaiting();
         if (withDep) {
             if (m_LoadedAssetBundles.contains(name)) {
@@ -182,12 +183,13 @@ void LoadManager::holdBack(LoadFileType fileType, const std::string& name,
 }
 
 LoadManager::RequestPtr LoadManager::pending(std::string_view name) const {
-    for (const auto* list : {&waitForLoading, &loading}) {
-        for (const auto& request : *list) {
-            if (request->url() == name) return request;
-        }
-    }
-    return nullptr;
+    auto it = pending_.find(name);
+    return it == pending_.end() ? nullptr : it->second;
+}
+
+void LoadManager::leavePending(const LoadRequest& request) {
+    auto it = pending_.find(request.url());
+    if (it != pending_.end() && it->second.get() == &request) pending_.erase(it);
 }
 
 LoadManager::RequestPtr LoadManager::heldBack(std::string_view name) const {
@@ -199,10 +201,15 @@ LoadManager::RequestPtr LoadManager::heldBack(std::string_view name) const {
 
 void LoadManager::sortWaiting() {
     // An exchange sort, not a stable one: scripts rely on the order it gives equal priorities.
+    // On a list that the sort left ordered, only the comparisons with the appended last entry
+    // can swap, so those alone give the same order.
     auto& list = waitForLoading;
+    if (list.empty()) return;
+    const bool ordered = std::is_sorted(list.begin(), list.end() - 1,
+                                        [](auto& a, auto& b) { return a->priority > b->priority; });
     for (std::size_t i = 0; i < list.size(); ++i) {
-        for (std::size_t j = i + 1; j < list.size(); ++j) {
-            if (list[i]->priority < list[j]->priority) std::swap(list[i], list[j]);
+        for (std::size_t j = ordered ? list.size() - 1 : i + 1; j < list.size(); ++j) {
+            if (j > i && list[i]->priority < list[j]->priority) std::swap(list[i], list[j]);
         }
     }
 }
@@ -303,6 +310,7 @@ void LoadManager::OnFrame() {
 void LoadManager::finish(const RequestPtr& request) {
     setNextLoadTime(*request);
     eraseRequest(loading, request.get());
+    leavePending(*request);
     doWhenLoaded(*request);
     request->CompleteCallBack();
 }
@@ -316,6 +324,7 @@ void LoadManager::fail(const RequestPtr& request) {
     }
     setNextLoadTime(*request);
     eraseRequest(loading, request.get());
+    leavePending(*request);
     forgetBundle(name);
     request->ErrorCallBack();
 }
@@ -357,6 +366,7 @@ void LoadManager::checkDelayLoad() {
         if (asset_map.contains(name) || pending(name)) continue;
         engine::Log::info("延迟的开始加载了:" + name);
         waitForLoading.push_back(*it);
+        pending_[name] = *it;
         delayLoading.erase(it);
         return;
     }
@@ -373,6 +383,7 @@ void LoadManager::removeLoad(std::string_view url, const DownCompleteDelegate& c
                 forgetBundle(name);
             }
             waitForLoading.erase(waiting);
+            leavePending(*request);
         }
     }
     if (RequestPtr held = heldBack(name)) {

@@ -182,6 +182,7 @@ class LoadManager {
                   std::any customParam, std::int32_t priority, ErrorDelegate errorFun,
                   ProcessDelegate proFun, float keepTime, bool isReal);
     RequestPtr pending(std::string_view name) const;
+    void leavePending(const LoadRequest& request);
     RequestPtr heldBack(std::string_view name) const;
     void sortWaiting();
     void LoadDependencies(const std::string& name);
@@ -198,6 +199,8 @@ class LoadManager {
     static void openDiskFullBox();
 
     std::size_t logListener_ = 0;
+    // The waiting or in-flight request of each name.
+    NameMap<RequestPtr> pending_;
     // Requests started under their class's limit.
     std::vector<const LoadRequest*> counted_;
 };

@@ -107,6 +107,27 @@ TEST_F(LoaderTest, WaitingRequestsAreOrderedByTheExchangeSort) {
     EXPECT_EQ(waitingNames(), (std::vector<std::string>{"C", "B", "A"}));
 }
 
+TEST_F(LoaderTest, ManyWaitingRequestsKeepTheExchangeSortOrder) {
+    loader().Load(Type::BUNDLE, fileUrl("busy"), {}, {}, 1, {}, {}, 0, true);
+    std::vector<std::pair<int, std::string>> reference;
+    unsigned seed = 7;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int priority = static_cast<int>(seed >> 16) % 6;
+        const std::string name = "r" + std::to_string(i);
+        loader().Load(Type::BUNDLE, name, {}, {}, priority, {}, {}, 0, true);
+        reference.emplace_back(priority, name);
+        for (std::size_t a = 0; a < reference.size(); ++a) {
+            for (std::size_t b = a + 1; b < reference.size(); ++b) {
+                if (reference[a].first < reference[b].first) std::swap(reference[a], reference[b]);
+            }
+        }
+    }
+    std::vector<std::string> expected;
+    for (const auto& [priority, name] : reference) expected.push_back(name);
+    EXPECT_EQ(waitingNames(), expected);
+}
+
 TEST_F(LoaderTest, EachClassHasItsLimitAndPicturesAreSpaced) {
     for (int i = 0; i < 5; ++i) {
         write(temp / ("t" + std::to_string(i) + ".txt"), "t");
