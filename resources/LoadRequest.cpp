@@ -18,6 +18,7 @@
 #include "resources/GameConfigParams.h"
 #include "resources/LoadManager.h"
 #include "resources/QOR_AutoUpdateUtil.h"
+#include "resources/ResourcePathScrambler.h"
 #include "resources/UrlManager.h"
 
 namespace {
@@ -497,4 +498,9 @@ void LoadRequest::cleanUp() {
     if (_wwwObj && (_wwwObj->isDone() || GameConfigParams::hasParam("forcedispose"))) {
         disposeWebRequest();
     }
+}
+
+std::string LoadRequest::EncodePath(std::string_view path, std::string_view key,
+                                    std::string_view rootpath, bool runtime) {
+    return ResourcePathScrambler::EncodePath(path, key, rootpath, runtime);
 }

@@ -71,6 +71,10 @@ class LoadRequest {
     // The bundle of a finished web request, unscrambled on iPhone.
     static std::shared_ptr<engine::Bundle> GetAssetBundle(const engine::WebRequest& request);
 
+    // The scrambled package path of a resource (ResourcePathScrambler).
+    static std::string EncodePath(std::string_view path, std::string_view key,
+                                  std::string_view rootpath, bool runtime);
+
     const std::string& url() const { return _url; }
     const std::string& requestURl();
     const std::shared_ptr<engine::WebRequest>& wwwObj() const { return _wwwObj; }
