@@ -501,6 +501,34 @@ void LoadManager::LoadModuleSync(std::string_view url, DownCompleteDelegate comp
              std::move(errorFunc), static_cast<float>(priority));
 }
 
+engine::Routine LoadManager::loadManifest() {
+    if (m_AssetBundleManifest) {
+        engine::Log::info("manifest已经加载2");
+        co_return;
+    }
+    auto folder = UrlManager::PlatformFolderForAssetBundles();
+    const std::string address(
+        UrlManager::GetRealResourcesRootPath(folder ? *folder : std::string_view(), false).rsUrl);
+    engine::Log::info("www加载:" + address);
+    auto request = engine::WebRequest::get(address);
+    request->send();
+    co_await engine::waitUntil([request] { return request->isDone(); });
+    auto bundle = request->hasError() || request->bytes().empty()
+                      ? nullptr
+                      : engine::Bundle::openRequest(*request);
+    auto manifest = bundle ? bundle->load<engine::BundleManifest>(
+                                 engine::BundleManifest::kAssetName, engine::AssetKind::Manifest)
+                           : nullptr;
+    if (bundle) bundle->unload(false);
+    if (manifest) {
+        m_AssetBundleManifest = std::move(manifest);
+        engine::Log::info("manifest加载完成2");
+    } else {
+        engine::Log::error("manifest加载失败2" + request->error());
+    }
+    LoadWithDep(LoadFileType::BUNDLE, "effects/texture/glow_185", {}, {}, 2, {}, {}, 5, false);
+}
+
 void LoadManager::Initialize() {
     if (m_AssetBundleManifest) {
         engine::Log::info("manifest已经加载");

@@ -14,6 +14,7 @@
 #include "engine/assets/BundleManifest.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Prefab.h"
+#include "engine/scene/Routine.h"
 #include "resources/AutoUpdateVo.h"
 #include "resources/LoadFileType.h"
 #include "resources/LoadParam.h"
@@ -146,6 +147,8 @@ class LoadManager {
     void clearResource();
     void printReferenceInfo() const;
 
+    // Loads the manifest bundle directly, outside the queue; start it on a component.
+    engine::Routine loadManifest();
     // Queues the manifest bundle (the development scene's way).
     void Initialize();
     void loadManifestComplete(LoadRequest& lr, const std::any& paramObj);

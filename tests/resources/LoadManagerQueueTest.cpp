@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/scene/GameObject.h"
+#include "engine/scene/MainLoop.h"
 #include "resources/LoaderFixture.h"
 
 namespace {
@@ -280,6 +282,80 @@ TEST_F(LoaderTest, LoadSyncReadsALocalBundleAndCompletesAlsoWhenTheReadFails) {
     EXPECT_EQ(caller.events.back(), "done ui/broken");
     EXPECT_FALSE(loader().hasResource("ui/broken"));
     EXPECT_EQ(logged("资源未成功加载:ui/broken"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+struct ManifestStarter : engine::Component {};
+
+class ManifestTest : public LoaderTest {
+  protected:
+    void SetUp() override {
+        LoaderTest::SetUp();
+        engine::MainLoop::reset();
+        engine::BundleManifest manifest(
+            std::map<std::string, std::vector<std::string>>{{"scene/a", {"dep/d1"}}});
+        inPackage("Android", *engine::BundlePacker::packManifest("Android", manifest));
+    }
+    void TearDown() override {
+        engine::MainLoop::reset();
+        LoaderTest::TearDown();
+    }
+};
+
+TEST_F(ManifestTest, TheRoutineLoadsTheManifestDirectlyThenQueuesTheGlowBundle) {
+    auto* starter = engine::GameObject::create("starter")->addComponent<ManifestStarter>();
+    starter->startRoutine(loader().loadManifest());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!LoadManager::m_AssetBundleManifest && std::chrono::steady_clock::now() < deadline) {
+        engine::MainLoop::runFrame();
+    }
+    ASSERT_TRUE(LoadManager::m_AssetBundleManifest);
+    EXPECT_EQ(LoadManager::m_AssetBundleManifest->allDependencies("scene/a"),
+              std::vector<std::string>{"dep/d1"});
+    EXPECT_EQ(logged("manifest加载完成2"), 1);
+    EXPECT_TRUE(pendingNamed("effects/texture/glow_185"));
+    starter->startRoutine(loader().loadManifest());
+    engine::MainLoop::runFrame();
+    EXPECT_EQ(logged("manifest已经加载2"), 1);
+}
+
+TEST_F(ManifestTest, InitializeQueuesTheManifestAndGivesItBack) {
+    loader().Initialize();
+    ASSERT_TRUE(pendingNamed("Android"));
+    pumpAll();
+    ASSERT_TRUE(LoadManager::m_AssetBundleManifest);
+    EXPECT_EQ(loader().asset_map.at("Android")->referenceCount("Manifest"), 0);
+    loader().Initialize();
+    EXPECT_EQ(logged("manifest已经加载"), 1);
+}
+
+TEST_F(LoaderTest, ProgressCallbacksRunWhileLoadingAndMayThrow) {
+    server.setBehaviour("/slow.bin", testsupport::TestHttpServer::Behaviour::delay(300));
+    write(temp / "srv/slow.bin", results::textBytes("slow"));
+    auto throwing = LoadRequest::ProcessDelegate::withKey(
+        engine::DelegateKey::named(this, "throws"),
+        [](float, std::int32_t) { throw std::runtime_error("boom"); });
+    loader().LoadMpt(server.url("slow.bin"), caller.onDone(), {}, {}, throwing, 2, true);
+    loader().LoadMpt(server.url("slow.bin"), caller.onOther(), {}, {}, caller.onProgress(), 2,
+                     true);
+    loader().OnFrame();
+    pumpAll();
+    EXPECT_FALSE(caller.progress.empty());
+    EXPECT_EQ(caller.events.size(), 2u);
+}
+
+TEST_F(LoaderTest, AMissingAndroidLocalCopyOfADirectLoadComesFromTheServer) {
+    const std::string missing = "file://" + (localDir() / "ui/a").string();
+    EXPECT_EQ(LoadManager::checkLoadFilePath(missing), UrlManager::GetServerFilePath("ui/a"));
+    EXPECT_EQ(logged("本地文件丢失，从网络加载"), 1);
+    write(localDir() / "ui/b", "b");
+    const std::string present = "file://" + (localDir() / "ui/b").string();
+    EXPECT_EQ(LoadManager::checkLoadFilePath(present), present);
+    EXPECT_EQ(LoadManager::checkLoadFilePath("files/MMOResources/Android/x"),
+              "files/MMOResources/Android/x");
 }
 
 }  // namespace
