@@ -64,7 +64,10 @@ LoadManager& LoadManager::getInstance() {
 }
 
 void LoadManager::reset() {
-    instanceSlot().reset();
+    if (auto& slot = instanceSlot()) {
+        slot->detach();
+        slot.reset();
+    }
     m_AssetBundleManifest.reset();
     m_Dependencies.clear();
     m_atlasRes.clear();
@@ -93,7 +96,9 @@ LoadManager::LoadManager() {
     RemoteLogSender::totalErrorSend = 20;
 }
 
-LoadManager::~LoadManager() {
+LoadManager::~LoadManager() = default;
+
+void LoadManager::detach() {
     engine::Log::removeListener(logListener_);
     auto group = QOR_FrameTimerManager::getInstance("default");
     group->remove(QOR_FrameTimer::OnTick0::bind(this, &LoadManager::OnFrame));

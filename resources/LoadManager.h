@@ -177,6 +177,8 @@ class LoadManager {
 
   private:
     LoadManager();
+    // Off the log hook and the frame timers, before a reset lets the loader go.
+    void detach();
 
     void queue(LoadFileType fileType, std::string_view url, DownCompleteDelegate completeFun,
                std::any customParam, std::int32_t priority, ErrorDelegate errorFun,
