@@ -7,6 +7,7 @@
 #include "core/QOR_FrameTimerManager.h"
 #include "core/RemoteLogSender.h"
 #include "engine/assets/JsonAsset.h"
+#include "engine/assets/SpriteAtlas.h"
 #include "engine/platform/Application.h"
 #include "engine/time/Time.h"
 #include "resources/BundleLoadParam.h"
@@ -472,6 +473,24 @@ std::shared_ptr<const engine::Prefab> LoadManager::GetSceneObject(
     if (lp->mainAsset) return prefabOf(lp->mainAsset);
     if (!lp->assetbundle || lp->assetbundle->isUnloaded()) return nullptr;
     return prefabOf(lp->assetbundle->load(assetname, engine::AssetKind::Prefab));
+}
+
+void LoadManager::SetSprite(engine::Image* image, const std::shared_ptr<LoadParam>& lp,
+                            std::string_view assetname) {
+    if (!image || !lp || !lp->assetbundle || lp->assetbundle->isUnloaded()) return;
+    for (const auto& entry : lp->assetbundle->entries()) {
+        if (entry.kind != engine::AssetKind::SpriteAtlas) continue;
+        auto atlas =
+            lp->assetbundle->load<engine::SpriteAtlas>(entry.name, engine::AssetKind::SpriteAtlas);
+        if (const engine::Sprite* sprite = atlas ? atlas->find(assetname) : nullptr) {
+            image->setSprite(*sprite);
+            return;
+        }
+    }
+}
+
+void LoadManager::SetTexture(engine::RawImage* image, const std::shared_ptr<LoadParam>& lp) {
+    if (image && lp && lp->texture2d) image->setTexture(lp->texture2d);
 }
 
 void LoadManager::LoadSync(LoadFileType fileType, std::string_view url,

@@ -15,6 +15,8 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Routine.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 #include "resources/AutoUpdateVo.h"
 #include "resources/LoadFileType.h"
 #include "resources/LoadParam.h"
@@ -140,6 +142,12 @@ class LoadManager {
     // The template of a scene object: the result's main asset, else the bundle's prefab.
     static std::shared_ptr<const engine::Prefab> GetSceneObject(
         const std::shared_ptr<LoadParam>& lp, std::string_view assetname);
+
+    // Scripts' helpers: the named sprite of the result's atlases on an image, the result's
+    // texture on a raw image. Nothing changes when the result holds neither.
+    static void SetSprite(engine::Image* image, const std::shared_ptr<LoadParam>& lp,
+                          std::string_view assetname);
+    static void SetTexture(engine::RawImage* image, const std::shared_ptr<LoadParam>& lp);
 
     void removeLoad(std::string_view url, const DownCompleteDelegate& completeFun);
     void removeResource(std::string_view) {}

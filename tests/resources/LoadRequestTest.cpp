@@ -230,3 +230,27 @@ TEST_F(LoaderTest, ScrambledBundlesOpenOnlyOnIPhoneAndOnlyPastSixtyFourBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoaderTest, ADoneDownloadGetsExactlyOneGraceCheckAtItsTimeOut) {
+    // On iPhone a tagged bundle that does not unscramble keeps the request running.
+    engine::Application::setPlatform(engine::Platform::IPhone);
+    GameConfigParams::setParam(GameConfigParams::KEY_PLATFORM, "qor");
+    engine::Bytes junk(100, 7);
+    junk[0] = 'G';
+    junk[1] = 'W';
+    junk[2] = 'B';
+    write(temp / "junk", junk);
+    LoadRequest request(fileUrl("junk"), Type::BUNDLE, 2, true);
+    request.startLoad();
+    request.wwwObj()->waitForCompletion(10);
+    EXPECT_EQ(checkTimes(request, 16, 1), LoadRequest::kRunning);
+    EXPECT_FALSE(request.isTimeOut);
+    EXPECT_EQ(request.Check(), LoadRequest::kFailed);
+    EXPECT_TRUE(request.isTimeOut);
+    // The grace check still tried to unscramble; the failing one did not.
+    EXPECT_EQ(logged("解密失败:"), 16);
+}
+
+}  // namespace

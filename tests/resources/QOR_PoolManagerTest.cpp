@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/MainLoop.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 #include "resources/LoaderFixture.h"
 
 namespace {
@@ -140,6 +142,33 @@ TEST_F(PoolTest, TypedPoolsHoldAtMostTheMaximumPlusOne) {
     EXPECT_EQ(QOR_PoolManager::getFromPool<NumberSprite>("n"), sprites[2]);
     QOR_PoolManager::removeOne<NumberSprite>(sprites[2], "n");
     EXPECT_EQ(QOR_PoolManager::getFromPool<NumberSprite>("n"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PoolTest, ScriptsPutSpritesAndTexturesOfResultsOnImages) {
+    auto sprites = engine::Json::parse(R"([{"name": "icon", "x": 0, "y": 0, "width": 1,
+                                             "height": 1}])");
+    auto result = std::make_shared<LoadParam>();
+    result->assetbundle = results::bundle(
+        "ui/icons", {{"atlas", engine::AssetKind::SpriteAtlas, results::pngBytes(), sprites}});
+    ASSERT_TRUE(result->assetbundle);
+    GameObject* holder = GameObject::create("ui");
+    auto* image = holder->addComponent<engine::Image>();
+    LoadManager::SetSprite(image, result, "missing");
+    EXPECT_FALSE(image->sprite());
+    LoadManager::SetSprite(image, result, "icon");
+    ASSERT_TRUE(image->sprite());
+    EXPECT_EQ(image->sprite()->name, "icon");
+
+    auto* raw = holder->addComponent<engine::RawImage>();
+    result->texture2d = engine::Texture::decode(results::pngBytes());
+    LoadManager::SetTexture(raw, result);
+    EXPECT_EQ(raw->texture(), result->texture2d);
+    LoadManager::SetTexture(raw, nullptr);
+    EXPECT_EQ(raw->texture(), result->texture2d);
 }
 
 }  // namespace
