@@ -339,8 +339,8 @@ std::shared_ptr<LoadParam> LoadRequest::getResource() {
     return result;
 }
 
-void LoadRequest::fillPicture(LoadParam& result, bool mipmaps) {
-    (void)mipmaps;  // the engine's textures keep no mipmaps
+void LoadRequest::fillPicture(LoadParam& result) {
+    // The engine's textures hold no mipmaps, so pictures and map pictures decode alike.
     std::string error;
     result.texture2d = engine::Texture::decode(_wwwObj->bytes(), _url, &error);
     if (!result.texture2d) {
@@ -375,13 +375,13 @@ void LoadRequest::fillResult(LoadParam& result) {
             } else if (_isDisposed) {
                 engine::Log::error("重复调用dispose:" + _url);
             } else {
-                fillPicture(result, true);
+                fillPicture(result);
             }
             saveIfListed();
             disposeWebRequest();
             break;
         case LoadFileType::MAP:
-            fillPicture(result, false);
+            fillPicture(result);
             break;
         case LoadFileType::BUNDLE:
         case LoadFileType::ATLAS:
@@ -398,7 +398,7 @@ void LoadRequest::fillResult(LoadParam& result) {
             result.text = std::string(engine::Strings::trim(textOf("JSON类型不加密:")));
             break;
         case LoadFileType::FBX:
-            if (auto delivered = bundle()) result.mainAsset = firstLoadedAsset();
+            result.mainAsset = firstLoadedAsset();
             break;
         case LoadFileType::AUDIO:
         case LoadFileType::FONT:
@@ -475,8 +475,7 @@ std::shared_ptr<LoadParam> LoadRequest::getResourceAsyc() {
 }
 
 std::shared_ptr<engine::Bundle> LoadRequest::GetAssetBundle(const engine::WebRequest& request) {
-    auto opened = BundleOpeningRule::open(request, "解密文件2:", "AB获取失败2:");
-    return opened;
+    return BundleOpeningRule::open(request, "解密文件2:", "AB获取失败2:");
 }
 
 void LoadRequest::disposeWebRequest() {

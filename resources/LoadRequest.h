@@ -105,7 +105,7 @@ class LoadRequest {
     // A background file fetched for local storage must match its list entry.
     bool downloadMatchesEntry();
     void fillResult(LoadParam& result);
-    void fillPicture(LoadParam& result, bool mipmaps);
+    void fillPicture(LoadParam& result);
     void saveFile(const AutoUpdateVo& entry);
     void saveIfListed();
     void lendDependencies(LoadParam& result);
