@@ -267,7 +267,10 @@ int LoadRequest::Check() {
     }
     if (m_Request && !m_Request->isDone()) return kRunning;
     auto record = LoadManager::m_LoadedAssetBundles.find(_url);
-    if (record != LoadManager::m_LoadedAssetBundles.end()) record->second->setAssetBundle(bundle());
+    // Once: a shared record takes the assets out and lets the bundle go at arrival.
+    if (record != LoadManager::m_LoadedAssetBundles.end() && !record->second->m_loaded) {
+        record->second->setAssetBundle(bundle());
+    }
     if (!checkDep) return kFinished;
     auto dependencies = LoadManager::m_Dependencies.find(_url);
     if (dependencies == LoadManager::m_Dependencies.end()) return kFinished;
