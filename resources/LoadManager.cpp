@@ -536,7 +536,8 @@ engine::Routine LoadManager::loadManifest() {
     engine::Log::info("www加载:" + address);
     auto request = engine::WebRequest::get(address);
     request->send();
-    co_await engine::waitUntil([request] { return request->isDone(); });
+    // The routine's own handle keeps the request alive while it waits.
+    co_await engine::waitUntil([pending = request.get()] { return pending->isDone(); });
     auto bundle = request->hasError() || request->bytes().empty()
                       ? nullptr
                       : engine::Bundle::openRequest(*request);
