@@ -181,6 +181,7 @@ void LoadRequest::startLoad() {
     _isDisposed = false;
     webBundle_.reset();
     webBundleOpened_ = false;
+    entryChecked_ = false;
     if (_wwwObj->url().find("http") != std::string::npos) _TimeOut = 60;
     if (!_isReal && _us && _us->type == UrlStruct::kServer && !UrlManager::serverRes) {
         auto& saving = LoadManager::getInstance().webLoadDic;
@@ -251,7 +252,10 @@ int LoadRequest::Check() {
     }
     if (!_wwwObj->isDone()) return kRunning;
     if (!ownError_.empty()) return kFailed;
-    if (!downloadMatchesEntry()) return kFailed;
+    if (!entryChecked_) {
+        if (!downloadMatchesEntry()) return kFailed;
+        entryChecked_ = true;
+    }
     if (!m_mixAssetBundle && BundleOpeningRule::isScrambled(_wwwObj->bytes())) {
         m_mixAssetBundle =
             engine::Bundle::openMemory(BundleOpeningRule::unscramble(_wwwObj->bytes()));

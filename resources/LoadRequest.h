@@ -126,6 +126,8 @@ class LoadRequest {
     std::shared_ptr<engine::Bundle> m_mixAssetBundle;
     std::shared_ptr<engine::Bundle> webBundle_;
     bool webBundleOpened_ = false;
+    // The download was compared with its list entry (once per start).
+    bool entryChecked_ = false;
     std::int32_t checkCount = 0;
     std::string waitDep;
     bool oneMoreTime = true;
