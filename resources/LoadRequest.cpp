@@ -275,7 +275,10 @@ int LoadRequest::Check() {
     if (record != LoadManager::m_LoadedAssetBundles.end() && !record->second->m_loaded) {
         record->second->setAssetBundle(bundle());
     }
-    if (!checkDep) return kFinished;
+    return checkDep ? waitForDependencies() : kFinished;
+}
+
+int LoadRequest::waitForDependencies() {
     auto dependencies = LoadManager::m_Dependencies.find(_url);
     if (dependencies == LoadManager::m_Dependencies.end()) return kFinished;
     const auto& cache = LoadManager::getInstance().asset_map;

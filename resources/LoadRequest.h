@@ -98,6 +98,7 @@ class LoadRequest {
 
   private:
     int errorPath();
+    int waitForDependencies();
     bool refetchBrokenLocalCopy();
     // The delivered bundle: the unscrambled copy when there is one, else the web request's.
     std::shared_ptr<engine::Bundle> bundle();
