@@ -17,3 +17,10 @@ int loaderClassOf(LoadFileType type) {
             return 0;
     }
 }
+
+const char* loadFileTypeName(LoadFileType type) {
+    static constexpr const char* names[] = {"IMG", "BUNDLE", "TXT",   "LUA",  "JSON",   "ATLAS",
+                                            "MAP", "FBX",    "AUDIO", "FONT", "BACK_B", "BINARY"};
+    auto index = static_cast<std::int32_t>(type);
+    return index >= 0 && index < 12 ? names[index] : "UNKNOWN";
+}

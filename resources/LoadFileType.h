@@ -20,3 +20,5 @@ enum class LoadFileType : std::int32_t {
 
 // The loader class whose slots a kind shares (0 to 4); a number outside the list is class 0.
 int loaderClassOf(LoadFileType type);
+// The kind's name as the log lines write it ("IMG", "BUNDLE" ...).
+const char* loadFileTypeName(LoadFileType type);

@@ -19,7 +19,9 @@ bool QOR_AutoUpdateUtil::saveFileToLocale(const std::filesystem::path& root,
                                           std::string_view fileName, engine::ByteView bytes) {
     if (bytes.empty()) return false;
     if (root.empty()) return failed("no local root");
-    auto path = engine::PathValidator::resolve(root, fileName);
+    // Roots are kept with their trailing '/', which the validator would read as one more level.
+    auto folder = root.has_filename() ? root : root.parent_path();
+    auto path = engine::PathValidator::resolve(folder, fileName);
     if (!path) return failed("refused name");
     std::string failure;
     if (!engine::AtomicFile::replace(*path, bytes, failure)) return failed(failure);

@@ -24,6 +24,10 @@ class TObjectPool {
     }
 
     std::size_t Count() const { return m_items.size(); }
+    void Clear() { m_items.clear(); }
+
+    bool allocWhenEmpty() const { return m_allocWhenEmpty; }
+    void allocWhenEmpty(bool allocate) { m_allocWhenEmpty = allocate; }
 
   private:
     bool m_allocWhenEmpty;

@@ -46,3 +46,40 @@ TEST(ObjectPoolTest, LockedPoolPassesEveryObjectOnceBetweenThreads) {
     for (int i = 0; i < count; ++i) ASSERT_EQ(received[i], i);
     EXPECT_EQ(pool.Count(), 0u);
 }
+
+TEST(ObjectPoolTest, ClearEmptiesAndAllocationCanBeSwitched) {
+    for (bool locked : {false, true}) {
+        TObjectPool<int> plain;
+        TSObjectPool<int> shared;
+        auto put = [&](int v) {
+            locked ? shared.Put(std::make_unique<int>(v)) : plain.Put(std::make_unique<int>(v));
+        };
+        put(1);
+        put(2);
+        locked ? shared.Clear() : plain.Clear();
+        EXPECT_EQ(locked ? shared.Count() : plain.Count(), 0u) << locked;
+        locked ? shared.allocWhenEmpty(true) : plain.allocWhenEmpty(true);
+        EXPECT_NE(locked ? shared.Get() : plain.Get(), nullptr) << locked;
+    }
+}
+
+TEST(ObjectPoolTest, LockedPoolCountsWhileTwoThreadsTakeAndGive) {
+    TSObjectPool<int> pool(true);
+    constexpr int rounds = 20000;
+    auto churn = [&] {
+        for (int i = 0; i < rounds; ++i) {
+            auto item = pool.Get();
+            *item = i;
+            pool.Put(std::move(item));
+            if (i % 97 == 0) pool.allocWhenEmpty(true);
+        }
+    };
+    std::thread other(churn);
+    std::size_t maxSeen = 0;
+    churn();
+    other.join();
+    maxSeen = pool.Count();
+    // Each thread holds at most one object at a time, so at most two were ever made.
+    EXPECT_GE(maxSeen, 1u);
+    EXPECT_LE(maxSeen, 2u);
+}

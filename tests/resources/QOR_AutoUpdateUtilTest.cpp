@@ -41,6 +41,8 @@ TEST_F(SaveFileTest, WritesAndReplacesFilesUnderTheRoot) {
     EXPECT_TRUE(save(root, "maps/s1/a.jpg", "first"));
     EXPECT_TRUE(save(root, "maps\\s1\\a.jpg", "second"));
     EXPECT_TRUE(save(root, "./configs/config.bin", "pack"));
+    // The local root is written with its trailing '/'.
+    EXPECT_TRUE(save(root.string() + "/", "maps/s1/a.jpg", "second"));
     EXPECT_EQ(FileSystem::readAllText(root / "maps/s1/a.jpg"), "second");
     EXPECT_EQ(FileSystem::readAllText(root / "configs/config.bin"), "pack");
     // No temporary file is left beside them.
