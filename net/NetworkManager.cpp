@@ -27,6 +27,14 @@ std::function<void()>& connectionLostAlert() {
     return alert;
 }
 
+// Names the packet identifier of a data event, so that a failing handler can be found.
+std::string describe(const NetEvent& ev) {
+    if (ev.ev != NetworkEvent::RecvData || ev.buffer.size() < 2)
+        return "network event " + std::to_string(static_cast<int>(ev.ev));
+    const int id = ev.buffer[0] | ev.buffer[1] << 8;
+    return "network packet " + std::to_string(id);
+}
+
 }  // namespace
 
 void NetworkManager::AddNetEvent(std::uint32_t connId, NetworkEvent ev, Gate2CltProtocol type,
@@ -87,7 +95,7 @@ bool NetworkManager::handleEvent(NetEvent& ev) {
                     break;
             }
         },
-        [&ev] { return "network event " + std::to_string(static_cast<int>(ev.ev)); });
+        [&ev] { return describe(ev); });
 }
 
 // Packets of an earlier connection would otherwise be applied to the current session.
