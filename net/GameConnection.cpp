@@ -205,16 +205,16 @@ bool GameConnection::recvPackets() {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
         throw std::runtime_error(std::strerror(errno));
     }
-    if (count == 0 || !dispatchPackets(static_cast<int>(count))) {
+    if (count == 0 || !dispatchPackets(std::span(m_arrReceiveBuffer).first(count))) {
         Disconnect(false);
         return false;
     }
     return true;
 }
 
-bool GameConnection::dispatchPackets(int count) {
+bool GameConnection::dispatchPackets(std::span<const std::uint8_t> received) {
     m_oReaderBuffer.Shrink();
-    m_oReaderBuffer.WriteBytes(m_arrReceiveBuffer, 0, count);
+    if (!received.empty()) m_oReaderBuffer.WriteBytes(received);
     while (m_oReaderBuffer.UnReadCount() >= 2) {
         const int start = m_oReaderBuffer.ReadPosition();
         const std::uint8_t type = m_oReaderBuffer.ReadByte();

@@ -64,6 +64,9 @@ class GameConnection {
     void Disconnect(bool initiaite);
     // Frames the written bytes of buffer (scrambling them in place) and queues the frame.
     void SendMessage(ByteBuffer& buffer, Clt2GateProtocol type);
+    // The socket thread's frame parser over one receive; false on a protocol error. Reached
+    // directly only by tools that feed bytes without a socket (the benchmark).
+    bool dispatchPackets(std::span<const std::uint8_t> received);
 
   private:
     using FrameHandler = bool (GameConnection::*)();
@@ -76,7 +79,6 @@ class GameConnection {
     void onConnected();
     void connectFailed();
     bool recvPackets();
-    bool dispatchPackets(int count);
     bool handlePingback();
     bool handleInitKey();
     bool handleServerStatus();
