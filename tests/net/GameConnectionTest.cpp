@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <future>
 #include <string>
@@ -235,17 +236,37 @@ TEST_F(GameConnectionTest, AnsweredPingsKeepTheConnectionAndSetThePingDelay) {
     EXPECT_LT(TimeManager::Instance().PingDelay.load(), 12345u);
 }
 
-TEST_F(GameConnectionTest, StopEndsAConnectToAnUnansweringHost) {
+TEST_F(GameConnectionTest, StopEndsAConnectThatGetsNoAnswer) {
     intervals.timeoutMs = 600000;
     conn().SetIntervals(intervals);
-    // A non-routable address: the SYN goes nowhere.
-    conn().Connect("10.255.255.1", 9);
-    ASSERT_TRUE(waitFor([] { return conn().GetConnId() > 0; }));
+    // A gateway whose accept queue is full drops the handshake, so the connect hangs.
+    TestGateway gateway(false, 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) fillers.push_back(nettest::connectNonBlocking(gateway.port()));
+    conn().Connect("127.0.0.1", gateway.port());
+    ASSERT_TRUE(waitFor([] { return conn().context().Status() == ConnectionStatus::eConnecting; }));
+    // Several passes later it is still waiting, and the thread is not held by it.
+    waitFor([] { return false; }, 50);
+    if (conn().context().Status() != ConnectionStatus::eConnecting)
+        GTEST_SKIP() << "this kernel answered the handshake";
     conn().Stop();
     auto joined = std::async(std::launch::async, [] { conn().Wait(); });
     ASSERT_EQ(joined.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     ASSERT_TRUE(waitEvent("connectError"));
     EXPECT_EQ(count("connectError"), 1);
+    for (int fd : fillers) close(fd);
+}
+
+TEST_F(GameConnectionTest, AConnectThatGetsNoAnswerFailsAfterTheTimeOut) {
+    intervals.timeoutMs = 100;
+    conn().SetIntervals(intervals);
+    TestGateway gateway(false, 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) fillers.push_back(nettest::connectNonBlocking(gateway.port()));
+    conn().Connect("127.0.0.1", gateway.port());
+    ASSERT_TRUE(waitEvent("connectError"));
+    EXPECT_EQ(conn().context().Status(), ConnectionStatus::eDisconnected);
+    for (int fd : fillers) close(fd);
 }
 
 }  // namespace

@@ -37,7 +37,17 @@ constexpr std::uint8_t kHighIndex = 60;
 
 }  // namespace
 
-TestGateway::TestGateway(bool v6) {
+int connectNonBlocking(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return fd;
+}
+
+TestGateway::TestGateway(bool v6, int backlog) {
     m_listen = socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listen < 0) return;
     int yes = 1;
@@ -56,7 +66,7 @@ TestGateway::TestGateway(bool v6) {
         length = sizeof(sockaddr_in);
     }
     if (bind(m_listen, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(m_listen, 4) != 0 ||
+        listen(m_listen, backlog) != 0 ||
         getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         close(m_listen);
         m_listen = -1;

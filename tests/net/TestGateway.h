@@ -10,6 +10,9 @@
 
 namespace nettest {
 
+// A client socket connecting to 127.0.0.1:port without waiting for the handshake.
+int connectNonBlocking(int port);
+
 // The gateway side of the frame protocol on a loopback port, driven by the test thread: it
 // accepts one client, writes frames (in one burst or byte by byte) and reads the client's
 // frames back through the gateway-side inverses. Every wait is bounded.
@@ -27,7 +30,7 @@ class TestGateway {
     };
 
     // Listens on 127.0.0.1, or on ::1 for v6; ok() is false when that is not possible.
-    explicit TestGateway(bool v6 = false);
+    explicit TestGateway(bool v6 = false, int backlog = 4);
     ~TestGateway();
     TestGateway(const TestGateway&) = delete;
     TestGateway& operator=(const TestGateway&) = delete;
