@@ -3,11 +3,16 @@
 #include "NetFixture.h"
 #include "TestGateway.h"
 #include "core/GlobalVar.h"
+#include "engine/platform/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/MainLoop.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "net/NetworkDispatcherComponent.h"
+#include "support/TempFolder.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -24,6 +29,7 @@ class NetworkDispatcherComponentTest : public nettest::NetFixture {
     void TearDown() override {
         engine::MainLoop::reset();
         engine::SceneManager::reset();
+        engine::Application::reset();
         GlobalVar::isAppQuitting = false;
         NetFixture::TearDown();
     }
@@ -62,6 +68,22 @@ TEST_F(NetworkDispatcherComponentTest, QuitStopsAndJoinsTheSocketThread) {
     EXPECT_TRUE(gateway.waitClientClosed());
     engine::Log::deliverPending();
     EXPECT_TRUE(logged("application is quitting"));
+}
+
+TEST_F(NetworkDispatcherComponentTest, ALossInTheMainSceneAlsoAlertsTheReconnectionService) {
+    testsupport::TempFolder package;
+    std::filesystem::create_directories(package / "scenes");
+    std::ofstream(package / "scenes" / "main.json") << R"({"objects": []})";
+    engine::Application::setPackageFolder(package.path());
+    ASSERT_TRUE(engine::SceneManager::loadScene("main"));
+    int alerts = 0;
+    NetworkManager::setConnectionLostAlert([&alerts] { ++alerts; });
+    NetworkManager::AddNetEvent(GameConnection::Instance().GetConnId(), NetworkEvent::Disconnect,
+                                Gate2CltProtocol::eRawPacket, {});
+    NetworkManager::processEvents();
+    EXPECT_EQ(events, (std::vector<std::string>{"connectionLost"}));
+    EXPECT_EQ(alerts, 1);
+    EXPECT_TRUE(logged("连接断开"));
 }
 
 }  // namespace
