@@ -171,7 +171,9 @@ void GameConnection::openSocket(const std::string& host, std::int32_t port) {
 
 void GameConnection::pollConnect() {
     pollfd request{m_oSocket, POLLOUT, 0};
-    if (poll(&request, 1, 0) == 0) {
+    const int ready = poll(&request, 1, 0);
+    if (ready < 0) return;
+    if (ready == 0) {
         // The OS no longer times the attempt out for us.
         if (now() - m_nConnectStart >= m_intervals.timeoutMs) connectFailed();
         return;

@@ -39,6 +39,12 @@ void MessageDispatcher::UnregisterAllLuaPacketHandlers() {
 }
 
 void MessageDispatcher::Dispatch(std::uint32_t connId, Gate2CltProtocol pt, ByteBuffer& buffer) {
+    // A zero-filled read would hand it to the handlers of identifier 0.
+    if (buffer.WritePosition() < 2) {
+        engine::Log::error("Dispatch packet of " + std::to_string(buffer.WritePosition()) +
+                           " bytes has no identifier");
+        return;
+    }
     if (pt == Gate2CltProtocol::eRawPacket) return handleRawPacket(buffer);
     if (pt == Gate2CltProtocol::eLuaPacket) handleLuaPacket(connId, buffer);
 }

@@ -178,6 +178,18 @@ TEST_F(NetworkManagerTest, HotFixClaimsAndUnhandledPackets) {
                                                     "Dispatch raw packet no protoid:300"}));
 }
 
+TEST_F(NetworkManagerTest, PacketsShorterThanTheirIdentifierAreDropped) {
+    MessageDispatcher::RegisterHandler(Logic2CltProtocol::eMoveBegin, recorder("zero"));
+    for (const Bytes& bytes : {Bytes{}, Bytes{0}})
+        NetworkManager::AddNetEvent(current(), NetworkEvent::RecvData, Gate2CltProtocol::eRawPacket,
+                                    bytes);
+    NetworkManager::processEvents();
+    EXPECT_TRUE(packets.empty());
+    EXPECT_EQ(log.errors,
+              (std::vector<std::string>{"Dispatch packet of 0 bytes has no identifier",
+                                        "Dispatch packet of 1 bytes has no identifier"}));
+}
+
 TEST_F(NetworkManagerTest, ScriptPacketsWithoutHandlerWaitForTheScripts) {
     NetworkManager::AddNetEvent(current(), NetworkEvent::RecvData, Gate2CltProtocol::eLuaPacket,
                                 {0x07, 0x00});
