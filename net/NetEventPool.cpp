@@ -1,0 +1,14 @@
+#include "net/NetEventPool.h"
+
+std::unique_ptr<NetEvent> NetEventPool::Get() {
+    return pool().Get();
+}
+
+void NetEventPool::Put(std::unique_ptr<NetEvent> ev) {
+    pool().Put(std::move(ev));
+}
+
+TSObjectPool<NetEvent>& NetEventPool::pool() {
+    static TSObjectPool<NetEvent> instance(true);
+    return instance;
+}
