@@ -230,6 +230,8 @@ void NativeTypes::addCoreMembers() {
         on.addMethod(std::make_shared<NativeMethod>(on, std::move(name), isStatic,
                                                     std::move(params), result, std::move(call)));
     };
+    // Interpreted constructors chain to this one; it has nothing to do.
+    add(object, ".ctor", false, {}, nullptr, [](const HostObject& self, Args&) { return self; });
     add(object, "ToString", false, {}, &text,
         [](const HostObject& self, Args&) { return HostObject::text(self.toText()); });
     add(object, "Equals", false, {&object}, &boolean, [](const HostObject& self, Args& a) {
@@ -249,6 +251,15 @@ void NativeTypes::addCoreMembers() {
                                                                    {objects},
                                                                    {texts}})
         add(text, "Concat", true, params, &text, concatCall);
+    auto textEquals = [](Args& a) {
+        const std::string* left = a[0].textValue();
+        const std::string* right = a[1].textValue();
+        return left && right ? *left == *right : a[0].isNull() && a[1].isNull();
+    };
+    add(text, "op_Equality", true, {&text, &text}, &boolean,
+        [textEquals](const HostObject&, Args& a) { return HostObject(textEquals(a)); });
+    add(text, "op_Inequality", true, {&text, &text}, &boolean,
+        [textEquals](const HostObject&, Args& a) { return HostObject(!textEquals(a)); });
     add(text, "get_Length", false, {}, &int32, [](const HostObject& self, Args&) {
         return HostObject(static_cast<int32_t>(self.textValue()->size()));
     });

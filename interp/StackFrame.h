@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "interp/HostObject.h"
+#include "interp/MyCalcStack.h"
+#include "interp/MySlotVar.h"
+#include "interp/NumberType.h"
+
+class CodeBody;
+class ICLRType;
+class IField;
+class IMethod;
+class HostException;
+class IlExceptionClause;
+class IlInstruction;
+class ThreadContext;
+class VBox;
+
+// One activation of an interpreted method: code position, evaluation stack, local slots and
+// arguments. The dispatch loop calls one handler per instruction; each handler moves the code
+// position itself.
+class StackFrame {
+  public:
+    using Arguments = std::vector<HostObject>;
+
+    StackFrame(std::string name, bool isStatic);
+
+    const std::string Name;
+    int32_t _codepos = 0;
+    MyCalcStack stackCalc;
+    std::shared_ptr<MySlotVar> slotVar;
+    std::shared_ptr<Arguments> _params;
+
+    const CodeBody* codebody() const { return _body; }
+    bool isStatic() const { return isStatic_; }
+    void SetParams(std::span<const HostObject> values, bool hasArray);
+    void Init(const CodeBody& body);
+    void SetCodePos(int32_t offset);
+    // Null without a body.
+    const IlInstruction* GetCode() const;
+    HostObject Return();
+
+    // Constants, arguments, locals and the stack.
+    void Nop();
+    void Ldnull();
+    void Ldc_I4(int32_t v);
+    void Ldc_I8(int64_t v);
+    void Ldc_R4(float v);
+    void Ldc_R8(double v);
+    void Ldstr(const std::string& text);
+    void Ldarg(int32_t pos);
+    void Starg(int32_t pos);
+    void Ldarga(int32_t pos);
+    void Ldloc(int32_t pos);
+    void Stloc(int32_t pos);
+    void Ldloca(int32_t pos);
+    void Dup();
+    void Pop();
+
+    // Arithmetic and comparison: the left operand's box takes the result.
+    enum class Arith { Add, Sub, Mul, Div, DivUn, Rem, RemUn, And, Or, Xor, Shl, Shr, ShrUn };
+    void Binary(Arith op);
+    void Neg();
+    void Not();
+    enum class Compare { Eq, Gt, GtUn, Lt, LtUn, Ge, GeUn, Le, LeUn, NeUn };
+    void Cmp(Compare op);
+    void Conv(NumberType type);
+
+    // Branches: positions are instruction indexes.
+    void Br(int32_t pos);
+    void Brfalse(int32_t pos);
+    void Brtrue(int32_t pos);
+    void BranchIf(Compare op, int32_t pos);
+    void Switch(const std::vector<int32_t>& targets);
+
+    // Exception flow. Leaving a protected range runs the finally blocks on the way.
+    void Leave(int32_t pos);
+    void Endfinally();
+    void Throw();
+    void Rethrow();
+    // Runs the finally and fault blocks of the ranges a failure leaves, then enters the catch
+    // clause, or raises the failure again when there is none.
+    void Unwind(std::vector<const IlExceptionClause*> blocks, const IlExceptionClause* handler,
+                std::shared_ptr<const HostException> failure);
+    // The failure raised again after its finally blocks; it leaves the frame undispatched.
+    bool escaping = false;
+
+    // Fields, boxing, type tests and tokens.
+    void Ldfld(const std::shared_ptr<IField>& field);
+    void Ldflda(const std::shared_ptr<IField>& field);
+    void Stfld(const std::shared_ptr<IField>& field);
+    void Ldsfld(const std::shared_ptr<IField>& field);
+    void Ldsflda(const std::shared_ptr<IField>& field);
+    void Stsfld(const std::shared_ptr<IField>& field);
+    void Box(ICLRType* type);
+    void Unbox();
+    void Isinst(ICLRType* type);
+    void Castclass(ICLRType* type);
+    void Initobj(ICLRType* type);
+    void Ldtoken(HostObject token);
+
+    // Calls.
+    void Call(ThreadContext& context, const std::shared_ptr<IMethod>& method, bool isVirtual);
+    void NewObj(ThreadContext& context, const std::shared_ptr<IMethod>& method);
+    void Ldftn(const std::shared_ptr<IMethod>& method);
+    void Ldvirtftn(const std::shared_ptr<IMethod>& method);
+    void Ret() {}
+
+  private:
+    void next() { ++_codepos; }
+    // A popped number as a box of the thread's pool; host numbers become boxes.
+    std::shared_ptr<VBox> popNumber();
+    bool popCondition();
+    bool compare(Compare op);
+    std::vector<HostObject> popArguments(ThreadContext& context, IMethod& method, bool crossBind);
+    HostObject prepareArgument(ThreadContext& context, IMethod& method, ICLRType* type,
+                               HostObject v, bool crossBind);
+    void pushResult(IMethod& method, HostObject result);
+    void pushValue(HostObject value);
+    // A number of the type as a box, anything else unchanged.
+    void pushAs(ICLRType* type, const HostObject& value);
+    // The object operand of a field access: a reference gives the value it refers to.
+    HostObject popObject();
+    static HostObject nativeForm(const HostObject& value);
+    static HostObject convertTo(ICLRType* type, const HostObject& value);
+
+    // Finally and fault blocks still to run, then where to go.
+    struct Pending {
+        std::vector<const IlExceptionClause*> blocks;
+        std::size_t next = 0;
+        int32_t target = 0;
+        const IlExceptionClause* handler = nullptr;
+        std::shared_ptr<const HostException> failure;
+    };
+    void runPending();
+    void enterHandler(const IlExceptionClause& handler, std::shared_ptr<const HostException> err);
+
+    std::vector<Pending> pending_;
+    std::shared_ptr<const HostException> caught_;
+    bool isStatic_;
+    const CodeBody* _body = nullptr;
+};

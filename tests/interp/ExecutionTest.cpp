@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interp/HostException.h"
+#include "interp/StackFrame.h"
+#include "interp/ThreadContext.h"
+#include "interp/VBox.h"
+#include "interp/ValueOnStack.h"
+#include "tests/interp/KestrumFixture.h"
+
+namespace kestrum {
+namespace {
+
+const std::vector<uint8_t>& execBytes() {
+    static const std::vector<uint8_t> bytes = ilfixture::readFile(RPG_IL_EXEC);
+    return bytes;
+}
+
+const std::vector<uint8_t>& execSymbolBytes() {
+    static const std::vector<uint8_t> bytes = ilfixture::readFile(RPG_IL_EXEC_SYMBOLS);
+    return bytes;
+}
+
+// The execution fixture loaded into a fresh environment with a running context.
+class Running : public Loaded {
+  public:
+    Running() : Loaded(false), context(env) {
+        env.LoadModule(execBytes(), execSymbolBytes(), &symbols);
+    }
+
+    HostObject run(const std::string& type, const std::string& method,
+                   std::vector<HostObject> args = {}) {
+        std::vector<std::shared_ptr<IMethod>> found = this->type("Exec." + type).GetMethods(method);
+        if (found.empty()) throw std::runtime_error("no method " + method);
+        return found.front()->Invoke(&context, nullptr, args);
+    }
+
+    std::string text(const std::string& type, const std::string& method,
+                     std::vector<HostObject> args = {}) {
+        HostObject result = run(type, method, std::move(args));
+        if (VBox* box = result.box()) return box->BoxDefine().toText();
+        return result.toText();
+    }
+
+    ThreadContext context;
+};
+
+struct Case {
+    const char* type;
+    const char* method;
+    std::vector<HostObject> args;
+    const char* expected;
+};
+
+class Results : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Results, MatchTheCompiledMeaning) {
+    Running running;
+    const Case& c = GetParam();
+    EXPECT_EQ(running.text(c.type, c.method, c.args), c.expected) << c.type << "." << c.method;
+    EXPECT_TRUE(running.context.GetStackFrames().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, Results,
+    ::testing::Values(Case{"Calls", "Fib", {int32_t(20)}, "6765"},
+                      Case{"Calls", "SumTo", {int32_t(1000)}, "500500"},
+                      Case{"Calls", "Factorial", {int32_t(20)}, "2432902008176640000"},
+                      Case{"Calls", "PassByte", {}, "14"},
+                      Case{"Calls", "Counter", {int32_t(12)}, "12"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Arithmetic, Results,
+    ::testing::Values(Case{"Arith", "ShrUn", {}, "2147483644"}, Case{"Arith", "Shr", {}, "-4"},
+                      Case{"Arith", "Shl40", {}, "1099511627776"},
+                      Case{"Arith", "DivUn", {}, "2147483647"}, Case{"Arith", "RemUn", {}, "15"},
+                      Case{"Arith", "Mixed", {int32_t(9), int32_t(12)}, "13"},
+                      Case{"Arith", "DivByZero", {int32_t(7), int32_t(0)}, "7"},
+                      Case{"Arith", "Doubles", {2.0, 4.0}, "7"},
+                      Case{"Arith", "Less", {int32_t(-1), int32_t(1)}, "True"},
+                      Case{"Arith", "LessUn", {uint32_t(0xFFFFFFFF), uint32_t(1)}, "False"},
+                      Case{"Arith", "Negate", {int32_t(5)}, "-5"},
+                      Case{"Arith", "Complement", {int32_t(0)}, "-1"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Casts, Results,
+    ::testing::Values(
+        Case{"Casts", "ToSByte", {int32_t(200)}, "-56"},
+        Case{"Casts", "ToByte", {int32_t(300)}, "44"},
+        Case{"Casts", "ToShort", {int32_t(40000)}, "-25536"},
+        Case{"Casts", "ToLong", {int32_t(-3)}, "-3"},
+        Case{"Casts", "UIntToLong", {uint32_t(0xFFFFFFFF)}, "4294967295"},
+        Case{"Casts", "Truncate", {-2.75}, "-2"},
+        Case{"Casts", "UncheckedAdd", {int32_t(2147483647), int32_t(1)}, "-2147483648"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Branches, Results,
+    ::testing::Values(
+        Case{"Flow", "Pick", {int32_t(2)}, "12"}, Case{"Flow", "Pick", {int32_t(5)}, "15"},
+        Case{"Flow", "Pick", {int32_t(3)}, "-1"}, Case{"Flow", "Pick", {int32_t(-1)}, "-1"},
+        Case{"Flow", "SameText", {HostObject::text("ab"), HostObject::text("ab")}, "1"},
+        Case{"Flow", "IsNull", {HostObject()}, "1"},
+        Case{"Flow", "IsNull", {HostObject::text("x")}, "0"},
+        Case{"Flow", "SameObject", {HostObject(), HostObject()}, "1"}));
+
+}  // namespace
+}  // namespace kestrum
