@@ -105,10 +105,10 @@ void StackFrame::SetParams(std::span<const HostObject> values, bool hasArray) {
     }
 }
 
-void StackFrame::Init(const CodeBody& body) {
-    _body = &body;
-    if (!body.typelistForLoc) return;
-    for (ICLRType* type : *body.typelistForLoc) slotVar->Add(ValueOnStack::MakeVBox(type));
+void StackFrame::Init(std::shared_ptr<const CodeBody> body) {
+    _body = std::move(body);
+    if (!_body->typelistForLoc) return;
+    for (ICLRType* type : *_body->typelistForLoc) slotVar->Add(ValueOnStack::MakeVBox(type));
 }
 
 void StackFrame::SetCodePos(int32_t offset) {

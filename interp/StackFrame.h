@@ -36,10 +36,10 @@ class StackFrame {
     std::shared_ptr<MySlotVar> slotVar;
     std::shared_ptr<Arguments> _params;
 
-    const CodeBody* codebody() const { return _body; }
+    const CodeBody* codebody() const { return _body.get(); }
     bool isStatic() const { return isStatic_; }
     void SetParams(std::span<const HostObject> values, bool hasArray);
-    void Init(const CodeBody& body);
+    void Init(std::shared_ptr<const CodeBody> body);
     void SetCodePos(int32_t offset);
     // Null without a body.
     const IlInstruction* GetCode() const;
@@ -143,5 +143,5 @@ class StackFrame {
     std::vector<Pending> pending_;
     std::shared_ptr<const HostException> caught_;
     bool isStatic_;
-    const CodeBody* _body = nullptr;
+    std::shared_ptr<const CodeBody> _body;
 };

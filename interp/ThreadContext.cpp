@@ -196,8 +196,8 @@ HostObject ThreadContext::ExecuteFunc(IMethod_Sharp& method, const HostObject& _
     } else {
         frame.SetParams(_params, !_params.empty());
     }
-    if (const CodeBody* body = method.body()) {
-        frame.Init(*body);
+    if (std::shared_ptr<const CodeBody> body = method.body()) {
+        frame.Init(body);
         frame.SetCodePos(0);
         frame._codepos = 0;
         if (body->bodyNative().exceptionClauses().empty() || SetNoTry)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,82 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Flow", "IsNull", {HostObject()}, "1"},
         Case{"Flow", "IsNull", {HostObject::text("x")}, "0"},
         Case{"Flow", "SameObject", {HostObject(), HostObject()}, "1"}));
+
+INSTANTIATE_TEST_SUITE_P(Exceptions, Results,
+                         ::testing::Values(Case{"Errors", "CatchInner", {int32_t(1)}, "-1"},
+                                           Case{"Errors", "CatchInner", {int32_t(0)}, "0"},
+                                           Case{"Errors", "Nested", {int32_t(1)}, "3"},
+                                           Case{"Errors", "Nested", {int32_t(0)}, "1"},
+                                           Case{"Errors", "ExactFirst", {}, "1"},
+                                           Case{"Errors", "CatchMany", {int32_t(20000)}, "20000"},
+                                           Case{"Errors", "FinallyOnLeave", {}, "6"},
+                                           Case{"Errors", "FinallyOnFailure", {}, "11"},
+                                           Case{"Errors", "Message", {}, "bad 3"},
+                                           Case{"Errors", "Rethrows", {}, "4"}));
+
+TEST(Exceptions, FinallyRunsBeforeTheFailureLeavesTheMethod) {
+    Running running;
+    try {
+        running.run("Errors", "FinallyThenRaise");
+        FAIL() << "no failure";
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::InvalidOperation);
+        EXPECT_STREQ(e.what(), "bad 2");
+    }
+    EXPECT_EQ(running.text("Errors", "FinallyOnLeave"), "6");
+}
+
+TEST(Exceptions, UncaughtFailureLeavesItsFramesForTheDump) {
+    Running running;
+    EXPECT_EQ(running.context.Dump(), "");
+    EXPECT_THROW(running.run("Errors", "Deep", {int32_t(1)}), HostException);
+    ASSERT_EQ(running.context.GetStackFrames().size(), 2u);
+    std::string dump = running.context.Dump();
+    std::size_t inner = dump.find("Exec.cs(97)");
+    std::size_t outer = dump.find("Exec.cs(184)");
+    EXPECT_NE(inner, std::string::npos) << dump;
+    EXPECT_LT(inner, outer) << dump;
+    EXPECT_NE(dump.find("    IL IL_"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("    ===Params(1)===\n        param0000Kestrum.VBox\n"), std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("    ===VarSlots(1)===\n        var0000Kestrum.VBox\n"), std::string::npos)
+        << dump;
+    // The next call from native code starts above them and takes them away when it returns.
+    EXPECT_EQ(running.text("Calls", "Fib", {int32_t(5)}), "5");
+    EXPECT_EQ(running.context.GetStackFrames().size(), 2u);
+    running.context.TruncateStacks(0);
+    EXPECT_TRUE(running.context.GetStackFrames().empty());
+}
+
+TEST(Exceptions, NativeEntryDropsTheFramesAFailureLeftOnceTheDumpIsLogged) {
+    Running running;
+    std::shared_ptr<IMethod> deep = running.type("Exec.Errors").GetMethods("Deep").front();
+    std::vector<HostObject> args{int32_t(1)};
+    EXPECT_THROW(deep->Invoke(&running.context, nullptr, args, false, true), HostException);
+    ASSERT_EQ(running.logger.errors.size(), 1u);
+    EXPECT_NE(running.logger.errors[0].find("Exec.cs(97)"), std::string::npos);
+    EXPECT_TRUE(running.context.GetStackFrames().empty());
+}
+
+TEST(ThreadContextTest, SecondContextOnAThreadIsLoggedAndBecomesActive) {
+    Running running;
+    ThreadContext second(running.env);
+    EXPECT_EQ(ThreadContext::activeContext(), &second);
+    EXPECT_EQ(std::count(running.logger.errors.begin(), running.logger.errors.end(),
+                         "在同一线程上多次创建ThreadContext"),
+              1);
+}
+
+TEST(ThreadContextTest, TracesCallsAndInstructionsAboveLevelEight) {
+    Running running;
+    running.context.DebugLevel = 9;
+    running.text("Calls", "Fib", {int32_t(1)});
+    const auto& lines = running.logger.lines;
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "<Call>::Exec.Calls::Fib");
+    EXPECT_EQ(lines[1].rfind("IL_0000 ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines.back(), "<CallEnd>");
+}
 
 }  // namespace
 }  // namespace kestrum
