@@ -196,6 +196,7 @@ void NativeTypes::addCoreTypes() {
     const NativeType& delegate = addCore(Kind::Class, "System", "Delegate", &object);
     addCore(Kind::Class, "System", "MulticastDelegate", &delegate);
     addCore(Kind::Class, "System.Runtime.CompilerServices", "RuntimeHelpers", &object);
+    addCore(Kind::ValueType, "System", "RuntimeFieldHandle", &valueType);
     addCore(Kind::Class, "Kestrum", "Kestrum_Instance", &object).assembly_ = clientAssembly;
     addCore(Kind::Interface, "System", "IDisposable", nullptr);
     addCore(Kind::Interface, "System.Collections", "IEnumerable", nullptr);
@@ -268,6 +269,10 @@ void NativeTypes::addCoreMembers() {
     });
 
     const NativeType& array = core("System.Array");
+    // Interpreted calls fill the array themselves; the member only has to resolve.
+    add(core("System.Runtime.CompilerServices.RuntimeHelpers"), "InitializeArray", true,
+        {&array, &core("System.RuntimeFieldHandle")}, nullptr,
+        [](const HostObject&, Args&) { return HostObject(); });
     auto empty = std::make_shared<NativeMethod>(
         array, "Empty", true, std::vector<const NativeType*>{}, &array,
         [](const HostObject&, Args&) -> HostObject {

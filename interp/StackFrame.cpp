@@ -1,6 +1,10 @@
 #include "interp/StackFrame.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "interp/CodeBody.h"
+#include "interp/HostArray.h"
 #include "interp/HostException.h"
 #include "interp/ICLRType_Sharp.h"
 #include "interp/ICLRType_System.h"
@@ -11,6 +15,7 @@
 #include "interp/IlExceptionClause.h"
 #include "interp/IlMethodBody.h"
 #include "interp/IlMethodDef.h"
+#include "interp/IlTypeDef.h"
 #include "interp/Kestrum_Instance.h"
 #include "interp/MethodParamList.h"
 #include "interp/NativeType.h"
@@ -213,7 +218,7 @@ void StackFrame::Starg(int32_t pos) {
     if (!_params) nullReference();
     HostObject v = stackCalc.Pop();
     if (VBox* box = v.box()) v = box->Clone();
-    _params->at(pos) = std::move(v);
+    _params->at(pos) = valueCopy(v);
     next();
 }
 
@@ -232,7 +237,7 @@ void StackFrame::Ldloc(int32_t pos) {
 }
 
 void StackFrame::Stloc(int32_t pos) {
-    slotVar->Store(pos, stackCalc.Pop());
+    slotVar->Store(pos, valueCopy(stackCalc.Pop()));
     next();
 }
 
@@ -533,7 +538,7 @@ void StackFrame::Stfld(const std::shared_ptr<IField>& field) {
         target = (*ref)->Get();
     }
     if (target.isNull()) nullReference();
-    field->Set(target, convertTo(field->FieldType(), value));
+    field->Set(target, valueCopy(convertTo(field->FieldType(), value)));
     next();
 }
 
@@ -550,7 +555,7 @@ void StackFrame::Ldsflda(const std::shared_ptr<IField>& field) {
 
 void StackFrame::Stsfld(const std::shared_ptr<IField>& field) {
     if (!field) nullReference();
-    field->Set(nullptr, convertTo(field->FieldType(), stackCalc.Pop()));
+    field->Set(nullptr, valueCopy(convertTo(field->FieldType(), stackCalc.Pop())));
     next();
 }
 
@@ -576,7 +581,7 @@ void StackFrame::Box(ICLRType* type) {
                                  : HostObject());
         return next();
     }
-    stackCalc.PushObject(std::move(v));
+    stackCalc.PushObject(valueCopy(v));
     next();
 }
 
@@ -621,6 +626,258 @@ void StackFrame::Ldtoken(HostObject token) {
     next();
 }
 
+int32_t StackFrame::popIndex() {
+    HostObject v = stackCalc.Pop();
+    if (VBox* box = v.box()) return box->ToInt();
+    if (const int32_t* i = v.get<int32_t>()) return *i;
+    throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
+}
+
+std::shared_ptr<HostArray> StackFrame::popArray() {
+    HostObject v = stackCalc.Pop();
+    const auto* array = v.get<std::shared_ptr<HostArray>>();
+    if (!array || !*array) nullReference();
+    return *array;
+}
+
+void StackFrame::NewArr(ICLRType* elementType) {
+    int32_t length = popIndex();
+    if (length < 0)
+        throw HostException(HostErrorKind::Overflow,
+                            "Arithmetic operation resulted in an overflow.");
+    auto array = std::make_shared<HostArray>(*elementType->TypeForSystem(), length);
+    // Structures of the assembly are values: their array starts with default instances.
+    auto* sharp = dynamic_cast<ICLRType_Sharp*>(elementType);
+    if (sharp && !sharp->IsEnum() && sharp->type_Kestrum().isValueType())
+        for (HostObject& item : array->items()) item = sharp->InitObj();
+    stackCalc.PushObject(std::move(array));
+    next();
+}
+
+void StackFrame::LdLen() {
+    std::shared_ptr<HostArray> array = popArray();
+    Ldc_I4(static_cast<int32_t>(array->size()));
+}
+
+void StackFrame::Ldelema() {
+    int32_t index = popIndex();
+    std::shared_ptr<HostArray> array = popArray();
+    stackCalc.PushObject(std::make_shared<RefObj>(std::move(array), index));
+    next();
+}
+
+namespace {
+
+NumberType elementNumber(const HostArray& array) {
+    if (array.elementType().isEnum()) return NumberType::INT32;
+    return ValueOnStack::GetTypeCode(array.elementType());
+}
+
+// The element kinds that a typed element instruction reads or writes.
+bool loads(NumberType requested, NumberType element) {
+    using N = NumberType;
+    switch (requested) {
+        case N::SBYTE:
+            return element == N::SBYTE || element == N::BOOL;
+        case N::BYTE:
+            return element == N::BYTE || element == N::BOOL;
+        case N::UINT16:
+            return element == N::UINT16 || element == N::CHAR;
+        case N::INT64:
+            return element == N::INT64 || element == N::UINT64;
+        default:
+            return element == requested;
+    }
+}
+
+bool stores(NumberType requested, NumberType element) {
+    using N = NumberType;
+    switch (requested) {
+        case N::SBYTE:
+            return element == N::SBYTE || element == N::BYTE || element == N::BOOL;
+        case N::INT16:
+            return element == N::INT16 || element == N::UINT16 || element == N::CHAR;
+        case N::INT32:
+            return element == N::INT32 || element == N::UINT32;
+        case N::INT64:
+            return element == N::INT64 || element == N::UINT64;
+        default:
+            return element == requested;
+    }
+}
+
+}  // namespace
+
+void StackFrame::Ldelem(NumberType type) {
+    int32_t index = popIndex();
+    std::shared_ptr<HostArray> array = popArray();
+    NumberType element = elementNumber(*array);
+    if (!loads(type, element)) {
+        if (type == NumberType::SBYTE)
+            throw HostException(HostErrorKind::Exception, "not support.this array i1");
+        nullReference();
+    }
+    NumberType pushed = element == NumberType::BOOL || element == NumberType::CHAR ? element : type;
+    std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(pushed);
+    HostObject item = array->get(index);
+    if (const HostEnum* e = item.get<HostEnum>())
+        box->v32 = static_cast<int32_t>(e->value);
+    else if (const uint64_t* u = item.get<uint64_t>())
+        box->v64 = static_cast<int64_t>(*u);
+    else if (!item.isNull())
+        box->SetDirect(item);
+    stackCalc.Push(std::move(box));
+    next();
+}
+
+void StackFrame::Ldelem_Ref() {
+    int32_t index = popIndex();
+    std::shared_ptr<HostArray> array = popArray();
+    pushValue(array->get(index));
+    next();
+}
+
+void StackFrame::Stelem(NumberType type) {
+    HostObject value = stackCalc.Pop();
+    int32_t index = popIndex();
+    std::shared_ptr<HostArray> array = popArray();
+    NumberType element = elementNumber(*array);
+    // A store into another element kind is refused, not dropped.
+    if (!stores(type, element))
+        throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
+    const NativeType& elementType = array->elementType();
+    std::shared_ptr<VBox> source = ValueOnStack::MakeVBox(type);
+    source->SetDirect(value);
+    if (elementType.isEnum()) {
+        array->set(index, HostEnum{&elementType, source->ToInt()});
+    } else {
+        std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(elementType);
+        if (element == NumberType::BOOL)
+            box->v32 = source->ToInt64() != 0;
+        else
+            box->Set(*source);
+        array->set(index, box->BoxDefine());
+        ValueOnStack::UnUse(std::move(box));
+    }
+    ValueOnStack::UnUse(std::move(source));
+    next();
+}
+
+void StackFrame::Stelem_Ref() {
+    HostObject value = stackCalc.Pop();
+    int32_t index = popIndex();
+    std::shared_ptr<HostArray> array = popArray();
+    array->set(index, valueCopy(nativeForm(value)));
+    next();
+}
+
+void StackFrame::FillArray(HostArray& array, const HostObject& data) {
+    const auto* bytes = data.get<std::shared_ptr<HostArray>>();
+    if (!bytes || !*bytes) return;
+    std::vector<uint8_t> raw;
+    for (const HostObject& b : (*bytes)->items())
+        raw.push_back(b.get<uint8_t>() ? *b.get<uint8_t>() : 0);
+    NumberType element = ValueOnStack::GetTypeCode(array.elementType());
+    auto read = [&raw](std::size_t at, std::size_t width) {
+        uint64_t v = 0;
+        for (std::size_t i = 0; i < width; ++i) v |= static_cast<uint64_t>(raw[at + i]) << (8 * i);
+        return v;
+    };
+    auto fill = [&](std::size_t width, auto make) {
+        std::size_t count = raw.size() / width;
+        if (element == NumberType::CHAR) count = std::min(count, array.size());
+        for (std::size_t i = 0; i < count; ++i)
+            array.set(static_cast<int64_t>(i), make(read(i * width, width)));
+    };
+    switch (element) {
+        case NumberType::BYTE:
+            return fill(1, [](uint64_t v) { return HostObject(static_cast<uint8_t>(v)); });
+        case NumberType::SBYTE:
+            return fill(1, [](uint64_t v) { return HostObject(static_cast<int8_t>(v)); });
+        case NumberType::INT16:
+            return fill(2, [](uint64_t v) { return HostObject(static_cast<int16_t>(v)); });
+        case NumberType::UINT16:
+            return fill(2, [](uint64_t v) { return HostObject(static_cast<uint16_t>(v)); });
+        case NumberType::CHAR:
+            return fill(2, [](uint64_t v) { return HostObject(static_cast<char16_t>(v)); });
+        case NumberType::INT32:
+            return fill(4, [](uint64_t v) { return HostObject(static_cast<int32_t>(v)); });
+        case NumberType::UINT32:
+            return fill(4, [](uint64_t v) { return HostObject(static_cast<uint32_t>(v)); });
+        case NumberType::INT64:
+            return fill(8, [](uint64_t v) { return HostObject(static_cast<int64_t>(v)); });
+        case NumberType::UINT64:
+            return fill(8, [](uint64_t v) { return HostObject(v); });
+        case NumberType::FLOAT:
+            return fill(4, [](uint64_t v) {
+                return HostObject(std::bit_cast<float>(static_cast<uint32_t>(v)));
+            });
+        case NumberType::DOUBLE:
+            return fill(8, [](uint64_t v) { return HostObject(std::bit_cast<double>(v)); });
+        case NumberType::BOOL:
+            return fill(1, [](uint64_t v) { return HostObject(v != 0); });
+        default:
+            break;
+    }
+    throw HostException(HostErrorKind::NotImplemented,
+                        "array=" + array.elementType().fullName() + "[]");
+}
+
+HostObject StackFrame::valueCopy(const HostObject& value) {
+    const auto* instance = value.get<std::shared_ptr<Kestrum_Instance>>();
+    if (!instance || !*instance || !(*instance)->type() ||
+        !(*instance)->type()->type_Kestrum().isValueType())
+        return value;
+    auto copy = std::make_shared<Kestrum_Instance>((*instance)->type());
+    for (const auto& [name, field] : (*instance)->Fields)
+        copy->Fields.emplace(name, valueCopy(field));
+    return copy;
+}
+
+std::shared_ptr<RefObj> StackFrame::popReference() {
+    HostObject v = stackCalc.Pop();
+    const auto* ref = v.get<std::shared_ptr<RefObj>>();
+    if (!ref || !*ref) nullReference();
+    return *ref;
+}
+
+void StackFrame::Ldind(const char* name) {
+    HostObject v = stackCalc.Pop();
+    const auto* ref = v.get<std::shared_ptr<RefObj>>();
+    if (!ref || !*ref)
+        throw HostException(HostErrorKind::Exception, std::string("not impl ") + name + ":");
+    HostObject value = (*ref)->Get();
+    if (VBox* box = value.box()) {
+        stackCalc.Push(box->Clone());
+        return next();
+    }
+    NumberType type = numberTypeOf(value);
+    if (type == NumberType::IsNotNumber) nullReference();
+    stackCalc.PushObject(std::move(value));
+    stackCalc.Push(popNumber());
+    next();
+}
+
+void StackFrame::Ldind_Ref() {
+    Ldobj();
+}
+
+void StackFrame::Stind() {
+    HostObject value = stackCalc.Pop();
+    // A store through something that is no reference is refused, not dropped.
+    popReference()->Set(valueCopy(nativeForm(value)));
+    next();
+}
+
+void StackFrame::Ldobj() {
+    HostObject value = popReference()->Get();
+    if (VBox* box = value.box())
+        stackCalc.Push(box->Clone());
+    else
+        stackCalc.PushObject(valueCopy(value));
+    next();
+}
+
 HostObject StackFrame::prepareArgument(ThreadContext& context, IMethod& method, ICLRType* type,
                                        HostObject v, bool crossBind) {
     const NativeTypes& natives = context.environment().nativeTypes();
@@ -634,6 +891,7 @@ HostObject StackFrame::prepareArgument(ThreadContext& context, IMethod& method, 
                 v = bind ? bind->CreateBind(**instance) : (*instance)->system_base();
             }
     if (VBox* box = v.box(); box && !interpretedCallee) v = box->BoxDefine();
+    v = valueCopy(v);
     if (v.is<int32_t>() && native && native != natives.number(NumberType::INT32) &&
         native != &natives.object())
         if (std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(type)) {
@@ -671,8 +929,12 @@ void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& me
     std::string typeName = method->DeclaringType() ? method->DeclaringType()->FullName() : "";
     std::string name = method->Name();
     if (typeName.find("System.Runtime.CompilerServices.RuntimeHelpers") != std::string::npos &&
-        name.find("InitializeArray") != std::string::npos)
-        throw HostException(HostErrorKind::NotImplemented, "InitializeArray");
+        name.find("InitializeArray") != std::string::npos) {
+        const auto* array = arguments.at(0).get<std::shared_ptr<HostArray>>();
+        if (!array || !*array) nullReference();
+        FillArray(**array, arguments.at(1));
+        return next();
+    }
     if (typeName.find("System.Type") != std::string::npos &&
         name.find("GetTypeFromHandle") != std::string::npos) {
         stackCalc.PushObject(arguments.at(0));

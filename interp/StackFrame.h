@@ -13,8 +13,10 @@
 
 class CodeBody;
 class ICLRType;
+class RefObj;
 class IField;
 class IMethod;
+class HostArray;
 class HostException;
 class IlExceptionClause;
 class IlInstruction;
@@ -104,6 +106,25 @@ class StackFrame {
     void Initobj(ICLRType* type);
     void Ldtoken(HostObject token);
 
+    // Arrays. Typed element access names the box type it pushes or the value it reads.
+    void NewArr(ICLRType* elementType);
+    void LdLen();
+    void Ldelema();
+    void Ldelem(NumberType type);
+    void Ldelem_Ref();
+    void Stelem(NumberType type);
+    void Stelem_Ref();
+    static void FillArray(HostArray& array, const HostObject& data);
+
+    // Indirect access through managed references.
+    void Ldind(const char* name);
+    void Ldind_Ref();
+    void Stind();
+    void Ldobj();
+
+    // A structure of the assembly is a value: assignment, passing and boxing copy it.
+    static HostObject valueCopy(const HostObject& value);
+
     // Calls.
     void Call(ThreadContext& context, const std::shared_ptr<IMethod>& method, bool isVirtual);
     void NewObj(ThreadContext& context, const std::shared_ptr<IMethod>& method);
@@ -126,6 +147,9 @@ class StackFrame {
     void pushAs(ICLRType* type, const HostObject& value);
     // The object operand of a field access: a reference gives the value it refers to.
     HostObject popObject();
+    int32_t popIndex();
+    std::shared_ptr<RefObj> popReference();
+    std::shared_ptr<HostArray> popArray();
     static HostObject nativeForm(const HostObject& value);
     static HostObject convertTo(ICLRType* type, const HostObject& value);
 
