@@ -271,7 +271,7 @@ void NativeTypes::addCoreMembers() {
     const NativeType& array = core("System.Array");
     // Interpreted calls fill the array themselves; the member only has to resolve.
     add(core("System.Runtime.CompilerServices.RuntimeHelpers"), "InitializeArray", true,
-        {&array, &core("System.RuntimeFieldHandle")}, nullptr,
+        {&array, &core("System.RuntimeFieldHandle")}, &voidType(),
         [](const HostObject&, Args&) { return HostObject(); });
     auto empty = std::make_shared<NativeMethod>(
         array, "Empty", true, std::vector<const NativeType*>{}, &array,
