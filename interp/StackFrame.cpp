@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "interp/CodeBody.h"
 #include "interp/HostArray.h"
@@ -218,6 +219,7 @@ void StackFrame::Starg(int32_t pos) {
     if (!_params) nullReference();
     HostObject v = stackCalc.Pop();
     if (VBox* box = v.box()) v = box->Clone();
+    roundSingle(v);
     _params->at(pos) = valueCopy(v);
     next();
 }
@@ -238,6 +240,7 @@ void StackFrame::Ldloc(int32_t pos) {
 
 void StackFrame::Stloc(int32_t pos) {
     slotVar->Store(pos, valueCopy(stackCalc.Pop()));
+    roundSingle((*slotVar)[pos]);
     next();
 }
 
@@ -371,6 +374,84 @@ void StackFrame::Conv(NumberType type) {
     next();
 }
 
+namespace {
+
+bool inRange(const VBox& box, NumberType type) {
+    using N = NumberType;
+    double value;
+    if (box.typeStack == NumberOnStack::Double) {
+        if (std::isnan(box.vDF)) return false;
+        value = std::trunc(box.vDF);
+    } else {
+        value = box.typeStack == NumberOnStack::Int64 ? static_cast<double>(box.v64) : box.v32;
+    }
+    switch (type) {
+        case N::SBYTE:
+            return value >= -128 && value <= 127;
+        case N::BYTE:
+            return value >= 0 && value <= 255;
+        case N::INT16:
+            return value >= -32768 && value <= 32767;
+        case N::UINT16:
+            return value >= 0 && value <= 65535;
+        case N::INT32:
+            return value >= -2147483648.0 && value <= 2147483647.0;
+        case N::UINT32:
+            return value >= 0 && value <= 4294967295.0;
+        case N::INT64:
+            return box.typeStack != NumberOnStack::Double ||
+                   (value >= -9223372036854775808.0 && value < 9223372036854775808.0);
+        case N::UINT64:
+            return box.typeStack == NumberOnStack::Double
+                       ? value >= 0 && value < 18446744073709551616.0
+                   : box.typeStack == NumberOnStack::Int64 ? box.v64 >= 0
+                                                           : box.v32 >= 0;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+void StackFrame::Conv_Ovf(NumberType type) {
+    std::shared_ptr<VBox> box = popNumber();
+    if (!inRange(*box, type))
+        throw HostException(HostErrorKind::Overflow,
+                            "Arithmetic operation resulted in an overflow.");
+    stackCalc.Push(ValueOnStack::Convert(*box, type));
+    next();
+}
+
+void StackFrame::Conv_R_Un() {
+    std::shared_ptr<VBox> box = popNumber();
+    std::shared_ptr<VBox> result = ValueOnStack::MakeVBox(NumberType::FLOAT);
+    if (box->typeStack == NumberOnStack::Int32)
+        result->vDF = static_cast<uint32_t>(box->v32);
+    else if (box->typeStack == NumberOnStack::Int64)
+        result->vDF = static_cast<double>(static_cast<uint64_t>(box->v64));
+    else
+        result->vDF = box->vDF;
+    stackCalc.Push(std::move(result));
+    next();
+}
+
+void StackFrame::Ckfinite() {
+    HostObject v = stackCalc.Pop();
+    double value;
+    if (const float* f = v.get<float>())
+        value = *f;
+    else if (const double* d = v.get<double>())
+        value = *d;
+    else
+        throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
+    stackCalc.PushObject(int32_t(std::isfinite(value) ? 0 : 1));
+    next();
+}
+
+void StackFrame::Unsupported(const std::string& operandKind) {
+    throw HostException(HostErrorKind::NotImplemented, operandKind);
+}
+
 void StackFrame::Br(int32_t pos) {
     _codepos = pos;
 }
@@ -483,6 +564,11 @@ void StackFrame::Throw() {
 void StackFrame::Rethrow() {
     if (!caught_) nullReference();
     throw HostException(*caught_);
+}
+
+void StackFrame::roundSingle(const HostObject& stored) {
+    if (VBox* box = stored.box(); box && box->type == NumberType::FLOAT)
+        box->vDF = static_cast<float>(box->vDF);
 }
 
 HostObject StackFrame::nativeForm(const HostObject& value) {
@@ -892,6 +978,12 @@ HostObject StackFrame::prepareArgument(ThreadContext& context, IMethod& method, 
             }
     if (VBox* box = v.box(); box && !interpretedCallee) v = box->BoxDefine();
     v = valueCopy(v);
+    if (std::shared_ptr<VBox> single = ValueOnStack::MakeVBox(type);
+        single && single->type == NumberType::FLOAT && v.box()) {
+        single->Set(*v.box());
+        single->vDF = static_cast<float>(single->vDF);
+        v = single;
+    }
     if (v.is<int32_t>() && native && native != natives.number(NumberType::INT32) &&
         native != &natives.object())
         if (std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(type)) {

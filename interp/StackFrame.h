@@ -72,6 +72,14 @@ class StackFrame {
     enum class Compare { Eq, Gt, GtUn, Lt, LtUn, Ge, GeUn, Le, LeUn, NeUn };
     void Cmp(Compare op);
     void Conv(NumberType type);
+    // Fails with the overflow failure for a value outside the target's range.
+    void Conv_Ovf(NumberType type);
+    void Conv_R_Un();
+    // Pushes 1 for an infinite or not-a-number host float, else 0.
+    void Ckfinite();
+    // The instructions this interpreter does not execute: nothing changes, the failure names
+    // the operand's kind when there is one.
+    [[noreturn]] static void Unsupported(const std::string& operandKind = "");
 
     // Branches: positions are instruction indexes.
     void Br(int32_t pos);
@@ -151,6 +159,8 @@ class StackFrame {
     std::shared_ptr<RefObj> popReference();
     std::shared_ptr<HostArray> popArray();
     static HostObject nativeForm(const HostObject& value);
+    // A single-precision variable holds single-precision values.
+    static void roundSingle(const HostObject& stored);
     static HostObject convertTo(ICLRType* type, const HostObject& value);
 
     // Finally and fault blocks still to run, then where to go.

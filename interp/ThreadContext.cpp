@@ -525,8 +525,9 @@ void ThreadContext::dispatch(StackFrame& frame, const CodeBody::OpCode& op) {
         case C::Conv_R4:
             return frame.Conv(NumberType::FLOAT);
         case C::Conv_R8:
-        case C::Conv_R_Un:
             return frame.Conv(NumberType::DOUBLE);
+        case C::Conv_R_Un:
+            return frame.Conv_R_Un();
         case C::Conv_U1:
             return frame.Conv(NumberType::BYTE);
         case C::Conv_U2:
@@ -638,6 +639,69 @@ void ThreadContext::dispatch(StackFrame& frame, const CodeBody::OpCode& op) {
             return frame.Stind();
         case C::Ldobj:
             return frame.Ldobj();
+        case C::Conv_I:
+            return frame.Conv(NumberType::INT32);
+        case C::Conv_U:
+            return frame.Conv(NumberType::UINT32);
+        case C::Conv_Ovf_I1:
+            return frame.Conv_Ovf(NumberType::SBYTE);
+        case C::Conv_Ovf_U1:
+            return frame.Conv_Ovf(NumberType::BYTE);
+        case C::Conv_Ovf_I2:
+            return frame.Conv_Ovf(NumberType::INT16);
+        case C::Conv_Ovf_U2:
+            return frame.Conv_Ovf(NumberType::UINT16);
+        case C::Conv_Ovf_I4:
+        case C::Conv_Ovf_I:
+            return frame.Conv_Ovf(NumberType::INT32);
+        case C::Conv_Ovf_U4:
+        case C::Conv_Ovf_U:
+            return frame.Conv_Ovf(NumberType::UINT32);
+        case C::Conv_Ovf_I8:
+            return frame.Conv_Ovf(NumberType::INT64);
+        case C::Conv_Ovf_U8:
+            return frame.Conv_Ovf(NumberType::UINT64);
+        case C::Ckfinite:
+            return frame.Ckfinite();
+        case C::Volatile:
+        case C::Constrained:
+            return frame.Nop();
+        case C::Jmp:
+        case C::Calli:
+        case C::Cpobj:
+        case C::Refanyval:
+        case C::Mkrefany:
+        case C::Sizeof:
+        case C::Unaligned:
+        case C::No:
+            StackFrame::Unsupported(std::visit(TokenTypeName{}, op.tokenUnknown));
+        case C::Break:
+        case C::Add_Ovf:
+        case C::Add_Ovf_Un:
+        case C::Mul_Ovf:
+        case C::Mul_Ovf_Un:
+        case C::Sub_Ovf:
+        case C::Sub_Ovf_Un:
+        case C::Endfilter:
+        case C::Stind_I:
+        case C::Arglist:
+        case C::Localloc:
+        case C::Cpblk:
+        case C::Initblk:
+        case C::Tail:
+        case C::Refanytype:
+        case C::Readonly:
+        case C::Conv_Ovf_I1_Un:
+        case C::Conv_Ovf_U1_Un:
+        case C::Conv_Ovf_I2_Un:
+        case C::Conv_Ovf_U2_Un:
+        case C::Conv_Ovf_I4_Un:
+        case C::Conv_Ovf_U4_Un:
+        case C::Conv_Ovf_I8_Un:
+        case C::Conv_Ovf_U8_Un:
+        case C::Conv_Ovf_I_Un:
+        case C::Conv_Ovf_U_Un:
+            StackFrame::Unsupported();
         default:
             break;
     }

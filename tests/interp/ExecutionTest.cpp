@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "interp/HostArray.h"
 #include "interp/HostException.h"
+#include "interp/NativeTypes.h"
 #include "interp/StackFrame.h"
 #include "interp/ThreadContext.h"
 #include "interp/VBox.h"
@@ -22,6 +25,20 @@ const std::vector<uint8_t>& execBytes() {
 const std::vector<uint8_t>& execSymbolBytes() {
     static const std::vector<uint8_t> bytes = ilfixture::readFile(RPG_IL_EXEC_SYMBOLS);
     return bytes;
+}
+
+// "Exec.cs(n)" for the fixture's line that holds the text, as the dump names it.
+std::string sourceLine(const std::string& text) {
+    std::ifstream source(RPG_IL_EXEC_SOURCE);
+    std::string line;
+    for (int n = 1; std::getline(source, line); ++n)
+        if (line.find(text) != std::string::npos) return "Exec.cs(" + std::to_string(n) + ")";
+    throw std::runtime_error("no line with " + text);
+}
+
+const std::string& throwLine() {
+    static const std::string line = sourceLine("throw new InvalidOperationException(\"bad \"");
+    return line;
 }
 
 // The execution fixture loaded into a fresh environment with a running context.
@@ -147,8 +164,8 @@ TEST(Exceptions, UncaughtFailureLeavesItsFramesForTheDump) {
     EXPECT_THROW(running.run("Errors", "Deep", {int32_t(1)}), HostException);
     ASSERT_EQ(running.context.GetStackFrames().size(), 2u);
     std::string dump = running.context.Dump();
-    std::size_t inner = dump.find("Exec.cs(97)");
-    std::size_t outer = dump.find("Exec.cs(184)");
+    std::size_t inner = dump.find(throwLine());
+    std::size_t outer = dump.find(sourceLine("public static int Deep"));
     EXPECT_NE(inner, std::string::npos) << dump;
     EXPECT_LT(inner, outer) << dump;
     EXPECT_NE(dump.find("    IL IL_"), std::string::npos) << dump;
@@ -169,8 +186,61 @@ TEST(Exceptions, NativeEntryDropsTheFramesAFailureLeftOnceTheDumpIsLogged) {
     std::vector<HostObject> args{int32_t(1)};
     EXPECT_THROW(deep->Invoke(&running.context, nullptr, args, false, true), HostException);
     ASSERT_EQ(running.logger.errors.size(), 1u);
-    EXPECT_NE(running.logger.errors[0].find("Exec.cs(97)"), std::string::npos);
+    EXPECT_NE(running.logger.errors[0].find(throwLine()), std::string::npos);
     EXPECT_TRUE(running.context.GetStackFrames().empty());
+}
+
+// Bodies the compiler does not emit, run handler by handler on a bare frame.
+TEST(Handlers, StoresThatCannotHappenFailInsteadOfBeingDropped) {
+    Running running;
+    StackFrame frame("Bare", true);
+    frame.Ldc_I4(4);
+    frame.Ldc_I4(1);
+    EXPECT_THROW(frame.Stind(), HostException) << "a store through a number";
+
+    auto floats =
+        std::make_shared<HostArray>(*running.env.nativeTypes().number(NumberType::FLOAT), 2);
+    frame.stackCalc.PushObject(floats);
+    frame.Ldc_I4(0);
+    frame.Ldc_I4(7);
+    try {
+        frame.Stelem(NumberType::INT32);
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::InvalidCast);
+    }
+}
+
+TEST(Handlers, ReferencesCompareAndReadLikeValues) {
+    Running running;
+    StackFrame frame("Bare", true);
+    frame.slotVar->AddObject(HostObject::text("kept"));
+    frame.Ldloca(0);
+    frame.Ldind_Ref();
+    EXPECT_EQ(*frame.stackCalc.Pop().textValue(), "kept");
+
+    HostObject text = HostObject::text("a");
+    frame.stackCalc.PushObject(text);
+    frame.stackCalc.PushObject(text);
+    frame._codepos = 0;
+    frame.BranchIf(StackFrame::Compare::Eq, 9);
+    EXPECT_EQ(frame._codepos, 9) << "beq of one object with itself jumps";
+    frame.stackCalc.PushObject(text);
+    frame.Ldnull();
+    frame.BranchIf(StackFrame::Compare::NeUn, 3);
+    EXPECT_EQ(frame._codepos, 3) << "bne.un of an object and null jumps";
+}
+
+TEST(Handlers, UnsupportedInstructionsNameTheirOperandAndStay) {
+    StackFrame frame("Bare", true);
+    try {
+        StackFrame::Unsupported("TypeReference");
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::NotImplemented);
+        EXPECT_STREQ(e.what(), "TypeReference");
+    }
+    EXPECT_EQ(frame._codepos, 0);
 }
 
 TEST(ThreadContextTest, SecondContextOnAThreadIsLoggedAndBecomesActive) {

@@ -43,5 +43,6 @@ if(TARGET test_interp)
         RPG_IL_KINDS_SYMBOLS="${il_out}/Kinds.dll.mdb"
         RPG_IL_EXEC="${il_out}/Exec.dll"
         RPG_IL_EXEC_SYMBOLS="${il_out}/Exec.dll.mdb"
+        RPG_IL_EXEC_SOURCE="${il_sources}/Exec.cs"
         RPG_IL_SAMPLES_SOURCE="${il_sources}/Samples.cs")
 endif()
