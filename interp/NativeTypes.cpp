@@ -235,6 +235,10 @@ void NativeTypes::addCoreMembers() {
     add(object, ".ctor", false, {}, nullptr, [](const HostObject& self, Args&) { return self; });
     add(object, "ToString", false, {}, &text,
         [](const HostObject& self, Args&) { return HostObject::text(self.toText()); });
+    add(object, "GetHashCode", false, {}, &int32, [](const HostObject& self, Args&) {
+        const std::string* text = self.textValue();
+        return HostObject(static_cast<int32_t>(text ? std::hash<std::string>{}(*text) : 0));
+    });
     add(object, "Equals", false, {&object}, &boolean, [](const HostObject& self, Args& a) {
         const std::string* left = self.textValue();
         const std::string* right = a[0].textValue();

@@ -1042,12 +1042,25 @@ void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& me
     }
     if (VBox* box = target.box()) target = box->BoxDefine();
     if (!method->isStatic() && target.isNull() && name != ".ctor") nullReference();
-    HostObject result = method->Invoke(&context, target, arguments, isVirtual);
+    std::shared_ptr<IMethod> callee = isVirtual ? overrideOf(method, target) : method;
+    HostObject result = callee->Invoke(&context, target, arguments, isVirtual);
     ICLRType* returnType = method->ReturnType();
     bool returns = returnType && returnType->FullName() != "System.Void";
     if (!returns && reference && name == ".ctor") reference->Set(result);
     pushResult(*method, std::move(result));
     next();
+}
+
+std::shared_ptr<IMethod> StackFrame::overrideOf(const std::shared_ptr<IMethod>& method,
+                                                const HostObject& target) {
+    // A native virtual method (ToString, Equals, GetHashCode) on an interpreted object reaches
+    // the object's override; interpreted methods find theirs in their own Invoke.
+    const auto* instance = target.get<std::shared_ptr<Kestrum_Instance>>();
+    if (!instance || !*instance || !(*instance)->type() ||
+        dynamic_cast<IMethod_Sharp*>(method.get()))
+        return method;
+    std::shared_ptr<IMethod> found = (*instance)->type()->GetVMethod(*method);
+    return found && found.get() != method.get() ? found : method;
 }
 
 void StackFrame::NewObj(ThreadContext& context, const std::shared_ptr<IMethod>& method) {

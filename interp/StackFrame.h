@@ -150,6 +150,8 @@ class StackFrame {
     HostObject prepareArgument(ThreadContext& context, IMethod& method, ICLRType* type,
                                HostObject v, bool crossBind);
     void pushResult(IMethod& method, HostObject result);
+    static std::shared_ptr<IMethod> overrideOf(const std::shared_ptr<IMethod>& method,
+                                               const HostObject& target);
     void pushValue(HostObject value);
     // A number of the type as a box, anything else unchanged.
     void pushAs(ICLRType* type, const HostObject& value);

@@ -146,6 +146,37 @@ INSTANTIATE_TEST_SUITE_P(Objects, Results,
                                            Case{"Data", "RefOut", {}, "2145"},
                                            Case{"Data", "Concat", {int32_t(3)}, "0,1,2,end"}));
 
+INSTANTIATE_TEST_SUITE_P(Virtuals, Results,
+                         ::testing::Values(Case{"Virtuals", "Text", {}, "named a"},
+                                           Case{"Virtuals", "Same", {}, "True"},
+                                           Case{"Virtuals", "Hash", {}, "4"}));
+
+TEST(Calls, ANullReceiverIsANullReferenceFailure) {
+    Running running;
+    try {
+        running.run("Virtuals", "CallOnNull");
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::NullReference);
+    }
+}
+
+TEST(Calls, RunningPastTheLastInstructionIsAnIndexFailure) {
+    Running running;
+    auto fib = std::dynamic_pointer_cast<IMethod_Sharp>(
+        running.type("Exec.Calls").GetMethods("Fib").front());
+    StackFrame frame("Fib", true);
+    frame.Init(fib->body());
+    frame._codepos = static_cast<int32_t>(fib->body()->opCodes.size());
+    try {
+        running.context.RunCode(frame, *fib->body());
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::IndexOutOfRange);
+    }
+    EXPECT_THROW(frame.SetCodePos(100000), HostException) << "an offset past the body";
+}
+
 TEST(Exceptions, FinallyRunsBeforeTheFailureLeavesTheMethod) {
     Running running;
     try {
