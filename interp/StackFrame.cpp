@@ -53,6 +53,18 @@ NumberType numberTypeOf(const HostObject& v) {
     return std::visit(NumberTypeOf{}, v.data());
 }
 
+// A box from the pool keeps its last value; these boxes must read zero until they are set.
+template <typename T>
+std::shared_ptr<VBox> zeroBox(const T& type) {
+    std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(type);
+    if (box) {
+        box->v32 = 0;
+        box->v64 = 0;
+        box->vDF = 0;
+    }
+    return box;
+}
+
 [[noreturn]] void nullReference() {
     throw HostException(HostErrorKind::NullReference,
                         "Object reference not set to an instance of an object.");
@@ -114,7 +126,7 @@ void StackFrame::SetParams(std::span<const HostObject> values, bool hasArray) {
 void StackFrame::Init(std::shared_ptr<const CodeBody> body) {
     _body = std::move(body);
     if (!_body->typelistForLoc) return;
-    for (ICLRType* type : *_body->typelistForLoc) slotVar->Add(ValueOnStack::MakeVBox(type));
+    for (ICLRType* type : *_body->typelistForLoc) slotVar->Add(zeroBox(type));
 }
 
 void StackFrame::SetCodePos(int32_t offset) {
@@ -150,14 +162,17 @@ void StackFrame::pushValue(HostObject value) {
         stackCalc.PushObject(std::move(value));
 }
 
-std::shared_ptr<VBox> StackFrame::popNumber() {
-    HostObject v = stackCalc.Pop();
+std::shared_ptr<VBox> StackFrame::numberOf(const HostObject& v) {
     if (const std::shared_ptr<VBox>* box = v.boxPointer(); box && *box) return *box;
     NumberType type = numberTypeOf(v);
-    std::shared_ptr<VBox> box =
-        ValueOnStack::MakeVBox(type == NumberType::IsNotNumber ? NumberType::INT32 : type);
-    if (!v.isNull() && type != NumberType::IsNotNumber) box->SetDirect(v);
+    if (type == NumberType::IsNotNumber) nullReference();
+    std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(type);
+    box->SetDirect(v);
     return box;
+}
+
+std::shared_ptr<VBox> StackFrame::popNumber() {
+    return numberOf(stackCalc.Pop());
 }
 
 void StackFrame::Nop() {
@@ -334,10 +349,8 @@ bool StackFrame::compare(Compare op) {
         if (op == Compare::LtUn) return !same && left.isNull();
         nullReference();
     }
-    stackCalc.PushObject(left);
-    stackCalc.PushObject(right);
-    std::shared_ptr<VBox> r = popNumber();
-    std::shared_ptr<VBox> l = popNumber();
+    std::shared_ptr<VBox> r = numberOf(right);
+    std::shared_ptr<VBox> l = numberOf(left);
     switch (op) {
         case Compare::Eq:
             return l->logic_eq(*r);
@@ -461,8 +474,7 @@ bool StackFrame::popCondition() {
     if (VBox* box = v.box())
         return box->typeStack == NumberOnStack::Double ? box->vDF != 0 : box->ToBool();
     if (numberTypeOf(v) != NumberType::IsNotNumber) {
-        stackCalc.PushObject(v);
-        return popNumber()->ToBool();
+        return numberOf(v)->ToBool();
     }
     return !v.isNull();
 }
@@ -577,7 +589,7 @@ HostObject StackFrame::nativeForm(const HostObject& value) {
 }
 
 HostObject StackFrame::convertTo(ICLRType* type, const HostObject& value) {
-    std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(type);
+    std::shared_ptr<VBox> box = zeroBox(type);
     if (!box) return nativeForm(value);
     if (!value.isNull()) box->SetDirect(value);
     HostObject native = box->BoxDefine();
@@ -586,7 +598,7 @@ HostObject StackFrame::convertTo(ICLRType* type, const HostObject& value) {
 }
 
 void StackFrame::pushAs(ICLRType* type, const HostObject& value) {
-    if (std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(type)) {
+    if (std::shared_ptr<VBox> box = zeroBox(type)) {
         if (!value.isNull()) box->SetDirect(value);
         return stackCalc.Push(std::move(box));
     }
@@ -804,7 +816,7 @@ void StackFrame::Ldelem(NumberType type) {
         nullReference();
     }
     NumberType pushed = element == NumberType::BOOL || element == NumberType::CHAR ? element : type;
-    std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(pushed);
+    std::shared_ptr<VBox> box = zeroBox(pushed);
     HostObject item = array->get(index);
     if (const HostEnum* e = item.get<HostEnum>())
         box->v32 = static_cast<int32_t>(e->value);
@@ -939,8 +951,7 @@ void StackFrame::Ldind(const char* name) {
     }
     NumberType type = numberTypeOf(value);
     if (type == NumberType::IsNotNumber) nullReference();
-    stackCalc.PushObject(std::move(value));
-    stackCalc.Push(popNumber());
+    stackCalc.Push(numberOf(value));
     next();
 }
 
@@ -1006,7 +1017,7 @@ void StackFrame::pushResult(IMethod& method, HostObject result) {
     ICLRType* type = method.ReturnType();
     if (!type || type->FullName() == "System.Void") return;
     if (result.box()) return pushValue(std::move(result));
-    if (std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(type)) {
+    if (std::shared_ptr<VBox> box = zeroBox(type)) {
         if (!result.isNull()) box->SetDirect(result);
         return stackCalc.Push(std::move(box));
     }

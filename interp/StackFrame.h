@@ -144,6 +144,8 @@ class StackFrame {
     void next() { ++_codepos; }
     // A popped number as a box of the thread's pool; host numbers become boxes.
     std::shared_ptr<VBox> popNumber();
+    // Host numbers become fresh boxes; null and other objects are null-reference failures.
+    static std::shared_ptr<VBox> numberOf(const HostObject& value);
     bool popCondition();
     bool compare(Compare op);
     std::vector<HostObject> popArguments(ThreadContext& context, IMethod& method, bool crossBind);

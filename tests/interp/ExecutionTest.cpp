@@ -151,6 +151,12 @@ INSTANTIATE_TEST_SUITE_P(Virtuals, Results,
                                            Case{"Virtuals", "Same", {}, "True"},
                                            Case{"Virtuals", "Hash", {}, "4"}));
 
+TEST(Calls, AFieldNeverWrittenReadsZeroWhateverThePoolHeld) {
+    Running running;
+    EXPECT_EQ(running.text("Calls", "Fib", {int32_t(15)}), "610") << "fills the pool";
+    EXPECT_EQ(running.text("Calls", "Counter", {int32_t(3)}), "3");
+}
+
 TEST(Calls, ANullReceiverIsANullReferenceFailure) {
     Running running;
     try {
