@@ -989,9 +989,9 @@ HostObject StackFrame::prepareArgument(ThreadContext& context, IMethod& method, 
             }
     if (VBox* box = v.box(); box && !interpretedCallee) v = box->BoxDefine();
     v = valueCopy(v);
-    if (std::shared_ptr<VBox> single = ValueOnStack::MakeVBox(type);
-        single && single->type == NumberType::FLOAT && v.box()) {
-        single->Set(*v.box());
+    if (VBox* box = v.box(); box && native && native == natives.number(NumberType::FLOAT)) {
+        std::shared_ptr<VBox> single = ValueOnStack::MakeVBox(NumberType::FLOAT);
+        single->Set(*box);
         single->vDF = static_cast<float>(single->vDF);
         v = single;
     }
