@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/CodeBody.h"
 #include "interp/HostArray.h"
 #include "interp/HostException.h"
 #include "interp/NativeTypes.h"
@@ -268,16 +269,44 @@ TEST(Handlers, ReferencesCompareAndReadLikeValues) {
     EXPECT_EQ(frame._codepos, 3) << "bne.un of an object and null jumps";
 }
 
-TEST(Handlers, UnsupportedInstructionsNameTheirOperandAndStay) {
+TEST(Handlers, UnresolvedCallsFailInsteadOfDoingNothing) {
+    Running running;
     StackFrame frame("Bare", true);
+    frame.Ldc_I4(1);
     try {
-        StackFrame::Unsupported("TypeReference");
+        frame.Call(running.context, nullptr, false);
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::MissingMember);
+    }
+    try {
+        frame._codepos = 0;
+        frame.NewObj(running.context, nullptr);
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::NullReference);
+    }
+    EXPECT_EQ(frame._codepos, 0);
+}
+
+TEST(Handlers, UnsupportedInstructionsNameTheirOperandAndStay) {
+    Running running;
+    auto fib = std::dynamic_pointer_cast<IMethod_Sharp>(
+        running.type("Exec.Calls").GetMethods("Fib").front());
+    // This wrapper's own copy of the body, rewritten to hold what the compiler never emits.
+    auto& body = const_cast<CodeBody&>(*fib->body());
+    body.opCodes.at(1).code = CodeEx::Cpobj;
+    body.opCodes.at(1).tokenUnknown = static_cast<const IlTypeRef*>(nullptr);
+    try {
+        std::vector<HostObject> args{int32_t(3)};
+        fib->Invoke(&running.context, nullptr, args);
         FAIL();
     } catch (const HostException& e) {
         EXPECT_EQ(e.kind(), HostErrorKind::NotImplemented);
         EXPECT_STREQ(e.what(), "TypeReference");
     }
-    EXPECT_EQ(frame._codepos, 0);
+    ASSERT_EQ(running.context.GetStackFrames().size(), 1u);
+    EXPECT_EQ(running.context.GetStackFrames().front()->_codepos, 1) << "left on the instruction";
 }
 
 TEST(ThreadContextTest, SecondContextOnAThreadIsLoggedAndBecomesActive) {
