@@ -58,10 +58,10 @@ Method_Common_Kestrum::Method_Common_Kestrum(Type_Common_Kestrum& type, const Il
 
 Method_Common_Kestrum::~Method_Common_Kestrum() = default;
 
-const CodeBody* Method_Common_Kestrum::body() const {
+std::shared_ptr<const CodeBody> Method_Common_Kestrum::body() const {
     if (!body_ && method_->hasBody())
-        body_ = std::make_unique<CodeBody>(*declaringType_->env(), *method_);
-    return body_.get();
+        body_ = std::make_shared<const CodeBody>(*declaringType_->env(), *method_);
+    return body_;
 }
 
 HostObject Method_Common_Kestrum::Invoke(ThreadContext* context, const HostObject& _this,
@@ -100,14 +100,17 @@ HostObject Method_Common_Kestrum::crossBound(ThreadContext& context,
 
 HostObject Method_Common_Kestrum::Invoke(ThreadContext* context, const HostObject& _this,
                                          std::span<const HostObject> _params, bool bVisual, bool) {
+    ThreadContext* ctx = context ? context : ThreadContext::activeContext();
+    std::size_t depth = ctx ? ctx->GetStackFrames().size() : 0;
     try {
         return Invoke(context, _this, _params, bVisual);
     } catch (const std::exception& error) {
-        ThreadContext* ctx = context ? context : ThreadContext::activeContext();
         if (!ctx)
             throw HostException(HostErrorKind::Exception, "当前线程没有创建ThreadContext,无法Dump",
                                 HostException::from(error));
         if (IKestrum_Logger* logger = ctx->environment().logger()) logger->Log_Error(ctx->Dump());
+        // The frames the failure left are logged; later calls must not find them below theirs.
+        ctx->TruncateStacks(depth);
         throw;
     }
 }

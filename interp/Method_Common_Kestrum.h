@@ -19,7 +19,7 @@ class Method_Common_Kestrum : public IMethod_Sharp {
     ~Method_Common_Kestrum() override;
 
     // Prepared on first request; a failed preparation keeps nothing and is tried again.
-    const CodeBody* body() const override;
+    std::shared_ptr<const CodeBody> body() const override;
     HostObject Invoke(ThreadContext* context, const HostObject& _this,
                       std::span<const HostObject> _params) override;
     HostObject Invoke(ThreadContext* context, const HostObject& _this,
@@ -43,5 +43,5 @@ class Method_Common_Kestrum : public IMethod_Sharp {
     const IlMethodDef* method_;
     ICLRType* returnType_ = nullptr;
     MethodParamList paramList_;
-    mutable std::unique_ptr<CodeBody> body_;
+    mutable std::shared_ptr<const CodeBody> body_;
 };

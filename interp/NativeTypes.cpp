@@ -196,6 +196,7 @@ void NativeTypes::addCoreTypes() {
     const NativeType& delegate = addCore(Kind::Class, "System", "Delegate", &object);
     addCore(Kind::Class, "System", "MulticastDelegate", &delegate);
     addCore(Kind::Class, "System.Runtime.CompilerServices", "RuntimeHelpers", &object);
+    addCore(Kind::ValueType, "System", "RuntimeFieldHandle", &valueType);
     addCore(Kind::Class, "Kestrum", "Kestrum_Instance", &object).assembly_ = clientAssembly;
     addCore(Kind::Interface, "System", "IDisposable", nullptr);
     addCore(Kind::Interface, "System.Collections", "IEnumerable", nullptr);
@@ -230,8 +231,14 @@ void NativeTypes::addCoreMembers() {
         on.addMethod(std::make_shared<NativeMethod>(on, std::move(name), isStatic,
                                                     std::move(params), result, std::move(call)));
     };
+    // Interpreted constructors chain to this one; it has nothing to do.
+    add(object, ".ctor", false, {}, nullptr, [](const HostObject& self, Args&) { return self; });
     add(object, "ToString", false, {}, &text,
         [](const HostObject& self, Args&) { return HostObject::text(self.toText()); });
+    add(object, "GetHashCode", false, {}, &int32, [](const HostObject& self, Args&) {
+        const std::string* text = self.textValue();
+        return HostObject(static_cast<int32_t>(text ? std::hash<std::string>{}(*text) : 0));
+    });
     add(object, "Equals", false, {&object}, &boolean, [](const HostObject& self, Args& a) {
         const std::string* left = self.textValue();
         const std::string* right = a[0].textValue();
@@ -249,6 +256,15 @@ void NativeTypes::addCoreMembers() {
                                                                    {objects},
                                                                    {texts}})
         add(text, "Concat", true, params, &text, concatCall);
+    auto textEquals = [](Args& a) {
+        const std::string* left = a[0].textValue();
+        const std::string* right = a[1].textValue();
+        return left && right ? *left == *right : a[0].isNull() && a[1].isNull();
+    };
+    add(text, "op_Equality", true, {&text, &text}, &boolean,
+        [textEquals](const HostObject&, Args& a) { return HostObject(textEquals(a)); });
+    add(text, "op_Inequality", true, {&text, &text}, &boolean,
+        [textEquals](const HostObject&, Args& a) { return HostObject(!textEquals(a)); });
     add(text, "get_Length", false, {}, &int32, [](const HostObject& self, Args&) {
         return HostObject(static_cast<int32_t>(self.textValue()->size()));
     });
@@ -257,6 +273,10 @@ void NativeTypes::addCoreMembers() {
     });
 
     const NativeType& array = core("System.Array");
+    // Interpreted calls fill the array themselves; the member only has to resolve.
+    add(core("System.Runtime.CompilerServices.RuntimeHelpers"), "InitializeArray", true,
+        {&array, &core("System.RuntimeFieldHandle")}, &voidType(),
+        [](const HostObject&, Args&) { return HostObject(); });
     auto empty = std::make_shared<NativeMethod>(
         array, "Empty", true, std::vector<const NativeType*>{}, &array,
         [](const HostObject&, Args&) -> HostObject {

@@ -6,11 +6,17 @@
 #include <string>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
+#include "interp/CodeBody.h"
 #include "interp/HostObject.h"
 #include "interp/IlInstruction.h"
 
+class StackFrame;
+
+class HostException;
 class ICLRType;
+class NativeType;
 class IField;
 class IKestrum_Environment;
 class IMethod;
@@ -27,7 +33,8 @@ class ThreadContext {
     // What ldtoken pushes: a field's initial data, a field, or a type.
     using TokenValue = std::variant<std::span<const uint8_t>, std::shared_ptr<IField>, ICLRType*>;
 
-    explicit ThreadContext(IKestrum_Environment& environment);
+    // A second context on one thread is logged and becomes the active one.
+    explicit ThreadContext(IKestrum_Environment& environment, int32_t debugLevel = 0);
     virtual ~ThreadContext();
     ThreadContext(const ThreadContext&) = delete;
     ThreadContext& operator=(const ThreadContext&) = delete;
@@ -39,10 +46,28 @@ class ThreadContext {
     IKestrum_Environment& environment() const { return *environment_; }
 
     // Runs the method's body in a new frame and gives the value left on the evaluation stack.
+    // A failure leaves this call's frame and those above it on the stack for the dump.
     virtual HostObject ExecuteFunc(IMethod_Sharp& method, const HostObject& _this,
-                                   std::span<const HostObject> _params) = 0;
-    // The frames with their source lines, parameters and locals.
-    virtual std::string Dump() const = 0;
+                                   std::span<const HostObject> _params);
+    // The frames with their source lines, parameters and locals, innermost first.
+    virtual std::string Dump() const;
+
+    // Above 8 every call and instruction is traced through the logger.
+    int32_t DebugLevel = 0;
+    // Bodies with exception clauses run without exception dispatch.
+    bool SetNoTry = false;
+    const std::vector<std::unique_ptr<StackFrame>>& GetStackFrames() const { return stacks; }
+    // A native entry drops what a failure left above its entry depth once the dump is logged.
+    void TruncateStacks(std::size_t depth);
+
+    void RunCode(StackFrame& frame, const CodeBody& body);
+    void RunCodeWithTry(const CodeBody& body, StackFrame& frame);
+    // True when the frame goes on: in a catch clause, or in the finally and fault blocks that
+    // the failure leaves before it is raised again.
+    bool JumpToErr(const CodeBody& body, StackFrame& frame,
+                   const std::shared_ptr<const HostException>& err);
+    // Inheritance steps from now up to base; -1 when now does not derive from base.
+    static int32_t GetBaseCount(const NativeType* now, const NativeType* base);
 
     // An interpreted type's class constructor runs at its first resolution here.
     ICLRType* GetType(const std::string& fullname);
@@ -55,9 +80,12 @@ class ThreadContext {
 
   private:
     std::shared_ptr<IMethod> resolveMethod(const IlMethodRef& token);
+    void dispatch(StackFrame& frame, const CodeBody::OpCode& op);
+    void log(const std::string& line) const;
 
     IKestrum_Environment* environment_;
     ThreadContext* previous_;
+    std::vector<std::unique_ptr<StackFrame>> stacks;
     std::unordered_map<const IlMethodRef*, std::shared_ptr<IMethod>> methodCache_;
     std::unordered_map<const IlFieldRef*, std::shared_ptr<IField>> fieldCache_;
 };

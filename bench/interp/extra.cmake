@@ -26,9 +26,11 @@ if(TARGET bench_interp)
     target_compile_definitions(bench_interp PRIVATE RPG_IL_BENCH_DIR="${bench_il}")
 endif()
 
-# The type-shape assembly of the interpreter's tests, for the environment benchmark.
+# The type-shape and execution assemblies of the interpreter's tests, for the environment and
+# execution benchmarks.
 if(TARGET bench_interp)
     add_dependencies(bench_interp il_fixtures)
     target_compile_definitions(bench_interp PRIVATE
-        RPG_IL_KINDS="${CMAKE_BINARY_DIR}/fixtures/il/Kinds.dll")
+        RPG_IL_KINDS="${CMAKE_BINARY_DIR}/fixtures/il/Kinds.dll"
+        RPG_IL_EXEC="${CMAKE_BINARY_DIR}/fixtures/il/Exec.dll")
 endif()

@@ -107,7 +107,7 @@ TEST_F(CodeBodyTest, OperandsResolveThroughTheContextAndFailuresAreRetried) {
     Method_Common_Kestrum& calls = method("Kinds.Bodies", "Calls");
     EXPECT_THROW(calls.body(), HostException) << "member operands need a context";
     RecordingContext context(loaded.env);
-    const CodeBody* body = calls.body();
+    std::shared_ptr<const CodeBody> body = calls.body();
     ASSERT_NE(body, nullptr) << "a failed preparation is tried again";
     EXPECT_EQ(calls.body(), body) << "and kept once it worked";
 

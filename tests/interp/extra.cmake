@@ -1,6 +1,6 @@
 # C# fixtures compiled by mcs at build time: a compile-only stub of the client API and a
 # hot-fix-style assembly built against it, and an assembly of type shapes, each with its ".mdb"
-# symbol file.
+# symbol file, and an assembly of methods run by the execution tests.
 find_program(RPG_MCS mcs REQUIRED)
 set(il_sources ${CMAKE_SOURCE_DIR}/tests/fixtures/il)
 set(il_out ${CMAKE_BINARY_DIR}/fixtures/il)
@@ -24,8 +24,15 @@ add_custom_command(
         ${il_sources}/Kinds.cs
     DEPENDS ${il_sources}/Kinds.cs
     COMMENT "Compiling the type-system fixture assembly")
+add_custom_command(
+    OUTPUT ${il_out}/Exec.dll ${il_out}/Exec.dll.mdb
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${il_out}
+    COMMAND ${RPG_MCS} -nologo -warn:0 -target:library -debug -out:${il_out}/Exec.dll
+        ${il_sources}/Exec.cs
+    DEPENDS ${il_sources}/Exec.cs
+    COMMENT "Compiling the execution fixture assembly")
 add_custom_target(il_fixtures DEPENDS ${il_out}/HotFix.dll ${il_out}/ClientApi.dll
-    ${il_out}/Kinds.dll)
+    ${il_out}/Kinds.dll ${il_out}/Exec.dll)
 if(TARGET test_interp)
     add_dependencies(test_interp il_fixtures)
     target_compile_definitions(test_interp PRIVATE
@@ -34,5 +41,8 @@ if(TARGET test_interp)
         RPG_IL_CLIENT_API="${il_out}/ClientApi.dll"
         RPG_IL_KINDS="${il_out}/Kinds.dll"
         RPG_IL_KINDS_SYMBOLS="${il_out}/Kinds.dll.mdb"
+        RPG_IL_EXEC="${il_out}/Exec.dll"
+        RPG_IL_EXEC_SYMBOLS="${il_out}/Exec.dll.mdb"
+        RPG_IL_EXEC_SOURCE="${il_sources}/Exec.cs"
         RPG_IL_SAMPLES_SOURCE="${il_sources}/Samples.cs")
 endif()

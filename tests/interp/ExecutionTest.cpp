@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "interp/CodeBody.h"
+#include "interp/HostArray.h"
+#include "interp/HostException.h"
+#include "interp/NativeTypes.h"
+#include "interp/StackFrame.h"
+#include "interp/ThreadContext.h"
+#include "interp/VBox.h"
+#include "interp/ValueOnStack.h"
+#include "tests/interp/KestrumFixture.h"
+
+namespace kestrum {
+namespace {
+
+const std::vector<uint8_t>& execBytes() {
+    static const std::vector<uint8_t> bytes = ilfixture::readFile(RPG_IL_EXEC);
+    return bytes;
+}
+
+const std::vector<uint8_t>& execSymbolBytes() {
+    static const std::vector<uint8_t> bytes = ilfixture::readFile(RPG_IL_EXEC_SYMBOLS);
+    return bytes;
+}
+
+// "Exec.cs(n)" for the fixture's line that holds the text, as the dump names it.
+std::string sourceLine(const std::string& text) {
+    std::ifstream source(RPG_IL_EXEC_SOURCE);
+    std::string line;
+    for (int n = 1; std::getline(source, line); ++n)
+        if (line.find(text) != std::string::npos) return "Exec.cs(" + std::to_string(n) + ")";
+    throw std::runtime_error("no line with " + text);
+}
+
+const std::string& throwLine() {
+    static const std::string line = sourceLine("throw new InvalidOperationException(\"bad \"");
+    return line;
+}
+
+// The execution fixture loaded into a fresh environment with a running context.
+class Running : public Loaded {
+  public:
+    Running() : Loaded(false), context(env) {
+        env.LoadModule(execBytes(), execSymbolBytes(), &symbols);
+    }
+
+    HostObject run(const std::string& type, const std::string& method,
+                   std::vector<HostObject> args = {}) {
+        std::vector<std::shared_ptr<IMethod>> found = this->type("Exec." + type).GetMethods(method);
+        if (found.empty()) throw std::runtime_error("no method " + method);
+        return found.front()->Invoke(&context, nullptr, args);
+    }
+
+    std::string text(const std::string& type, const std::string& method,
+                     std::vector<HostObject> args = {}) {
+        HostObject result = run(type, method, std::move(args));
+        if (VBox* box = result.box()) return box->BoxDefine().toText();
+        return result.toText();
+    }
+
+    ThreadContext context;
+};
+
+struct Case {
+    const char* type;
+    const char* method;
+    std::vector<HostObject> args;
+    const char* expected;
+};
+
+class Results : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Results, MatchTheCompiledMeaning) {
+    Running running;
+    const Case& c = GetParam();
+    EXPECT_EQ(running.text(c.type, c.method, c.args), c.expected) << c.type << "." << c.method;
+    EXPECT_TRUE(running.context.GetStackFrames().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, Results,
+    ::testing::Values(Case{"Calls", "Fib", {int32_t(20)}, "6765"},
+                      Case{"Calls", "SumTo", {int32_t(1000)}, "500500"},
+                      Case{"Calls", "Factorial", {int32_t(20)}, "2432902008176640000"},
+                      Case{"Calls", "PassByte", {}, "14"},
+                      Case{"Calls", "Counter", {int32_t(12)}, "12"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Arithmetic, Results,
+    ::testing::Values(Case{"Arith", "ShrUn", {}, "2147483644"}, Case{"Arith", "Shr", {}, "-4"},
+                      Case{"Arith", "Shl40", {}, "1099511627776"},
+                      Case{"Arith", "DivUn", {}, "2147483647"}, Case{"Arith", "RemUn", {}, "15"},
+                      Case{"Arith", "Mixed", {int32_t(9), int32_t(12)}, "13"},
+                      Case{"Arith", "DivByZero", {int32_t(7), int32_t(0)}, "7"},
+                      Case{"Arith", "Doubles", {2.0, 4.0}, "7"},
+                      Case{"Arith", "Less", {int32_t(-1), int32_t(1)}, "True"},
+                      Case{"Arith", "LessUn", {uint32_t(0xFFFFFFFF), uint32_t(1)}, "False"},
+                      Case{"Arith", "Negate", {int32_t(5)}, "-5"},
+                      Case{"Arith", "Complement", {int32_t(0)}, "-1"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Casts, Results,
+    ::testing::Values(
+        Case{"Casts", "ToSByte", {int32_t(200)}, "-56"},
+        Case{"Casts", "ToByte", {int32_t(300)}, "44"},
+        Case{"Casts", "ToShort", {int32_t(40000)}, "-25536"},
+        Case{"Casts", "ToLong", {int32_t(-3)}, "-3"},
+        Case{"Casts", "UIntToLong", {uint32_t(0xFFFFFFFF)}, "4294967295"},
+        Case{"Casts", "Truncate", {-2.75}, "-2"},
+        Case{"Casts", "UncheckedAdd", {int32_t(2147483647), int32_t(1)}, "-2147483648"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Branches, Results,
+    ::testing::Values(
+        Case{"Flow", "Pick", {int32_t(2)}, "12"}, Case{"Flow", "Pick", {int32_t(5)}, "15"},
+        Case{"Flow", "Pick", {int32_t(3)}, "-1"}, Case{"Flow", "Pick", {int32_t(-1)}, "-1"},
+        Case{"Flow", "SameText", {HostObject::text("ab"), HostObject::text("ab")}, "1"},
+        Case{"Flow", "IsNull", {HostObject()}, "1"},
+        Case{"Flow", "IsNull", {HostObject::text("x")}, "0"},
+        Case{"Flow", "SameObject", {HostObject(), HostObject()}, "1"}));
+
+INSTANTIATE_TEST_SUITE_P(Exceptions, Results,
+                         ::testing::Values(Case{"Errors", "CatchInner", {int32_t(1)}, "-1"},
+                                           Case{"Errors", "CatchInner", {int32_t(0)}, "0"},
+                                           Case{"Errors", "Nested", {int32_t(1)}, "3"},
+                                           Case{"Errors", "Nested", {int32_t(0)}, "1"},
+                                           Case{"Errors", "ExactFirst", {}, "1"},
+                                           Case{"Errors", "CatchMany", {int32_t(20000)}, "20000"},
+                                           Case{"Errors", "FinallyOnLeave", {}, "6"},
+                                           Case{"Errors", "FinallyOnFailure", {}, "11"},
+                                           Case{"Errors", "Message", {}, "bad 3"},
+                                           Case{"Errors", "Rethrows", {}, "4"}));
+
+INSTANTIATE_TEST_SUITE_P(Objects, Results,
+                         ::testing::Values(Case{"Data", "ArraySum", {int32_t(10)}, "285"},
+                                           Case{"Data", "Initialised", {}, "98"},
+                                           Case{"Data", "Doubles", {}, "3.75"},
+                                           Case{"Data", "Bytes", {}, "254"},
+                                           Case{"Data", "Texts", {}, "3"},
+                                           Case{"Data", "StructFields", {}, "730"},
+                                           Case{"Data", "StructCopies", {}, "901502"},
+                                           Case{"Data", "RefOut", {}, "2145"},
+                                           Case{"Data", "Concat", {int32_t(3)}, "0,1,2,end"}));
+
+INSTANTIATE_TEST_SUITE_P(Virtuals, Results,
+                         ::testing::Values(Case{"Virtuals", "Text", {}, "named a"},
+                                           Case{"Virtuals", "Same", {}, "True"},
+                                           Case{"Virtuals", "Hash", {}, "4"}));
+
+TEST(Calls, AFieldNeverWrittenReadsZeroWhateverThePoolHeld) {
+    Running running;
+    EXPECT_EQ(running.text("Calls", "Fib", {int32_t(15)}), "610") << "fills the pool";
+    EXPECT_EQ(running.text("Calls", "Counter", {int32_t(3)}), "3");
+}
+
+TEST(Calls, ANullReceiverIsANullReferenceFailure) {
+    Running running;
+    try {
+        running.run("Virtuals", "CallOnNull");
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::NullReference);
+    }
+}
+
+TEST(Calls, RunningPastTheLastInstructionIsAnIndexFailure) {
+    Running running;
+    auto fib = std::dynamic_pointer_cast<IMethod_Sharp>(
+        running.type("Exec.Calls").GetMethods("Fib").front());
+    StackFrame frame("Fib", true);
+    frame.Init(fib->body());
+    frame._codepos = static_cast<int32_t>(fib->body()->opCodes.size());
+    try {
+        running.context.RunCode(frame, *fib->body());
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::IndexOutOfRange);
+    }
+    EXPECT_THROW(frame.SetCodePos(100000), HostException) << "an offset past the body";
+}
+
+TEST(Exceptions, FinallyRunsBeforeTheFailureLeavesTheMethod) {
+    Running running;
+    try {
+        running.run("Errors", "FinallyThenRaise");
+        FAIL() << "no failure";
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::InvalidOperation);
+        EXPECT_STREQ(e.what(), "bad 2");
+    }
+    EXPECT_EQ(running.text("Errors", "FinallyOnLeave"), "6");
+}
+
+TEST(Exceptions, UncaughtFailureLeavesItsFramesForTheDump) {
+    Running running;
+    EXPECT_EQ(running.context.Dump(), "");
+    EXPECT_THROW(running.run("Errors", "Deep", {int32_t(1)}), HostException);
+    ASSERT_EQ(running.context.GetStackFrames().size(), 2u);
+    std::string dump = running.context.Dump();
+    std::size_t inner = dump.find(throwLine());
+    std::size_t outer = dump.find(sourceLine("public static int Deep"));
+    EXPECT_NE(inner, std::string::npos) << dump;
+    EXPECT_LT(inner, outer) << dump;
+    EXPECT_NE(dump.find("    IL IL_"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("    ===Params(1)===\n        param0000Kestrum.VBox\n"), std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("    ===VarSlots(1)===\n        var0000Kestrum.VBox\n"), std::string::npos)
+        << dump;
+    // The next call from native code starts above them and takes them away when it returns.
+    EXPECT_EQ(running.text("Calls", "Fib", {int32_t(5)}), "5");
+    EXPECT_EQ(running.context.GetStackFrames().size(), 2u);
+    running.context.TruncateStacks(0);
+    EXPECT_TRUE(running.context.GetStackFrames().empty());
+}
+
+TEST(Exceptions, NativeEntryDropsTheFramesAFailureLeftOnceTheDumpIsLogged) {
+    Running running;
+    std::shared_ptr<IMethod> deep = running.type("Exec.Errors").GetMethods("Deep").front();
+    std::vector<HostObject> args{int32_t(1)};
+    EXPECT_THROW(deep->Invoke(&running.context, nullptr, args, false, true), HostException);
+    ASSERT_EQ(running.logger.errors.size(), 1u);
+    EXPECT_NE(running.logger.errors[0].find(throwLine()), std::string::npos);
+    EXPECT_TRUE(running.context.GetStackFrames().empty());
+}
+
+// Bodies the compiler does not emit, run handler by handler on a bare frame.
+TEST(Handlers, StoresThatCannotHappenFailInsteadOfBeingDropped) {
+    Running running;
+    StackFrame frame("Bare", true);
+    frame.Ldc_I4(4);
+    frame.Ldc_I4(1);
+    EXPECT_THROW(frame.Stind(), HostException) << "a store through a number";
+
+    auto floats =
+        std::make_shared<HostArray>(*running.env.nativeTypes().number(NumberType::FLOAT), 2);
+    frame.stackCalc.PushObject(floats);
+    frame.Ldc_I4(0);
+    frame.Ldc_I4(7);
+    try {
+        frame.Stelem(NumberType::INT32);
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::InvalidCast);
+    }
+}
+
+TEST(Handlers, ReferencesCompareAndReadLikeValues) {
+    Running running;
+    StackFrame frame("Bare", true);
+    frame.slotVar->AddObject(HostObject::text("kept"));
+    frame.Ldloca(0);
+    frame.Ldind_Ref();
+    EXPECT_EQ(*frame.stackCalc.Pop().textValue(), "kept");
+
+    HostObject text = HostObject::text("a");
+    frame.stackCalc.PushObject(text);
+    frame.stackCalc.PushObject(text);
+    frame._codepos = 0;
+    frame.BranchIf(StackFrame::Compare::Eq, 9);
+    EXPECT_EQ(frame._codepos, 9) << "beq of one object with itself jumps";
+    frame.stackCalc.PushObject(text);
+    frame.Ldnull();
+    frame.BranchIf(StackFrame::Compare::NeUn, 3);
+    EXPECT_EQ(frame._codepos, 3) << "bne.un of an object and null jumps";
+}
+
+TEST(Handlers, UnresolvedCallsFailInsteadOfDoingNothing) {
+    Running running;
+    StackFrame frame("Bare", true);
+    frame.Ldc_I4(1);
+    try {
+        frame.Call(running.context, nullptr, false);
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::MissingMember);
+    }
+    try {
+        frame._codepos = 0;
+        frame.NewObj(running.context, nullptr);
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::NullReference);
+    }
+    EXPECT_EQ(frame._codepos, 0);
+}
+
+TEST(Handlers, UnsupportedInstructionsNameTheirOperandAndStay) {
+    Running running;
+    auto fib = std::dynamic_pointer_cast<IMethod_Sharp>(
+        running.type("Exec.Calls").GetMethods("Fib").front());
+    // This wrapper's own copy of the body, rewritten to hold what the compiler never emits.
+    auto& body = const_cast<CodeBody&>(*fib->body());
+    body.opCodes.at(1).code = CodeEx::Cpobj;
+    body.opCodes.at(1).tokenUnknown = static_cast<const IlTypeRef*>(nullptr);
+    try {
+        std::vector<HostObject> args{int32_t(3)};
+        fib->Invoke(&running.context, nullptr, args);
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::NotImplemented);
+        EXPECT_STREQ(e.what(), "TypeReference");
+    }
+    ASSERT_EQ(running.context.GetStackFrames().size(), 1u);
+    EXPECT_EQ(running.context.GetStackFrames().front()->_codepos, 1) << "left on the instruction";
+}
+
+TEST(ThreadContextTest, SecondContextOnAThreadIsLoggedAndBecomesActive) {
+    Running running;
+    ThreadContext second(running.env);
+    EXPECT_EQ(ThreadContext::activeContext(), &second);
+    EXPECT_EQ(std::count(running.logger.errors.begin(), running.logger.errors.end(),
+                         "在同一线程上多次创建ThreadContext"),
+              1);
+}
+
+TEST(ThreadContextTest, TracesCallsAndInstructionsAboveLevelEight) {
+    Running running;
+    running.context.DebugLevel = 9;
+    running.text("Calls", "Fib", {int32_t(1)});
+    const auto& lines = running.logger.lines;
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "<Call>::Exec.Calls::Fib");
+    EXPECT_EQ(lines[1].rfind("IL_0000 ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines.back(), "<CallEnd>");
+}
+
+}  // namespace
+}  // namespace kestrum
