@@ -1,5 +1,6 @@
 #include "data/TextTranslator.h"
 
+#include "data/LanUtil.h"
 #include "data/TextMgr.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -56,7 +57,7 @@ void TextTranslator::UpdateLanguage() {
         transform()->setLocalEulerAngles({0, 0, -90});
     m_value = TextMgr::getUITranslation(m_sKey);
     if (m_objs) {
-        if (auto formatted = compositeFormat(m_value, *m_objs)) {
+        if (auto formatted = LanUtil::compositeFormat(m_value, *m_objs)) {
             m_value = std::move(*formatted);
         } else {
             engine::Log::warning("译文无法格式化:" + m_value);
@@ -74,41 +75,4 @@ void TextTranslator::SetText(std::string txt) {
 void TextTranslator::Format(std::vector<std::string> args) {
     m_objs = std::move(args);
     UpdateLanguage();
-}
-
-std::optional<std::string> TextTranslator::compositeFormat(std::string_view pattern,
-                                                           const std::vector<std::string>& args) {
-    std::string out;
-    out.reserve(pattern.size());
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        const bool doubled = i + 1 < pattern.size() && pattern[i + 1] == c;
-        if (c == '}') {
-            if (!doubled) return std::nullopt;
-            out += '}';
-            ++i;
-            continue;
-        }
-        if (c != '{') {
-            out += c;
-            continue;
-        }
-        if (doubled) {
-            out += '{';
-            ++i;
-            continue;
-        }
-        const auto close = pattern.find('}', i);
-        if (close == std::string_view::npos || close == i + 1) return std::nullopt;
-        std::size_t index = 0;
-        for (char digit : pattern.substr(i + 1, close - i - 1)) {
-            if (digit < '0' || digit > '9') return std::nullopt;
-            index = index * 10 + static_cast<std::size_t>(digit - '0');
-            if (index > args.size()) return std::nullopt;
-        }
-        if (index >= args.size()) return std::nullopt;
-        out += args[index];
-        i = close;
-    }
-    return out;
 }

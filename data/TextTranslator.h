@@ -28,11 +28,6 @@ class TextTranslator : public engine::Component {
     void SetText(std::string txt);
     void Format(std::vector<std::string> args);
 
-    // "{0}", "{1}" … replaced by the arguments, "{{" and "}}" by single braces; none when the
-    // pattern is malformed (an unbalanced brace, a bad or missing index).
-    static std::optional<std::string> compositeFormat(std::string_view pattern,
-                                                      const std::vector<std::string>& args);
-
   protected:
     void Start() override;
     void OnDestroy() override;

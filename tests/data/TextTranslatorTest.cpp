@@ -88,14 +88,6 @@ TEST_F(TextTranslatorTest, ShowsTheTranslationAndFormatsArguments) {
     EXPECT_EQ(level->text(), "OK");
 }
 
-TEST_F(TextTranslatorTest, CompositeFormattingRejectsMalformedPatterns) {
-    const std::vector<std::string> args{"a", "b"};
-    EXPECT_EQ(TextTranslator::compositeFormat("{1}{0}{{x}}", args), "ba{x}");
-    EXPECT_EQ(TextTranslator::compositeFormat("none", args), "none");
-    for (const char* bad : {"{", "}", "{2}", "{x}", "{}", "a{0", "{0}}"})
-        EXPECT_FALSE(TextTranslator::compositeFormat(bad, args)) << bad;
-}
-
 TEST_F(TextTranslatorTest, ARebuildReshowsLiveTranslatorsInRegistrationOrder) {
     auto* first = label("first", "确定");
     auto* second = label("second", "取消");
