@@ -106,12 +106,8 @@ void TextMgr::onLoadError(LoadRequest&) {
 }
 
 void TextMgr::OnChangeLanguage() {
-    // A translator may be destroyed by what it shows; walk a copy of the list as it stood.
-    const auto translators = g_textlist;
-    for (TextTranslator* translator : translators) {
-        if (std::find(g_textlist.begin(), g_textlist.end(), translator) != g_textlist.end())
-            translator->UpdateLanguage();
-    }
+    // By index: a translator that leaves during the walk never leaves a dangling entry behind.
+    for (std::size_t i = 0; i < g_textlist.size(); ++i) g_textlist[i]->UpdateLanguage();
 }
 
 void TextMgr::checkAddTranslate(engine::GameObject* go) {
