@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "data/MyUISettings.h"
 #include "data/TextMgr.h"
@@ -177,13 +178,30 @@ TEST_F(LoadResourceTest, AFontBundleWithoutItsFontIsReported) {
     EXPECT_EQ(logged("字体包中没有字体:hkyt_font"), 1);
 }
 
-TEST_F(LoadResourceTest, AMissingLanguageBundleKeepsTheTranslationsAndEndsTheLoad) {
-    TextMgr::reloadUITranslation(engine::asBytes("确定\nOK\n"));
-    GameConfigParams::setParam("lang", "vn");
-    startStep();
-    ASSERT_TRUE(runUntil([&] { return logged("语言包读取失败") == 1; }));
-    EXPECT_EQ(TextMgr::getUITranslation("确定"), "OK");
-    EXPECT_EQ(TextMgr::g_curLan, "vn");
+TEST_F(LoadResourceTest, AnUnusableLanguageBundleKeepsTheTranslationsAndEndsTheLoad) {
+    struct Case {
+        const char* name;
+        std::optional<engine::Bytes> bundle;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt},
+        {"not a bundle", results::textBytes("garbage")},
+        {"without its text",
+         loader::packed("ui/lang/lang_vn",
+                        {{"lang_en", engine::AssetKind::Text, results::textBytes("a\nb"), {}}})},
+    };
+    for (const auto& c : cases) {
+        resetShared();
+        log.lines.clear();
+        std::filesystem::remove(packageDir() / "ui/lang/lang_vn");
+        if (c.bundle) inPackage("ui/lang/lang_vn", *c.bundle);
+        TextMgr::reloadUITranslation(engine::asBytes("确定\nOK\n"));
+        GameConfigParams::setParam("lang", "vn");
+        startStep();
+        ASSERT_TRUE(runUntil([&] { return logged("语言包读取失败") == 1; })) << c.name;
+        EXPECT_EQ(TextMgr::getUITranslation("确定"), "OK") << c.name;
+        EXPECT_EQ(TextMgr::g_curLan, "vn") << c.name;
+    }
 }
 
 TEST_F(LoadResourceTest, TheScriptSwitchGoesThroughTheLoaderAndRefusesBadCodes) {
