@@ -162,3 +162,40 @@ void LanUtil::setData(std::string_view content) {
         keyValue->emplace(std::move(key), std::move(value));
     }
 }
+
+std::optional<std::string> LanUtil::compositeFormat(std::string_view pattern,
+                                                    const std::vector<std::string>& args) {
+    std::string out;
+    out.reserve(pattern.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        const bool doubled = i + 1 < pattern.size() && pattern[i + 1] == c;
+        if (c == '}') {
+            if (!doubled) return std::nullopt;
+            out += '}';
+            ++i;
+            continue;
+        }
+        if (c != '{') {
+            out += c;
+            continue;
+        }
+        if (doubled) {
+            out += '{';
+            ++i;
+            continue;
+        }
+        const auto close = pattern.find('}', i);
+        if (close == std::string_view::npos || close == i + 1) return std::nullopt;
+        std::size_t index = 0;
+        for (char digit : pattern.substr(i + 1, close - i - 1)) {
+            if (digit < '0' || digit > '9') return std::nullopt;
+            index = index * 10 + static_cast<std::size_t>(digit - '0');
+            if (index > args.size()) return std::nullopt;
+        }
+        if (index >= args.size()) return std::nullopt;
+        out += args[index];
+        i = close;
+    }
+    return out;
+}

@@ -44,6 +44,10 @@ class LanUtil {
     static std::string formateStr(std::string_view str, const StringTable& table);
     static std::string formateStr(std::string_view str, const ObjectTable& table);
     static std::string StringProfile(Parts arr);
+    // Composite formatting: "{0}", "{1}" … replaced by the arguments, "{{" and "}}" by single
+    // braces; none when the pattern is malformed (an unbalanced brace, a bad or missing index).
+    static std::optional<std::string> compositeFormat(std::string_view pattern,
+                                                      const std::vector<std::string>& args);
 
     // Display length: characters above code 254 count 2 (per UTF-16 unit), the others 1.
     static std::int32_t getStrLen(std::string_view str);

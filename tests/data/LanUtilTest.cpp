@@ -65,4 +65,12 @@ TEST_F(LanUtilTest, EmptyContentStillCreatesTheTable) {
     EXPECT_EQ(LanUtil::getValue("k"), "k");
 }
 
+TEST_F(LanUtilTest, CompositeFormattingRejectsMalformedPatterns) {
+    const std::vector<std::string> args{"a", "b"};
+    EXPECT_EQ(LanUtil::compositeFormat("{1}{0}{{x}}", args), "ba{x}");
+    EXPECT_EQ(LanUtil::compositeFormat("none", args), "none");
+    for (const char* bad : {"{", "}", "{2}", "{x}", "{}", "a{0", "{0}}"})
+        EXPECT_FALSE(LanUtil::compositeFormat(bad, args)) << bad;
+}
+
 }  // namespace
