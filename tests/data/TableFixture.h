@@ -10,6 +10,8 @@
 #include "core/QOR_FrameTimerManager.h"
 #include "data/CommonConfig.h"
 #include "data/QOR_ConfigManager.h"
+#include "data/QOR_ConfigParser.h"
+#include "data/QOR_SkillConfig.h"
 #include "data/TestPackWriter.h"
 #include "resources/GameConfigParams.h"
 #include "resources/StringCache.h"
@@ -24,6 +26,8 @@ class TableFixture : public ::testing::Test {
     static void resetAll() {
         QOR_ConfigManager::reset();
         CommonConfig::reset();
+        QOR_ConfigParser::reset();
+        QOR_SkillConfig::reset();
         MsgUtil::reset();
         GameConfigParams::reset();
         StringCache::reset();
