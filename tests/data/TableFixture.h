@@ -11,6 +11,7 @@
 #include "data/CommonConfig.h"
 #include "data/QOR_ConfigManager.h"
 #include "data/QOR_ConfigParser.h"
+#include "data/QOR_RoleConfigUtil.h"
 #include "data/QOR_SkillConfig.h"
 #include "data/TestPackWriter.h"
 #include "resources/GameConfigParams.h"
@@ -28,6 +29,7 @@ class TableFixture : public ::testing::Test {
         CommonConfig::reset();
         QOR_ConfigParser::reset();
         QOR_SkillConfig::reset();
+        QOR_RoleConfigUtil::reset();
         MsgUtil::reset();
         GameConfigParams::reset();
         StringCache::reset();
