@@ -11,8 +11,16 @@ namespace {
 
 using Tree = std::shared_ptr<const engine::Json>;
 
+// Finds a cached path by a view of its text, so that a cached read makes no string.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
 struct Caches {
-    std::unordered_map<std::string, std::int32_t> dic;
+    std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>> dic;
     std::unordered_map<std::string, std::int32_t> ints;
     std::unordered_map<std::string, std::optional<std::string>> strings;
     std::unordered_map<std::string, Tree> arrays;
@@ -34,7 +42,7 @@ Tree listOf(const engine::Json* value) {
     return value && value->is_array() ? std::make_shared<const engine::Json>(*value) : nullptr;
 }
 
-float secondsOnce(float& kept, const std::string& path) {
+float secondsOnce(float& kept, std::string_view path) {
     if (kept == -1) kept = static_cast<float>(CommonConfig::getValue(path)) / 1000;
     return kept;
 }
@@ -72,10 +80,10 @@ engine::Color32 colourOnce(std::optional<engine::Color32>& kept, std::string_vie
 
 }  // namespace
 
-std::int32_t CommonConfig::getValue(const std::string& path) {
+std::int32_t CommonConfig::getValue(std::string_view path) {
     if (const auto found = caches.dic.find(path); found != caches.dic.end()) return found->second;
     const std::int32_t value = JsonUtil::getInt(table().get(), path);
-    caches.dic.emplace(path, value);
+    caches.dic.emplace(std::string(path), value);
     return value;
 }
 

@@ -15,7 +15,7 @@
 // value read while the table was still missing. Main thread only.
 class CommonConfig {
   public:
-    static std::int32_t getValue(const std::string& path);
+    static std::int32_t getValue(std::string_view path);
     static std::int32_t getInt(const std::string& name);
     static std::optional<std::string> getString(const std::string& name);
     // The list, or null when absent or not a list.
@@ -78,7 +78,7 @@ class CommonConfig {
     static void reset();
 
   private:
-    static float hundredths(const std::string& path) {
+    static float hundredths(std::string_view path) {
         return static_cast<float>(getValue(path)) * 0.01f;
     }
     // The list at name + ".arr", read on every call.

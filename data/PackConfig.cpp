@@ -12,11 +12,16 @@ PackConfig::Row dictionaryRow(const PackConfig::Row& table, const engine::Json& 
 
 }  // namespace
 
-PackConfig::Row PackConfig::rowOf(const std::string& name, std::string_view id) {
+std::optional<PackConfig::Row> PackConfig::findRow(const std::string& name, std::string_view id) {
     const Row table = QOR_ConfigManager::getInstance().getJsonTable(name);
-    if (!table || !table->is_object()) return nullptr;
+    if (!table || !table->is_object()) return std::nullopt;
     const auto found = table->find(id);
-    return found == table->end() ? nullptr : dictionaryRow(table, *found);
+    if (found == table->end()) return std::nullopt;
+    return dictionaryRow(table, *found);
+}
+
+PackConfig::Row PackConfig::rowOf(const std::string& name, std::string_view id) {
+    return findRow(name, id).value_or(nullptr);
 }
 
 PackConfig::Row PackConfig::getItemConfig(std::int32_t id) {
@@ -24,13 +29,8 @@ PackConfig::Row PackConfig::getItemConfig(std::int32_t id) {
 }
 
 PackConfig::Row PackConfig::getThingConfig(std::string_view id) {
-    for (const char* name : {"monster_cfg", "npc_cfg"}) {
-        const Row table = QOR_ConfigManager::getInstance().getJsonTable(name);
-        if (!table || !table->is_object()) continue;
-        const auto found = table->find(id);
-        if (found != table->end()) return dictionaryRow(table, *found);
-    }
-    return nullptr;
+    if (std::optional<Row> monster = findRow("monster_cfg", id)) return *monster;
+    return rowOf("npc_cfg", id);
 }
 
 PackConfig::Row PackConfig::getThingConfig(std::int32_t id) {

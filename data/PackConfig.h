@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -83,6 +84,8 @@ class PackConfig {
     static Row GetWorldBossActCfgBySceneId(std::int32_t sceneId);
 
   private:
-    // The row when the table is a dictionary holding the id and the row is one; else null.
+    // Nothing when the table is missing, not a dictionary or without the id; otherwise the row,
+    // null when it is not a dictionary.
+    static std::optional<Row> findRow(const std::string& table, std::string_view id);
     static Row rowOf(const std::string& table, std::string_view id);
 };
