@@ -46,7 +46,11 @@ void QOR_ConfigManager::init() {
 
 void QOR_ConfigManager::requestMainPack() {
     ++mainPackAttempts_;
-    if (packRequest) packRequest(UrlManager::GetConfigPath(kMainPack), false);
+    requestPack(UrlManager::GetConfigPath(kMainPack), false);
+}
+
+void QOR_ConfigManager::requestPack(const std::string& path, bool isPatch) {
+    if (packRequest) packRequest(path, isPatch);
 }
 
 QOR_ConfigManager::Tree QOR_ConfigManager::getJsonTable(const std::string& name) {
@@ -100,7 +104,7 @@ bool QOR_ConfigManager::requestPatch() {
         return false;
     }
     _loadingPatch = true;
-    if (packRequest) packRequest(path, true);
+    requestPack(path, true);
     MsgUtil::callFunc("SetPlateMessage");
     return true;
 }

@@ -56,6 +56,8 @@ class QOR_ConfigManager {
 
   private:
     void requestMainPack();
+    // The one place that asks the asset loader for a pack (priority 2, raw bytes).
+    void requestPack(const std::string& path, bool isPatch);
     void storePack(const engine::Bytes* bytes);
     // True when the patch was asked for; the store is not ready yet then.
     bool requestPatch();

@@ -62,7 +62,9 @@ TEST_F(ConfigStoreTest, PatchReplacesTablesEvenParsedOnes) {
     arrive(TestPackWriter().add("a", "[1]").add("b", "[2]"));
     EXPECT_EQ(store().getJsonTable("a")->at(0), 1);
     EXPECT_FALSE(store().inited);
+    LogCapture log;
     arrive(TestPackWriter().add("a", "[10]").add("c", "[3]"));
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "读取pathch配置：a"), log.lines.end());
     EXPECT_EQ(trace, (std::vector<std::string>{
                          "main configs/config.bin", "patch configs/config_kelvaro.bin",
                          "SetPlateMessage", "configComplete", "SetPlateMessage"}));
@@ -116,6 +118,14 @@ TEST_F(ConfigStoreTest, FailedOrDamagedPatchStillEndsInOneConfigComplete) {
             std::string::npos)
             << log.errors.front();
     }
+}
+
+TEST_F(ConfigStoreTest, EmptyMainPackStillMakesTheStoreReady) {
+    store().init();
+    arrive(TestPackWriter());
+    EXPECT_TRUE(store().objDic.empty());
+    EXPECT_TRUE(store().inited);
+    EXPECT_EQ(store().getJsonTable("common_cfg"), nullptr);
 }
 
 TEST_F(ConfigStoreTest, DamagedMainPackStoresNothingButTheStoreBecomesReady) {
