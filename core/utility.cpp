@@ -2,10 +2,86 @@
 
 #include <stdexcept>
 
+#include "data/ZipUtils.h"
 #include "engine/codec/Md5.h"
+#include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/RectTransform.h"
+
+namespace {
+
+// Reads the inflated payload of a custom pack front to back.
+class PackReader {
+  public:
+    explicit PackReader(engine::ByteView payload) : payload_(payload) {}
+
+    std::size_t remaining() const { return payload_.size() - at_; }
+
+    std::int32_t readInt32(const char* what) {
+        need(4, what);
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) value |= std::uint32_t{payload_[at_ + i]} << (8 * i);
+        at_ += 4;
+        return static_cast<std::int32_t>(value);
+    }
+
+    // Seven bits a byte, least significant first; at most five bytes.
+    std::uint32_t readVarint() {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 5; ++i) {
+            need(1, "name length");
+            const std::uint8_t byte = payload_[at_++];
+            value |= std::uint32_t{byte & 0x7Fu} << (7 * i);
+            if (!(byte & 0x80)) return value;
+        }
+        throw std::runtime_error("custom pack: malformed name length");
+    }
+
+    engine::ByteView take(std::size_t count, const char* what) {
+        need(count, what);
+        engine::ByteView bytes = payload_.subspan(at_, count);
+        at_ += count;
+        return bytes;
+    }
+
+  private:
+    void need(std::size_t count, const char* what) const {
+        if (count > remaining()) {
+            throw std::runtime_error(std::string("custom pack: ") + what + " past the end");
+        }
+    }
+
+    engine::ByteView payload_;
+    std::size_t at_ = 0;
+};
+
+// A name length byte and a four-byte data length: the least an entry takes.
+constexpr std::size_t kSmallestEntry = 5;
+
+}  // namespace
+
+utility::CustomPack utility::uncompressCustomPack(engine::ByteView bytes) {
+    const engine::Bytes payload = ZipUtils::Decompress(bytes);
+    engine::Log::info("资源包 size:" + std::to_string(payload.size()));
+    PackReader reader(payload);
+    const std::int32_t count = reader.readInt32("count");
+    engine::Log::info("文件数 filecount:" + std::to_string(count));
+    CustomPack entries;
+    if (count <= 0) return entries;
+    if (static_cast<std::size_t>(count) > reader.remaining() / kSmallestEntry) {
+        throw std::runtime_error("custom pack: count " + std::to_string(count) + " past the end");
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint32_t nameLength = reader.readVarint();
+        std::string name(engine::asText(reader.take(nameLength, "name")));
+        const std::int32_t length = reader.readInt32("data length");
+        if (length < 0) throw std::runtime_error("custom pack: negative data length");
+        const engine::ByteView data = reader.take(static_cast<std::size_t>(length), "data");
+        entries[std::move(name)] = engine::Bytes(data.begin(), data.end());
+    }
+    return entries;
+}
 
 std::string utility::Md5Sum(const std::string& fullpath) {
     std::optional<std::string> digest = engine::Md5::fileHex(fullpath, true);

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/codec/OrderedMap.h"
+#include "engine/core/Bytes.h"
 #include "engine/core/Vector2.h"
 
 namespace engine {
@@ -26,4 +28,12 @@ class utility {
     static std::string Md5Sum(const std::string& fullpath);
     // Gives the rectangle the new size around its pivot, whatever its anchors.
     static void SetRectTransformSize(engine::RectTransform* trans, engine::Vector2 newSize);
+
+    // Entry name to data, in pack order; a name met again keeps its place and takes the later
+    // data.
+    using CustomPack = engine::OrderedMap<std::string, engine::Bytes>;
+    // The entries of a custom pack (a zlib stream of a count and named, length-prefixed
+    // entries). Throws std::runtime_error on a damaged stream or a payload that does not hold
+    // what it claims; nothing is allocated for a count or length past the bytes that are there.
+    static CustomPack uncompressCustomPack(engine::ByteView bytes);
 };

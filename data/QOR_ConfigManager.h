@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+#include "engine/codec/JsonReader.h"
+#include "engine/core/Bytes.h"
+
+// The store of every design table by name, loaded once from the configuration pack and its
+// optional patch pack. Tables stay as their bytes until first asked for. Main thread only.
+class QOR_ConfigManager {
+  public:
+    using Tree = std::shared_ptr<const engine::Json>;
+    // The table's bytes as they came in the pack, or what they became on first use: the tree,
+    // or the table's text as a JSON string when it does not parse.
+    using Table = std::variant<engine::Bytes, Tree>;
+    // Asks the asset loader for a pack file by its configuration path; isPatch tells which
+    // pack it is, so that the loader's completion reaches packArrived and its failure
+    // mainPackFailed or loadPatchFailed.
+    using PackRequest = std::function<void(const std::string& path, bool isPatch)>;
+
+    static constexpr std::string_view kMainPack = "config.bin";
+    // Attempts at the main pack before the player is asked; spaced on the "default" timer.
+    static constexpr std::int32_t kMainPackAttempts = 3;
+    static constexpr std::int32_t kRetryDelayTicks = 60;
+
+    static QOR_ConfigManager& getInstance();
+    // A fresh store (tests).
+    static void reset();
+    static void setPackRequest(PackRequest request);
+
+    std::unordered_map<std::string, Table> objDic;
+    bool inited = false;
+    bool isInit = false;
+
+    void init();
+    void initCreateRoleConfig() { init(); }
+    // The table, or null when it is missing or holds null.
+    Tree getJsonTable(const std::string& name);
+    // Puts a tree in directly, over whatever the name held.
+    void putTable(const std::string& name, engine::Json tree);
+
+    // The loader's completion of the pack asked for last, with the loaded bytes (none when the
+    // result held none).
+    void packArrived(const engine::Bytes* bytes);
+    // The main pack could not be loaded: asked again after a pause, a few times; then
+    // "configLoadFailed" goes out for the retry dialog, whose button calls retryMainPack.
+    void mainPackFailed();
+    void retryMainPack();
+    void loadPatchFailed();
+
+  private:
+    void requestMainPack();
+    // The one place that asks the asset loader for a pack (priority 2, raw bytes).
+    void requestPack(const std::string& path, bool isPatch);
+    void storePack(const engine::Bytes* bytes);
+    // True when the patch was asked for; the store is not ready yet then.
+    bool requestPatch();
+    void becomeReady();
+
+    bool _loadingPatch = false;
+    std::int32_t mainPackAttempts_ = 0;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "data/ExitSpwanVo.h"
+#include "data/NpcSpwanVo.h"
+#include "data/QOR_EmojVo.h"
+#include "data/QOR_MonsterVO.h"
+#include "data/QOR_PointVo.h"
+#include "engine/codec/JsonReader.h"
+
+// Indexes of design tables by keys other than their row key, each built from its table on
+// first use and kept for the run. Main thread only.
+class QOR_ConfigParser {
+  public:
+    template <typename V>
+    using ById = std::unordered_map<std::int32_t, V>;
+    using MonsterSpawnDic = ById<ById<std::vector<NpcSpwanVo>>>;
+    using NpcSpwanDic = ById<ById<NpcSpwanVo>>;
+    using ExitSpwanDic = ById<ById<ExitSpwanVo>>;
+    using PointDic = std::unordered_map<std::string, ById<std::vector<QOR_PointVo>>>;
+    using MonsterDic = ById<ById<QOR_MonsterVO>>;
+    // The rows share their table.
+    using SkillLvDic = ById<ById<std::shared_ptr<const engine::Json>>>;
+    using EmojDic = std::unordered_map<std::string, QOR_EmojVo>;
+
+    static constexpr std::int32_t kFirstNpcProtoId = 100000;
+    static constexpr std::int32_t kCollectKind = 5;
+
+    static QOR_ConfigParser& getInstance();
+    // Forgets every index (tests).
+    static void reset();
+
+    const MonsterSpawnDic& GetMonsterSpawnDic();
+    // Null when the scene or the monster has no spawn point.
+    const std::vector<NpcSpwanVo>* GetMonsterSpawnList(std::int32_t sceneId, std::int32_t protoId);
+    const NpcSpwanDic& GetNpcSpwanDic();
+    const ExitSpwanDic& GetExitSpwanDic();
+    void wrapNpcSpawnAndExitSpwan();
+    const PointDic& GetPointDic();
+    const MonsterDic& GetMonsterDic();
+    const QOR_MonsterVO* GetMonsterVo(std::int32_t kind, std::int32_t id);
+    const SkillLvDic& GetSkillLvDic();
+    // Null while "emoj" is missing or not a dictionary; tried again on the next call.
+    const EmojDic* GetEmojParse();
+
+  private:
+    std::optional<MonsterSpawnDic> _monsterSpawnDic;
+    std::optional<NpcSpwanDic> _npcSpwanDic;
+    std::optional<ExitSpwanDic> _exitSpwanDic;
+    std::optional<PointDic> pointDic;
+    std::optional<MonsterDic> _monsterDic;
+    std::optional<SkillLvDic> _skillLvDic;
+    std::optional<EmojDic> emojDic;
+};
