@@ -9,6 +9,9 @@
 #include "data/ConfigJsonReader.h"
 #include "engine/core/Log.h"
 #include "resources/GameConfigParams.h"
+#include "resources/LoadManager.h"
+#include "resources/LoadParam.h"
+#include "resources/LoadRequest.h"
 #include "resources/UrlManager.h"
 
 namespace {
@@ -50,7 +53,31 @@ void QOR_ConfigManager::requestMainPack() {
 }
 
 void QOR_ConfigManager::requestPack(const std::string& path, bool isPatch) {
-    if (packRequest) packRequest(path, isPatch);
+    if (packRequest) {
+        packRequest(path, isPatch);
+        return;
+    }
+    auto failed = isPatch
+                      ? LoadRequest::ErrorDelegate::bind(this, &QOR_ConfigManager::patchError)
+                      : LoadRequest::ErrorDelegate::bind(this, &QOR_ConfigManager::mainPackError);
+    LoadManager::getInstance().LoadMpt(
+        path, LoadRequest::DownCompleteDelegate::bind(this, &QOR_ConfigManager::loadCustomComplete),
+        {}, failed, {}, 2, false);
+}
+
+void QOR_ConfigManager::loadCustomComplete(LoadRequest& request, const std::any&) {
+    LoadManager& loader = LoadManager::getInstance();
+    std::shared_ptr<LoadParam> result = loader.getResource(request, "Config");
+    packArrived(result && result->byteArr ? &*result->byteArr : nullptr);
+    if (result) loader.returnResource(result, "Config");
+}
+
+void QOR_ConfigManager::mainPackError(LoadRequest&) {
+    mainPackFailed();
+}
+
+void QOR_ConfigManager::patchError(LoadRequest&) {
+    loadPatchFailed();
 }
 
 QOR_ConfigManager::Tree QOR_ConfigManager::getJsonTable(const std::string& name) {

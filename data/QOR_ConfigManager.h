@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,15 +14,17 @@
 
 // The store of every design table by name, loaded once from the configuration pack and its
 // optional patch pack. Tables stay as their bytes until first asked for. Main thread only.
+class LoadRequest;
+
 class QOR_ConfigManager {
   public:
     using Tree = std::shared_ptr<const engine::Json>;
     // The table's bytes as they came in the pack, or what they became on first use: the tree,
     // or the table's text as a JSON string when it does not parse.
     using Table = std::variant<engine::Bytes, Tree>;
-    // Asks the asset loader for a pack file by its configuration path; isPatch tells which
-    // pack it is, so that the loader's completion reaches packArrived and its failure
-    // mainPackFailed or loadPatchFailed.
+    // Stands in for the asset loader's request of a pack file by its configuration path (tests);
+    // isPatch tells which pack it is, so that the completion reaches packArrived and a failure
+    // mainPackFailed or loadPatchFailed. Without one the asset loader is asked.
     using PackRequest = std::function<void(const std::string& path, bool isPatch)>;
 
     static constexpr std::string_view kMainPack = "config.bin";
@@ -55,6 +58,10 @@ class QOR_ConfigManager {
     void loadPatchFailed();
 
   private:
+    // The asset loader's handlers: the borrowed result's bytes go to packArrived.
+    void loadCustomComplete(LoadRequest& request, const std::any& customParam);
+    void mainPackError(LoadRequest& request);
+    void patchError(LoadRequest& request);
     void requestMainPack();
     // The one place that asks the asset loader for a pack (priority 2, raw bytes).
     void requestPack(const std::string& path, bool isPatch);

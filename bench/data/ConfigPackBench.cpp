@@ -8,7 +8,7 @@
 #include "core/utility.h"
 #include "data/CommonConfig.h"
 #include "data/QOR_ConfigManager.h"
-#include "data/TestPackWriter.h"
+#include "support/TestPackWriter.h"
 #include "engine/core/Log.h"
 
 namespace {

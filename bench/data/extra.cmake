@@ -1,3 +1,3 @@
 # The benchmarks build their packs with the tests' pack writer.
-target_sources(bench_data PRIVATE ${CMAKE_SOURCE_DIR}/tests/data/TestPackWriter.cpp)
+target_sources(bench_data PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/TestPackWriter.cpp)
 target_include_directories(bench_data PRIVATE ${CMAKE_SOURCE_DIR}/tests)

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "core/utility.h"
-#include "data/TestPackWriter.h"
+#include "support/TestPackWriter.h"
 #include "data/ZipUtils.h"
 #include "engine/codec/Zlib.h"
 

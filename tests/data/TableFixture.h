@@ -13,7 +13,7 @@
 #include "data/QOR_ConfigParser.h"
 #include "data/QOR_RoleConfigUtil.h"
 #include "data/QOR_SkillConfig.h"
-#include "data/TestPackWriter.h"
+#include "support/TestPackWriter.h"
 #include "resources/GameConfigParams.h"
 #include "resources/StringCache.h"
 

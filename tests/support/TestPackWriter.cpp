@@ -1,4 +1,4 @@
-#include "data/TestPackWriter.h"
+#include "support/TestPackWriter.h"
 
 #include <stdexcept>
 
