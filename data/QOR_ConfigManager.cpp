@@ -7,6 +7,7 @@
 #include "core/QOR_FrameTimerManager.h"
 #include "core/utility.h"
 #include "data/ConfigJsonReader.h"
+#include "data/TextMgr.h"
 #include "engine/core/Log.h"
 #include "resources/GameConfigParams.h"
 #include "resources/LoadManager.h"
@@ -127,7 +128,7 @@ bool QOR_ConfigManager::requestPatch() {
     const std::string path =
         UrlManager::GetConfigPath("config_" + GameConfigParams::getParam("patchconfig") + ".bin");
     // The Korean edition never fetches a patch from a web address.
-    if (GameConfigParams::getParam("lang") == "ko" && path.find("http") != std::string::npos) {
+    if (TextMgr::g_curLan == "ko" && path.find("http") != std::string::npos) {
         return false;
     }
     _loadingPatch = true;

@@ -74,7 +74,7 @@ TEST_F(ConfigStoreTest, PatchReplacesTablesEvenParsedOnes) {
 }
 
 TEST_F(ConfigStoreTest, KoreanEditionSkipsAPatchFromTheWeb) {
-    GameConfigParams::setParam("lang", "ko");
+    TextMgr::g_curLan = "ko";
     GameConfigParams::setParam("patchconfig", "http://cdn/x");
     store().init();
     arrive(TestPackWriter().add("a", "[1]"));
@@ -85,7 +85,7 @@ TEST_F(ConfigStoreTest, KoreanEditionSkipsAPatchFromTheWeb) {
     TableFixture::resetAll();
     trace.clear();
     SetUp();
-    GameConfigParams::setParam("lang", "ko");
+    TextMgr::g_curLan = "ko";
     GameConfigParams::setParam("patchconfig", "local");
     store().init();
     arrive(TestPackWriter().add("a", "[1]"));

@@ -13,9 +13,10 @@
 #include "data/QOR_ConfigParser.h"
 #include "data/QOR_RoleConfigUtil.h"
 #include "data/QOR_SkillConfig.h"
-#include "support/TestPackWriter.h"
+#include "data/TextMgr.h"
 #include "resources/GameConfigParams.h"
 #include "resources/StringCache.h"
+#include "support/TestPackWriter.h"
 
 // A fresh table store for each test, filled through the pack handler from packs written by the
 // test writer.
@@ -32,6 +33,7 @@ class TableFixture : public ::testing::Test {
         QOR_RoleConfigUtil::reset();
         MsgUtil::reset();
         GameConfigParams::reset();
+        TextMgr::reset();
         StringCache::reset();
         QOR_FrameTimerManager::getInstance("default")->dispose();
     }
