@@ -58,6 +58,11 @@ void ensureGlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// At program load, on one thread and before the worker pool exists: libcurl and its TLS library
+// then register their exit handlers first, so at exit the pool's workers are joined before those
+// libraries are torn down, and no worker initialises them while the process exits.
+const bool curlReadyAtLoad = (ensureGlobalInit(), true);
+
 bool announceHeaders(Session& s) {
     if (s.headersSeen) return true;
     s.headersSeen = true;
