@@ -1,14 +1,17 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/QOR_ContainerUtil.h"
 #include "core/QOR_FrameTimerManager.h"
 #include "core/SceneData.h"
 #include "engine/assets/BundlePacker.h"
+#include "engine/assets/Texture.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/render/RenderClasses.h"
@@ -87,6 +90,23 @@ class UiPackageTest : public UiTest {
         frame();
         engine::Input::releaseMouseButton(0);
         frame();
+    }
+    // Pumps the loader until nothing is in flight; the bound is the engine's decode workers.
+    void pumpLoader() {
+        auto& loader = LoadManager::getInstance();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (loader.loading.empty() && loader.waitForLoading.empty()) return;
+            for (const auto& request : loader.loading) {
+                if (request->wwwObj()) request->wwwObj()->waitForCompletion(10);
+            }
+            loader.OnFrame();
+            frame();
+            std::this_thread::yield();
+        }
+    }
+    static engine::Bytes pngBytes(int width, int height) {
+        return engine::Texture(width, height).encodeToPng();
     }
     // The screen point of an object's centre (overlay canvas: world equals screen).
     static engine::Vector2 screenOf(engine::GameObject* object) {
