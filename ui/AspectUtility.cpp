@@ -5,12 +5,16 @@
 #include <string>
 
 #include "engine/render/Camera.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "resources/GameConfigParams.h"
 
 namespace {
+
+const engine::ComponentRegistration<AspectUtility> registration(engine::ComponentModule::MainGame,
+                                                                "AspectUtility");
 
 int twoDecimals(float value) {
     return static_cast<int>(value * 100);

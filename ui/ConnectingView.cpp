@@ -3,12 +3,16 @@
 #include "core/QOR_ContainerUtil.h"
 #include "core/SceneData.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
 #include "engine/ui/Text.h"
 #include "resources/LoadManager.h"
 
 namespace {
+
+const engine::ComponentRegistration<ConnectingView> registration(engine::ComponentModule::MainGame,
+                                                                 "ConnectingView");
 
 engine::Text* tipsLabel(engine::GameObject* object) {
     engine::Transform* found = object->transform()->find("Tips");

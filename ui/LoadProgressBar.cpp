@@ -1,10 +1,14 @@
 #include "ui/LoadProgressBar.h"
 
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
 namespace {
+
+const engine::ComponentRegistration<LoadProgressBar> registration(engine::ComponentModule::MainGame,
+                                                                  "LoadProgressBar");
 
 template <typename T>
 T* childComponent(engine::Transform* parent, const char* name) {

@@ -6,6 +6,7 @@
 #include "core/QOR_FrameTimerManager.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
 #include "engine/time/Time.h"
@@ -19,6 +20,9 @@
 #include "ui/SimpleBg.h"
 
 namespace {
+
+const engine::ComponentRegistration<LoadingScreen> registration(engine::ComponentModule::MainGame,
+                                                                "LoadingScreen");
 
 std::mt19937& randomness() {
     static std::mt19937 engine{std::random_device{}()};

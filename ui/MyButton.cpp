@@ -1,7 +1,15 @@
 #include "ui/MyButton.h"
 
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/time/Time.h"
 #include "engine/ui/PointerEventData.h"
+
+namespace {
+
+const engine::ComponentRegistration<MyButton> registration(engine::ComponentModule::MainGame,
+                                                           "MyButton");
+
+}  // namespace
 
 using engine::PointerButton;
 using engine::PointerEventData;

@@ -2,7 +2,15 @@
 
 #include <utility>
 
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/Text.h"
+
+namespace {
+
+const engine::ComponentRegistration<MyToggle> registration(engine::ComponentModule::MainGame,
+                                                           "MyToggle");
+
+}  // namespace
 
 void MyToggle::Awake() {
     hook();

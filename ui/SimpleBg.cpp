@@ -6,6 +6,7 @@
 #include "core/utility.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
@@ -13,6 +14,9 @@
 #include "resources/UrlManager.h"
 
 namespace {
+
+const engine::ComponentRegistration<SimpleBg> registration(engine::ComponentModule::MainGame,
+                                                           "SimpleBg");
 
 constexpr const char* kFileScheme = "file:";
 constexpr const char* kLoadingPicture = "loading/loading";

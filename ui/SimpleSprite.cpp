@@ -4,11 +4,15 @@
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/core/Log.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "resources/LoadManager.h"
 
 namespace {
+
+const engine::ComponentRegistration<SimpleSprite> registration(engine::ComponentModule::MainGame,
+                                                               "SimpleSprite");
 
 std::optional<engine::Sprite> spriteOf(const std::shared_ptr<LoadParam>& lp,
                                        const std::string& name) {

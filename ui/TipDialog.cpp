@@ -4,6 +4,7 @@
 
 #include "core/QOR_ContainerUtil.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
 #include "engine/ui/Canvas.h"
@@ -20,6 +21,9 @@ struct TipDialog::Request {
 };
 
 namespace {
+
+const engine::ComponentRegistration<TipDialog> registration(engine::ComponentModule::MainGame,
+                                                            "TipDialog");
 
 // The built-in texts of the two standard captions (ids 10008 and 10016), until the language
 // service that translates them lands.

@@ -1,5 +1,6 @@
 #include "ui/UIEventListener.h"
 
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/PointerEventData.h"
@@ -10,6 +11,9 @@ using engine::GameObject;
 using engine::PointerEventData;
 
 namespace {
+
+const engine::ComponentRegistration<UIEventListener> registration(engine::ComponentModule::MainGame,
+                                                                  "UIEventListener");
 
 void call(const UIEventListener::VoidDelegate& callback, UIEventListener::Arguments arguments) {
     if (callback) callback(arguments);

@@ -1,7 +1,15 @@
 #include "ui/UILongBeatEventListener.h"
 
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
+
+namespace {
+
+const engine::ComponentRegistration<UILongBeatEventListener> registration(
+    engine::ComponentModule::MainGame, "UILongBeatEventListener");
+
+}  // namespace
 
 using engine::EventType;
 

@@ -1,7 +1,15 @@
 #include "ui/UILongEventListener.h"
 
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
+
+namespace {
+
+const engine::ComponentRegistration<UILongEventListener> registration(
+    engine::ComponentModule::MainGame, "UILongEventListener");
+
+}  // namespace
 
 using engine::EventType;
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -10,6 +11,9 @@
 #include "ui/Empty4Raycast.h"
 
 namespace {
+
+const engine::ComponentRegistration<ViewTree> registration(engine::ComponentModule::MainGame,
+                                                           "ViewTree");
 
 const char* layerName(ViewTreeLayer layer) {
     static const char* names[] = {"MainViewLayer", "FirstLayer",   "SecondLayer", "ThirdLayer",

@@ -234,3 +234,13 @@ TEST_F(InputComponentsTest, BeatListenerBeatsOnPressAfterHalfASecondThenEveryTen
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(beats[i], expected[i], 0.04) << i;
     EXPECT_EQ(listener->beatCount, 0);
 }
+
+TEST_F(InputComponentsTest, TemplatesNameTheWidgetsByClass) {
+    for (const char* name : {"MyButton", "MyToggle", "UIEventListener", "UILongEventListener",
+                             "UILongBeatEventListener", "SimpleBg", "SimpleSprite"}) {
+        auto* object = GameObject::create(name);
+        object->addComponent<Image>();
+        EXPECT_NE(object->addComponent(name), nullptr) << name;
+    }
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
