@@ -146,8 +146,6 @@ TEST_F(TipDialogTest, ACallbackThatOpensTheNextDialogKeepsItOpen) {
 }
 
 TEST_F(TipDialogTest, AMissingTemplateShowsNothing) {
-    LoadManager::reset();
-    FileVersionManager::reset();
     std::filesystem::remove_all(packageDir());
     TipDialog::Show("x", {}, {}, "Sure", "Cancel", 0, 0, 1, 420, 250);
     EXPECT_FALSE(TipDialog::IsOpen());

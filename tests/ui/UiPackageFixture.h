@@ -49,6 +49,8 @@ class UiPackageTest : public UiTest {
     static void resetGame() {
         engine::Input::reset();
         LoadManager::reset();
+        // Logged errors would go out as error reports over HTTP and outlive the test.
+        LoadManager::totalErrorSend = 10;
         QOR_FrameTimerManager::clear();
         QOR_ContainerUtil::clearAll();
         UrlManager::reset();
