@@ -185,3 +185,16 @@ TEST_F(TipDialogTest, ConnectingViewDoesNothingOnAWholePackageInstall) {
     EXPECT_FALSE(ConnectingView::IsOpen());
     ConnectingView::Hide();
 }
+
+TEST_F(TipDialogTest, OverlaysDestroyedWithTheirObjectAreNoLongerOpen) {
+    ConnectingView::Show("a", 0);
+    TipDialog::Show("b", {}, {}, "Sure", "Cancel", 0, 0, 1, 420, 250);
+    frame();
+    engine::Object::destroy(GameObject::find("UIRoot/ConnectingView"));
+    engine::Object::destroy(dialog());
+    frame();
+    EXPECT_FALSE(ConnectingView::IsOpen());
+    EXPECT_FALSE(TipDialog::IsOpen());
+    ConnectingView::Show("c", 0);
+    EXPECT_TRUE(ConnectingView::IsOpen());
+}
