@@ -1,0 +1,6 @@
+#pragma once
+
+#include "engine/core/Delegate.h"
+
+// The callback without arguments shared across the subsystems.
+using VoidCallback = engine::Delegate<void()>;
