@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/QOR_ContainerUtil.h"
+#include "data/QOR_Language.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
@@ -25,11 +26,10 @@ namespace {
 const engine::ComponentRegistration<TipDialog> registration(engine::ComponentModule::MainGame,
                                                             "TipDialog");
 
-// The built-in texts of the two standard captions (ids 10008 and 10016), until the language
-// service that translates them lands.
+// The two standard captions are built-in texts (10008 and 10016).
 std::optional<std::string> caption(std::optional<std::string> label) {
-    if (label == "Sure") return std::string("确定");
-    if (label == "Cancel") return std::string("取消");
+    if (label == "Sure") return QOR_Language::getValue(10008);
+    if (label == "Cancel") return QOR_Language::getValue(10016);
     return label;
 }
 
