@@ -92,8 +92,8 @@ void CodeBody::OpCode::InitToken(ThreadContext* context, const CodeBody& body,
         case C::Newobj:
         case C::Ldftn:
         case C::Ldvirtftn:
-            tokenMethod =
-                ThreadContext::current(context).GetMethod(operandOf<const IlMethodRef*>(operand));
+            tokenMethodRef = operandOf<const IlMethodRef*>(operand);
+            tokenMethod = ThreadContext::current(context).GetMethod(tokenMethodRef);
             return;
         case C::Castclass:
         case C::Isinst:
@@ -165,4 +165,9 @@ std::string CodeBody::OpCode::ToString() const {
     char label[16];
     std::snprintf(label, sizeof label, "IL_%04X ", static_cast<unsigned>(addr));
     return label + std::string(IlOpCodes::name(code));
+}
+
+std::shared_ptr<IMethod> CodeBody::OpCode::method(ThreadContext& context) const {
+    if (auto held = tokenMethod.lock()) return held;
+    return tokenMethodRef ? context.GetMethod(tokenMethodRef) : nullptr;
 }

@@ -40,7 +40,12 @@ class CodeBody {
         std::vector<int32_t> tokenAddr_Switch;
         ICLRType* tokenType = nullptr;
         std::shared_ptr<IField> tokenField;
-        std::shared_ptr<IMethod> tokenMethod;
+        // Weak: the context's method cache owns the wrapper. Held strongly, a method that calls
+        // itself would keep its own wrapper and body alive for ever. `method` gives it back,
+        // resolved again through the cache if it went.
+        std::weak_ptr<IMethod> tokenMethod;
+        const IlMethodRef* tokenMethodRef = nullptr;
+        std::shared_ptr<IMethod> method(ThreadContext& context) const;
         int32_t tokenI32 = 0;
         int64_t tokenI64 = 0;
         float tokenR32 = 0;

@@ -413,15 +413,15 @@ void ThreadContext::dispatch(StackFrame& frame, const CodeBody::OpCode& op) {
         case C::Pop:
             return frame.Pop();
         case C::Call:
-            return frame.Call(*this, op.tokenMethod, false);
+            return frame.Call(*this, op.method(*this), false);
         case C::Callvirt:
-            return frame.Call(*this, op.tokenMethod, true);
+            return frame.Call(*this, op.method(*this), true);
         case C::Newobj:
-            return frame.NewObj(*this, op.tokenMethod);
+            return frame.NewObj(*this, op.method(*this));
         case C::Ldftn:
-            return frame.Ldftn(op.tokenMethod);
+            return frame.Ldftn(op.method(*this));
         case C::Ldvirtftn:
-            return frame.Ldvirtftn(op.tokenMethod);
+            return frame.Ldvirtftn(op.method(*this));
         case C::Br_S:
         case C::Br:
             return frame.Br(op.tokenAddr_Index);

@@ -117,8 +117,9 @@ TEST_F(CodeBodyTest, OperandsResolveThroughTheContextAndFailuresAreRetried) {
     ASSERT_FALSE(context.calls.empty());
     EXPECT_EQ(context.calls[0].method, ".cctor") << "resolution ran the class constructor";
     EXPECT_EQ(op(*body, CodeEx::Box).tokenType, &loaded.type("Kinds.Mode"));
-    EXPECT_EQ(op(*body, CodeEx::Newobj).tokenMethod->DeclaringType(), &loaded.type("Kinds.Dog"));
-    EXPECT_EQ(op(*body, CodeEx::Callvirt).tokenMethod->Name(), "Speak");
+    EXPECT_EQ(op(*body, CodeEx::Newobj).tokenMethod.lock()->DeclaringType(),
+              &loaded.type("Kinds.Dog"));
+    EXPECT_EQ(op(*body, CodeEx::Callvirt).tokenMethod.lock()->Name(), "Speak");
 
     Method_Common_Kestrum& broke = method("Kinds.Bodies", "Broke");
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,11 @@ struct Case {
     std::vector<HostObject> args;
     const char* expected;
 };
+
+// Names the case in test listings (and keeps addresses out of them).
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.type << "." << c.method << " -> " << c.expected;
+}
 
 class Results : public ::testing::TestWithParam<Case> {};
 
