@@ -1,6 +1,5 @@
 # Generated assemblies of 3, 30 and 300 classes (about 20 KB, 0.2 MB and 1.7 MB) for the reader
 # benchmark, each with its symbol file.
-find_program(RPG_MCS mcs REQUIRED)
 set(bench_il ${CMAKE_BINARY_DIR}/fixtures/il-bench)
 set(bench_il_outputs)
 foreach(classes 3 30 300)
@@ -12,11 +11,7 @@ foreach(classes 3 30 300)
             -P ${CMAKE_SOURCE_DIR}/bench/interp/GenerateAssemblySource.cmake
         DEPENDS ${CMAKE_SOURCE_DIR}/bench/interp/GenerateAssemblySource.cmake
         COMMENT "Generating the benchmark assembly source of ${classes} classes")
-    add_custom_command(
-        OUTPUT ${bench_il}/${name}.dll ${bench_il}/${name}.dll.mdb
-        COMMAND ${RPG_MCS} -nologo -warn:0 -target:library -debug -out:${bench_il}/${name}.dll
-            ${bench_il}/${name}.cs
-        DEPENDS ${bench_il}/${name}.cs
+    rpg_csharp_library(${bench_il}/${name}.dll SOURCES ${bench_il}/${name}.cs
         COMMENT "Compiling the benchmark assembly of ${classes} classes")
     list(APPEND bench_il_outputs ${bench_il}/${name}.dll)
 endforeach()

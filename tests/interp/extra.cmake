@@ -1,35 +1,15 @@
 # C# fixtures compiled by mcs at build time: a compile-only stub of the client API and a
 # hot-fix-style assembly built against it, and an assembly of type shapes, each with its ".mdb"
 # symbol file, and an assembly of methods run by the execution tests.
-find_program(RPG_MCS mcs REQUIRED)
 set(il_sources ${CMAKE_SOURCE_DIR}/tests/fixtures/il)
 set(il_out ${CMAKE_BINARY_DIR}/fixtures/il)
-add_custom_command(
-    OUTPUT ${il_out}/ClientApi.dll ${il_out}/ClientApi.dll.mdb
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${il_out}
-    COMMAND ${RPG_MCS} -nologo -warn:0 -target:library -debug -out:${il_out}/ClientApi.dll
-        ${il_sources}/ClientApi.cs
-    DEPENDS ${il_sources}/ClientApi.cs
+rpg_csharp_library(${il_out}/ClientApi.dll SOURCES ${il_sources}/ClientApi.cs
     COMMENT "Compiling the client API stub assembly")
-add_custom_command(
-    OUTPUT ${il_out}/HotFix.dll ${il_out}/HotFix.dll.mdb
-    COMMAND ${RPG_MCS} -nologo -warn:0 -target:library -debug -r:${il_out}/ClientApi.dll
-        -out:${il_out}/HotFix.dll ${il_sources}/HotFix.cs ${il_sources}/Samples.cs
-    DEPENDS ${il_sources}/HotFix.cs ${il_sources}/Samples.cs ${il_out}/ClientApi.dll
-    COMMENT "Compiling the hot-fix fixture assembly")
-add_custom_command(
-    OUTPUT ${il_out}/Kinds.dll ${il_out}/Kinds.dll.mdb
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${il_out}
-    COMMAND ${RPG_MCS} -nologo -warn:0 -target:library -debug -out:${il_out}/Kinds.dll
-        ${il_sources}/Kinds.cs
-    DEPENDS ${il_sources}/Kinds.cs
+rpg_csharp_library(${il_out}/HotFix.dll SOURCES ${il_sources}/HotFix.cs ${il_sources}/Samples.cs
+    REFERENCES ${il_out}/ClientApi.dll COMMENT "Compiling the hot-fix fixture assembly")
+rpg_csharp_library(${il_out}/Kinds.dll SOURCES ${il_sources}/Kinds.cs
     COMMENT "Compiling the type-system fixture assembly")
-add_custom_command(
-    OUTPUT ${il_out}/Exec.dll ${il_out}/Exec.dll.mdb
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${il_out}
-    COMMAND ${RPG_MCS} -nologo -warn:0 -target:library -debug -out:${il_out}/Exec.dll
-        ${il_sources}/Exec.cs
-    DEPENDS ${il_sources}/Exec.cs
+rpg_csharp_library(${il_out}/Exec.dll SOURCES ${il_sources}/Exec.cs
     COMMENT "Compiling the execution fixture assembly")
 add_custom_target(il_fixtures DEPENDS ${il_out}/HotFix.dll ${il_out}/ClientApi.dll
     ${il_out}/Kinds.dll ${il_out}/Exec.dll)
