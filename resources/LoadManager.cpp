@@ -11,6 +11,7 @@
 #include "engine/platform/Application.h"
 #include "engine/time/Time.h"
 #include "resources/BundleLoadParam.h"
+#include "resources/SpriteManager.h"
 #include "resources/UrlManager.h"
 
 namespace {
@@ -477,16 +478,8 @@ std::shared_ptr<const engine::Prefab> LoadManager::GetSceneObject(
 
 void LoadManager::SetSprite(engine::Image* image, const std::shared_ptr<LoadParam>& lp,
                             std::string_view assetname) {
-    if (!image || !lp || !lp->assetbundle || lp->assetbundle->isUnloaded()) return;
-    for (const auto& entry : lp->assetbundle->entries()) {
-        if (entry.kind != engine::AssetKind::SpriteAtlas) continue;
-        auto atlas =
-            lp->assetbundle->load<engine::SpriteAtlas>(entry.name, engine::AssetKind::SpriteAtlas);
-        if (const engine::Sprite* sprite = atlas ? atlas->find(assetname) : nullptr) {
-            image->setSprite(*sprite);
-            return;
-        }
-    }
+    if (!image || !lp) return;
+    if (auto sprite = SpriteManager::find(lp->assetbundle, assetname)) image->setSprite(*sprite);
 }
 
 void LoadManager::SetTexture(engine::RawImage* image, const std::shared_ptr<LoadParam>& lp) {

@@ -36,10 +36,11 @@ class SpriteManager {
     // Forgets the grey material (tests).
     static void reset() { m_grayMaterial.reset(); }
 
-  private:
     // The sprite of that name among the bundle's atlases; none without a bundle or such sprite.
     static std::optional<engine::Sprite> find(const std::shared_ptr<engine::Bundle>& bundle,
                                               std::string_view name);
+
+  private:
     static void show(engine::Image* image, const std::shared_ptr<engine::Bundle>& atlas,
                      std::string_view assetname, bool isNative);
 };
