@@ -123,7 +123,7 @@ std::string UsData::partnerLine() {
     // The text id names a template of the language table; without one the name stands alone.
     const std::string key = std::to_string(kPartnerTextId + gender);
     std::string pattern = LanUtil::getValue(std::string_view(key));
-    if (pattern == key) pattern = "{1}";
+    if (pattern.empty() || pattern == key) pattern = "{1}";
     const std::string name = plainName(partner);
     return LanUtil::formateStr({pattern, name}) + "\n";
 }

@@ -49,8 +49,9 @@ class FakeRecordHost : public ThingRecordHost {
 class RecordFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetAll();
+        // The reset starts the manual clock at 0.
         engine::Time::useManualClock();
+        resetAll();
         engine::Time::setMaximumDeltaTime(1000);
         lua = std::make_unique<engine::LuaState>();
         lua->doString(R"(
