@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "data/JsonUtil.h"
 #include "data/LanUtil.h"
 #include "data/PackConfig.h"
 #include "data/QOR_ConfigManager.h"
@@ -84,7 +83,7 @@ ThingData::Text PetData::srcCid() {
     const Text id = cid();
     if (!id) return std::nullopt;
     const auto table = QOR_ConfigManager::getInstance().getJsonTable("escort_girl_cfg");
-    return JsonUtil::getString(table.get(), *id + ".model");
+    return RecordRow::text(table, *id + ".model");
 }
 
 void PetData::UpdateDisplay(S2CUpdateDescCmd cmd, std::uint32_t id) {

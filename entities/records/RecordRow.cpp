@@ -21,8 +21,18 @@ std::optional<Number> parsed(const RecordRow::Row& row, std::string_view path, P
 
 }  // namespace
 
-std::optional<std::string> RecordRow::text(const Row& row, std::string_view path) {
-    return JsonUtil::getString(row.get(), path);
+const engine::Json* RecordRow::node(const engine::Json* tree, std::string_view path) {
+    try {
+        return JsonUtil::getJsonObject(tree, path);
+    } catch (const std::invalid_argument&) {
+        // A list asked for a named step.
+        return nullptr;
+    }
+}
+
+std::optional<std::string> RecordRow::text(const engine::Json* tree, std::string_view path) {
+    const engine::Json* value = node(tree, path);
+    return value ? JsonUtil::textOf(*value) : std::nullopt;
 }
 
 std::int32_t RecordRow::integer(const Row& row, std::string_view path) {

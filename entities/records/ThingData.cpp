@@ -2,18 +2,18 @@
 
 #include <cstdio>
 
-#include "data/JsonUtil.h"
 #include "data/LanUtil.h"
 #include "data/PackConfig.h"
 #include "data/TextMgr.h"
 #include "entities/records/AnKind.h"
+#include "entities/records/RecordRow.h"
 
 ThingData::Text ThingData::srcCid() {
     if (_srcCid) return _srcCid;
     const Text id = cid();
     if (!id) return std::nullopt;
     const PackConfig::Row row = PackConfig::getThingConfig(*id);
-    Text jid = JsonUtil::getString(row.get(), "jid");
+    Text jid = RecordRow::text(row, "jid");
     _srcCid = jid ? std::move(jid) : id;
     return _srcCid;
 }

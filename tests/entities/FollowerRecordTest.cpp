@@ -111,6 +111,17 @@ TEST_F(FollowerRecordTest, SwordCompanionIsNamedAfterItsMaster) {
     EXPECT_EQ(noRow->config(), nullptr);
 }
 
+TEST_F(FollowerRecordTest, EscortTableAsAListGivesNoModel) {
+    QOR_ConfigManager::reset();
+    loadTables({{"escort_girl_cfg", R"([{"model": "girl_model"}])"}});
+    PetData escort;
+    escort.cid("e1");
+    escort.followType(3);
+    EXPECT_EQ(escort.srcCid(), std::nullopt);
+    escort.cid("0");
+    EXPECT_EQ(escort.srcCid(), "girl_model");
+}
+
 TEST_F(FollowerRecordTest, OtherTypesLoadNoRow) {
     for (int type : {1, 2, 5, 6, 7}) {
         const auto data = follower(type, 700);

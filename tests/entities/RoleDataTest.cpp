@@ -61,7 +61,8 @@ TEST_F(RoleDataTest, FactionColourEntryFallsBackToTheFirst) {
     loadTables({{"fation", R"({"3": {"color": [
                     [1, "red", 0, {"1": {"file": "red_m"}, "2": {"file": "red_f"}}],
                     [2, "blue", 0, {"1": {"file": "blue_m"}}]]},
-                  "4": {"name": "no colours"}})"}});
+                  "4": {"name": "no colours"}, "6": [1, 2],
+                  "7": {"color": [["x", "", 0, {"1": {"file": "x_m"}}]]}})"}});
     FationVo blue(3, 2);
     EXPECT_EQ(blue.getSrcCid(1), "blue_m");
     EXPECT_EQ(blue.getSrcCid(2), std::nullopt);
@@ -71,6 +72,8 @@ TEST_F(RoleDataTest, FactionColourEntryFallsBackToTheFirst) {
     FationVo noColours(4, 1);
     EXPECT_EQ(noColours.getCurColorDefine(), nullptr);
     EXPECT_EQ(noColours.getSrcCid(1), std::nullopt);
+    EXPECT_EQ(FationVo(6, 1).getSrcCid(1), std::nullopt);
+    EXPECT_EQ(FationVo(7, 1).getSrcCid(1), "x_m");
     FationVo noRow(5, 1);
     EXPECT_EQ(noRow.config, nullptr);
     EXPECT_EQ(noRow.getSrcCid(1), std::nullopt);
