@@ -75,8 +75,6 @@ class PetData : public AnData, public IFollower {
     std::int32_t _weapon_shape = 0;
     std::shared_ptr<RoleSysData> _weaponData;
     std::int32_t _weaponType = 0;
-    std::int32_t _wing_shape = 0;
     std::shared_ptr<QOR_WingData> _wingData;
-    std::int32_t _wingType = 0;
     std::shared_ptr<const engine::Json> _config;
 };

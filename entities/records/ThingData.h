@@ -102,8 +102,6 @@ class ThingData {
     Text _category;
     Text _cid;
     Text _effect;
-    Text _material;
-    Text _modelCid;
     Text _modelSrc;
     Text _nickname;
     std::int64_t _partner_id = 0;

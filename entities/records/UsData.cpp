@@ -117,15 +117,19 @@ engine::Vector3 UsData::GetNamePos(bool isSwim) {
     return parseNamePos(results->front().asText()).value_or(engine::Vector3{0, 0, 0});
 }
 
+std::string UsData::partnerTemplate() const {
+    // The text id names a template of the text table; without one the name stands alone
+    // rather than the id's digits.
+    const std::string key = std::to_string(kPartnerTextId + gender);
+    const std::string pattern = LanUtil::getValue(std::string_view(key));
+    if (pattern.empty() || pattern == key) return "{1}";
+    return TextMgr::getUITranslation(pattern);
+}
+
 std::string UsData::partnerLine() {
     const std::string partner = partner_name();
     if (partner.empty()) return "";
-    // The text id names a template of the language table; without one the name stands alone.
-    const std::string key = std::to_string(kPartnerTextId + gender);
-    std::string pattern = LanUtil::getValue(std::string_view(key));
-    if (pattern.empty() || pattern == key) pattern = "{1}";
-    const std::string name = plainName(partner);
-    return LanUtil::formateStr({pattern, name}) + "\n";
+    return LanUtil::formateStr({partnerTemplate(), plainName(partner)}) + "\n";
 }
 
 std::string UsData::nameLine() {

@@ -86,6 +86,7 @@ class UsData : public AnData {
   private:
     // The stored name, else swimming, clothes or the default body.
     Text modelName(const Text& stored);
+    std::string partnerTemplate() const;
     std::string partnerLine();
     std::string nameLine();
 

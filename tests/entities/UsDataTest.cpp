@@ -191,7 +191,8 @@ TEST_F(UsDataTest, PartnerLineReadsItsTemplateFromTheTextTable) {
     data.partner_name("Mei");
     EXPECT_EQ(data.titleTxt(), "Spouse of Mei\n  <color=#FFFFFF>Lin</color>");
     data.gender = 2;
-    EXPECT_EQ(data.titleTxt(), "Wife of Mei\n  <color=#FFFFFF>Lin</color>");
+    TextMgr::m_uiDic["Wife of {1}"] = "Épouse de {1}";
+    EXPECT_EQ(data.titleTxt(), "Épouse de Mei\n  <color=#FFFFFF>Lin</color>");
     // Without a template the partner's name stands alone, never the text id.
     data.gender = 3;
     EXPECT_EQ(data.titleTxt(), "Mei\n  <color=#FFFFFF>Lin</color>");
