@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/SceneData.h"
+#include "core/StringUtil.h"
 #include "data/QOR_Language.h"
 #include "data/TextMgr.h"
 #include "engine/core/Log.h"
@@ -38,7 +39,7 @@ bool is(const char* key) {
 }  // namespace
 
 std::string SDKInterface::StringRandomSeed() {
-    std::string seed = GameConfigParams::getParam(kStringRandomSeedKey);
+    std::string seed = GameConfigParams::getParam(StringUtil::RandomSeedSetting);
     return seed.empty() ? kDefaultStringRandomSeed : seed;
 }
 

@@ -33,8 +33,7 @@ class SDKInterface {
     static constexpr const char* PLATFORM_VIETNAM = "vn";
     static constexpr const char* PLATFORM_RUSSIA = "ru";
     static constexpr const char* kSdkObjectName = "SDKInterface";
-    // Launch setting holding the string scrambler's key, and the key when it is not set.
-    static constexpr const char* kStringRandomSeedKey = "StringRandomSeed";
+    // The string scrambler's key when the launch setting does not give one.
     static constexpr const char* kDefaultStringRandomSeed = "Qmvr";
 
     static inline std::string REAL_PLATFORM;
@@ -49,7 +48,8 @@ class SDKInterface {
     static inline bool IsEn = false;
     static inline std::vector<PriceEntry> Ru_pricedata;
 
-    // The string scrambler's key: four letters.
+    // The string scrambler's key as the scripts see it (four letters): the scrambler's launch
+    // setting (StringUtil::RandomSeedSetting), else the default.
     static std::string StringRandomSeed();
 
     static void Init();

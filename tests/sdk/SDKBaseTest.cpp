@@ -1,4 +1,5 @@
 #include "core/MsgUtil.h"
+#include "engine/java/DesktopJavaSide.h"
 #include "engine/platform/Application.h"
 #include "sdk/SdkFixture.h"
 
@@ -199,4 +200,31 @@ TEST_F(SDKBaseTest, ReLoginHidesTheServerListAndStartsOver) {
     adapter->DoLogin();
     EXPECT_EQ(completed, 1);
     EXPECT_FALSE(mentions(log.lines, "secret-token"));
+}
+
+TEST_F(SDKBaseTest, TheDesktopJavaSideLogsInThroughTheWholeRoad) {
+    engine::JavaBridge::reset();
+    initAs("ko");
+    EXPECT_TRUE(SDKInterface::IsSDKInit);
+    SDKInterface::Login();
+    frame();
+    EXPECT_EQ(ServerConfig::userID(), engine::DesktopJavaSide::kAccount);
+    EXPECT_EQ(ServerConfig::Token().size(), 32u);
+    EXPECT_EQ(screen, (std::vector<std::string>{"CloseStartPanel", "ShowServerList"}));
+}
+
+TEST_F(SDKBaseTest, BackInAStoreEditionLogsInAgainOutsideTheMainSceneAndTellsTheScriptsInIt) {
+    initAs("en");
+    write(temp / "pkg/scenes/login.json", bytesOf(R"({"objects": []})"));
+    write(temp / "pkg/scenes/main.json", bytesOf(R"({"objects": []})"));
+    ASSERT_TRUE(engine::SceneManager::loadScene("login"));
+    releaseBack();
+    ASSERT_TRUE(TipDialog::IsOpen());  // the log-in-again question
+    releaseBack();
+    EXPECT_FALSE(TipDialog::IsOpen());
+
+    ASSERT_TRUE(engine::SceneManager::loadScene("main"));
+    releaseBack();
+    EXPECT_FALSE(TipDialog::IsOpen());
+    EXPECT_EQ(events, std::vector<std::string>{"ON_RETURN_MAIN|main"});
 }

@@ -210,7 +210,7 @@ TEST_F(SdkTest, LaunchSettingsReadByTheFacade) {
     GameConfigParams::reset();
     EXPECT_EQ(SDKInterface::StringRandomSeed(), SDKInterface::kDefaultStringRandomSeed);
     EXPECT_EQ(std::string(SDKInterface::kDefaultStringRandomSeed).size(), 4u);
-    GameConfigParams::setParam("StringRandomSeed", "Wxyz");
+    GameConfigParams::setParam("stringseed", "Wxyz");
     EXPECT_EQ(SDKInterface::StringRandomSeed(), "Wxyz");
 
     initAs("ko");
