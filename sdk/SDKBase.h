@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/VoidCallback.h"
 #include "engine/java/JavaObject.h"
 #include "engine/reflect/Value.h"
 #include "engine/scene/Component.h"

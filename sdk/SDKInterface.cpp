@@ -188,7 +188,7 @@ bool SDKInterface::IsEnglishEdition() {
     return is(PLATFORM_ENGLISH) || is(PLATFORM_ENHUAWEI);
 }
 
-bool SDKInterface::IsEditionWithRoleData() {
+bool SDKInterface::IsStoreEdition() {
     return IsEnglishEdition() || is(PLATFORM_VIETNAM) || is(PLATFORM_RUSSIA);
 }
 
@@ -208,7 +208,7 @@ void SDKInterface::RoleData(const char* name, const Args& args,
                             void (SDKBase::*operation)(const Args&)) {
     if (Hacked(name, args)) return;
     SDKBase* adapter = sdkScript.get();
-    if (adapter && IsEditionWithRoleData()) {
+    if (adapter && IsStoreEdition()) {
         (adapter->*operation)(args);
         return;
     }
@@ -284,7 +284,7 @@ void SDKInterface::UserCenter() {
 
 void SDKInterface::PayFixed(const Args& args) {
     if (Hacked("PayFixed", args)) return;
-    if (!IsEditionWithRoleData()) return;
+    if (!IsStoreEdition()) return;
     if (auto* adapter = edition<ENGLISHISDK>()) adapter->PayFixed(args);
 }
 
@@ -301,7 +301,7 @@ void SDKInterface::GetOrderId(const SDKBase::LuaDelegate& successCb,
     }
     Log::info("REAL_PLATFORM: " + REAL_PLATFORM);
     SDKBase* adapter = sdkScript.get();
-    if (adapter && IsEditionWithRoleData()) adapter->GetOrderId(successCb, errorCb, args);
+    if (adapter && IsStoreEdition()) adapter->GetOrderId(successCb, errorCb, args);
 }
 
 void SDKInterface::DoExit() {
@@ -309,7 +309,7 @@ void SDKInterface::DoExit() {
     SDKBase* adapter = sdkScript.get();
     if (!adapter) return;
     auto* storeEdition = edition<ENGLISHISDK>();
-    if (storeEdition && IsEditionWithRoleData()) {
+    if (storeEdition && IsStoreEdition()) {
         storeEdition->ENDoExit();
         return;
     }
@@ -318,7 +318,7 @@ void SDKInterface::DoExit() {
 
 void SDKInterface::DoGoogleExit() {
     if (Hacked("DoGoogleExit")) return;
-    if (!IsEditionWithRoleData()) return;
+    if (!IsStoreEdition()) return;
     if (auto* adapter = edition<ENGLISHISDK>()) adapter->DoGoogleExit();
 }
 

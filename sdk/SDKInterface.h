@@ -99,11 +99,15 @@ class SDKInterface {
 
   private:
     enum class ClearArgs { Always, WhenHandled };
-    // Asks the hot-fix hook, with the arguments in tempArgs while it runs when given.
+    // Asks the hot-fix hook; the arguments sit in tempArgs while it runs, and stay there
+    // afterwards for WhenHandled operations the hook declined.
     static bool Hacked(const char* hook);
     static bool Hacked(const char* hook, const Args& args, ClearArgs clear = ClearArgs::Always);
-    static bool IsEditionWithRoleData();
+    // "en", "enhuawei", "vn" and "ru": the editions with adapters of their own.
+    static bool IsStoreEdition();
+    // "en" and "enhuawei".
     static bool IsEnglishEdition();
+    // Offers a role-data operation to the hook, then to the store edition's adapter.
     static void RoleData(const char* name, const Args& args,
                          void (SDKBase::*operation)(const Args&));
 };
