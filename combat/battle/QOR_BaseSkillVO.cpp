@@ -2,8 +2,10 @@
 
 #include <span>
 #include <stdexcept>
+#include <type_traits>
 
 #include "combat/battle/ConfigNumbers.h"
+#include "combat/battle/QOR_SkillConst.h"
 #include "combat/battle/QOR_SkillDataCenter.h"
 #include "combat/battle/QOR_SkillListVO.h"
 #include "data/JsonUtil.h"
@@ -14,12 +16,6 @@
 #include "data/QOR_SkillConfig.h"
 #include "engine/codec/Strings.h"
 #include "engine/core/Log.h"
-
-namespace {
-
-constexpr std::int32_t kPassiveSkill = 4;
-
-}  // namespace
 
 const std::shared_ptr<QOR_BaseSkillVO>& QOR_BaseSkillVO::getBaseSkill(std::int32_t id) {
     auto found = dic.find(id);
@@ -157,7 +153,7 @@ std::int32_t QOR_BaseSkillVO::maxLv() {
         const bool listed =
             _detailConfig && (_detailConfig->is_array() || _detailConfig->is_object());
         const auto count = listed ? static_cast<std::int32_t>(_detailConfig->size()) : 0;
-        return skill_type() == kPassiveSkill ? count - 1 : count;
+        return skill_type() == QOR_SkillConst::SKILL_TYPE_PASSIVE ? count - 1 : count;
     });
 }
 

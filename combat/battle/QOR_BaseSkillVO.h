@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "combat/battle/QOR_SkillConst.h"
 #include "engine/codec/JsonReader.h"
 #include "resources/NameHash.h"
 
@@ -46,7 +47,7 @@ class QOR_BaseSkillVO {
     std::int32_t can_move() { return getIntValue("can_move"); }
     std::optional<std::string> fly_word() { return getStringValue("fly_word"); }
     std::int32_t skill_type() { return getIntValue("skill_type"); }
-    bool isBaseSkill() { return skill_type() == 5; }
+    bool isBaseSkill() { return skill_type() == QOR_SkillConst::SKILL_TYPE_BASE; }
     std::optional<std::string> name() { return getStringValue("name"); }
     std::int32_t object_from_server() { return getIntValue("object_from_server"); }
     std::int32_t object_num() { return getIntValue("object"); }
