@@ -249,8 +249,9 @@ void UpdateResourceToSD::retryPackageList() {
 
 void UpdateResourceToSD::onPackageList(LoadRequest& request, const std::any&) {
     std::string text = borrowedText(request);
-    if (text.find_first_not_of('\n') == std::string::npos) {
+    if (text.find_first_not_of("\r\n") == std::string::npos) {
         engine::Log::error("包内文件列表加载失败");
+        saveVerionToFile(false);
         return;
     }
     analyzeData(text);
