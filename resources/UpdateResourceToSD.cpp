@@ -257,31 +257,40 @@ void UpdateResourceToSD::onPackageList(LoadRequest& request, const std::any&) {
     analyzeData(text);
 }
 
-void UpdateResourceToSD::analyzeData(std::string_view text) {
-    engine::Log::info("分析包内文件列表，准备解压到本地");
-    bool copying = !Util::isIngoreZipResource;
-    mapArr.clear();
+std::vector<UpdateResourceToSD::QueueItem> UpdateResourceToSD::packageListItems(
+    std::string_view text, std::int64_t version) {
+    std::vector<QueueItem> items;
     forEachLine(text, [&](std::string_view line) {
         auto fields = fieldsOf(line);
         if (fields.size() < 3 || fields[0].find(".mapData") != std::string::npos) return;
         QueueItem item;
-        std::string file = fields[0];
+        std::string file = std::move(fields[0]);
         auto mark = file.rfind('?');
         item.type = mark == std::string::npos ? "type" : file.substr(mark + 1);
         if (mark != std::string::npos) file.resize(mark);
         auto name = engine::PathValidator::normalise(file);
         if (!name) return;
-        item.vo.file = *name;
-        item.vo.md5 = fields[1];
+        item.vo.file = std::move(*name);
+        item.vo.md5 = std::move(fields[1]);
         item.vo.size = numberOf<std::int32_t>(fields[2]).value_or(0);
-        item.vo.version = inlayResourceVersion;
+        item.vo.version = version;
+        items.push_back(std::move(item));
+    });
+    return items;
+}
+
+void UpdateResourceToSD::analyzeData(std::string_view text) {
+    engine::Log::info("分析包内文件列表，准备解压到本地");
+    bool copying = !Util::isIngoreZipResource;
+    mapArr.clear();
+    for (QueueItem& item : packageListItems(text, inlayResourceVersion)) {
         FileVersionManager::addFileToInlayDic(item.vo);
-        if (!copying) return;
+        if (!copying) continue;
         item.serverUrl = trimmed(UrlManager::GetInlayFilePath(item.vo.file));
         item.localUrl = trimmed(localRoot() + "/" + item.vo.file);
         Util::createDirectory(std::filesystem::path(item.localUrl).parent_path());
         mapArr.push_back(std::move(item));
-    });
+    }
     fileLoadLength = static_cast<std::int32_t>(mapArr.size());
     currentLoadIndex = 0;
     if (!copying) {

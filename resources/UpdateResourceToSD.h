@@ -49,6 +49,10 @@ class UpdateResourceToSD : public engine::Component {
         AutoUpdateVo vo;
     };
 
+    // The entries of the package list "update_config.txt": tags after '?' cut off, ".mapData"
+    // lines and refused names left out; every entry gets the given version.
+    static std::vector<QueueItem> packageListItems(std::string_view text, std::int64_t version);
+
     void ResourceVersionCompare();
     void gotoUpdateApk();
     void confirmReload();
