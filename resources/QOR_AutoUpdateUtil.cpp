@@ -39,26 +39,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     }
 }
 
-template <typename T>
-std::optional<T> number(std::string_view text) {
-    T value{};
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
-
-// One line of "update.txt" as read: '\' turned into '/', line breaks removed.
-std::string normalisedLine(std::string_view raw) {
-    std::string line;
-    line.reserve(raw.size());
-    for (char c : raw) {
-        if (c == '\r' || c == '\n') continue;
-        line.push_back(c == '\\' ? '/' : c);
-    }
-    return line;
-}
-
 void appendListLine(std::string& out, const AutoUpdateVo& vo) {
     out.append(vo.file).append(1, ',').append(vo.md5).append(1, ',');
     out.append(std::to_string(vo.size)).append(1, ',');
@@ -97,26 +77,45 @@ void QOR_AutoUpdateUtil::getAllLocaleFiles(std::string_view text) {
     auto& list = FileVersionManager::allFilesDic;
     if (!list.empty()) return;
     bool upgraded = false;
-    for (std::string_view piece : split(text, '\n')) {
-        if (piece.empty()) continue;
-        std::string line = normalisedLine(piece);
-        auto fields = split(line, ',');
+    forEachLine(text, [&](std::string_view line) {
+        auto fields = listFields(line);
         AutoUpdateVo vo;
         if (fields.size() >= 3) {
-            vo.file = fields[0];
-            vo.md5 = fields[1];
+            vo.file = std::move(fields[0]);
+            vo.md5 = std::move(fields[1]);
             // A list written by this client always holds numbers; anything else reads as 0.
-            vo.size = number<std::int32_t>(fields[2]).value_or(0);
+            vo.size = static_cast<std::int32_t>(parseNumber(fields[2]).value_or(0));
             if (fields.size() >= 5) {
-                vo.version = number<std::int64_t>(fields[3]).value_or(0);
+                vo.version = parseNumber(fields[3]).value_or(0);
             } else {
                 vo.version = localBeginVersion;
                 upgraded = true;
             }
         }
         list.try_emplace(vo.file, std::move(vo));
-    }
+    });
     if (upgraded) saveAllFilesToLocale();
+}
+
+std::vector<std::string> QOR_AutoUpdateUtil::listFields(std::string_view line) {
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+        if (c == '\r' || c == '\n') continue;
+        if (c == ',') {
+            fields.emplace_back();
+            continue;
+        }
+        fields.back().push_back(c == '\\' ? '/' : c);
+    }
+    return fields;
+}
+
+std::optional<std::int64_t> QOR_AutoUpdateUtil::parseNumber(std::string_view text) {
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 std::string QOR_AutoUpdateUtil::localListText() {
@@ -147,15 +146,15 @@ std::string_view QOR_AutoUpdateUtil::firstLine(std::string_view text) {
 
 std::optional<std::int64_t> QOR_AutoUpdateUtil::resourceVersion(std::string_view line) {
     auto dot = line.rfind('.');
-    return number<std::int64_t>(dot == std::string_view::npos ? line : line.substr(dot + 1));
+    return parseNumber(dot == std::string_view::npos ? line : line.substr(dot + 1));
 }
 
 std::optional<std::int64_t> QOR_AutoUpdateUtil::programVersion(std::string_view line,
                                                                int minParts) {
     auto parts = split(line, '.');
     if (static_cast<int>(parts.size()) < minParts || parts.size() < 2) return std::nullopt;
-    auto major = number<std::int64_t>(parts[0]);
-    auto minor = number<std::int64_t>(parts[1]);
+    auto major = parseNumber(parts[0]);
+    auto minor = parseNumber(parts[1]);
     if (!major || !minor) return std::nullopt;
     return *major * 1000 + *minor;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/VoidCallback.h"
 #include "engine/core/Bytes.h"
@@ -60,6 +62,21 @@ class QOR_AutoUpdateUtil {
     // The local list as the text of "update.txt".
     static std::string localListText();
     static std::string getServerVersionPath();
+
+    // Readers shared by every file list: the non-empty pieces of a text split at '\n'; one
+    // line's fields split at ',' with '\' turned into '/' and line breaks dropped; a decimal
+    // number (none for anything else).
+    template <typename Fn>
+    static void forEachLine(std::string_view text, Fn fn) {
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            auto end = std::min(text.find('\n', start), text.size());
+            if (end > start) fn(text.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    static std::vector<std::string> listFields(std::string_view line);
+    static std::optional<std::int64_t> parseNumber(std::string_view text);
 
     // Version lines "A.B.C.D": each reader takes line 1 of a file's text.
     static std::string_view firstLine(std::string_view text);

@@ -14,6 +14,7 @@
 #include "resources/FileVersionManager.h"
 #include "resources/GameConfigParams.h"
 #include "resources/QOR_AutoUpdateUtil.h"
+#include "resources/QOR_GameVersion.h"
 #include "resources/UpdateResourceToSD.h"
 #include "resources/UrlManager.h"
 #include "ui/LoadingScreen.h"
@@ -25,8 +26,6 @@ using Util = QOR_AutoUpdateUtil;
 
 const engine::ComponentRegistration<UpdateApk> registration(engine::ComponentModule::MainGame,
                                                             "UpdateApk");
-
-constexpr std::int64_t kProgramVersion = 1000;
 
 void setProgress(const std::string& text, int value) {
     if (auto* screen = LoadingScreen::getInstance()) screen->setPrgress(text, value);
@@ -88,7 +87,7 @@ void UpdateApk::ResourceVersionCompare() {
         engine::Log::info("内部程序版本：" + std::to_string(*packaged));
         if (sdCard_ProgramVersion < 1) sdCard_ProgramVersion = *packaged;
     }
-    if (sdCard_ProgramVersion <= 0) sdCard_ProgramVersion = kProgramVersion;
+    if (sdCard_ProgramVersion <= 0) sdCard_ProgramVersion = QOR_GameVersion::PROGRAM_VERSION;
     SetApkPath();
     const std::int64_t server = Util::versionProgramServer;
     if (sdCard_ProgramVersion < 0 || server < 0) {

@@ -1,7 +1,6 @@
 #include "resources/UpdateResourceToSD.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "data/QOR_Language.h"
@@ -27,40 +26,6 @@ using Util = QOR_AutoUpdateUtil;
 
 const engine::ComponentRegistration<UpdateResourceToSD> registration(
     engine::ComponentModule::MainGame, "UpdateResourceToSD");
-
-template <typename Fn>
-void forEachLine(std::string_view text, Fn fn) {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        auto end = std::min(text.find('\n', start), text.size());
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty()) fn(line);
-        start = end + 1;
-    }
-}
-
-// A list line with '\' as '/' and no carriage return, split at ','.
-std::vector<std::string> fieldsOf(std::string_view line) {
-    std::vector<std::string> fields(1);
-    for (char c : line) {
-        if (c == '\r') continue;
-        if (c == ',') {
-            fields.emplace_back();
-            continue;
-        }
-        fields.back().push_back(c == '\\' ? '/' : c);
-    }
-    return fields;
-}
-
-template <typename T>
-std::optional<T> numberOf(std::string_view text) {
-    T value{};
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 std::string trimmed(std::string_view text) {
     auto first = text.find_first_not_of(" \t\r\n");
@@ -260,8 +225,8 @@ void UpdateResourceToSD::onPackageList(LoadRequest& request, const std::any&) {
 std::vector<UpdateResourceToSD::QueueItem> UpdateResourceToSD::packageListItems(
     std::string_view text, std::int64_t version) {
     std::vector<QueueItem> items;
-    forEachLine(text, [&](std::string_view line) {
-        auto fields = fieldsOf(line);
+    Util::forEachLine(text, [&](std::string_view line) {
+        auto fields = Util::listFields(line);
         if (fields.size() < 3 || fields[0].find(".mapData") != std::string::npos) return;
         QueueItem item;
         std::string file = std::move(fields[0]);
@@ -272,7 +237,7 @@ std::vector<UpdateResourceToSD::QueueItem> UpdateResourceToSD::packageListItems(
         if (!name) return;
         item.vo.file = std::move(*name);
         item.vo.md5 = std::move(fields[1]);
-        item.vo.size = numberOf<std::int32_t>(fields[2]).value_or(0);
+        item.vo.size = static_cast<std::int32_t>(Util::parseNumber(fields[2]).value_or(0));
         item.vo.version = version;
         items.push_back(std::move(item));
     });
@@ -339,15 +304,15 @@ void UpdateResourceToSD::copyFile(const QueueItem& item, const engine::WebReques
 
 void UpdateResourceToSD::cutBlob(const QueueItem& item, const engine::Bytes& blob,
                                  std::string_view sliceList) {
-    forEachLine(sliceList, [&](std::string_view line) {
-        auto fields = fieldsOf(line);
+    Util::forEachLine(sliceList, [&](std::string_view line) {
+        auto fields = Util::listFields(line);
         if (fields.size() < 5) return;
         AutoUpdateVo vo;
         vo.file = trimmed(fields[0]);
         vo.md5 = fields[1];
-        vo.size = numberOf<std::int32_t>(fields[2]).value_or(0);
-        auto begin = numberOf<std::int64_t>(fields[3]);
-        auto size = numberOf<std::int64_t>(fields[4]);
+        vo.size = static_cast<std::int32_t>(Util::parseNumber(fields[2]).value_or(0));
+        auto begin = Util::parseNumber(fields[3]);
+        auto size = Util::parseNumber(fields[4]);
         // A slice must lie inside the blob: padding it out would write a damaged file.
         if (!begin || !size || *begin < 0 || *size < 0 ||
             *begin + *size > static_cast<std::int64_t>(blob.size())) {
