@@ -155,8 +155,12 @@ std::optional<std::int64_t> QOR_AutoUpdateUtil::programVersion(std::string_view 
     if (static_cast<int>(parts.size()) < minParts || parts.size() < 2) return std::nullopt;
     auto major = parseNumber(parts[0]);
     auto minor = parseNumber(parts[1]);
-    if (!major || !minor) return std::nullopt;
-    return *major * 1000 + *minor;
+    std::int64_t version = 0;
+    // A line from outside may hold numbers too big for the arithmetic.
+    if (!major || !minor || __builtin_mul_overflow(*major, 1000, &version) ||
+        __builtin_add_overflow(version, *minor, &version))
+        return std::nullopt;
+    return version;
 }
 
 std::optional<std::string> QOR_AutoUpdateUtil::packageVersion(std::string_view line) {

@@ -314,8 +314,9 @@ void UpdateResourceToSD::cutBlob(const QueueItem& item, const engine::Bytes& blo
         auto begin = Util::parseNumber(fields[3]);
         auto size = Util::parseNumber(fields[4]);
         // A slice must lie inside the blob: padding it out would write a damaged file.
-        if (!begin || !size || *begin < 0 || *size < 0 ||
-            *begin + *size > static_cast<std::int64_t>(blob.size())) {
+        const auto blobSize = static_cast<std::int64_t>(blob.size());
+        if (!begin || !size || *begin < 0 || *size < 0 || *begin > blobSize ||
+            *size > blobSize - *begin) {
             engine::Log::error("切片超出范围:" + item.vo.file + " " + std::string(line));
             return;
         }

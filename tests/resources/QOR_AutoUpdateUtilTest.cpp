@@ -201,6 +201,8 @@ TEST_F(UpdateFilesTest, VersionLinesAreReadPartByPart) {
         {"0.0.0.0", 0, 0, "0.0.0", "Tervane_0_0_0"},
         {"1.0.9.x", std::nullopt, 1000, "1.0.9", "Tervane_1_0_9"},
         {"1.2", 2, std::nullopt, "1", std::nullopt},
+        {"9223372036854775807.9.0.99999999999999999999", std::nullopt, std::nullopt,
+         "9223372036854775807.9.0", "Tervane_9223372036854775807_9_0"},
         {"", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {

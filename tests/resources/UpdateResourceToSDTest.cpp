@@ -198,6 +198,7 @@ TEST_F(CopyTest, FilesAndSlicesInsideTheBlobAreCopiedAndRecorded) {
          "maps/past.jpg,k3,20,90,20\n"
          "maps/neg.jpg,k4,5,-1,5\n"
          "maps/negsize.jpg,k5,5,3,-2\n"
+         "maps/huge.jpg,k8,5,9223372036854775807,9223372036854775807\n"
          "../escape.jpg,k6,5,0,5\n"
          "maps/short.jpg,k7,5,0\n");
     startCopy();
@@ -207,12 +208,12 @@ TEST_F(CopyTest, FilesAndSlicesInsideTheBlobAreCopiedAndRecorded) {
     auto whole = blob();
     EXPECT_EQ(localBytes("maps/s1.jpg"), engine::Bytes(whole.begin(), whole.begin() + 10));
     EXPECT_EQ(localBytes("maps/s2.jpg"), engine::Bytes(whole.begin() + 80, whole.end()));
-    for (const char* absent : {"maps/past.jpg", "maps/neg.jpg", "maps/negsize.jpg",
+    for (const char* absent : {"maps/past.jpg", "maps/neg.jpg", "maps/negsize.jpg", "maps/huge.jpg",
                                "maps/short.jpg", "maps/m.map", "missing.ab"}) {
         EXPECT_FALSE(engine::FileSystem::exists(localDir() / absent)) << absent;
     }
     EXPECT_FALSE(engine::FileSystem::exists(temp / "files/MMOResources/escape.jpg"));
-    EXPECT_EQ(countLogged("切片超出范围"), 3);
+    EXPECT_EQ(countLogged("切片超出范围"), 4);
 
     std::vector<std::string> recorded;
     for (const auto& [name, vo] : FileVersionManager::allFilesDic) recorded.push_back(name);
