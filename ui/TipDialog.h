@@ -30,7 +30,7 @@ class TipDialog : public engine::Component {
     // A null caption (nullopt) hides its button.
     static void Show(const std::string& tip, VoidCallback btnCallBack1, VoidCallback btnCallBack2,
                      std::optional<std::string> btnLbl1, std::optional<std::string> btnLbl2,
-                     int btnNum, int t, int pivot, int size_w, int size_h);
+                     int btnNum, int t, int pivot = 1, int size_w = 420, int size_h = 250);
     static bool IsOpen();
     static void destory();
     static void OnButtonClick(const UIEventListener::Arguments& list);

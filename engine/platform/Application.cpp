@@ -25,6 +25,7 @@ struct Settings {
     int sleepTimeout = Application::kNeverSleep;
     bool runInBackground = false;
     int targetFrameRate = 30;
+    Application::OpenUrlHandler openUrl;
 };
 
 Settings defaults() {
@@ -162,6 +163,15 @@ void Application::quit() {
 }
 bool Application::isQuitRequested() {
     return quitRequested;
+}
+
+bool Application::openURL(const std::string& url) {
+    if (settings().openUrl && settings().openUrl(url)) return true;
+    Log::warning("open URL refused: " + url);
+    return false;
+}
+void Application::setOpenUrlHandler(OpenUrlHandler handler) {
+    settings().openUrl = std::move(handler);
 }
 
 void Application::reset() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,12 @@ class Application {
     // The main loop stops after the current frame.
     static void quit();
     static bool isQuitRequested();
+
+    // Hands a file or an address to the device (a downloaded installer, a web page). False when
+    // the device refused it; without a handler every address is refused.
+    using OpenUrlHandler = std::function<bool(const std::string& url)>;
+    static bool openURL(const std::string& url);
+    static void setOpenUrlHandler(OpenUrlHandler handler);
 
     // Defaults again (tests): folders under the system's temporary folder, Android, 30 frames.
     static void reset();

@@ -47,3 +47,18 @@ TEST_F(ApplicationTest, DeviceSettingsDefaultToAnAndroidPhone) {
     Application::reset();
     EXPECT_FALSE(Application::isQuitRequested());
 }
+
+TEST_F(ApplicationTest, OpenUrlGoesToTheInstalledHandlerUntilReset) {
+    EXPECT_FALSE(Application::openURL("/files/a.apk"));
+    std::vector<std::string> opened;
+    Application::setOpenUrlHandler([&](const std::string& url) {
+        opened.push_back(url);
+        return url.ends_with(".apk");
+    });
+    EXPECT_TRUE(Application::openURL("/files/a.apk"));
+    EXPECT_FALSE(Application::openURL("/files/a.txt"));
+    EXPECT_EQ(opened, (std::vector<std::string>{"/files/a.apk", "/files/a.txt"}));
+    Application::reset();
+    EXPECT_FALSE(Application::openURL("/files/a.apk"));
+    EXPECT_EQ(opened.size(), 2u);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "combat/battle/BattleCmdHandler.h"
+#include "combat/battle/C2SBattleCMD.h"
+#include "engine/core/Vector2.h"
+#include "net/ByteBuffer.h"
+
+// The battle commands in both directions: the four requests to the server as raw packets
+// (protocol id 3) and the decoding of the server's battle packets (protocol id 12) into calls of
+// the installed handler. Main thread only.
+class FightControl {
+  public:
+    // What a skill attack aims at: the target's data position (world units) and its id.
+    struct AttackTarget {
+        engine::Vector2 position;
+        std::int64_t roleId = 0;
+    };
+
+    // One raw packet: the command, the payload's length as 16 bits, the payload.
+    static void SendBattleCMD(C2SBattleCMD cmd, const ByteBuffer& buffer);
+    // The direction is the normalised way from the attacker to the target; without a target it
+    // is the attacker's facing in degrees.
+    static void reqSkillAttack(engine::Vector2 attackerPosition, float facingDegrees,
+                               std::int32_t skillId, std::uint8_t idx, const AttackTarget* target);
+    static void reqJumpTo(float endX, float endY, std::int32_t jumpSpeed, std::int32_t jumpAcc,
+                          std::int32_t action);
+    static void reqRushTo(float endX, float endY, std::int32_t dartType);
+    static void reqFightState(std::int32_t state);
+
+    // Takes the packet positioned at its command byte. Unknown and ignored commands do nothing;
+    // a command shorter than its fields is dropped with a log line.
+    static void OnBattleCmd(ByteBuffer& buffer);
+
+    // Null puts back the handler that does nothing.
+    static void setBattleCmdHandler(std::unique_ptr<BattleCmdHandler> handler);
+    static BattleCmdHandler& battleCmdHandler();
+
+    // Wire forms: positions as world units x 100 and direction components as hundredths
+    // between -100 and 100, truncated toward zero; NaN and out-of-range values saturate.
+    static std::int32_t wirePosition(float units);
+    static std::uint8_t wireDirection(float component);
+};

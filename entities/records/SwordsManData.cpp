@@ -1,0 +1,7 @@
+#include "entities/records/SwordsManData.h"
+
+#include "entities/records/AnKind.h"
+
+SwordsManData::SwordsManData() {
+    kind = AnKind::FOLLOWER;
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/MsgUtil.h"
+#include "engine/java/JavaBridge.h"
+#include "engine/java/JavaException.h"
+#include "engine/java/JavaSide.h"
+#include "interp/ScriptManager.h"
+#include "resources/GameConfigParams.h"
+#include "resources/ServerConfig.h"
+#include "sdk/SDKInterface.h"
+#include "support/LogCapture.h"
+#include "ui/TipDialog.h"
+#include "ui/UiPackageFixture.h"
+
+// The activity of a channel SDK: records every call as "Method" or "Method[a;b]" and answers
+// the queries from its settings.
+class FakeActivity : public engine::JavaSide {
+  public:
+    engine::JavaValue call(const engine::JavaRef&, std::string_view, std::string_view method,
+                           const engine::JavaArgs& args) override {
+        std::string line(method);
+        for (const auto& arg : args) {
+            if (const auto* text = std::get_if<std::string>(&arg)) line += "[" + *text + "]";
+            if (const auto* list = std::get_if<std::vector<std::string>>(&arg)) {
+                line += "{";
+                for (const auto& item : *list) line += item + ";";
+                line += "}";
+            }
+        }
+        calls.push_back(line);
+        if (method == "IsInitSuccess") return initSuccess;
+        if (method == "IsSupportExit") return supportExit;
+        if (method == "IsSupportLogout") return supportLogout;
+        if (method == "GetPlatformName") return std::string("fake-second");
+        return {};
+    }
+    std::int64_t methodId(std::string_view, std::string_view method) override {
+        if (missing.contains(std::string(method)))
+            throw engine::JavaException("java.lang.NoSuchMethodError: " + std::string(method));
+        probed.emplace_back(method);
+        return static_cast<std::int64_t>(probed.size());
+    }
+    engine::JavaValue getField(const engine::JavaRef&, std::string_view,
+                               std::string_view field) override {
+        if (field == "currentActivity") return engine::JavaRef{"FakeActivity", 7};
+        return {};
+    }
+    void setField(const engine::JavaRef&, std::string_view, std::string_view,
+                  const engine::JavaValue&) override {}
+
+    bool called(const std::string& line) const {
+        return std::find(calls.begin(), calls.end(), line) != calls.end();
+    }
+
+    bool initSuccess = true;
+    bool supportExit = false;
+    bool supportLogout = true;
+    std::set<std::string> missing;
+    std::vector<std::string> calls;
+    std::vector<std::string> probed;
+};
+
+// Hot-fix code that takes over every SDK operation and notes what it saw in tempArgs.
+class HandlingHotFix : public ScriptManager {
+  public:
+    struct Seen {
+        std::string hook;
+        std::optional<SDKInterface::Args> args;
+    };
+    bool HackSdkFunction(const std::string& functionName) override {
+        seen.push_back({functionName, SDKInterface::tempArgs});
+        return true;
+    }
+    std::vector<Seen> seen;
+};
+
+// The SDK object over a UI with the real message box, a fake activity on Android, the script
+// events and the login screen's steps recorded.
+class SdkTest : public UiPackageTest {
+  protected:
+    void SetUp() override {
+        UiPackageTest::SetUp();
+        templateBundle(TipDialog::kBundle, TipDialog::kAsset,
+                       R"({"name": "vexacommontipspanel", "components": [
+                           {"class": "RectTransform"}, {"class": "Canvas"}]})");
+        engine::JavaBridge::install(activity);
+        MsgUtil::setScriptCall([this](std::string_view, const engine::Value::Array& values) {
+            std::string line;
+            for (const auto& value : values)
+                line += (line.empty() ? "" : "|") + SDKBase::TextOf(value);
+            events.push_back(line);
+        });
+        SDKBase::loginScreen.CloseStartPanel = [this] { screen.push_back("CloseStartPanel"); };
+        SDKBase::loginScreen.ReOpenStartPanel = [this] { screen.push_back("ReOpenStartPanel"); };
+        SDKBase::loginScreen.CreateLoginPanel = [this] { screen.push_back("CreateLoginPanel"); };
+        SDKBase::loginScreen.TryShowServerList = [this](bool show) {
+            screen.push_back(show ? "ShowServerList" : "HideServerList");
+        };
+        SDKBase::loginOut = [this] { screen.push_back("loginOut"); };
+        SDKBase::changeOrderState = [this](const std::string& orderId, int status) {
+            orderStates.push_back(orderId + ":" + std::to_string(status));
+        };
+    }
+    void TearDown() override {
+        TipDialog::destory();
+        SDKInterface::reset();
+        ScriptManager::Install(nullptr);
+        engine::JavaBridge::reset();
+        MsgUtil::reset();
+        GameConfigParams::reset();
+        ServerConfig::reset();
+        SDKBase::loginScreen = {};
+        SDKBase::loginOut = {};
+        SDKBase::changeOrderState = {};
+        UiPackageTest::TearDown();
+    }
+
+    SDKBase* initAs(const std::string& platform) {
+        GameConfigParams::setParam("platform", platform);
+        SDKInterface::Init();
+        return SDKInterface::sdkScript.get();
+    }
+    // Lets the message box's template load.
+    void showDialogs() {
+        pumpLoader();
+        frame();
+    }
+    void releaseBack() {
+        engine::Input::pressKey("Escape");
+        frame();
+        engine::Input::releaseKey("Escape");
+        frame();
+        pumpLoader();
+        frame();
+    }
+
+    std::shared_ptr<FakeActivity> activity = std::make_shared<FakeActivity>();
+    std::vector<std::string> events;
+    std::vector<std::string> screen;
+    std::vector<std::string> orderStates;
+};
