@@ -236,6 +236,13 @@ void sceneSeeds(const fs::path& root, const fs::path& samples) {
                         "conditions": [{"parameter": "action", "mode": "equals", "value": 2}]}]}]})"));
 }
 
+void updateListSeeds(const fs::path& root) {
+    const SeedFolder seeds(root, "update_lists");
+    seeds.put("local-list", "a/b.ab,m1,10,7,\nc\\d.ab,m2,20\r\n\ne.ab,m3,30,4\n");
+    seeds.put("package-list", "ui/a.ab?lv2,m1,10\nmaps/m1.mapData,m,10\nconfigs\\c.bin,m2,20\r\n");
+    seeds.put("version-line", "1.0.1695,12,http://127.0.0.1/game.apk\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,6 +264,7 @@ int main(int argc, char** argv) {
         zipSeeds(root);
         storeSeeds(root, scratch);
         sceneSeeds(root, argv[2]);
+        updateListSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "write_seeds: %s\n", error.what());
         return 1;
