@@ -14,7 +14,6 @@
 #include "resources/LoadManager.h"
 #include "resources/LoadParam.h"
 #include "resources/LoadRequest.h"
-#include "ui/LoadingScreen.h"
 #include "ui/TipDialog.h"
 
 namespace {
@@ -40,6 +39,7 @@ LuaManager& LuaManager::instance() {
 void LuaManager::reset() {
     host.reset();
     packRequest = {};
+    showProgress = {};
 }
 
 void LuaManager::setPackRequest(PackRequest request) {
@@ -196,8 +196,7 @@ bool LuaManager::runListedFile(std::int32_t progressBase, std::int32_t progressS
     }
     playLua(luaList[luaIndex], "");
     ++luaIndex;
-    if (LoadingScreen* screen = LoadingScreen::getInstance())
-        screen->setPrgress("", progressBase + progressSpan * luaIndex / count);
+    if (showProgress) showProgress(progressBase + progressSpan * luaIndex / count);
     return false;
 }
 

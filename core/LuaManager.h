@@ -34,6 +34,10 @@ class LuaManager {
     static constexpr std::int32_t kPackAttempts = 3;
     static constexpr std::int32_t kRetryDelayTicks = 60;
 
+    // The start-up's progress while the listed files run (65 to 80, then 80 to 100); the
+    // main-scene loader shows it on its loading screen.
+    static inline std::function<void(std::int32_t progress)> showProgress;
+
     static LuaManager& instance();
     // A fresh host without a machine (tests).
     static void reset();
