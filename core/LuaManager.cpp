@@ -37,6 +37,10 @@ LuaManager& LuaManager::instance() {
 }
 
 void LuaManager::reset() {
+    if (host) {
+        QOR_FrameTimerManager::getInstance("default")->remove(retryCallback(host.get()));
+        host->dispose();
+    }
     host.reset();
     packRequest = {};
     showProgress = {};
@@ -44,11 +48,6 @@ void LuaManager::reset() {
 
 void LuaManager::setPackRequest(PackRequest request) {
     packRequest = std::move(request);
-}
-
-LuaManager::~LuaManager() {
-    QOR_FrameTimerManager::getInstance("default")->remove(retryCallback(this));
-    dispose();
 }
 
 void LuaManager::loadLuaScript() {
@@ -203,15 +202,17 @@ bool LuaManager::runListedFile(std::int32_t progressBase, std::int32_t progressS
 std::optional<engine::Value::Array> LuaManager::playLua(std::string_view file,
                                                         std::string_view function,
                                                         const engine::Value::Array& args) {
-    if (!lua || !lua->isOpen()) return std::nullopt;
+    // Looked up once: the weak handle costs a lock on every read.
+    LuaScriptMgr* machine = lua.get();
+    if (!machine || !machine->isOpen()) return std::nullopt;
     if (!file.empty()) {
-        lua->DoFile(file);
+        machine->DoFile(file);
         // The file's same-named function runs once per machine.
-        if (dic.emplace(file).second && lua->lua()->engine().hasFunction(file))
-            lua->CallFunction(file, {});
+        if (dic.emplace(file).second && machine->lua()->engine().hasFunction(file))
+            machine->CallFunction(file, {});
     }
     if (function.empty()) return std::nullopt;
-    return lua->CallFunction(function, args);
+    return machine->CallFunction(function, args);
 }
 
 void LuaManager::dispose() {

@@ -39,7 +39,7 @@ class LuaManager {
     static inline std::function<void(std::int32_t progress)> showProgress;
 
     static LuaManager& instance();
-    // A fresh host without a machine (tests).
+    // Disposes the machine and forgets the host (tests).
     static void reset();
     static void setPackRequest(PackRequest request);
 
@@ -49,8 +49,6 @@ class LuaManager {
     std::int32_t luaIndex = 0;
     // Files whose same-named function this machine has called.
     std::unordered_set<std::string> dic;
-
-    ~LuaManager();
 
     // State 0: asks for the script pack. Later: reruns "core" with "initData", then "initModule".
     void loadLuaScript();

@@ -7,6 +7,7 @@
 #include "core/LuaHostFixture.h"
 
 #include "engine/lua/LuaScriptError.h"
+#include "net/LuaRpc.h"
 #include "support/LogCapture.h"
 #include "ui/TipDialog.h"
 
@@ -201,9 +202,11 @@ TEST_F(LuaHostTest, FileFunctionRunsOncePerMachine) {
 TEST_F(LuaHostTest, DisposeEndsTheMachineAndTheNextStartUpBeginsAgain) {
     const TestPackWriter pack = TestPackWriter().add("core.lua", kCore);
     startWith(pack);
+    EXPECT_TRUE(LuaRpc::IsLuaLoaded());
     host().dispose();
     EXPECT_EQ(host().luaLoadedState, 0);
     EXPECT_FALSE(host().State());
+    EXPECT_FALSE(LuaRpc::IsLuaLoaded()) << "the script codec lets go of the machine";
     EXPECT_FALSE(host().playLua("core", "traceText"));
     MsgUtil::dispatchToLua({"LOST"});
     EXPECT_TRUE(LuaState::ReadFile("core")) << "the files outlive the machine";
