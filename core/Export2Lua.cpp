@@ -25,11 +25,21 @@ std::string stringAt(lua_State* L, int index) {
     return text ? std::string(text, size) : std::string();
 }
 
-// A script number taken as a 32-bit integer, its bits read unsigned.
-std::uint32_t bitsAt(lua_State* L, int index) {
-    const lua_Number n = luaL_checknumber(L, index);
+// A script number truncated toward zero; out of range (or not a number) reads as 0 rather
+// than as undefined behaviour.
+std::int64_t integerOf(lua_Number n) {
     if (!std::isfinite(n) || std::fabs(n) >= 9.2e18) return 0;
-    return static_cast<std::uint32_t>(static_cast<std::int64_t>(n));
+    return static_cast<std::int64_t>(n);
+}
+
+// A script number taken as a 32-bit integer.
+std::int32_t int32At(lua_State* L, int index) {
+    return static_cast<std::int32_t>(integerOf(luaL_checknumber(L, index)));
+}
+
+// The same, its bits read unsigned.
+std::uint32_t bitsAt(lua_State* L, int index) {
+    return static_cast<std::uint32_t>(int32At(L, index));
 }
 
 int pushBits(lua_State* L, std::uint32_t bits) {
@@ -141,7 +151,7 @@ int LoadFile(lua_State* L) {
 }
 
 int GetAbilByIndex(lua_State* L) {
-    const auto index = static_cast<std::int64_t>(luaL_checknumber(L, 2));
+    const std::int64_t index = integerOf(luaL_checknumber(L, 2));
     double value = 0;
     if (Export2Lua::actorAttributes) {
         const auto attributes = Export2Lua::actorAttributes(GlobalVar::roleId);
@@ -191,7 +201,7 @@ int GetCurScene(lua_State* L) {
 }
 
 int GetNpcList(lua_State* L) {
-    const auto sceneId = static_cast<std::int32_t>(lua_tonumber(L, 1));
+    const auto sceneId = static_cast<std::int32_t>(integerOf(lua_tonumber(L, 1)));
     std::vector<std::int32_t> protoIds;
     const auto& spawns = QOR_ConfigParser::getInstance().GetNpcSpwanDic();
     if (const auto scene = spawns.find(sceneId); scene != spawns.end())
@@ -212,7 +222,7 @@ int GetConnId(lua_State* L) {
 }
 
 int SetServerTime(lua_State* L) {
-    const auto serverTime = static_cast<std::int32_t>(luaL_checknumber(L, 1));
+    const std::int32_t serverTime = int32At(L, 1);
     GlobalVar::ServerTimeDiff = static_cast<std::int64_t>(serverTime) - GlobalVar::localTime();
     return 0;
 }
