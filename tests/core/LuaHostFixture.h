@@ -12,6 +12,7 @@
 #include "data/DataManager.h"
 #include "engine/platform/Application.h"
 #include "resources/GameConfigParams.h"
+#include "resources/LoadManager.h"
 #include "support/EngineTestFixture.h"
 #include "support/TempFolder.h"
 #include "support/TestPackWriter.h"
@@ -41,6 +42,7 @@ class LuaHostTest : public EngineTest {
         MsgUtil::reset();
         GameConfigParams::reset();
         DataManager::reset();
+        LoadManager::reset();
         QOR_FrameTimerManager::clear();
     }
     void onInitDone(const std::any&) { ++initDone; }
