@@ -80,6 +80,24 @@ TEST_F(LuaHostTest, MachineHasTheModulesAndTheExports) {
     EXPECT_TRUE(engine::GameObject::find("Main")->getComponent<LuaScriptMgr>());
 }
 
+TEST_F(LuaHostTest, NewMachineIsBoundAndStartingAttachesThePump) {
+    int bound = 0;
+    LuaScriptMgr::bindClasses = [&](engine::LuaBinder&) { ++bound; };
+    host().loadLuaScript();
+    arrive(TestPackWriter().add("core.lua", kCore));
+    steps(2);
+    LuaScriptMgr::bindClasses = {};
+    ASSERT_EQ(host().luaLoadedState, 4);
+    EXPECT_EQ(bound, 1);
+    engine::LuaState& state = *host().State();
+    state.doString("ticks = 0 FrameEvent.update:add(function() ticks = ticks + 1 end)");
+    frames(2);
+    EXPECT_EQ(state.doString("return ticks")[0].asInt(), 0) << "no pump before the start";
+    steps(1);
+    frames(3);
+    EXPECT_EQ(state.doString("return ticks")[0].asInt(), 3);
+}
+
 TEST_F(LuaHostTest, PatchReplacesAndAddsFiles) {
     GameConfigParams::setParam("patchconfig", "kel");
     host().loadLuaScript();
