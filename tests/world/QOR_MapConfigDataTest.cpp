@@ -144,11 +144,16 @@ TEST_F(QOR_MapConfigDataTest, SafeAreasAreStrictCircles) {
         int scene, x, y;
         bool inside;
     } cases[] = {
-        {1, 105, 200, true}, {1, 110, 200, false}, {1, 100, 190, false},   {1, 100, 200, true},
-        {1, -3001, 1, true}, {1, -3002, 0, false}, {1, 50100, 200, false},  // far points do not
-                                                                            // wrap round into a
-                                                                            // circle
-        {2, 0, 0, false},                                                   // not a list
+        {1, 105, 200, true},
+        {1, 110, 200, false},
+        {1, 100, 190, false},
+        {1, 100, 200, true},
+        {1, -3001, 1, true},
+        {1, -3002, 0, false},
+        {1, 50100, 200, false},  // far points do not
+                                 // wrap round into a
+                                 // circle
+        {2, 0, 0, false},        // not a list
         {3, 0, 0, false},
     };
     for (const Case& c : cases) {
