@@ -55,20 +55,24 @@ void QOR_MapDivider::reset() {
 void QOR_MapDivider::updateMapDivider() {
     std::vector<QOR_JumpPoint>& list = jumpList ? *jumpList : jumpList.emplace();
     list.clear();
+    areas_.clear();
     const engine::Json* jumps = MapUtil::getJumps(MapUtil::heroScene());
     if (!jumps || !jumps->is_object()) return;
     for (const auto& [key, value] : jumps->items()) {
         if (auto point = jumpPointOf(key, value)) list.push_back(std::move(*point));
     }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        areas_[list[i].from].jumps.push_back(static_cast<std::int32_t>(i));
+        areas_.try_emplace(list[i].jumpTo);
+    }
     // Every search makes at most one node per jump point and the root.
     openArea.reserve(list.size() + 1);
-    closeArea.reserve(list.size() + 1);
 }
 
 std::optional<std::vector<LinkStruct>> QOR_MapDivider::findPath(std::int32_t startA,
                                                                 std::int32_t endA) {
     if (startA == endA) return std::vector<LinkStruct>{};
-    closeArea.clear();
+    ++search_;
     openArea.clear();
     openHead = 0;
     openArea.push_back({startA, {}, -1, false});
@@ -77,21 +81,25 @@ std::optional<std::vector<LinkStruct>> QOR_MapDivider::findPath(std::int32_t sta
         if (openHead == openArea.size()) return std::nullopt;
         found = doFindPath(static_cast<std::int32_t>(openHead++), endA);
     }
-    std::vector<LinkStruct> chain;
+    std::size_t hops = 0;
     for (std::int32_t node = found; openArea[node].parent >= 0; node = openArea[node].parent) {
-        chain.push_back(openArea[node]);
+        ++hops;
     }
-    std::reverse(chain.begin(), chain.end());
+    std::vector<LinkStruct> chain(hops);
+    for (std::int32_t node = found; openArea[node].parent >= 0; node = openArea[node].parent) {
+        chain[--hops] = openArea[node];
+    }
     return chain;
 }
 
 std::int32_t QOR_MapDivider::doFindPath(std::int32_t ls, std::int32_t endA) {
-    const std::int32_t area = openArea[ls].curData;
-    if (closed(area)) return -1;
-    closeArea.push_back(area);
-    if (!jumpList) return -1;
-    for (const QOR_JumpPoint& jump : *jumpList) {
-        if (jump.from != area || closed(jump.jumpTo)) continue;
+    const auto found = areas_.find(openArea[ls].curData);
+    // An area no jump point leaves adds nothing.
+    if (found == areas_.end() || found->second.closedIn == search_) return -1;
+    found->second.closedIn = search_;
+    for (std::int32_t index : found->second.jumps) {
+        const QOR_JumpPoint& jump = (*jumpList)[index];
+        if (closed(jump.jumpTo)) continue;
         openArea.push_back({jump.jumpTo, jump.key, ls, jump.jumpTo == endA});
         if (jump.jumpTo == endA) return static_cast<std::int32_t>(openArea.size() - 1);
     }
@@ -117,5 +125,6 @@ const QOR_JumpPoint* QOR_MapDivider::findJumpPoint(float posx, float posy) const
 }
 
 bool QOR_MapDivider::closed(std::int32_t area) const {
-    return std::find(closeArea.begin(), closeArea.end(), area) != closeArea.end();
+    const auto found = areas_.find(area);
+    return found != areas_.end() && found->second.closedIn == search_;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "world/LinkStruct.h"
@@ -31,9 +32,18 @@ class QOR_MapDivider {
     const std::optional<std::vector<QOR_JumpPoint>>& jumps() const { return jumpList; }
 
   private:
+    // Every area that a jump point starts or lands in: the jump points leaving it, in list
+    // order, and the search that expanded it last.
+    struct Area {
+        std::vector<std::int32_t> jumps;
+        std::uint32_t closedIn = 0;
+    };
+
     bool closed(std::int32_t area) const;
 
-    std::vector<std::int32_t> closeArea;
+    // Areas expanded by the current search are those stamped with it.
+    std::unordered_map<std::int32_t, Area> areas_;
+    std::uint32_t search_ = 0;
     std::optional<std::vector<QOR_JumpPoint>> jumpList;
     // Every node of the search in creation order; the queue is the run from openHead on.
     std::vector<LinkStruct> openArea;
