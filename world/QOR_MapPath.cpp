@@ -13,6 +13,9 @@ struct SceneTables {
     std::optional<std::vector<std::int32_t>> sceneIds;
     std::unordered_map<std::int32_t, std::int32_t> indexOf;
     std::optional<std::vector<bool>> matrix;
+    // The scenes each scene has an exit to, by index in increasing order: the matrix's rows
+    // without their false entries, so that a search costs the exits rather than n per scene.
+    std::vector<std::vector<std::int32_t>> exitsFrom;
 };
 
 SceneTables& tables() {
@@ -52,14 +55,19 @@ const std::vector<bool>& QOR_MapPath::Matrix() {
     if (shared.matrix) return *shared.matrix;
     const std::size_t n = sceneidarray().size();
     std::vector<bool>& matrix = shared.matrix.emplace(n * n, false);
+    shared.exitsFrom.assign(n, {});
     for (const auto& [scene, targets] : QOR_ConfigParser::getInstance().GetExitSpwanDic()) {
         const std::int32_t from = getIndex(scene);
         if (from < 0) continue;
         for (const auto& [target, exit] : targets) {
             const std::int32_t to = getIndex(target);
-            if (to >= 0) matrix[static_cast<std::size_t>(from) * n + to] = true;
+            if (to < 0) continue;
+            matrix[static_cast<std::size_t>(from) * n + to] = true;
+            shared.exitsFrom[from].push_back(to);
         }
     }
+    // The exit table is a hash: put each row back in scene order.
+    for (std::vector<std::int32_t>& row : shared.exitsFrom) std::sort(row.begin(), row.end());
     return matrix;
 }
 
@@ -90,14 +98,12 @@ void QOR_MapPath::getAllMapPath(std::int32_t op) {
 }
 
 void QOR_MapPath::getMapPathStep(std::int32_t op, std::vector<std::int32_t>& reached) {
-    const std::vector<bool>& matrix = Matrix();
-    const std::size_t n = dirtyArray.size();
-    const std::size_t row = static_cast<std::size_t>(op) * n;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (static_cast<std::int32_t>(k) == op || !matrix[row + k] || !dirtyArray[k]) continue;
+    Matrix();
+    for (std::int32_t k : tables().exitsFrom[op]) {
+        if (k == op || !dirtyArray[k]) continue;
         dirtyArray[k] = false;
         previous_[k] = op == startIndex_ ? -1 : op;
-        reached.push_back(static_cast<std::int32_t>(k));
+        reached.push_back(k);
     }
 }
 
