@@ -34,6 +34,12 @@ std::optional<std::int32_t> dupTypeOf(std::int32_t dupId) {
     return ConfigField::getInt(row, "dup_type", "dup_cfg");
 }
 
+// The current map, or an empty grid before the first one: nothing walkable, every bit set.
+const MapData& grid() {
+    static const MapData noMap;
+    return MapUtil::mapData ? *MapUtil::mapData : noMap;
+}
+
 }  // namespace
 
 engine::Vector2 MapUtil::getCellPoint(double x, double y) {
@@ -53,27 +59,28 @@ engine::Vector2 MapUtil::getCenterPixelPoint(engine::Vector2 pos) {
 }
 
 std::int32_t MapUtil::getPointValue(std::int32_t x, std::int32_t y) {
-    return mapData ? mapData->getFlag(x, y) : -1;
+    return grid().getFlag(x, y);
 }
 
 bool MapUtil::canWalk(float px, float py) {
     const engine::Vector2 cell = getCellPoint(px, py);
-    return mapData->isWalk(truncToInt(cell.x), truncToInt(cell.y));
+    return grid().isWalk(truncToInt(cell.x), truncToInt(cell.y));
 }
 
 bool MapUtil::hasMask(float px, float py, GridType gt) {
     const engine::Vector2 cell = getCellPoint(px, py);
-    return mapData->hasMask(truncToInt(cell.x), truncToInt(cell.y), gt);
+    return grid().hasMask(truncToInt(cell.x), truncToInt(cell.y), gt);
 }
 
 std::int32_t MapUtil::getAreaType(float px, float py) {
     const engine::Vector2 cell = getCellPoint(px, py);
     const int cx = truncToInt(cell.x);
     const int cy = truncToInt(cell.y);
-    if (mapData->isWalk(cx, cy)) return mapData->getAreaFlag(cx, cy);
+    const MapData& map = grid();
+    if (map.isWalk(cx, cy)) return map.getAreaFlag(cx, cy);
     for (std::size_t i = 0; i < offsetX.size(); ++i) {
-        if (mapData->isWalk(cx + offsetX[i], cy + offsetY[i])) {
-            return mapData->getAreaFlag(cx + offsetX[i], cy + offsetY[i]);
+        if (map.isWalk(cx + offsetX[i], cy + offsetY[i])) {
+            return map.getAreaFlag(cx + offsetX[i], cy + offsetY[i]);
         }
     }
     return 0;

@@ -14,8 +14,8 @@
 
 class Cell;
 
-// Queries on the current map and the scene table. Points are world units unless named pixels;
-// the grid and mesh queries need a map (getPointValue alone answers without one). Main thread.
+// Queries on the current map and the scene table. Points are world units unless named pixels.
+// Before the first map the grid has no cells and the mesh none either. Main thread.
 class MapUtil {
   public:
     // Set by the map renderer after every map read.

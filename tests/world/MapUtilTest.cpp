@@ -33,7 +33,13 @@ TEST_F(MapUtilTest, CellAndPixelConversionsTruncateTowardZero) {
     EXPECT_THAT(MapUtil::getPixelPoint(0, 2), IsPoint(Vector2{0.15f, 0.75f}));
     EXPECT_THAT(MapUtil::getCenterPixelPoint({0.29f, 0.61f}), IsPoint(Vector2{0.15f, 0.75f}));
 
-    EXPECT_EQ(MapUtil::getPointValue(0, 0), -1);  // no map yet
+    // No map yet: an empty grid and no mesh.
+    EXPECT_EQ(MapUtil::getPointValue(0, 0), -1);
+    EXPECT_FALSE(MapUtil::canWalk(0.1f, 0.1f));
+    EXPECT_TRUE(MapUtil::hasMask(0.1f, 0.1f, eFly));
+    EXPECT_EQ(MapUtil::getAreaType(0.1f, 0.1f), 0);
+    EXPECT_EQ(MapUtil::getCellByPos({0.1f, 0.1f}), nullptr);
+    EXPECT_FALSE(MapUtil::CanWalkThePath({0.1f, 0.1f}, {0.5f, 0.5f}));
     loadMap({"1#", "11"}, 50);
     EXPECT_THAT(MapUtil::getCellPoint(0.6, 0.49), IsPoint(Vector2{1, 0}));
     EXPECT_EQ(MapUtil::getPointValue(1, 0), 1);
