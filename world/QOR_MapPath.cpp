@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "data/QOR_ConfigManager.h"
 #include "data/QOR_ConfigParser.h"

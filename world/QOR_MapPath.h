@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 // The fewest-exits chains from one start scene to every other scene. Scenes are the keys of
@@ -32,7 +31,7 @@ class QOR_MapPath {
     // Reaches the unvisited neighbours of op, in index order, appending them to `reached`.
     void getMapPathStep(std::int32_t op, std::vector<std::int32_t>& reached);
 
-    // The scene each reached scene was reached from; -1 for the start and unreached scenes.
+    // The scene before each reached scene on its chain; -1 where the chain begins with it.
     std::vector<std::int32_t> previous_;
     std::vector<bool> dirtyArray;
     std::int32_t startIndex_ = -1;

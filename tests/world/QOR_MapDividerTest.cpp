@@ -70,7 +70,9 @@ TEST_F(QOR_MapDividerTest, FewestJumpsFirstFoundInTableOrder) {
             EXPECT_EQ((*chain)[i].curData, (*c.chain)[i].area);
             EXPECT_EQ((*chain)[i].jumpPointKey, (*c.chain)[i].key);
         }
-        if (!chain->empty()) EXPECT_TRUE(chain->back().rs);
+        if (!chain->empty()) {
+            EXPECT_TRUE(chain->back().rs);
+        }
     }
 }
 

@@ -315,7 +315,9 @@ TEST_F(WorldMapUtilTest, FlyingIsForFarOrOtherScenes) {
         hero.pendingWalk.reset();
         EXPECT_EQ(WorldMapUtil::checkFlyDis(c.scene, c.x, 1, c.tip, 0), c.fly);
         ASSERT_EQ(hero.pendingWalk.has_value(), c.walk.has_value());
-        if (c.walk) EXPECT_THAT(hero.pendingWalk->point, IsPoint(*c.walk));
+        if (c.walk) {
+            EXPECT_THAT(hero.pendingWalk->point, IsPoint(*c.walk));
+        }
     }
     hero.scene_id = 10;
     EXPECT_FALSE(WorldMapUtil::checkFlyDis(10, 2, 1, true, 55));
