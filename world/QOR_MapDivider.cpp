@@ -1,6 +1,5 @@
 #include "world/QOR_MapDivider.h"
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
