@@ -244,10 +244,9 @@ void AudioItem::clear() {
     // A delayed start belongs to the record being dropped.
     cancelInvoke("delayPlay");
     if (auto* source = _audioSource.get()) source->setClip(nullptr);
-    auto& loader = LoadManager::getInstance();
-    if (data_) loader.removeLoad(data_->path(), arrivalOf(this));
+    if (data_) LoadManager::getInstance().removeLoad(data_->path(), arrivalOf(this));
     data_.reset();
-    if (res) loader.returnResource(res, kOwner);
+    if (res) LoadManager::getInstance().returnResource(res, kOwner);
     res.reset();
 }
 

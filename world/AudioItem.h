@@ -67,8 +67,6 @@ class AudioItem : public engine::Component {
 
     const std::optional<QOR_AudioVo>& data() const { return data_; }
     bool canCheckEnd() const { return canCheckEnd_; }
-    bool disposed() const { return isDispose; }
-    float endVolume() const { return endVolumn; }
 
   protected:
     void Awake() override;

@@ -71,6 +71,8 @@ class SoundTest : public EngineTest {
     }
     void TearDown() override {
         AudioManager::dispose();
+        // The items' last clean-up still reaches this test's loader.
+        engine::MainLoop::reset();
         resetGame();
         engine::Audio::reset();
         EngineTest::TearDown();
