@@ -21,6 +21,10 @@ class AudioItem : public engine::Component {
   public:
     static constexpr const char* kOwner = "Audio";
 
+    AudioItem() = default;
+    // A copy starts idle: the record, the borrowed clip and the source stay with the original.
+    AudioItem(const AudioItem& other) : Component(other) {}
+
     // Created on first use; null once the item or its object is destroyed.
     engine::AudioSource* audioSource();
     void setAudioSource(engine::AudioSource* source) { _audioSource = source; }

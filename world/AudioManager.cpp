@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 #include "core/QOR_FrameTimerManager.h"
 #include "data/CommonConfig.h"
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -23,6 +26,16 @@ void prune(AudioManager::ItemList& list) {
 engine::GameObject* mainCameraObject() {
     engine::Camera* camera = engine::Camera::main();
     return camera ? camera->gameObject() : nullptr;
+}
+
+// A limit that is not a number allows no growth.
+std::size_t poolLimit(int type) {
+    try {
+        return static_cast<std::size_t>(std::max(0, CommonConfig::getSountLength(type)));
+    } catch (const std::invalid_argument& error) {
+        engine::Log::error(std::string("common_cfg: sound pool limit: ") + error.what());
+        return 0;
+    }
 }
 
 bool isMusicPool(int type) {
@@ -122,8 +135,7 @@ AudioItem* AudioManager::walkPool(int type, bool mustGet, const QOR_AudioVo* vo)
         chosen = item;
     }
     if (chosen) return chosen;
-    const auto limit = static_cast<std::size_t>(std::max(0, CommonConfig::getSountLength(type)));
-    if (list->size() >= limit && !mustGet) return nullptr;
+    if (list->size() >= poolLimit(type) && !mustGet) return nullptr;
     return newItem(host, list);
 }
 
@@ -149,9 +161,8 @@ AudioItem* AudioManager::ownersItem(ItemList& list, std::string_view owner, bool
 AudioItem* AudioManager::GetAudioItemByOwnerForce(const QOR_AudioVo& vo, bool mustGet) {
     if (vo.ownerId.empty()) return nullptr;
     if (ItemList* list = pool(vo.player_id())) {
-        const auto limit =
-            static_cast<std::size_t>(std::max(0, CommonConfig::getSountLength(vo.player_id())));
-        return ownersItem(*list, vo.ownerId, list->size() < limit || mustGet, mainCameraObject());
+        const bool canGrow = list->size() < poolLimit(vo.player_id()) || mustGet;
+        return ownersItem(*list, vo.ownerId, canGrow, mainCameraObject());
     }
     // Before the world starts the login items serve.
     engine::GameObject* host = engine::GameObject::find(kLoginHost);

@@ -207,3 +207,16 @@ TEST_F(AudioItemTest, DisposeRemovesAPositionedSoundsObjectButNotAPooledItemsHos
     }
     EXPECT_FALSE(logged("加载完成时"));
 }
+
+TEST_F(AudioItemTest, CopyOfTheHostStartsIdleAndLeavesTheOriginalsClipAlone) {
+    playing("bgm");
+    auto* copy = engine::GameObject::instantiate(*camera);
+    auto* twin = copy->getComponent<AudioItem>();
+    ASSERT_TRUE(twin);
+    EXPECT_FALSE(twin->data());
+    EXPECT_FALSE(twin->isPlaying());
+    engine::Object::destroy(copy);
+    tick();
+    EXPECT_EQ(borrowed("audio/bgm"), 1);
+    EXPECT_TRUE(item->isPlaying());
+}

@@ -101,6 +101,17 @@ TEST_F(AudioManagerTest, EffectPoolsTakeIdleItemsUpToTheirLimit) {
     EXPECT_EQ(starts("long"), 5);
 }
 
+TEST_F(AudioManagerTest, PoolLimitThatIsNotANumberAllowsNoGrowth) {
+    QOR_ConfigManager::getInstance().putTable(
+        "common_cfg", *engine::JsonReader::parse(R"({"sound_3": {"value": "many"}})"));
+    AudioManager::init();
+    play("long");
+    EXPECT_EQ(poolSize(3), 0u);
+    EXPECT_TRUE(logged("common_cfg: sound pool limit"));
+    playForReset("long", "boss", true);
+    EXPECT_EQ(poolSize(3), 1u);
+}
+
 TEST_F(AudioManagerTest, UniqueSoundIsNotStartedTwiceInItsPool) {
     AudioManager::init();
     play("chime");
