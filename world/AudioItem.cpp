@@ -50,18 +50,20 @@ void AudioItem::setClip(std::shared_ptr<const engine::AudioClip> clip) {
 
 float AudioItem::checkSound(float volume) const {
     if (!data_) return volume;
-    const float channel =
-        QOR_AudioDefine::defaultVolumn[static_cast<std::size_t>(data_->player_id())];
+    int setting = 0;
     switch (data_->kind()) {
         case QOR_AudioDefine::MUSIC:
-            return volume * static_cast<float>(PlayerData::getInstance().musicVolume()) * channel /
-                   100;
+            setting = PlayerData::getInstance().musicVolume();
+            break;
         case QOR_AudioDefine::SOUND:
-            return volume * static_cast<float>(PlayerData::getInstance().effectVolume()) * channel /
-                   100;
+            setting = PlayerData::getInstance().effectVolume();
+            break;
         default:
             return volume;
     }
+    const float channel =
+        QOR_AudioDefine::defaultVolumn[static_cast<std::size_t>(data_->player_id())];
+    return volume * static_cast<float>(setting) * channel / 100;
 }
 
 void AudioItem::setVolume(float value) {

@@ -300,7 +300,7 @@ void AudioManager::msgOver() {
 
 void AudioManager::init() {
     dispose();
-    for (int type = 0; type < QOR_AudioDefine::kChannelCount; ++type) dic[type];
+    for (int type = 0; type < QOR_AudioDefine::kChannelCount; ++type) dic.try_emplace(type);
     if (AudioItem* item = loginBgItem.get()) item->dispose();
     loginBgItem.reset();
     prune(loginList);
