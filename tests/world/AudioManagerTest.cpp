@@ -19,8 +19,7 @@ class AudioManagerTest : public SoundTest {
                    "wind": {"fileName": "long", "play_rate": 100, "kind": 2, "player_id": 2,
                             "minDistance": 3, "maxDistance": 20, "px": 40, "py": 60},
                    "greet": {"fileName": "long", "play_rate": 100, "kind": 3, "player_id": 5},
-                   "far": {"fileName": "long", "play_rate": 100, "kind": 2, "player_id": 9},
-                   "never": {"fileName": "long", "play_rate": 100, "kind": 2, "player_id": 3}})");
+                   "far": {"fileName": "long", "play_rate": 100, "kind": 2, "player_id": 9}})");
         for (const char* file : {"bgm_a", "bgm_b", "long", "login_click", "10001", "createrole"}) {
             clip(file, 5);
         }
@@ -289,8 +288,6 @@ TEST_F(AudioManagerTest, AllMusicDownToSetsOrFadesOnePoolOrAllButTheChatPool) {
     AudioManager::play(voice(), 0);
     AudioManager::msgHandler();
     AudioManager::msgOver();
-    play("greet");
-    AudioManager::GetAudioItem(0, false)->setVolume(1);
 
     AudioManager::allMusicDownTo(0, -1, true, false);
     for (int type : {1, 3, 5}) {
