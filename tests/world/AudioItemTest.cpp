@@ -49,9 +49,11 @@ TEST_F(AudioItemTest, VolumeRuleScalesByTheUserSettingAndTheChannel) {
         EXPECT_FLOAT_EQ(item->volume(), std::clamp(c.itemVolume, 0.0f, 1.0f)) << c.id;
         EXPECT_NEAR(sourceVolume(), c.sourceVolume, 1e-6) << c.id;
     }
-    // The settings come from the key-value store when the player data is made.
+    // Each setter writes both settings back; a new player data reads them again.
+    PlayerData::getInstance().setEffectVolume(30);
     PlayerData::reset();
-    EXPECT_EQ(PlayerData::getInstance().musicVolume(), 50);
+    EXPECT_EQ(PlayerData::getInstance().effectVolume(), 30);
+    EXPECT_EQ(engine::KeyValueStore::getInt("musicVolume"), 50);
     engine::KeyValueStore::setInt("musicVolume", 20);
     PlayerData::reset();
     playing("bgm");
