@@ -45,7 +45,6 @@ int LuaRpcDeserialize::DeserializePack(lua_State* L, char type, ByteBuffer& buff
 int LuaRpcDeserialize::DeserializeValue(lua_State* L, char type, ByteBuffer& buffer,
                                         std::string_view paramList, int& paramIndex) {
     const int code = paramIndex + 1;
-    const LuaState lua(L);
     switch (type) {
         case 'b':
             if (!hasUnread(buffer, 1)) return code;
@@ -63,7 +62,7 @@ int LuaRpcDeserialize::DeserializeValue(lua_State* L, char type, ByteBuffer& buf
             const auto count = readCount(buffer, type == 'S');
             const auto bytes = count ? takeBytes(buffer, *count) : std::nullopt;
             if (!bytes) return code;
-            lua.PushByteBuffer(*bytes);
+            LuaState::PushByteBuffer(L, *bytes);
             return 0;
         }
         case 'T':
@@ -78,8 +77,8 @@ int LuaRpcDeserialize::DeserializeValue(lua_State* L, char type, ByteBuffer& buf
             const auto data = name ? takeBytes(buffer, dataLength) : std::nullopt;
             if (!data) return code;
             lua_createtable(L, 0, 1);
-            lua.PushByteBuffer(*name);
-            lua.PushByteBuffer(*data);
+            LuaState::PushByteBuffer(L, *name);
+            LuaState::PushByteBuffer(L, *data);
             lua_rawset(L, -3);
             return 0;
         }

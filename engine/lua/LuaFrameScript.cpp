@@ -7,6 +7,12 @@ const char* luaFrameScript() {
 local logError, loadScript = ...
 local traceback, xpcall, select, type = debug.traceback, xpcall, select, type
 
+-- Only text is loaded: a precompiled chunk can corrupt the machine.
+local rawload, rawloadfile = load, loadfile
+function load(chunk, name, _, env) return rawload(chunk, name, "t", env) end
+function loadstring(text, name) return rawload(text, name, "t") end
+function loadfile(name, _, env) return rawloadfile(name, "t", env) end
+
 function dofile(name)
     local chunk, err = loadScript(name)
     if not chunk then error(err, 2) end

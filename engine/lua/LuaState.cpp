@@ -49,6 +49,20 @@ std::string stringAt(lua_State* L, int index) {
     return text ? std::string(text, size) : std::string();
 }
 
+// Scripts come from packs, folders and downloads, and a precompiled chunk can corrupt the
+// machine: only text is loaded. Leaves the chunk, or the message, on the stack.
+int loadText(lua_State* L, std::string_view bytes, const std::string& chunkName) {
+    if (!bytes.empty() && bytes.front() == LUA_SIGNATURE[0]) {
+        std::string_view file = chunkName;
+        if (file.starts_with('@') || file.starts_with('=')) file.remove_prefix(1);
+        std::string message = "script file '" + std::string(file) +
+                              "' is precompiled bytecode; scripts are loaded as text only";
+        lua_pushlstring(L, message.data(), message.size());
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbuffer(L, bytes.data(), bytes.size(), chunkName.c_str());
+}
+
 // Loads a script file through the state's reader: the chunk, or nil and a message.
 int loadScript(lua_State* L) {
     std::string name = LuaState::normaliseFileName(stringAt(L, 1));
@@ -59,7 +73,7 @@ int loadScript(lua_State* L) {
         return 2;
     }
     std::string chunkName = "@" + name;
-    if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunkName.c_str()) != 0) {
+    if (loadText(L, *bytes, chunkName) != 0) {
         lua_pushnil(L);
         lua_insert(L, -2);
         return 2;
@@ -79,7 +93,7 @@ int searchScripts(lua_State* L) {
         return 1;
     }
     std::string chunkName = "@" + name;
-    if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunkName.c_str()) != 0) {
+    if (loadText(L, *bytes, chunkName) != 0) {
         lua_pushfstring(L, "error loading module '%s':\n\t%s", module.c_str(), lua_tostring(L, -1));
         return kRaise;
     }
@@ -239,7 +253,7 @@ std::vector<Value> LuaState::protectedCall(LuaStateCore& core, int nargs) {
 std::vector<Value> LuaState::loadAndRun(std::string_view bytes, const std::string& chunkName) {
     lua_State* L = native();
     if (!L) return {};
-    if (luaL_loadbuffer(L, bytes.data(), bytes.size(), chunkName.c_str()) != 0) {
+    if (loadText(L, bytes, chunkName) != 0) {
         std::string message = stringAt(L, -1);
         lua_pop(L, 1);
         throw LuaScriptError(message, "");

@@ -14,6 +14,37 @@ using engine::LuaScriptError;
 using engine::LuaState;
 using engine::Value;
 
+// Script files come from packs and downloads; a precompiled chunk is refused on every road.
+TEST(LuaStateTest, PrecompiledChunksAreRefused) {
+    luatest::FixtureState fixture;
+    const std::string bytecode =
+        fixture.state->doString("return string.dump(function() return 'ran' end)")[0].asText();
+    ASSERT_EQ(bytecode.front(), '\x1b');
+    fixture.state->setFile("evil.lua", bytecode);
+    try {
+        fixture.state->doFile("evil");
+        ADD_FAILURE() << "bytecode ran";
+    } catch (const LuaScriptError& e) {
+        EXPECT_NE(e.message().find("'evil.lua' is precompiled bytecode"), std::string::npos)
+            << e.message();
+    }
+    const char* roads[] = {
+        "return pcall(require, 'evil')",     "return pcall(dofile, 'evil')",
+        "return loadstring(...) ~= nil",     "return load(...) ~= nil",
+        "return load(..., 'x', 'b') ~= nil",
+    };
+    for (const char* road : roads) {
+        lua_State* L = fixture.state->native();
+        ASSERT_EQ(luaL_loadstring(L, road), 0) << road;
+        lua_pushlstring(L, bytecode.data(), bytecode.size());
+        ASSERT_EQ(lua_pcall(L, 1, 1, 0), 0) << road << ": " << lua_tostring(L, -1);
+        EXPECT_FALSE(lua_toboolean(L, -1)) << road;
+        lua_settop(L, 0);
+    }
+    EXPECT_EQ(fixture.state->doString("return (load('return 5'))()")[0].asInt(), 5)
+        << "text still loads";
+}
+
 // Script numbers reach native code as integers only when integral and within int64.
 TEST(LuaStateTest, NumbersReadAsIntegersOnlyWhenIntegral) {
     luatest::FixtureState fixture;

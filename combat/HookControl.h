@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The automatic battle controller as far as travel drives it: its walk target, the monster it
+// hunts, whether it is on and when the player last took control. The hunting itself belongs to
+// the combat subsystem.
+class HookControl {
+  public:
+    struct WalkTarget {
+        std::int32_t sceneId = 0;
+        float posx = 0;
+        float posy = 0;
+        std::int64_t targetId = 0;
+        std::int32_t kind = 0;
+        std::int32_t spType = 0;
+    };
+
+    static HookControl& Instance();
+    // A fresh controller (tests).
+    static void reset();
+
+    void setWalkTarget(std::int32_t sceneId, float posx, float posy, std::int64_t targetId,
+                       std::int32_t kind, std::int32_t spType);
+    void stopWalk(bool clearData);
+    void setMonsterTarget(std::string monsterId);
+    // 0 keeps the last task type; ignored in map-edit mode or when already on.
+    void Start(std::int32_t dt);
+    void Stop();
+    // -1 takes the current real time.
+    void resetControlTime(float val);
+    void OnMoveToNPC(std::int64_t targetID);
+    void OnMoveToMonster(std::int64_t) {}
+
+    std::optional<WalkTarget> walkTarget;
+    std::optional<std::string> monsterTarget;
+    std::int32_t taskType = 0;
+    float lastControlTime = 0;
+    float lastMoveTime = 0;
+    // The NPC whose walkers were asked for last; 0 for none.
+    std::int64_t walkerNpcId = 0;
+
+  private:
+    static void announce();
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+// The attributes of an entity, by the numbers the server and the scripts use.
+enum class AttributeType : std::int32_t {
+    None = 0,
+    Attack = 1,
+    Defense = 2,
+    HP = 3,
+    Hit = 4,
+    Dodge = 5,
+    Critical = 6,
+    AntiCritical = 7,
+    CriticalDamage = 8,
+    DamageAddP = 9,
+    DamageDecP = 10,
+    DamageAdd = 11,
+    DamageDec = 12,
+    HitKLV = 13,
+    DodgeKLV = 14,
+    CriticalKLV = 15,
+    AntiCriticalKLV = 16,
+    Speed = 17,
+    CriticalDamageDecP = 18,
+    CriticalDamageDec = 19,
+    AutoRecoveryHP = 20,
+    AutoRecoveryHPP = 21,
+    BeDamageDecP = 22,
+    XSAttack = 23,
+    XSDefense = 24,
+    DFAttack = 25,
+    DFDefense = 26,
+    DFHP = 27,
+    temp1 = 28,
+    temp2,
+    temp3,
+    temp4,
+    temp5,
+    temp6,
+    temp7,
+    temp8,
+    temp9,
+    temp10,
+    temp11,
+    temp12,
+    temp13,
+    temp14,
+    temp15,
+    temp16,
+    temp17,
+    temp18,
+    temp19,
+    temp20,
+    temp21,
+    temp22,
+    AttributeCount = 57,
+    AttackUPP = 101,
+    DefenseUPP = 102,
+    HPUPP = 103,
+    HitUPP = 104,
+    DodgeUPP = 105,
+    CriticalUPP = 106,
+    AntiCriticalUPP = 107,
+};
+
+// Every member with its name, in ascending order of value (the scripts get them by name).
+const std::array<std::pair<std::string_view, AttributeType>, 58>& attributeTypeMembers();

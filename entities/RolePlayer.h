@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/core/Vector2.h"
+#include "engine/lua/LuaFunction.h"
+
+// The hero entity as far as travel needs it: where it stands and the walk it has been sent on,
+// with the chain of actions to run when the walk ends. Walking itself belongs to the entity
+// subsystem; until it exists the hero keeps the pending walk for whoever runs it.
+class RolePlayer {
+  public:
+    // One step of an arrive-action chain.
+    struct ArriveAction {
+        enum class Kind {
+            Wait,         // stops the automatic walk and runs next at once
+            Move,         // walks on to point
+            MoveToNpc,    // walks to the entity targetId
+            Talk,         // talks to the NPC targetId once near it
+            HookMonster,  // hunts the monster targetId with dailytask
+            CallBack,     // calls callBack
+        };
+        Kind kind = Kind::Wait;
+        engine::Vector2 point;
+        std::int64_t targetId = 0;
+        std::int32_t dailytask = 0;
+        engine::LuaFunction callBack;
+        std::shared_ptr<ArriveAction> next;
+    };
+    using Action = std::shared_ptr<ArriveAction>;
+
+    // A walk to a point or, when targetId is set, to that entity's position.
+    struct Walk {
+        engine::Vector2 point;
+        std::int64_t targetId = 0;
+        Action action;
+    };
+
+    // The registered hero, or null.
+    static RolePlayer* hero();
+    static void setHero(std::unique_ptr<RolePlayer> player);
+
+    void moveTo(engine::Vector2 target, Action actionVo);
+    void moveTo(std::int64_t targetId, Action actionVo);
+
+    std::int64_t roleId = 0;
+    std::int32_t scene_id = 0;
+    float px = 0;
+    float py = 0;
+    std::optional<Walk> pendingWalk;
+};
