@@ -119,8 +119,19 @@ void StackFrame::SetParams(std::span<const HostObject> values, bool hasArray) {
             continue;
         }
         box->SetDirect(v);
+        if (_params->size() < 64) ownArgumentBoxes_ |= uint64_t(1) << _params->size();
         _params->push_back(std::move(box));
     }
+}
+
+void StackFrame::releaseArgumentBoxes() {
+    for (std::size_t i = 0; ownArgumentBoxes_ >> i; ++i) {
+        if (!((ownArgumentBoxes_ >> i) & 1)) continue;
+        if (const std::shared_ptr<VBox>* box = (*_params)[i].boxPointer(); box && *box)
+            ValueOnStack::UnUse(*box);
+        (*_params)[i] = nullptr;
+    }
+    ownArgumentBoxes_ = 0;
 }
 
 void StackFrame::Init(std::shared_ptr<const CodeBody> body) {
@@ -144,6 +155,7 @@ const IlInstruction* StackFrame::GetCode() const {
 
 HostObject StackFrame::Return() {
     slotVar->ClearVBox();
+    releaseArgumentBoxes();
     if (stackCalc.Count() == 0) return nullptr;
     // Counted while the stack is cleared, so the result box stays out of the pool.
     HostObject result = stackCalc.Peek();
@@ -153,6 +165,18 @@ HostObject StackFrame::Return() {
     stackCalc.ClearVBox();
     if (box) --box->refcount;
     return result;
+}
+
+void StackFrame::Release() {
+    slotVar->ClearVBox();
+    releaseArgumentBoxes();
+    while (stackCalc.Count() > 0) stackCalc.Pop();
+    stackCalc.ClearVBox();
+}
+
+bool StackFrame::Propagating() const {
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [](const Pending& p) { return p.failure && !p.handler; });
 }
 
 void StackFrame::pushValue(HostObject value) {
@@ -233,9 +257,20 @@ void StackFrame::Ldarg(int32_t pos) {
 void StackFrame::Starg(int32_t pos) {
     if (!_params) nullReference();
     HostObject v = stackCalc.Pop();
-    if (VBox* box = v.box()) v = box->Clone();
+    HostObject& slot = _params->at(pos);
+    if (VBox* box = v.box()) {
+        // A position keeps one box of its own, given back to the pool when the frame ends.
+        bool owned = pos < 64 && ((ownArgumentBoxes_ >> pos) & 1);
+        if (VBox* held = slot.box(); held && owned) {
+            held->Set(*box);
+            roundSingle(slot);
+            return next();
+        }
+        v = box->Clone();
+        if (pos < 64) ownArgumentBoxes_ |= uint64_t(1) << pos;
+    }
     roundSingle(v);
-    _params->at(pos) = valueCopy(v);
+    slot = valueCopy(v);
     next();
 }
 

@@ -164,6 +164,21 @@ TEST(Calls, AFieldNeverWrittenReadsZeroWhateverThePoolHeld) {
     EXPECT_EQ(running.text("Calls", "Counter", {int32_t(3)}), "3");
 }
 
+// Once warm, a call from native code costs the pool at most the result box it hands out: frames
+// give back their locals, their own argument boxes and what a caught failure left behind.
+TEST(Calls, RepeatedCallsFromNativeCodeTakeNoNewBoxes) {
+    for (const Case& c : {Case{"Errors", "CatchMany", {int32_t(200)}, "200"},
+                          Case{"Calls", "Fib", {int32_t(12)}, "144"},
+                          Case{"Calls", "Factorial", {int32_t(15)}, "1307674368000"}}) {
+        Running running;
+        EXPECT_EQ(running.text(c.type, c.method, c.args), c.expected) << c.method;
+        ValueOnStack::PoolCounters warm = ValueOnStack::poolCounters();
+        for (int i = 0; i < 3; ++i) running.text(c.type, c.method, c.args);
+        ValueOnStack::PoolCounters after = ValueOnStack::poolCounters();
+        EXPECT_LE(after.created - warm.created, 3u) << c.method;
+    }
+}
+
 TEST(Calls, ANullReceiverIsANullReferenceFailure) {
     Running running;
     try {
