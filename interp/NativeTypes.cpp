@@ -9,6 +9,7 @@
 #include "interp/HostDictionary.h"
 #include "interp/HostException.h"
 #include "interp/HostList.h"
+#include "interp/ICLRType.h"
 #include "interp/NativeField.h"
 #include "interp/NativeMethod.h"
 #include "interp/VBox.h"
@@ -191,12 +192,14 @@ void NativeTypes::addCoreTypes() {
         numbers_[static_cast<int>(row.number)] = &t;
     }
     addCore(Kind::Class, "System", "String", &object);
-    addCore(Kind::Class, "System", "Type", &object);
+    addCore(Kind::Class, "System", "Type",
+            &addCore(Kind::Class, "System.Reflection", "MemberInfo", &object));
     addCore(Kind::Class, "System", "Array", &object);
     const NativeType& delegate = addCore(Kind::Class, "System", "Delegate", &object);
     addCore(Kind::Class, "System", "MulticastDelegate", &delegate);
     addCore(Kind::Class, "System.Runtime.CompilerServices", "RuntimeHelpers", &object);
     addCore(Kind::ValueType, "System", "RuntimeFieldHandle", &valueType);
+    addCore(Kind::ValueType, "System", "RuntimeTypeHandle", &valueType);
     addCore(Kind::Class, "Kestrum", "Kestrum_Instance", &object).assembly_ = clientAssembly;
     addCore(Kind::Interface, "System", "IDisposable", nullptr);
     addCore(Kind::Interface, "System.Collections", "IEnumerable", nullptr);
@@ -271,6 +274,8 @@ void NativeTypes::addCoreMembers() {
     add(text, "IsNullOrEmpty", true, {&text}, &boolean, [](const HostObject&, Args& a) {
         return HostObject(a[0].isNull() || a[0].textValue()->empty());
     });
+
+    addTypeMembers();
 
     const NativeType& array = core("System.Array");
     // Interpreted calls fill the array themselves; the member only has to resolve.
@@ -408,6 +413,39 @@ const NativeType& NativeTypes::instantiate(const NativeType& definition,
     else
         addDictionaryMembers(*slot);
     return *slot;
+}
+
+void NativeTypes::addTypeMembers() {
+    const NativeType& type = core("System.Type");
+    const NativeType& text = string();
+    const NativeType& boolean = *number(NumberType::BOOL);
+    auto add = [](const NativeType& on, std::string name, bool isStatic,
+                  std::vector<const NativeType*> params, const NativeType* result,
+                  NativeMethod::Call call) {
+        on.addMethod(std::make_shared<NativeMethod>(on, std::move(name), isStatic,
+                                                    std::move(params), result, std::move(call)));
+    };
+    auto typeOfSelf = [](const HostObject& self) -> ICLRType& {
+        ICLRType* const* held = self.get<ICLRType*>();
+        if (!held || !*held)
+            throw HostException(HostErrorKind::NullReference,
+                                "Object reference not set to an instance of an object.");
+        return **held;
+    };
+    // Interpreted calls push the handle's type themselves; the member only has to resolve.
+    add(type, "GetTypeFromHandle", true, {&core("System.RuntimeTypeHandle")}, &type,
+        [](const HostObject&, Args& a) { return a[0]; });
+    add(type, "get_FullName", false, {}, &text, [typeOfSelf](const HostObject& self, Args&) {
+        return HostObject::text(typeOfSelf(self).FullName());
+    });
+    add(core("System.Reflection.MemberInfo"), "get_Name", false, {}, &text,
+        [typeOfSelf](const HostObject& self, Args&) {
+            return HostObject::text(typeOfSelf(self).Name());
+        });
+    add(type, "op_Equality", true, {&type, &type}, &boolean,
+        [](const HostObject&, Args& a) { return HostObject(a[0].sameAs(a[1])); });
+    add(type, "op_Inequality", true, {&type, &type}, &boolean,
+        [](const HostObject&, Args& a) { return HostObject(!a[0].sameAs(a[1])); });
 }
 
 void NativeTypes::addListMembers(const NativeType& list) const {
@@ -624,6 +662,8 @@ const NativeType* NativeTypes::typeOf(const HostObject& value) const {
     if (auto* error = value.get<std::shared_ptr<const HostException>>())
         return &exception((*error)->kind());
     if (value.is<std::shared_ptr<Kestrum_Instance>>()) return &kestrumInstance();
+    if (value.is<ICLRType*>()) return &core("System.Type");
+    if (value.is<std::shared_ptr<IField>>()) return &core("System.RuntimeFieldHandle");
     if (auto* proxy = value.get<std::shared_ptr<CrossBindProxy>>())
         return &(*proxy)->interfaceType();
     return nullptr;

@@ -65,6 +65,7 @@ class NativeTypes {
     const NativeType* findClient(std::string_view name) const;
     void addCoreTypes();
     void addCoreMembers();
+    void addTypeMembers();
     void addListMembers(const NativeType& list) const;
     void addDictionaryMembers(const NativeType& dictionary) const;
     const NativeType* findGeneric(std::string_view name) const;

@@ -300,12 +300,13 @@ bool ThreadContext::JumpToErr(const CodeBody& body, StackFrame& frame,
 
 namespace {
 
-// Initial data travels as a byte array; types and fields have no host form yet.
+// Initial data travels as a byte array.
 HostObject tokenObject(const ThreadContext::TokenValue& token, const NativeTypes& natives) {
-    const auto* data = std::get_if<std::span<const uint8_t>>(&token);
-    if (!data) throw HostException(HostErrorKind::NotImplemented, "ldtoken of a type or a field");
-    auto bytes = std::make_shared<HostArray>(*natives.number(NumberType::BYTE), data->size());
-    for (std::size_t i = 0; i < data->size(); ++i) bytes->items()[i] = (*data)[i];
+    if (ICLRType* const* type = std::get_if<ICLRType*>(&token)) return *type;
+    if (const auto* field = std::get_if<std::shared_ptr<IField>>(&token)) return *field;
+    const auto& data = std::get<std::span<const uint8_t>>(token);
+    auto bytes = std::make_shared<HostArray>(*natives.number(NumberType::BYTE), data.size());
+    for (std::size_t i = 0; i < data.size(); ++i) bytes->items()[i] = data[i];
     return bytes;
 }
 

@@ -158,6 +158,33 @@ INSTANTIATE_TEST_SUITE_P(Virtuals, Results,
                                            Case{"Virtuals", "Same", {}, "True"},
                                            Case{"Virtuals", "Hash", {}, "4"}));
 
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, Results,
+    ::testing::Values(Case{"Tokens", "Interpreted", {}, "Exec.Named Named"},
+                      Case{"Tokens", "Native", {}, "System.String System.Int32[]"},
+                      Case{"Tokens", "Same", {}, "True"}));
+
+TEST(Tokens, LdtokenPushesTheEnvironmentsTypeOrField) {
+    Running running;
+    HostObject type = running.run("Tokens", "Of");
+    ASSERT_TRUE(type.is<ICLRType*>()) << type.toText();
+    EXPECT_EQ(*type.get<ICLRType*>(), &running.type("Exec.Point"));
+
+    // The compiler only emits ldtoken of a field for initial data: make one of a plain field.
+    auto field = std::dynamic_pointer_cast<IMethod_Sharp>(
+        running.type("Exec.Tokens").GetMethods("Field").front());
+    auto& body = const_cast<CodeBody&>(*field->body());
+    auto load = std::find_if(body.opCodes.begin(), body.opCodes.end(),
+                             [](const CodeBody::OpCode& op) { return op.code == CodeEx::Ldsfld; });
+    ASSERT_NE(load, body.opCodes.end());
+    load->code = CodeEx::Ldtoken;
+    load->tokenUnknown = body.bodyNative().instructions()[load - body.opCodes.begin()].operand();
+    HostObject token = field->Invoke(&running.context, nullptr, {});
+    const auto* found = token.get<std::shared_ptr<IField>>();
+    ASSERT_TRUE(found && *found) << token.toText();
+    EXPECT_EQ(*found, running.context.GetField(std::get<const IlFieldRef*>(load->tokenUnknown)));
+}
+
 TEST(Calls, AFieldNeverWrittenReadsZeroWhateverThePoolHeld) {
     Running running;
     EXPECT_EQ(running.text("Calls", "Fib", {int32_t(15)}), "610") << "fills the pool";
