@@ -92,7 +92,7 @@ struct TextVisitor {
         return "System.RuntimeFieldHandle";
     }
     std::string operator()(const std::shared_ptr<Kestrum_Instance>& i) const {
-        return i && i->type() ? i->type()->FullName() : std::string();
+        return i ? i->ToText() : std::string();
     }
     template <typename I>
     std::string operator()(I i) const {

@@ -1,5 +1,46 @@
 #include "interp/Kestrum_Instance.h"
 
+#include <functional>
+
+#include "interp/ICLRType_Sharp.h"
+#include "interp/IMethod.h"
+#include "interp/ThreadContext.h"
+#include "interp/VBox.h"
+
+std::optional<HostObject> Kestrum_Instance::callOverride(const std::string& name,
+                                                         std::span<const HostObject> args) {
+    ThreadContext* context = ThreadContext::activeContext();
+    std::shared_ptr<IMethod> method = type_ && context ? type_->ObjectOverride(name) : nullptr;
+    if (!method) return std::nullopt;
+    HostObject result = method->Invoke(context, shared_from_this(), args, false, true);
+    if (VBox* box = result.box()) return box->BoxDefine();
+    return result;
+}
+
+std::string Kestrum_Instance::ToText() {
+    if (std::optional<HostObject> text = callOverride("ToString", {}))
+        return text->isNull() ? std::string() : text->toText();
+    return type_ ? type_->FullName() : std::string();
+}
+
+bool Kestrum_Instance::Equals(const HostObject& other) {
+    HostObject args[] = {other};
+    if (std::optional<HostObject> same = callOverride("Equals", args)) {
+        const bool* b = same->get<bool>();
+        return b ? *b : same->is<int32_t>() && *same->get<int32_t>() != 0;
+    }
+    const auto* instance = other.get<std::shared_ptr<Kestrum_Instance>>();
+    return instance && instance->get() == this;
+}
+
+int32_t Kestrum_Instance::HashCode() {
+    if (std::optional<HostObject> hash = callOverride("GetHashCode", {})) {
+        const int32_t* value = hash->get<int32_t>();
+        return value ? *value : 0;
+    }
+    return static_cast<int32_t>(std::hash<const void*>()(this));
+}
+
 HostObject Kestrum_Instance::GetDelegate(ThreadContext*, const NativeType& deleType,
                                          const std::shared_ptr<IMethod>& method,
                                          const DelegateMaker& makeDelegate) {

@@ -1105,7 +1105,10 @@ std::shared_ptr<IMethod> StackFrame::overrideOf(const std::shared_ptr<IMethod>& 
     if (!instance || !*instance || !(*instance)->type() ||
         dynamic_cast<IMethod_Sharp*>(method.get()))
         return method;
-    std::shared_ptr<IMethod> found = (*instance)->type()->GetVMethod(*method);
+    ICLRType* declaring = method->DeclaringType();
+    std::shared_ptr<IMethod> found = declaring && declaring->FullName() == "System.Object"
+                                         ? (*instance)->type()->ObjectOverride(method->Name())
+                                         : (*instance)->type()->GetVMethod(*method);
     return found && found.get() != method.get() ? found : method;
 }
 

@@ -158,6 +158,13 @@ INSTANTIATE_TEST_SUITE_P(Virtuals, Results,
                                            Case{"Virtuals", "Same", {}, "True"},
                                            Case{"Virtuals", "Hash", {}, "4"}));
 
+// Native texts and collections reach the interpreted overrides.
+INSTANTIATE_TEST_SUITE_P(Natives, Results,
+                         ::testing::Values(Case{"Natives", "Concat", {}, "<named a|named b>"},
+                                           Case{"Natives", "Key", {}, "61"},
+                                           Case{"Natives", "InList", {}, "True"},
+                                           Case{"Natives", "Plain", {}, "False"}));
+
 INSTANTIATE_TEST_SUITE_P(
     Tokens, Results,
     ::testing::Values(Case{"Tokens", "Interpreted", {}, "Exec.Named Named"},
