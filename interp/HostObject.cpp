@@ -87,6 +87,9 @@ struct TextVisitor {
     std::string operator()(const std::shared_ptr<CrossBindProxy>& p) const {
         return p ? p->interfaceType().fullName() : std::string();
     }
+    std::string operator()(const std::shared_ptr<engine::Callable>&) const {
+        return "System.Delegate";
+    }
     std::string operator()(ICLRType* t) const { return t ? t->FullName() : std::string(); }
     std::string operator()(const std::shared_ptr<IField>&) const {
         return "System.RuntimeFieldHandle";

@@ -109,6 +109,7 @@ struct ValueVisitor {
     }
     engine::Value operator()(const engine::ObjectHandle& h) const { return h; }
     engine::Value operator()(const HostEnum& e) const { return e.value; }
+    engine::Value operator()(const std::shared_ptr<engine::Callable>& f) const { return f; }
     engine::Value operator()(const std::shared_ptr<VBox>& b) const {
         return b ? types.toValue(b->BoxDefine()) : engine::Value();
     }
@@ -663,6 +664,7 @@ const NativeType* NativeTypes::typeOf(const HostObject& value) const {
         return &exception((*error)->kind());
     if (value.is<std::shared_ptr<Kestrum_Instance>>()) return &kestrumInstance();
     if (value.is<ICLRType*>()) return &core("System.Type");
+    if (value.is<std::shared_ptr<engine::Callable>>()) return &delegate();
     if (value.is<std::shared_ptr<IField>>()) return &core("System.RuntimeFieldHandle");
     if (auto* proxy = value.get<std::shared_ptr<CrossBindProxy>>())
         return &(*proxy)->interfaceType();
