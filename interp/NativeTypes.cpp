@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 
 #include "engine/reflect/TypeInfo.h"
 #include "interp/CrossBindProxy.h"
@@ -81,6 +82,72 @@ std::string concatOf(std::span<const HostObject> parts) {
     for (const HostObject& p : parts)
         if (!p.isNull()) out += p.toText();
     return out;
+}
+
+[[noreturn]] void badFormat() {
+    throw HostException(HostErrorKind::Format, "Input string was not in a correct format.");
+}
+
+// Composite formatting of "{index[,alignment]}" items, braces doubled to stand for themselves;
+// a value's text is its ToString, an interpreted override included.
+std::string formatted(const std::string& format, std::span<const HostObject> values) {
+    std::string out;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        char c = format[i];
+        if (c == '}') {
+            if (i + 1 >= format.size() || format[i + 1] != '}') badFormat();
+            out += format[++i];
+            continue;
+        }
+        if (c != '{') {
+            out += c;
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '{') {
+            out += format[++i];
+            continue;
+        }
+        std::size_t close = format.find('}', i);
+        if (close == std::string::npos) badFormat();
+        std::string_view item(format.data() + i + 1, close - i - 1);
+        if (item.find(':') != std::string_view::npos)
+            throw HostException(HostErrorKind::NotImplemented,
+                                "format strings inside items are not supported");
+        std::size_t comma = item.find(',');
+        int index = 0;
+        int width = 0;
+        std::string_view indexText = item.substr(0, comma);
+        auto parsed = std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
+        if (indexText.empty() || parsed.ptr != indexText.data() + indexText.size()) badFormat();
+        if (comma != std::string_view::npos) {
+            std::string_view widthText = item.substr(comma + 1);
+            auto w = std::from_chars(widthText.data(), widthText.data() + widthText.size(), width);
+            if (widthText.empty() || w.ptr != widthText.data() + widthText.size()) badFormat();
+        }
+        if (index < 0 || static_cast<std::size_t>(index) >= values.size())
+            throw HostException(HostErrorKind::Format,
+                                "Index (zero based) must be greater than or equal to zero and "
+                                "less than the size of the argument list.");
+        const HostObject& value = values[index];
+        std::string text = value.isNull() ? std::string() : value.toText();
+        std::size_t pad = static_cast<std::size_t>(std::abs(width));
+        if (text.size() < pad && width > 0) out.append(pad - text.size(), ' ');
+        out += text;
+        if (text.size() < pad && width < 0) out.append(pad - text.size(), ' ');
+        i = close;
+    }
+    return out;
+}
+
+HostObject formatCall(const HostObject&, Args& args) {
+    if (!args[0].textValue())
+        throw HostException(HostErrorKind::Argument,
+                            "Value cannot be null.\nParameter name: format");
+    std::span<const HostObject> values(args.begin() + 1, args.end());
+    if (args.size() == 2)
+        if (auto* array = args[1].get<std::shared_ptr<HostArray>>(); array && *array)
+            values = (*array)->items();
+    return HostObject::text(formatted(*args[0].textValue(), values));
 }
 
 // The library's own Concat: nulls add nothing, an array argument joins its elements.
@@ -260,6 +327,12 @@ void NativeTypes::addCoreMembers() {
                                                                    {objects},
                                                                    {texts}})
         add(text, "Concat", true, params, &text, concatCall);
+    for (auto params :
+         std::vector<std::vector<const NativeType*>>{{&text, &object},
+                                                     {&text, &object, &object},
+                                                     {&text, &object, &object, &object},
+                                                     {&text, objects}})
+        add(text, "Format", true, params, &text, formatCall);
     auto textEquals = [](Args& a) {
         const std::string* left = a[0].textValue();
         const std::string* right = a[1].textValue();

@@ -163,6 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Natives, Results,
                          ::testing::Values(Case{"Natives", "Concat", {}, "<named a|named b>"},
                                            Case{"Natives", "Key", {}, "61"},
                                            Case{"Natives", "InList", {}, "True"},
+                                           Case{"Natives", "Format", {}, "[named f]   7|7  | {}"},
+                                           Case{"Natives", "FormatMany", {}, "1.5bcnamed d"},
+                                           Case{"Natives", "BadFormats", {}, "!!!!"},
                                            Case{"Natives", "Plain", {}, "False"}));
 
 INSTANTIATE_TEST_SUITE_P(
