@@ -2,8 +2,10 @@
 
 #include <functional>
 
+#include "interp/HostDictionary.h"
 #include "interp/ICLRType_Sharp.h"
 #include "interp/IMethod.h"
+#include "interp/IlTypeDef.h"
 #include "interp/ThreadContext.h"
 #include "interp/VBox.h"
 
@@ -30,7 +32,22 @@ bool Kestrum_Instance::Equals(const HostObject& other) {
         return b ? *b : same->is<int32_t>() && *same->get<int32_t>() != 0;
     }
     const auto* instance = other.get<std::shared_ptr<Kestrum_Instance>>();
-    return instance && instance->get() == this;
+    if (!instance || !*instance) return false;
+    if (instance->get() == this) return true;
+    // A structure without its own Equals compares its fields, as the core library does.
+    if (!isStructure() || (*instance)->type_ != type_ ||
+        (*instance)->Fields.size() != Fields.size())
+        return false;
+    for (const auto& [name, value] : Fields) {
+        auto it = (*instance)->Fields.find(name);
+        if (it == (*instance)->Fields.end() || !HostDictionary::KeyEqual()(value, it->second))
+            return false;
+    }
+    return true;
+}
+
+bool Kestrum_Instance::isStructure() const {
+    return type_ && type_->type_Kestrum().isValueType();
 }
 
 int32_t Kestrum_Instance::HashCode() {
@@ -38,7 +55,11 @@ int32_t Kestrum_Instance::HashCode() {
         const int32_t* value = hash->get<int32_t>();
         return value ? *value : 0;
     }
-    return static_cast<int32_t>(std::hash<const void*>()(this));
+    if (!isStructure()) return static_cast<int32_t>(std::hash<const void*>()(this));
+    std::size_t hash = 0;
+    for (const auto& [name, value] : Fields)  // order-free: the fields sit in a hash map
+        hash += std::hash<std::string>()(name) ^ HostDictionary::KeyHash()(value);
+    return static_cast<int32_t>(hash);
 }
 
 HostObject Kestrum_Instance::GetDelegate(ThreadContext*, const NativeType& deleType,

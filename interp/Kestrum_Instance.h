@@ -33,7 +33,7 @@ class Kestrum_Instance : public std::enable_shared_from_this<Kestrum_Instance> {
 
     // What native code (texts, concatenation, collections) sees of the object: the class's
     // ToString, Equals and GetHashCode overrides, run on the thread's context; without one,
-    // the type's name and the object's identity.
+    // the type's name and the object's identity, or a structure's field values.
     std::string ToText();
     bool Equals(const HostObject& other);
     int32_t HashCode();
@@ -45,6 +45,7 @@ class Kestrum_Instance : public std::enable_shared_from_this<Kestrum_Instance> {
                            const DelegateMaker& makeDelegate);
 
   private:
+    bool isStructure() const;
     // The override's result, or nothing when the class has none or no context runs here.
     std::optional<HostObject> callOverride(const std::string& name,
                                            std::span<const HostObject> args);

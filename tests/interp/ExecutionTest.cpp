@@ -166,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Natives, Results,
                                            Case{"Natives", "Format", {}, "[named f]   7|7  | {}"},
                                            Case{"Natives", "FormatMany", {}, "1.5bcnamed d"},
                                            Case{"Natives", "BadFormats", {}, "!!!!"},
+                                           Case{"Natives", "StructKey", {}, "71"},
                                            Case{"Natives", "Plain", {}, "False"}));
 
 INSTANTIATE_TEST_SUITE_P(
