@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "interp/CodeBody.h"
+#include "interp/Field_Common_Kestrum.h"
 #include "interp/HostArray.h"
 #include "interp/HostException.h"
 #include "interp/ICLRType_Sharp.h"
@@ -14,6 +15,7 @@
 #include "interp/IKestrum_Environment.h"
 #include "interp/IMethod_Sharp.h"
 #include "interp/IlExceptionClause.h"
+#include "interp/IlFieldDef.h"
 #include "interp/IlMethodBody.h"
 #include "interp/IlMethodDef.h"
 #include "interp/IlTypeDef.h"
@@ -905,11 +907,18 @@ void StackFrame::Stelem_Ref() {
 }
 
 void StackFrame::FillArray(HostArray& array, const HostObject& data) {
-    const auto* bytes = data.get<std::shared_ptr<HostArray>>();
-    if (!bytes || !*bytes) return;
     std::vector<uint8_t> raw;
-    for (const HostObject& b : (*bytes)->items())
-        raw.push_back(b.get<uint8_t>() ? *b.get<uint8_t>() : 0);
+    if (const auto* bytes = data.get<std::shared_ptr<HostArray>>(); bytes && *bytes) {
+        for (const HostObject& b : (*bytes)->items())
+            raw.push_back(b.get<uint8_t>() ? *b.get<uint8_t>() : 0);
+    } else if (const auto* field = data.get<std::shared_ptr<IField>>(); field && *field) {
+        const auto* own = dynamic_cast<const Field_Common_Kestrum*>(field->get());
+        if (!own) return;
+        std::span<const uint8_t> initial = own->field().initialData();
+        raw.assign(initial.begin(), initial.end());
+    } else {
+        return;
+    }
     NumberType element = ValueOnStack::GetTypeCode(array.elementType());
     auto read = [&raw](std::size_t at, std::size_t width) {
         uint64_t v = 0;

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "interp/CodeBody.h"
+#include "interp/Field_Common_Kestrum.h"
 #include "interp/HostArray.h"
 #include "interp/HostException.h"
+#include "interp/IlFieldDef.h"
 #include "interp/NativeTypes.h"
 #include "interp/StackFrame.h"
 #include "interp/ThreadContext.h"
@@ -194,6 +196,22 @@ TEST(Tokens, LdtokenPushesTheEnvironmentsTypeOrField) {
     const auto* found = token.get<std::shared_ptr<IField>>();
     ASSERT_TRUE(found && *found) << token.toText();
     EXPECT_EQ(*found, running.context.GetField(std::get<const IlFieldRef*>(load->tokenUnknown)));
+}
+
+TEST(Tokens, AnInterpretedFieldFillsAnArrayWithItsInitialData) {
+    Running running;
+    ICLRType& details = running.type("<PrivateImplementationDetails>");
+    std::shared_ptr<IField> data;
+    for (const std::string& name : details.GetFieldNames())
+        if (auto field = std::dynamic_pointer_cast<Field_Common_Kestrum>(details.GetField(name));
+            field && field->field().initialData().size() == 8 * sizeof(int32_t))
+            data = field;
+    ASSERT_TRUE(data) << "the initial data of { 3, 1, 4, 1, 5, 9, 2, 6 }";
+    HostArray items(*running.env.nativeTypes().number(NumberType::INT32), 8);
+    StackFrame::FillArray(items, data);
+    std::string text;
+    for (const HostObject& item : items.items()) text += item.toText();
+    EXPECT_EQ(text, "31415926");
 }
 
 TEST(Calls, AFieldNeverWrittenReadsZeroWhateverThePoolHeld) {
