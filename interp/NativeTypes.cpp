@@ -233,6 +233,11 @@ std::vector<std::string_view> genericArgumentNames(std::string_view inner) {
 
 NativeTypes::NativeTypes(const engine::TypeRegistry& registry) : registry_(&registry) {
     addCoreTypes();
+    object_ = &core("System.Object");
+    string_ = &core("System.String");
+    void_ = &core("System.Void");
+    delegate_ = &core("System.MulticastDelegate");
+    kestrumInstance_ = &core("Kestrum.Kestrum_Instance");
     addCoreMembers();
 }
 
