@@ -243,6 +243,18 @@ void updateListSeeds(const fs::path& root) {
     seeds.put("version-line", "1.0.1695,12,http://127.0.0.1/game.apk\n");
 }
 
+void csvSeeds(const fs::path& root) {
+    const SeedFolder seeds(root, "csv");
+    seeds.put("types", "\xEF\xBB\xBFid,name,rate,ok,big,small,b,s,u\r\n"
+                       "int,string,double,boolean,uint64,sbyte,byte,short,ushort\r\n"
+                       "9,ignored,1,true,1,1,1,1,1\r\n"
+                       "1,\"a, b\",1.5,TRUE,18446744073709551615,-128,255,-3,7\n"
+                       "//2,comment,0,false,0,0,0,0,0\r"
+                       "\n"
+                       "2,,,1,,,,,\n");
+    seeds.put("wide", "a,b,c,d\nint64,uint,long,ulong\n\n,,,\n1,2,3,4\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -265,6 +277,7 @@ int main(int argc, char** argv) {
         storeSeeds(root, scratch);
         sceneSeeds(root, argv[2]);
         updateListSeeds(root);
+        csvSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "write_seeds: %s\n", error.what());
         return 1;
