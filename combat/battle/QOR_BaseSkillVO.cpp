@@ -218,7 +218,7 @@ const std::vector<float>& QOR_BaseSkillVO::shakeList(std::optional<std::vector<f
 const QOR_BaseSkillVO::TextItems& QOR_BaseSkillVO::textList(std::optional<TextItems>& list,
                                                             std::string_view key) {
     if (list) return *list;
-    TextItems& made = list.emplace();
+    TextItems& made = list.emplace(TextItems{});
     const std::optional<std::string> text = JsonUtil::getString(_config.get(), key);
     if (!text) return made;
     made.hasKey = true;
