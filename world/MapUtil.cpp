@@ -7,7 +7,7 @@
 #include "data/QOR_ConfigManager.h"
 #include "entities/RolePlayer.h"
 #include "world/Cell.h"
-#include "world/ConfigField.h"
+#include "data/ConfigField.h"
 #include "world/QOR_MapConfig.h"
 #include "world/QOR_MapConfigData.h"
 #include "world/Rounding.h"

@@ -6,7 +6,7 @@
 #include "data/JsonUtil.h"
 #include "data/QOR_ConfigManager.h"
 #include "data/QOR_ConfigParser.h"
-#include "world/ConfigField.h"
+#include "data/ConfigField.h"
 
 std::unordered_map<std::int32_t, std::unique_ptr<QOR_MapConfigData>> QOR_MapConfigData::dic;
 

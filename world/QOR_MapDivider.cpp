@@ -4,7 +4,7 @@
 #include <string>
 
 #include "data/JsonUtil.h"
-#include "world/ConfigField.h"
+#include "data/ConfigField.h"
 #include "world/MapUtil.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "data/QOR_ConfigManager.h"
 #include "data/QOR_ConfigParser.h"
-#include "world/ConfigField.h"
+#include "data/ConfigField.h"
 
 namespace {
 
