@@ -7,6 +7,7 @@
 
 #include "core/QOR_ContainerUtil.h"
 #include "core/QOR_GlobalTimer.h"
+#include "core/utility.h"
 #include "engine/codec/Strings.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -53,17 +54,6 @@ std::string shortestText(Number number) {
     char text[64];
     auto [end, ec] = std::to_chars(text, text + sizeof text, number);
     return ec == std::errc{} ? std::string(text, end) : std::string();
-}
-
-// The object and its descendants that are active in the hierarchy.
-template <typename Visit>
-void forActiveTree(engine::GameObject* go, const Visit& visit) {
-    visit(go);
-    engine::Transform* transform = go->transform();
-    for (std::size_t i = 0; i < transform->childCount(); ++i) {
-        engine::GameObject* child = transform->child(i)->gameObject();
-        if (child->activeInHierarchy()) forActiveTree(child, visit);
-    }
 }
 
 engine::Renderer* firstRenderer(engine::GameObject* go) {
@@ -167,7 +157,7 @@ std::optional<std::vector<engine::Toggle*>> UtilsForLua::GetComponentsInChildren
     engine::Ref<engine::Component> live(component);
     if (!live || typeName != "Toggle") return std::nullopt;
     std::vector<engine::Toggle*> toggles;
-    forActiveTree(component->gameObject(), [&](engine::GameObject* go) {
+    utility::ForEachActive(component->gameObject(), [&](engine::GameObject* go) {
         for (engine::Toggle* toggle : go->getComponents<engine::Toggle>())
             toggles.push_back(toggle);
     });
@@ -265,7 +255,7 @@ void UtilsForLua::SetLayer(engine::GameObject* go, std::string_view layerName) {
         engine::Log::warning("no layer named " + std::string(layerName));
         return;
     }
-    forActiveTree(go, [layer](engine::GameObject* each) { each->setLayer(layer); });
+    utility::ForEachActive(go, [layer](engine::GameObject* each) { each->setLayer(layer); });
 }
 
 engine::Transform* UtilsForLua::findBoneTransform(engine::GameObject* go, std::string_view name) {
