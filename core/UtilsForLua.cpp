@@ -56,6 +56,64 @@ std::string shortestText(Number number) {
     return ec == std::errc{} ? std::string(text, end) : std::string();
 }
 
+// Where the size, width and height values of an emoji tag sit in the text.
+struct EmojiTag {
+    struct Span {
+        std::size_t at = 0;
+        std::size_t length = 0;
+    };
+    std::array<Span, 3> values;
+    std::size_t end = 0;
+};
+
+bool isDigits(std::string_view s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Digits, or digits (maybe none), '.' and digits; then an optional '%'.
+bool isTagNumber(std::string_view s) {
+    if (!s.empty() && s.back() == '%') s.remove_suffix(1);
+    std::size_t dot = s.find('.');
+    if (dot == std::string_view::npos) return isDigits(s);
+    std::string_view whole = s.substr(0, dot);
+    return (whole.empty() || isDigits(whole)) && isDigits(s.substr(dot + 1));
+}
+
+// The tag's rest, " size=S width=W height=H />", when it starts at `at`.
+std::optional<EmojiTag> emojiTagRest(std::string_view text, std::size_t at) {
+    static constexpr std::string_view kParts[] = {" size=", " width=", " height="};
+    static constexpr std::string_view kClose = " />";
+    EmojiTag tag;
+    for (std::size_t i = 0; i < tag.values.size(); ++i) {
+        if (text.substr(at, kParts[i].size()) != kParts[i]) return std::nullopt;
+        std::size_t value = at + kParts[i].size();
+        std::size_t space = text.find(' ', value);
+        if (space == std::string_view::npos || !isTagNumber(text.substr(value, space - value))) {
+            return std::nullopt;
+        }
+        tag.values[i] = {value, space - value};
+        at = space;
+    }
+    if (text.substr(at, kClose.size()) != kClose) return std::nullopt;
+    tag.end = at + kClose.size();
+    return tag;
+}
+
+// A scan in one pass without backtracking, so that a long chat text costs little and cannot
+// run deep: the name ends at the first " size=" whose rest is a whole tag.
+std::optional<EmojiTag> nextEmojiTag(std::string_view text, std::size_t from) {
+    static constexpr std::string_view kOpen = "<quad name=";
+    std::size_t open = text.find(kOpen, from);
+    if (open == std::string_view::npos) return std::nullopt;
+    std::size_t nameStart = open + kOpen.size();
+    for (std::size_t rest = text.find(" size=", nameStart + 1); rest != std::string_view::npos;
+         rest = text.find(" size=", rest + 1)) {
+        if (auto tag = emojiTagRest(text, rest)) return tag;
+    }
+    // Any later tag start would need one of these same rests.
+    return std::nullopt;
+}
+
 engine::Renderer* firstRenderer(engine::GameObject* go) {
     return go ? go->getComponentInChildren<engine::Renderer>() : nullptr;
 }
@@ -189,15 +247,11 @@ std::string UtilsForLua::GetRichTextWithEmojSize(std::string_view text, float wi
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     std::size_t copied = 0;
-    using Iterator = std::regex_iterator<std::string_view::const_iterator>;
-    for (Iterator match(text.begin(), text.end(), s_ImageRegex), end; match != end; ++match) {
-        std::size_t tagStart = static_cast<std::size_t>(match->position(0));
-        for (int group = 2; group <= 4; ++group) {
-            std::size_t at =
-                tagStart + static_cast<std::size_t>(match->position(group) - match->position(0));
-            out.append(text.substr(copied, at - copied));
-            out.append(replacements[group - 2]);
-            copied = at + static_cast<std::size_t>(match->length(group));
+    for (std::size_t from = 0; auto tag = nextEmojiTag(text, from); from = tag->end) {
+        for (std::size_t i = 0; i < tag->values.size(); ++i) {
+            out.append(text.substr(copied, tag->values[i].at - copied));
+            out.append(replacements[i]);
+            copied = tag->values[i].at + tag->values[i].length;
         }
     }
     out.append(text.substr(copied));

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,10 +30,6 @@ class Transform;
 // emoji size fix. Main thread only.
 class UtilsForLua {
   public:
-    // An emoji tag; '.' also crosses line ends, as a single-line pattern would.
-    static inline const std::regex s_ImageRegex{
-        R"(<quad name=([\s\S]+?) size=(\d*\.?\d+%?) width=(\d*\.?\d+%?) height=(\d*\.?\d+%?) />)"};
-
     // The listener calls the function with the new value and the control. A missing or
     // destroyed control is left alone.
     static void AddListenerToggle(engine::Toggle* toggle, engine::LuaFunction func);
@@ -64,6 +59,9 @@ class UtilsForLua {
     static void SetTextAlignment(engine::Text* label, int alignment);
     static void WaitForEndOfFrame(engine::LuaFunction func);
     static void WaitForSecond(float seconds, engine::LuaFunction func);
+    // Every emoji tag "<quad name=N size=S width=W height=H />" (the name the shortest run of any
+    // characters, line ends included, that lets the rest match; S, W, H numbers as in "1", ".5",
+    // "2.25" or "50%") gets size `width`, width 1 and height `height` / `width`.
     static std::string GetRichTextWithEmojSize(std::string_view text, float width, float height);
 
     // Conversions through the UI camera.

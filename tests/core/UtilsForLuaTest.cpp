@@ -287,11 +287,24 @@ TEST(UtilsForLuaEmojiTest, RewritesEveryTagInPlace) {
         {"no tags here, <quad name=broken size=x width=1 height=1 />", 30, 45,
          "no tags here, <quad name=broken size=x width=1 height=1 />"},
         {"", 30, 45, ""},
+        // The name is the shortest run that lets the rest match, whatever it holds.
+        {"<quad name=a <quad name=b size=x width=1 height=1 /> size=.5 width=1 height=1 />", 30, 45,
+         "<quad name=a <quad name=b size=x width=1 height=1 /> size=30 width=1 height=1.5 />"},
+        {"<quad name= size=1 width=1 height=1 />", 30, 45,
+         "<quad name= size=1 width=1 height=1 />"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(UtilsForLua::GetRichTextWithEmojSize(c.text, c.width, c.height), c.expected)
             << c.text;
     }
+}
+
+TEST(UtilsForLuaEmojiTest, LongChatTextsWithoutAWholeTagComeBackUnchanged) {
+    std::string open = "<quad name=" + std::string(1 << 20, 'a');
+    EXPECT_EQ(UtilsForLua::GetRichTextWithEmojSize(open, 30, 45), open);
+    std::string starts;
+    while (starts.size() < (1 << 20)) starts += "<quad name=x size=1 width=";
+    EXPECT_EQ(UtilsForLua::GetRichTextWithEmojSize(starts, 30, 45), starts);
 }
 
 class LuaScrollRectTest : public UtilsForLuaTest {
