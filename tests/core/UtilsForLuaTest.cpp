@@ -107,7 +107,12 @@ TEST_F(UtilsForLuaTest, ListenersAddUpAndRemoveAllClearsThem) {
 TEST_F(UtilsForLuaTest, MissingDestroyedOrOtherControlsAreLeftAlone) {
     auto* image = add<engine::Image>("Image", {0, 0, 20, 20});
     auto* gone = add<engine::Toggle>("Gone", {0, 0, 20, 20});
+    // Held so that the pointer stays readable; the toggle itself is gone for everyone.
+    std::shared_ptr<engine::Toggle> held(engine::Ref<engine::Toggle>(gone).lock());
     engine::Object::destroyImmediate(gone->gameObject());
+    UtilsForLua::AddListenerToggle(gone, script.function());
+    EXPECT_EQ(held->onValueChanged().listenerCount(), 0u);
+    UtilsForLua::RemoveAllListener(gone);
     UtilsForLua::AddListenerToggle(nullptr, script.function());
     UtilsForLua::AddSliderValueChanged(nullptr, script.function());
     UtilsForLua::RemoveAllListener(nullptr);
