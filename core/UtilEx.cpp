@@ -221,11 +221,10 @@ void UtilEx::CrossFadeAlpha(engine::Graphic* graphic, float alpha, float duratio
     graphic->crossFadeAlpha(alpha, duration, true);
     if (graphic->transform()->childCount() == 0) return;
     utility::ForEachActive(graphic->gameObject(), [&](engine::GameObject* go) {
-        for (engine::Component* c : go->getComponents<engine::Graphic>()) {
-            bool imageOrLabel = dynamic_cast<engine::Image*>(c) || dynamic_cast<engine::Text*>(c);
-            if (imageOrLabel && c != graphic) {
-                static_cast<engine::Graphic*>(c)->crossFadeAlpha(alpha, duration, true);
-            }
+        for (engine::Graphic* each : go->getComponents<engine::Graphic>()) {
+            bool imageOrLabel =
+                dynamic_cast<engine::Image*>(each) || dynamic_cast<engine::Text*>(each);
+            if (imageOrLabel && each != graphic) each->crossFadeAlpha(alpha, duration, true);
         }
     });
 }
