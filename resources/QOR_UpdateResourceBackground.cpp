@@ -288,9 +288,10 @@ void QOR_UpdateResourceBackground::onFileLoaded(LoadRequest& request, const std:
     const auto* vo = std::any_cast<AutoUpdateVo>(&param);
     auto& loader = LoadManager::getInstance();
     auto result = loader.getResource(request, kOwner);
-    bool saved =
-        vo && result && result->byteArr && Util::matchesEntry(*vo, *result->byteArr) &&
-        Util::saveFileToLocale(UrlManager::ResourcesRootPath(), vo->file, *result->byteArr);
+    // The loader checks and keeps the background files it fetches from the server itself.
+    bool saved = vo && FileVersionManager::isExistFileInSd(*vo);
+    if (!saved && vo && result && result->byteArr && Util::matchesEntry(*vo, *result->byteArr))
+        saved = Util::saveFileToLocale(UrlManager::ResourcesRootPath(), vo->file, *result->byteArr);
     loader.returnResource(result, kOwner);
     if (!vo) return;
     if (saved) {

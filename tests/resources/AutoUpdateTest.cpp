@@ -430,4 +430,19 @@ TEST_F(AutoUpdateTest, FinalStepPreloadsAndThenLogsIn) {
     ASSERT_TRUE(runUntil([&] { return engine::SceneManager::activeSceneName() == "GameLogin"; }));
 }
 
+TEST_F(AutoUpdateTest, PartialPackageLeavesBackgroundFilesToTheLevelPacks) {
+    SceneData::isPackageAll = false;
+    text(serverDir() / "bg.bin", "level file");
+    write(serverDir() / QOR_UpdateResourceBackground::kListFile,
+          *engine::Zlib::deflate(engine::asBytes(listLine("bg.bin", "level file") + ",lv1\n")));
+    serve({{"x.txt", "changed"}, {"bg.bin", "level file"}});
+    startUpdate();
+    ASSERT_TRUE(runUntil([&] { return entered(); }));
+    EXPECT_EQ(local("x.txt"), "changed");
+    EXPECT_EQ(fileRequests("bg.bin"), 0);
+    EXPECT_EQ(local("version.bytes"), "105");
+    EXPECT_TRUE(FileVersionManager::modelUpdateListDic.contains("bg.bin"));
+    EXPECT_EQ(QOR_UpdateResourceBackground::totalIndexs, 1);
+}
+
 }  // namespace
