@@ -122,6 +122,7 @@ AutoUpdate::ListComparison AutoUpdate::compareList(const std::vector<std::string
             }
         }
         std::string line = normalisedLine(raw);
+        if (line.empty()) continue;
         AutoUpdateVo vo;
         if (!readListLine(fields, line, version, vo) || alreadyHere(vo)) continue;
         if (!queued.insert(vo.file).second) {
@@ -280,12 +281,16 @@ void AutoUpdate::downloadServerList() {
     httpHelper = QOR_HttpHelper2::create();
     httpHelper->onComplete = [this](const engine::Bytes& bytes) { allConfigComplete(bytes); };
     httpHelper->onError = VoidCallback::bind(this, &AutoUpdate::allConfigError);
-    httpHelper->url = updatePath + UrlManager::getNewTime();
-    GetHttpFile(httpHelper->url);
+    fetchServerList();
 }
 
-void AutoUpdate::GetHttpFile(const std::string& url) {
+void AutoUpdate::fetchServerList() {
+    GetHttpFile(updatePath + UrlManager::getNewTime(), SERVER_FILE_TIMEOUT);
+}
+
+void AutoUpdate::GetHttpFile(const std::string& url, double timeoutSeconds) {
     webRequest = engine::WebRequest::get(url);
+    if (timeoutSeconds > 0) webRequest->setTimeout(timeoutSeconds);
     engine::Ref<AutoUpdate> self(this);
     auto helper = httpHelper;
     webRequest->onCompleted([self, helper](engine::WebRequest& request) {
@@ -333,11 +338,11 @@ void AutoUpdate::allConfigError() {
         return;
     }
     engine::Log::info("从服务端加载更新文件列表重试");
-    GetHttpFile(updatePath + UrlManager::getNewTime());
+    fetchServerList();
 }
 
 void AutoUpdate::confirmReload() {
-    GetHttpFile(updatePath + UrlManager::getNewTime());
+    fetchServerList();
 }
 
 void AutoUpdate::continueLoadServerFile() {

@@ -36,6 +36,8 @@ class AutoUpdate : public engine::Component {
     // Every retry of one file, whatever its cause, counts against this.
     static constexpr int kFileAttempts = 10;
     static constexpr int kResumeStep = 20;
+    // The list transfer has no limit of its own; a stalled one goes to the list failure path.
+    static constexpr double SERVER_FILE_TIMEOUT = 11;
     static constexpr double kPreloadCheckSeconds = 0.1;
     static constexpr const char* kOwner = "AutoUpdate";
     static constexpr const char* kTempFile = "temp.bytes";
@@ -124,7 +126,8 @@ class AutoUpdate : public engine::Component {
     void enterMain();
     // Starts the one transport; its outcome goes to the completion or error action of
     // httpHelper.
-    void GetHttpFile(const std::string& url);
+    void GetHttpFile(const std::string& url, double timeoutSeconds = 0);
+    void fetchServerList();
     std::string fileAddress(const QueueItem& item) const;
     std::string localRoot() const;
 };
