@@ -319,7 +319,8 @@ void AutoUpdate::allConfigComplete(const engine::Bytes& compressed) {
         return;
     }
     engine::Log::info("服务端文件列表加载成功");
-    // May run on the answer's thread: the text reaches the shared state through the posted entry.
+    // Answers of the range client may arrive off the main thread: the text reaches the shared
+    // state only through the posted entry, on the main thread.
     engine::Ref<AutoUpdate> self(this);
     auto post = QOR_FrameTimer::OnTick0::withKey(engine::DelegateKey::named(this, "onBackDown"),
                                                  [self, text = std::move(text)] {

@@ -2,8 +2,6 @@
 
 #include <any>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
