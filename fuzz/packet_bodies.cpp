@@ -9,8 +9,8 @@
 namespace {
 
 // Server-to-client script calls of every parameter shape, each answered by an empty function.
-constexpr const char* kParamLists[] = {"i",     "bBsS",    "T{i}", "T{iS}", "t{T{h}}",
-                                       "pP",    "DFf",     "chil", "T{T{T{b}}}", "S"};
+constexpr const char* kParamLists[] = {"i",  "bBsS", "T{i}", "T{iS}",      "t{T{h}}",
+                                       "pP", "DFf",  "chil", "T{T{T{b}}}", "S"};
 
 struct ScriptHost {
     engine::LuaState lua;

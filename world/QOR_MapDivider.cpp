@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "data/JsonUtil.h"
 #include "data/ConfigField.h"
+#include "data/JsonUtil.h"
 #include "world/MapUtil.h"
 
 namespace {

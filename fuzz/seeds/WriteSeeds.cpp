@@ -60,8 +60,8 @@ void appendGatewayFrame(Bytes& out, Gate2CltProtocol type, std::uint8_t random, 
     const PacketEncryptor encryptor;
     const auto size = static_cast<std::uint16_t>(body.size());
     encryptor.DecryptGatePacket(body, encryptor.DecrpytGateKey(random, size));
-    out.insert(out.end(), {static_cast<std::uint8_t>(type), random,
-                           static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8)});
+    out.insert(out.end(), {static_cast<std::uint8_t>(type), random, static_cast<std::uint8_t>(size),
+                           static_cast<std::uint8_t>(size >> 8)});
     out.insert(out.end(), body.begin(), body.end());
 }
 
@@ -96,9 +96,10 @@ void mapSeeds(const fs::path& root) {
     const SeedFolder seeds(root, "map_file");
     using mptfixture::Layout;
     const auto map = mptfixture::smallMap();
-    const std::pair<Layout, const char*> layouts[] = {
-        {Layout::Old, "old"}, {Layout::V4112, "4112"}, {Layout::V4369, "4369"},
-        {Layout::V4626, "4626"}};
+    const std::pair<Layout, const char*> layouts[] = {{Layout::Old, "old"},
+                                                      {Layout::V4112, "4112"},
+                                                      {Layout::V4369, "4369"},
+                                                      {Layout::V4626, "4626"}};
     for (const auto& [layout, name] : layouts) seeds.put(name, mptfixture::write(map, layout));
 }
 
@@ -109,10 +110,9 @@ void packSeeds(const fs::path& root) {
                             .add("scenes_cfg", R"({"10": {"name": "town", "jump": [1, 2]}})")
                             .add("broken", "{not json")
                             .pack());
-    seeds.put("scripts", TestPackWriter()
-                             .add("core", "function preload() end")
-                             .add("ui/main", "return {}")
-                             .pack());
+    seeds.put(
+        "scripts",
+        TestPackWriter().add("core", "function preload() end").add("ui/main", "return {}").pack());
 }
 
 void languageSeeds(const fs::path& root) {
@@ -155,7 +155,8 @@ Bytes wav(int channels, int rate, int frames) {
     buffer.WriteUShort(16);
     buffer.WriteBytes(toBytes("data"));
     buffer.WriteUInt(dataSize);
-    for (int i = 0; i < frames * channels; ++i) buffer.WriteShort(static_cast<std::int16_t>(i * 97));
+    for (int i = 0; i < frames * channels; ++i)
+        buffer.WriteShort(static_cast<std::int16_t>(i * 97));
     return buffer.CloneBytes();
 }
 
@@ -182,8 +183,10 @@ void bundleSeeds(const fs::path& root) {
          engine::Json::parse(R"([{"name": "a", "x": 0, "y": 0, "width": 4, "height": 4}])")},
         {"notes", engine::AssetKind::Text, toBytes("some text"), {}},
         {"click", engine::AssetKind::AudioClip, wav(1, 8000, 16), {}},
-        {"panel", engine::AssetKind::Prefab,
-         toBytes(R"({"name": "panel", "components": [], "children": []})"), {}}};
+        {"panel",
+         engine::AssetKind::Prefab,
+         toBytes(R"({"name": "panel", "components": [], "children": []})"),
+         {}}};
     std::string error;
     auto bundle = engine::BundlePacker::pack(source, &error);
     if (!bundle) throw std::runtime_error("seed bundle: " + error);
@@ -214,8 +217,9 @@ void storeSeeds(const fs::path& root, const fs::path& scratch) {
     engine::ProtectedStore::save();
     seeds.put("prefs", 0,
               engine::FileSystem::readAllBytes(scratch / engine::KeyValueStore::kFileName).value());
-    seeds.put("protected", 1,
-              engine::FileSystem::readAllBytes(scratch / engine::ProtectedStore::kFileName).value());
+    seeds.put(
+        "protected", 1,
+        engine::FileSystem::readAllBytes(scratch / engine::ProtectedStore::kFileName).value());
 }
 
 void sceneSeeds(const fs::path& root, const fs::path& samples) {
@@ -223,8 +227,7 @@ void sceneSeeds(const fs::path& root, const fs::path& samples) {
     for (const auto& entry : fs::directory_iterator(samples / "scenes"))
         seeds.put(entry.path().filename().string(), 0,
                   engine::FileSystem::readAllBytes(entry.path()).value());
-    seeds.put("template", 1,
-              toBytes(R"({"name": "root", "active": true, "components": [],
+    seeds.put("template", 1, toBytes(R"({"name": "root", "active": true, "components": [],
                           "children": [{"name": "child", "components": []}]})"));
     seeds.put("animator", 2, toBytes(R"({
         "parameters": [{"name": "action", "type": "int"}],
@@ -245,13 +248,14 @@ void updateListSeeds(const fs::path& root) {
 
 void csvSeeds(const fs::path& root) {
     const SeedFolder seeds(root, "csv");
-    seeds.put("types", "\xEF\xBB\xBFid,name,rate,ok,big,small,b,s,u\r\n"
-                       "int,string,double,boolean,uint64,sbyte,byte,short,ushort\r\n"
-                       "9,ignored,1,true,1,1,1,1,1\r\n"
-                       "1,\"a, b\",1.5,TRUE,18446744073709551615,-128,255,-3,7\n"
-                       "//2,comment,0,false,0,0,0,0,0\r"
-                       "\n"
-                       "2,,,1,,,,,\n");
+    seeds.put("types",
+              "\xEF\xBB\xBFid,name,rate,ok,big,small,b,s,u\r\n"
+              "int,string,double,boolean,uint64,sbyte,byte,short,ushort\r\n"
+              "9,ignored,1,true,1,1,1,1,1\r\n"
+              "1,\"a, b\",1.5,TRUE,18446744073709551615,-128,255,-3,7\n"
+              "//2,comment,0,false,0,0,0,0,0\r"
+              "\n"
+              "2,,,1,,,,,\n");
     seeds.put("wide", "a,b,c,d\nint64,uint,long,ulong\n\n,,,\n1,2,3,4\n");
 }
 
