@@ -247,12 +247,14 @@ std::string UtilsForLua::GetRichTextWithEmojSize(std::string_view text, float wi
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     std::size_t copied = 0;
-    for (std::size_t from = 0; auto tag = nextEmojiTag(text, from); from = tag->end) {
+    std::size_t from = 0;
+    while (const auto tag = nextEmojiTag(text, from)) {
         for (std::size_t i = 0; i < tag->values.size(); ++i) {
             out.append(text.substr(copied, tag->values[i].at - copied));
             out.append(replacements[i]);
             copied = tag->values[i].at + tag->values[i].length;
         }
+        from = tag->end;
     }
     out.append(text.substr(copied));
     return out;

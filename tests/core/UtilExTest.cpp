@@ -217,9 +217,10 @@ TEST_F(UtilExTest, TypeNamesNullsAndComponentRemoval) {
     engine::Value handle =
         engine::TypeRegistry::global().handleOf(engine::Ref<engine::Text>(label).lock());
     EXPECT_EQ(UtilEx::GetTypeStr(handle), "engine.ui.Text");
-    UtilEx::RemoveComponent(label->gameObject(), "engine.ui.Text");
+    engine::GameObject* holder = label->gameObject();
+    UtilEx::RemoveComponent(holder, "engine.ui.Text");
     frame();
-    EXPECT_EQ(label->gameObject()->getComponent<engine::Text>(), nullptr);
+    EXPECT_EQ(holder->getComponent<engine::Text>(), nullptr);
     UtilEx::RemoveComponent(child, "engine.ui.Text");
     UtilEx::RemoveComponent(nullptr, "engine.ui.Text");
 }
