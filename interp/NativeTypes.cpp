@@ -713,11 +713,22 @@ const NativeType& NativeTypes::ofParam(const engine::ParamType& param) const {
         case ParamKind::Array:
             return arrayOf(object());
         case ParamKind::Function:
-            return delegate();
+            return callbackOf(param.cppType);
         case ParamKind::Void:
             return voidType();
     }
     return object();
+}
+
+const NativeType& NativeTypes::callbackOf(std::type_index signature) const {
+    // Callback types of one signature share their C++ type: only a single one names it.
+    const engine::TypeInfo* found = nullptr;
+    for (const auto& info : registry_->types()) {
+        if (info->kind() != engine::TypeKind::Callback || info->cppType() != signature) continue;
+        if (found) return delegate();
+        found = info.get();
+    }
+    return found ? of(*found) : delegate();
 }
 
 const NativeType* NativeTypes::typeOf(const HostObject& value) const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +70,9 @@ class NativeTypes {
     void addListMembers(const NativeType& list) const;
     void addDictionaryMembers(const NativeType& dictionary) const;
     const NativeType* findGeneric(std::string_view name) const;
+    // The registered callback type of a native signature; the base delegate type when none
+    // or several carry it.
+    const NativeType& callbackOf(std::type_index signature) const;
 
     const engine::TypeRegistry* registry_;
     std::vector<std::unique_ptr<NativeType>> coreTypes_;
