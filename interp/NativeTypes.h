@@ -66,8 +66,12 @@ class NativeTypes {
     const NativeType* findClient(std::string_view name) const;
     void addCoreTypes();
     void addCoreMembers();
+    // The bound interfaces' members and what the compiler's iterators call.
+    void addInterfaceMembers();
     void addTypeMembers();
     void addListMembers(const NativeType& list) const;
+    // IEnumerable<T> and IEnumerator<T>: the element-typed members over the proxies.
+    void addGenericInterfaceMembers(const NativeType& type) const;
     void addDictionaryMembers(const NativeType& dictionary) const;
     const NativeType* findGeneric(std::string_view name) const;
     // The registered callback type of a native signature; the base delegate type when none
