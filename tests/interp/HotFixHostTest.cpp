@@ -4,8 +4,17 @@
 #include <vector>
 
 #include "engine/codec/Md5.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/MainLoop.h"
+#include "interp/Base_IEnumerator.h"
+#include "interp/HotfixComponentHost.h"
+#include "interp/ICLRType.h"
+#include "interp/IMethod.h"
+#include "interp/Kestrum_Environment.h"
+#include "interp/MethodParamList.h"
 #include "interp/ScriptManager.h"
 #include "interp/ThreadContext.h"
+#include "interp/VBox.h"
 #include "net/ByteBuffer.h"
 #include "net/MessageDispatcher.h"
 #include "resources/LoaderFixture.h"
@@ -30,6 +39,7 @@ class HotFixHostTest : public loader::LoaderTest {
   protected:
     void SetUp() override {
         LoaderTest::SetUp();
+        engine::MainLoop::reset();
         engine::Application::setDataFolder(temp / "project/Assets/Data");
         ScriptManager::Install(nullptr);
         MessageDispatcher::reset();
@@ -38,6 +48,7 @@ class HotFixHostTest : public loader::LoaderTest {
         ScriptManager::Install(nullptr);
         MessageDispatcher::reset();
         SDKInterface::tempArgs.reset();
+        engine::MainLoop::reset();
         LoaderTest::TearDown();
     }
 
@@ -83,6 +94,13 @@ class HotFixHostTest : public loader::LoaderTest {
         return all;
     }
     std::size_t frames() { return host().context()->GetStackFrames().size(); }
+
+    HotfixComponentHost* component(const std::string& className) {
+        auto* host = engine::GameObject::create("panel")->addComponent<HotfixComponentHost>();
+        host->m_BehaviourName = className;
+        return host;
+    }
+    std::string widgetLog() { return host().CallForLua("HotFix.Widget", "Log", "clear"); }
 
     int callbacks = 0;
 };
@@ -214,6 +232,55 @@ TEST_F(HotFixHostTest, ScriptCallsReachOnlyInterpretedClasses) {
     EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Sum", "abcd"), "10")
         << errors() << "foreach over an interpreted enumerable";
     EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Args", ""), "none");
+}
+
+TEST_F(HotFixHostTest, NativeCodeStepsAnInterpretedIterator) {
+    ScriptManager& host = loaded();
+    Kestrum_Environment& env = *host.enviroment();
+    ICLRType* int32 = env.GetType(*env.nativeTypes().number(NumberType::INT32));
+    auto count = env.GetType("HotFix.Hooks")->GetMethod("Count", MethodParamList::Make({int32}));
+    ASSERT_NE(count, nullptr);
+    std::vector<HostObject> args{HostObject(int32_t(3))};
+    HostObject result = count->Invoke(host.context(), nullptr, args);
+    const auto* proxy = result.get<std::shared_ptr<CrossBindProxy>>();
+    ASSERT_NE(proxy, nullptr) << "declared as the native enumerator, it arrives as one";
+    auto& enumerator = dynamic_cast<Base_IEnumerator&>(**proxy);
+    std::vector<std::string> seen;
+    while (enumerator.MoveNext()) seen.push_back(enumerator.Current().toText());
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_FALSE(enumerator.MoveNext());
+}
+
+TEST_F(HotFixHostTest, ComponentHostRunsTheInterpretedComponent) {
+    loaded();
+    HotfixComponentHost* widget = component("HotFix.Widget");
+    EXPECT_EQ(widgetLog(), "") << "nothing happens when the component is made";
+    engine::MainLoop::runFrame();
+    EXPECT_EQ(widgetLog(), "ctor;awake;start;update;");
+    engine::MainLoop::runFrame();
+    EXPECT_EQ(widgetLog(), "update;");
+
+    widget->VoidCallBack();
+    widget->OneParamCallBack(engine::Value(std::int64_t(5)));
+    engine::GameObject* wnd = engine::GameObject::create("wnd");
+    widget->ScriptCallBack(wnd, engine::Value(std::string("Opened")));
+    EXPECT_EQ(widgetLog(), "void;one:5;opened:wnd;");
+    EXPECT_FALSE(wnd->activeSelf());
+    EXPECT_THROW(widget->ScriptCallBack(wnd, engine::Value(std::int64_t(1))), std::exception)
+        << "a name that is not a text finds no method";
+    EXPECT_EQ(frames(), 0u);
+
+    component("HotFix.Lazy");
+    log.errors.clear();
+    engine::MainLoop::runFrame();
+    EXPECT_EQ(widgetLog(), "update;") << "an Awake without the host parameter is not called";
+    EXPECT_TRUE(log.errors.empty()) << errors();
+}
+
+TEST_F(HotFixHostTest, ComponentHostFailsToStartBeforeTheAssemblyLoads) {
+    component("HotFix.Widget");
+    engine::MainLoop::runFrame();
+    EXPECT_EQ(logged("the hot-fix assembly is not loaded"), 1);
 }
 
 }  // namespace
