@@ -9,6 +9,7 @@
 #include "interp/Base_IDisposable.h"
 #include "interp/Base_IEnumerable.h"
 #include "interp/Base_IEnumerator.h"
+#include "interp/BoundDelegate.h"
 #include "interp/CrossBindProxy.h"
 #include "interp/HostArray.h"
 #include "interp/HostDictionary.h"
@@ -846,7 +847,10 @@ const NativeType* NativeTypes::typeOf(const HostObject& value) const {
         return &exception((*error)->kind());
     if (value.is<std::shared_ptr<Kestrum_Instance>>()) return &kestrumInstance();
     if (value.is<ICLRType*>()) return &core("System.Type");
-    if (value.is<std::shared_ptr<engine::Callable>>()) return &delegate();
+    if (auto* callable = value.get<std::shared_ptr<engine::Callable>>()) {
+        const auto* bound = dynamic_cast<const BoundDelegate*>(callable->get());
+        return bound ? &of(bound->type()) : &delegate();
+    }
     if (value.is<std::shared_ptr<IField>>()) return &core("System.RuntimeFieldHandle");
     if (auto* proxy = value.get<std::shared_ptr<CrossBindProxy>>())
         return &(*proxy)->interfaceType();

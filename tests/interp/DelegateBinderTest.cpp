@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/reflect/ClassBuilder.h"
+#include "interp/Delegate_BindTool.h"
 #include "interp/Delegate_Binder.h"
 #include "interp/HostException.h"
 #include "interp/NativeTypes.h"
@@ -26,6 +27,7 @@ class Bound : public Loaded {
             "Digits", "Api");
         registry.defineCallback<std::function<void(int32_t, int32_t, int32_t, int32_t, int32_t)>>(
             "Five", "Api");
+        registry.defineCallback<std::function<bool(int32_t)>>("Swapped", "Api");
         env.LoadModule(ilfixture::readFile(RPG_IL_EXEC));
     }
     const NativeType& callbackType(const std::string& name) {
@@ -108,6 +110,26 @@ TEST(DelegateBinder, ConstructingTheDelegateTypeBindsTheMethodPointerOnce) {
         FAIL();
     } catch (const HostException& e) {
         EXPECT_EQ(e.kind(), HostErrorKind::InvalidCast);
+    }
+}
+
+TEST(DelegateBinder, EachDelegateTypeGetsOneToolOfItsShape) {
+    Bound bound;
+    const NativeType& isBig = bound.callbackType("IsBig");
+    auto tool = Delegate_Binder::GetBindTool(isBig);
+    EXPECT_EQ(Delegate_Binder::GetBindTool(isBig), tool) << "chosen once, then found again";
+    EXPECT_NE(Delegate_Binder::GetBindTool(bound.callbackType("Digits")), tool);
+    HostObject made = Delegate_Binder::MakeDelegate(isBig, nullptr, bound.callback("IsBig"));
+    EXPECT_EQ(bound.env.nativeTypes().typeOf(made), &isBig) << "the delegate keeps its type";
+
+    // A tool of another shape entered for a type refuses to make its delegates.
+    const NativeType& swapped = bound.callbackType("Swapped");
+    Delegate_Binder::RegBind(swapped, std::make_shared<Delegate_BindTool>(0));
+    try {
+        Delegate_Binder::MakeDelegate(swapped, nullptr, bound.callback("IsBig"));
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::Argument);
     }
 }
 
