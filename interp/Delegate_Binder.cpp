@@ -13,6 +13,7 @@
 #include "interp/NativeType.h"
 #include "interp/NativeTypes.h"
 #include "interp/VBox.h"
+#include "interp/ValueOnStack.h"
 
 namespace {
 
@@ -88,8 +89,10 @@ HostObject Delegate_Binder::Bind(const NativeType& deleType, ThreadContext* cont
         // Without a context the thread's runs it; a failure is logged with the dump and
         // reaches the native caller.
         HostObject out = method->Invoke(context, target, args, true, true);
-        if (result == &types.voidType()) return engine::Value();
-        return types.toValue(ResultAs(*result, out));
+        engine::Value value =
+            result == &types.voidType() ? engine::Value() : types.toValue(ResultAs(*result, out));
+        ValueOnStack::UnUseResult(out);
+        return value;
     };
     return HostObject(std::shared_ptr<engine::Callable>(
         std::make_shared<BoundDelegate>(info, key, std::move(call))));

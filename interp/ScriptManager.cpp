@@ -18,6 +18,7 @@
 #include "interp/SymbolReaderProvider.h"
 #include "interp/ThreadContext.h"
 #include "interp/VBox.h"
+#include "interp/ValueOnStack.h"
 #include "resources/FileVersionManager.h"
 #include "resources/LoadManager.h"
 #include "resources/LoadParam.h"
@@ -301,8 +302,10 @@ bool ScriptManager::HackSdkFunction(const std::string& functionName) {
                                     "type can't find:" + std::string(kSdkClass));
             if (!method) return;
             engine::Log::info("调用重载:" + functionName);
-            VBox* box = method->Invoke(m_context.get(), nullptr, {}).box();
+            HostObject result = method->Invoke(m_context.get(), nullptr, {});
+            VBox* box = result.box();
             handled = box && box->ToBool();
+            ValueOnStack::UnUseResult(result);
         },
         false, true);
     return handled;

@@ -121,6 +121,7 @@ TEST_F(HotFixHostTest, LocalFilesLoadInsideStartAndReadTheRefusedIds) {
     EXPECT_EQ(logged("NetHandlerReplace Found:9"), 1);
     EXPECT_EQ(logged("NetHandlerReplace Found:15"), 1);
     EXPECT_EQ(host.m_netActionList.size(), 2u);
+    EXPECT_NO_THROW(host.RegisterLuaWrap(nullptr));
     host.Start([this] { callbacks += 10; });
     EXPECT_EQ(callbacks, 11) << "a loaded host only runs the new callback";
 }
