@@ -250,6 +250,15 @@ TEST_F(HotFixHostTest, NativeCodeStepsAnInterpretedIterator) {
     while (enumerator.MoveNext()) seen.push_back(enumerator.Current().toText());
     EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_FALSE(enumerator.MoveNext());
+
+    auto failing = env.GetType("HotFix.Hooks")->GetMethod("Failing", MethodParamList::constEmpty());
+    HostObject steps = failing->Invoke(host.context(), nullptr, {});
+    auto& failingSteps =
+        dynamic_cast<Base_IEnumerator&>(**steps.get<std::shared_ptr<CrossBindProxy>>());
+    EXPECT_TRUE(failingSteps.MoveNext());
+    EXPECT_THROW(failingSteps.MoveNext(), std::exception);
+    EXPECT_EQ(frames(), 0u) << "the failed step's frames are dropped once dumped";
+    EXPECT_NE(errors().find("HotFixCalls.cs"), std::string::npos) << errors();
 }
 
 TEST_F(HotFixHostTest, ComponentHostRunsTheInterpretedComponent) {
