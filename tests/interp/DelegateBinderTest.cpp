@@ -17,6 +17,10 @@
 namespace kestrum {
 namespace {
 
+struct Limits {
+    static bool AboveFive(int32_t v) { return v > 5; }
+};
+
 // The execution fixture with the callback types that native code declares.
 class Bound : public Loaded {
   public:
@@ -28,6 +32,7 @@ class Bound : public Loaded {
         registry.defineCallback<std::function<void(int32_t, int32_t, int32_t, int32_t, int32_t)>>(
             "Five", "Api");
         registry.defineCallback<std::function<bool(int32_t)>>("Swapped", "Api");
+        registry.define<Limits>("Limits", "Api").method("AboveFive", &Limits::AboveFive);
         env.LoadModule(ilfixture::readFile(RPG_IL_EXEC));
     }
     const NativeType& callbackType(const std::string& name) {
@@ -131,6 +136,28 @@ TEST(DelegateBinder, EachDelegateTypeGetsOneToolOfItsShape) {
     } catch (const HostException& e) {
         EXPECT_EQ(e.kind(), HostErrorKind::Argument);
     }
+}
+
+TEST(DelegateBinder, ConstructingOverANativeMethodBindsTheNativeMethod) {
+    Bound bound;
+    ICLRType* type = bound.env.GetType(bound.callbackType("IsBig"));
+    std::shared_ptr<IMethod> ctor = type->GetMethods(".ctor").front();
+    std::shared_ptr<IMethod> native =
+        bound.env.GetType("Api.Limits")->GetMethods("AboveFive").front();
+    std::vector<HostObject> args{HostObject(), std::make_shared<RefFunc>(native, nullptr)};
+    HostObject made = ctor->Invoke(&bound.context, nullptr, args);
+    auto aboveFive = engine::reflect::ValueTraits<std::function<bool(int32_t)>>::from(
+        bound.env.nativeTypes().toValue(made), bound.registry);
+    EXPECT_TRUE(aboveFive(6));
+    EXPECT_FALSE(aboveFive(5));
+    EXPECT_EQ(bound.env.nativeTypes().typeOf(made), &bound.callbackType("IsBig"));
+
+    args[1] = std::make_shared<RefFunc>(
+        bound.env.GetType("Api.Limits")->GetMethods("AboveFive").front(), nullptr);
+    ICLRType* digits = bound.env.GetType(bound.callbackType("Digits"));
+    EXPECT_THROW(digits->GetMethods(".ctor").front()->Invoke(&bound.context, nullptr, args),
+                 HostException)
+        << "a delegate type of another shape";
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ TEST_F(HotFixHostTest, ScriptCallsReachOnlyInterpretedClasses) {
     EXPECT_EQ(logged("Lua调用重载:HotFix.Hooks.Echo"), 1);
     EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Nothing", "x"), "");
     EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Missing", "x"), "");
-    EXPECT_EQ(host.CallForLua("StringUtil", "StrDecrypt", "x"), "")
+    EXPECT_EQ(host.CallForLua("QOR_DataUtils", "UrlEncode", "x"), "")
         << "a native static f(string) is not open to script text";
     EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Encoded", "a b&"), "%61%20%62%26") << errors();
     EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Sum", "abcd"), "10")
