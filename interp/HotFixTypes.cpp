@@ -6,6 +6,7 @@
 #include "core/QOR_FrameTimer.h"
 #include "core/QOR_FrameTimerManager.h"
 #include "core/StringUtil.h"
+#include "core/TimeTransform.h"
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/GameObject.h"
 #include "interp/HotfixComponentHost.h"
@@ -72,6 +73,28 @@ void declareNet(engine::TypeRegistry& r) {
 }
 
 void declareCore(engine::TypeRegistry& r) {
+    r.define<TimeTransform>("TimeTransform")
+        .method("getInstance", &TimeTransform::getInstance)
+        .method("GetNoralTime", &TimeTransform::GetNoralTime)
+        .method("GetNoralTime2", &TimeTransform::GetNoralTime2)
+        .method("GetNoralTime3", &TimeTransform::GetNoralTime3)
+        .method("getFormatNormalTime", &TimeTransform::getFormatNormalTime)
+        .method("transSeconds8", &TimeTransform::transSeconds8)
+        .method("abortSeconds", &TimeTransform::abortSeconds)
+        .method("GetUnix", &TimeTransform::GetUnix)
+        .method("secondFill", &TimeTransform::secondFill)
+        .method("transSeconds1", &TimeTransform::transSeconds1)
+        .method("transSeconds2", &TimeTransform::transSeconds2)
+        .method("transSeconds3", &TimeTransform::transSeconds3)
+        .method("transSeconds4", &TimeTransform::transSeconds4)
+        .method("transSeconds5", &TimeTransform::transSeconds5)
+        .method("transSeconds6", &TimeTransform::transSeconds6)
+        .method("transSeconds7", &TimeTransform::transSeconds7)
+        .method("transSeconds9", &TimeTransform::transSeconds9)
+        .method("transSeconds11", &TimeTransform::transSeconds11)
+        .method("transSeconds12", &TimeTransform::transSeconds12)
+        .method("transSeconds14", &TimeTransform::transSeconds14)
+        .method("transTimeLeft", &TimeTransform::transTimeLeft);
     r.define<StringUtil>("StringUtil").method("StrDecrypt", &StringUtil::StrDecrypt);
     r.define<QOR_DataUtils>("QOR_DataUtils").method("UrlEncode", &QOR_DataUtils::UrlEncode);
     r.defineCallback<QOR_FrameTimer::OnTick0>("OnTick0", "QOR_FrameTimer");

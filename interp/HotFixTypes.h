@@ -5,7 +5,7 @@ class TypeRegistry;
 }
 
 // The client classes that hot-fix code reaches, declared in the global type registry: the
-// message dispatcher's registration with the byte buffer, the text and timer helpers, the SDK
+// message dispatcher's registration with the byte buffer, the time, text and timer helpers, the SDK
 // hook's arguments, the component host and the scene object.
 class HotFixTypes {
   public:

@@ -233,6 +233,7 @@ TEST_F(HotFixHostTest, ScriptCallsReachOnlyInterpretedClasses) {
     EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Sum", "abcd"), "10")
         << errors() << "foreach over an interpreted enumerable";
     EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Args", ""), "none");
+    EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Filled", "abc"), "03") << errors();
 }
 
 TEST_F(HotFixHostTest, NativeCodeStepsAnInterpretedIterator) {
