@@ -893,9 +893,18 @@ HostObject NativeTypes::fromValue(const engine::Value& value, const NativeType& 
                 array->items()[i] = fromValue(value.asArray()[i], element);
             return array;
         }
-        case ValueKind::Function:
-            break;
+        case ValueKind::Function: {
+            std::shared_ptr<engine::Callable> function = value.asFunction();
+            // A native function takes the callback type it arrives as.
+            if (declared.info() && declared.info()->kind() == engine::TypeKind::Callback &&
+                !dynamic_cast<const BoundDelegate*>(function.get()))
+                function = std::make_shared<BoundDelegate>(
+                    *declared.info(), function->key(),
+                    [function](std::span<const engine::Value> args) {
+                        return function->call(args);
+                    });
+            return function;
+        }
     }
-    throw HostException(HostErrorKind::NotImplemented,
-                        "native functions do not enter interpreted code yet");
+    return nullptr;
 }

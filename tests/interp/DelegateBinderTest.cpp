@@ -160,5 +160,35 @@ TEST(DelegateBinder, ConstructingOverANativeMethodBindsTheNativeMethod) {
         << "a delegate type of another shape";
 }
 
+TEST(DelegateBinder, InvokeCallsNativeFunctionsAndInterpretedDelegatesAlike) {
+    Bound bound;
+    const NativeTypes& types = bound.env.nativeTypes();
+    std::shared_ptr<IMethod> invoke =
+        bound.env.GetType(bound.callbackType("IsBig"))->GetMethods("Invoke").front();
+    std::function<bool(int32_t)> native = [](int32_t v) { return v == 4; };
+    HostObject fromNative = types.fromValue(
+        engine::reflect::ValueTraits<std::function<bool(int32_t)>>::to(native, bound.registry),
+        bound.callbackType("IsBig"));
+    HostObject interpreted = Delegate_Binder::MakeDelegate(bound.callbackType("IsBig"), nullptr,
+                                                           bound.callback("IsBig"));
+    struct Case {
+        const char* name;
+        HostObject* target;
+        int32_t arg;
+        bool expected;
+    };
+    for (const Case& c :
+         {Case{"native", &fromNative, 4, true}, Case{"native", &fromNative, 5, false},
+          Case{"interpreted", &interpreted, 11, true},
+          Case{"interpreted", &interpreted, 2, false}}) {
+        std::vector<HostObject> args{HostObject(c.arg)};
+        HostObject got = invoke->Invoke(&bound.context, *c.target, args);
+        EXPECT_TRUE(got.sameAs(HostObject(c.expected)))
+            << c.name << " " << c.arg << " " << got.toText();
+    }
+    std::vector<HostObject> args{HostObject(int32_t(1))};
+    EXPECT_THROW(invoke->Invoke(&bound.context, nullptr, args), HostException);
+}
+
 }  // namespace
 }  // namespace kestrum
