@@ -45,8 +45,9 @@ class HotFixHostTest : public loader::LoaderTest {
         MessageDispatcher::reset();
     }
     void TearDown() override {
-        ScriptManager::Install(nullptr);
+        // Handlers of the hot-fix code go before the code they call.
         MessageDispatcher::reset();
+        ScriptManager::Install(nullptr);
         SDKInterface::tempArgs.reset();
         engine::MainLoop::reset();
         LoaderTest::TearDown();
@@ -129,19 +130,22 @@ TEST_F(HotFixHostTest, LocalFilesLoadInsideStartAndReadTheRefusedIds) {
 TEST_F(HotFixHostTest, BadDownloadsLeaveNoHotFixAndRunTheCallbackOnce) {
     const engine::Bytes garbage(400, 0x5A);
     const engine::Bytes& dll = hostBytes();
+    const engine::Bytes& pdb = hostSymbols();
     struct Case {
         const char* name;
-        engine::Bytes bytes;
-        const engine::Bytes* listed;
+        engine::Bytes dllBytes;
+        const engine::Bytes* dllListed;
+        const engine::Bytes* pdbListed;
     };
-    for (const Case& c : {Case{"digest of another file", dll, &garbage},
-                          Case{"damaged module, digest as listed", garbage, nullptr}}) {
+    for (const Case& c : {Case{"assembly unlike its digest", dll, &garbage, &pdb},
+                          Case{"symbols unlike their digest", dll, &dll, &garbage},
+                          Case{"damaged module, digest as listed", garbage, &garbage, &pdb}}) {
         SCOPED_TRACE(c.name);
         ScriptManager::Install(nullptr);
         FileVersionManager::reset();
         callbacks = 0;
-        local("hotfix", c.bytes, c.listed);
-        local("hotfixpdb", hostSymbols());
+        local("hotfix", c.dllBytes, c.dllListed);
+        local("hotfixpdb", pdb, c.pdbListed);
         start();
         EXPECT_EQ(callbacks, 1);
         EXPECT_FALSE(host().Inited());
