@@ -156,6 +156,20 @@ TEST_F(HotFixHostTest, BadDownloadsLeaveNoHotFixAndRunTheCallbackOnce) {
     }
 }
 
+TEST_F(HotFixHostTest, AnAssemblyWithoutTheEntryClassesRunsNatively) {
+    local("hotfix", ilfixture::readFile(RPG_IL_EXEC));
+    local("hotfixpdb", ilfixture::readFile(RPG_IL_EXEC_SYMBOLS));
+    start();
+    EXPECT_TRUE(host().Inited());
+    EXPECT_EQ(callbacks, 1) << "a failing id list does not keep the start panel waiting";
+    EXPECT_TRUE(host().m_netActionList.empty());
+    EXPECT_EQ(log.errors.size(), 1u) << errors();
+    EXPECT_THROW(host().RegisterNetHandler(), std::exception) << "raised again to the game-sync";
+    EXPECT_FALSE(host().HackSdkFunction("HackLogin"));
+    EXPECT_EQ(log.errors.size(), 2u) << "every hook of a missing class is an error";
+    EXPECT_EQ(frames(), 0u);
+}
+
 TEST_F(HotFixHostTest, DownloadsFromTheUpdateServerLoadInTheLoaderCompletion) {
     onUpdateServer("hotfix", hostBytes(), true);
     onUpdateServer("hotfixpdb", hostSymbols(), true);
