@@ -185,14 +185,10 @@ void ScriptManager::loadAllComplete(const std::vector<std::uint8_t>& dllBytes,
 }
 
 void ScriptManager::readReplacedNetActions() {
-    ICLRType* type = env->GetType(kMainClass);
-    if (!type)
-        throw HostException(HostErrorKind::NullReference,
-                            "type can't find:" + std::string(kMainClass));
     std::shared_ptr<IMethod> method =
-        type->GetMethod("getReplaceNetActionList", MethodParamList::constEmpty());
+        staticMethod(kMainClass, "getReplaceNetActionList", MethodParamList::constEmpty());
     if (!method) return;
-    HostObject result = method->Invoke(m_context.get(), nullptr, {});
+    HostObject result = callStatic(method, {});
     if (result.isNull()) return;
     const auto* list = result.get<std::shared_ptr<HostList>>();
     const NativeType* ints = env->nativeTypes().number(NumberType::INT32);
@@ -217,8 +213,16 @@ std::shared_ptr<IMethod> ScriptManager::staticMethod(const std::string& classNam
                                                      const std::string& methodName,
                                                      const MethodParamList& params) const {
     ICLRType* type = env->GetType(className);
-    if (!type) return nullptr;
+    if (!type) throw HostException(HostErrorKind::NullReference, "type can't find:" + className);
     return type->GetMethod(methodName, params);
+}
+
+HostObject ScriptManager::callStatic(const std::shared_ptr<IMethod>& method,
+                                     std::span<const HostObject> args) const {
+    if (!method)
+        throw HostException(HostErrorKind::NullReference,
+                            "Object reference not set to an instance of an object.");
+    return method->Invoke(m_context.get(), nullptr, args);
 }
 
 bool ScriptManager::guarded(const std::function<void()>& call, bool rethrow, bool dumpAsError) {
@@ -246,10 +250,9 @@ void ScriptManager::RegisterLuaWrap(lua_State* L) {
             const NativeType* intPtr = env->nativeTypes().number(NumberType::INTPTR);
             auto method = staticMethod(kMainClass, "RegisterLuaWrap",
                                        MethodParamList::Make({env->GetType(*intPtr)}));
-            if (!method) throw HostException(HostErrorKind::NullReference, "no RegisterLuaWrap");
             std::vector<HostObject> args{
                 HostObject(static_cast<int64_t>(reinterpret_cast<intptr_t>(L)))};
-            method->Invoke(m_context.get(), nullptr, args);
+            callStatic(method, args);
         },
         true, false);
 }
@@ -258,10 +261,8 @@ void ScriptManager::RegisterNetHandler() {
     if (!m_context) return;
     guarded(
         [&] {
-            auto method =
-                staticMethod(kMainClass, "RegisterNetHandler", MethodParamList::constEmpty());
-            if (!method) throw HostException(HostErrorKind::NullReference, "no RegisterNetHandler");
-            method->Invoke(m_context.get(), nullptr, {});
+            callStatic(
+                staticMethod(kMainClass, "RegisterNetHandler", MethodParamList::constEmpty()), {});
         },
         true, false);
 }
@@ -280,7 +281,7 @@ std::string ScriptManager::CallForLua(const std::string& className, const std::s
             if (!method) return;
             engine::Log::info("Lua调用重载:" + className + "." + methodName);
             std::vector<HostObject> args{HostObject::text(param)};
-            HostObject result = method->Invoke(m_context.get(), nullptr, args);
+            HostObject result = callStatic(method, args);
             if (result.isNull()) return;
             const std::string* text = result.textValue();
             if (!text)
@@ -297,12 +298,9 @@ bool ScriptManager::HackSdkFunction(const std::string& functionName) {
     guarded(
         [&] {
             auto method = staticMethod(kSdkClass, functionName, MethodParamList::constEmpty());
-            if (!env->GetType(kSdkClass))
-                throw HostException(HostErrorKind::NullReference,
-                                    "type can't find:" + std::string(kSdkClass));
             if (!method) return;
             engine::Log::info("调用重载:" + functionName);
-            HostObject result = method->Invoke(m_context.get(), nullptr, {});
+            HostObject result = callStatic(method, {});
             VBox* box = result.box();
             handled = box && box->ToBool();
             ValueOnStack::UnUseResult(result);
@@ -316,12 +314,9 @@ void ScriptManager::HackGameEventFunction(const std::string& eventName) {
     guarded(
         [&] {
             auto method = staticMethod(kMainClass, eventName, MethodParamList::constEmpty());
-            if (!env->GetType(kMainClass))
-                throw HostException(HostErrorKind::NullReference,
-                                    "type can't find:" + std::string(kMainClass));
             if (!method) return;
             engine::Log::info("调用重载:" + eventName);
-            method->Invoke(m_context.get(), nullptr, {});
+            callStatic(method, {});
         },
         false, true);
 }

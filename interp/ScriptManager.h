@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,8 +14,10 @@
 
 struct lua_State;
 class HostObject;
+class IMethod;
 class Kestrum_Environment;
 class LoadRequest;
+class MethodParamList;
 class ThreadContext;
 
 // The hot-fix host: the only way native code reaches hot-fix code. Every call-in point answers
@@ -80,10 +83,13 @@ class ScriptManager {
     void readReplacedNetActions();
     // The stored callback, once; it stays stored after a load.
     void runCallBack(bool keep);
-    // A static method of an interpreted class; null when the class or method is missing.
-    std::shared_ptr<class IMethod> staticMethod(const std::string& className,
-                                                const std::string& methodName,
-                                                const class MethodParamList& params) const;
+    // A static method of an entry class: a missing class fails, a missing method is null.
+    std::shared_ptr<IMethod> staticMethod(const std::string& className,
+                                          const std::string& methodName,
+                                          const MethodParamList& params) const;
+    // On the host's context; calling no method is a null-reference failure.
+    HostObject callStatic(const std::shared_ptr<IMethod>& method,
+                          std::span<const HostObject> args) const;
     // Runs a call-in inside the host's error handling: the failure and the dump go to the log,
     // the frames it left are dropped; rethrow raises it again afterwards.
     bool guarded(const std::function<void()>& call, bool rethrow, bool dumpAsError);
