@@ -32,14 +32,17 @@ constexpr const char* kOwner = "Script";
 constexpr const char* kMainClass = "HotFix.MyClass";
 constexpr const char* kSdkClass = "HotFix.HackSdkClass";
 
+const AutoUpdateVo* entryIn(const FileVersionManager::FileList& list, const std::string& file) {
+    auto it = list.find(file);
+    return it == list.end() ? nullptr : &it->second;
+}
+
+// The entry of the copy that is read: the local one, unless the package holds a newer one.
 const AutoUpdateVo* listed(const std::string& file) {
-    if (auto it = FileVersionManager::allFilesDic.find(file);
-        it != FileVersionManager::allFilesDic.end())
-        return &it->second;
-    if (auto it = FileVersionManager::allFilesInlayDic.find(file);
-        it != FileVersionManager::allFilesInlayDic.end())
-        return &it->second;
-    return nullptr;
+    const AutoUpdateVo* local = entryIn(FileVersionManager::allFilesDic, file);
+    const AutoUpdateVo* inlay = entryIn(FileVersionManager::allFilesInlayDic, file);
+    if (local && inlay && inlay->version > local->version) return inlay;
+    return local ? local : inlay;
 }
 
 // Downloaded code runs only as the file lists describe it; an unlisted symbol file is not

@@ -185,6 +185,23 @@ TEST_F(HotFixHostTest, DownloadsFromTheUpdateServerLoadInTheLoaderCompletion) {
     }
 }
 
+TEST_F(HotFixHostTest, ANewerPackageCopyIsCheckedAgainstThePackageList) {
+    for (auto [name, bytes] :
+         {std::pair{"hotfix", &hostBytes()}, std::pair{"hotfixpdb", &hostSymbols()}}) {
+        write(packageDir() / name, *bytes);
+        AutoUpdateVo packaged = entry(name, *bytes);
+        packaged.version = 5;
+        FileVersionManager::addFileToInlayDic(packaged);
+        AutoUpdateVo stale = entry(name, {9});
+        stale.version = 1;
+        FileVersionManager::addFileToLocalDic(stale);
+    }
+    start();
+    pumpAll();
+    EXPECT_TRUE(host().Inited()) << errors();
+    EXPECT_EQ(callbacks, 1);
+}
+
 TEST_F(HotFixHostTest, BothDownloadsFailingRunTheCallbackOnce) {
     onUpdateServer("hotfix", hostBytes(), false);
     onUpdateServer("hotfixpdb", hostSymbols(), false);
