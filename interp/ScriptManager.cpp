@@ -270,12 +270,13 @@ void ScriptManager::RegisterNetHandler() {
         true, false);
 }
 
-std::string ScriptManager::CallForLua(const std::string& className, const std::string& methodName,
-                                      const std::string& param) {
-    if (!m_context) return {};
+std::optional<std::string> ScriptManager::CallForLua(const std::string& className,
+                                                     const std::string& methodName,
+                                                     const std::string& param) {
+    if (!m_context) return std::string();
     // Script text names the class: only the hot-fix assembly's own classes answer it.
-    if (!dynamic_cast<ICLRType_Sharp*>(env->GetType(className))) return {};
-    std::string out;
+    if (!dynamic_cast<ICLRType_Sharp*>(env->GetType(className))) return std::string();
+    std::optional<std::string> out = std::string();
     bool ok = guarded(
         [&] {
             auto method =
@@ -285,11 +286,10 @@ std::string ScriptManager::CallForLua(const std::string& className, const std::s
             engine::Log::info("Lua调用重载:" + className + "." + methodName);
             std::vector<HostObject> args{HostObject::text(param)};
             HostObject result = callStatic(method, args);
-            if (result.isNull()) return;
             const std::string* text = result.textValue();
-            if (!text)
+            if (!text && !result.isNull())
                 throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
-            out = *text;
+            out = text ? std::optional<std::string>(*text) : std::nullopt;
         },
         false, true);
     return ok ? out : std::string();

@@ -57,8 +57,10 @@ class ScriptManager {
 
     virtual void RegisterLuaWrap(lua_State* L);
     virtual void RegisterNetHandler();
-    virtual std::string CallForLua(const std::string& className, const std::string& methodName,
-                                   const std::string& param);
+    // The method's text; none when it returned null, "" when nothing answered or it failed.
+    virtual std::optional<std::string> CallForLua(const std::string& className,
+                                                  const std::string& methodName,
+                                                  const std::string& param);
     // True when the hot-fix code handled the operation and the caller skips its own.
     virtual bool HackSdkFunction(const std::string& functionName);
     virtual void HackGameEventFunction(const std::string& eventName);

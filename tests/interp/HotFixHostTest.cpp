@@ -101,7 +101,7 @@ class HotFixHostTest : public loader::LoaderTest {
         host->m_BehaviourName = className;
         return host;
     }
-    std::string widgetLog() { return host().CallForLua("HotFix.Widget", "Log", "clear"); }
+    std::string widgetLog() { return host().CallForLua("HotFix.Widget", "Log", "clear").value(); }
 
     int callbacks = 0;
 };
@@ -260,7 +260,8 @@ TEST_F(HotFixHostTest, ScriptCallsReachOnlyInterpretedClasses) {
     ScriptManager& host = loaded();
     EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Echo", "hi"), "echo:hi");
     EXPECT_EQ(logged("Lua调用重载:HotFix.Hooks.Echo"), 1);
-    EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Nothing", "x"), "");
+    EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Nothing", "x"), std::nullopt)
+        << "null stays null for the script";
     EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Missing", "x"), "");
     EXPECT_EQ(host.CallForLua("QOR_DataUtils", "UrlEncode", "x"), "")
         << "a native static f(string) is not open to script text";
