@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/QOR_FrameTimerManager.h"
 #include "engine/codec/Md5.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/MainLoop.h"
@@ -296,6 +297,15 @@ TEST_F(HotFixHostTest, NativeCodeStepsAnInterpretedIterator) {
     EXPECT_THROW(failingSteps.MoveNext(), std::exception);
     EXPECT_EQ(frames(), 0u) << "the failed step's frames are dropped once dumped";
     EXPECT_NE(errors().find("HotFixCalls.cs"), std::string::npos) << errors();
+}
+
+TEST_F(HotFixHostTest, AFrameTimerCallsBackIntoTheHotFixCode) {
+    ScriptManager& host = loaded();
+    std::optional<std::string> key = host.CallForLua("HotFix.Hooks", "Timer", "default");
+    ASSERT_TRUE(key && !key->empty() && *key != "-1") << errors();
+    for (int tick = 0; tick < 4; ++tick) QOR_FrameTimerManager::frameHandle();
+    EXPECT_EQ(widgetLog(), "tick;tick;") << "twice, through a native delegate of the timer";
+    EXPECT_EQ(frames(), 0u);
 }
 
 TEST_F(HotFixHostTest, ComponentHostRunsTheInterpretedComponent) {
