@@ -59,8 +59,8 @@ std::string count(long long value, int unitText) {
 }  // namespace
 
 TimeTransform& TimeTransform::getInstance() {
-    static TimeTransform instance;
-    return instance;
+    static const std::shared_ptr<TimeTransform> instance(new TimeTransform());
+    return *instance;
 }
 
 std::string TimeTransform::GetNoralTime(std::string_view timeStamp) const {

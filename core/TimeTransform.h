@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,7 +9,8 @@
 // Display texts of durations, remaining times, ages and dates, reached by the hot-fix code.
 // Unit words are numbered texts. A stamp is a text of decimal seconds since the Unix epoch; a
 // stamp or second count that does not parse, and a pattern the formatter rejects, throw.
-class TimeTransform {
+// Shared-owned so that hot-fix code can hold the instance it is given.
+class TimeTransform : public std::enable_shared_from_this<TimeTransform> {
   public:
     static TimeTransform& getInstance();
 

@@ -40,7 +40,8 @@ Base_IEnumerator::Base_IEnumerator(const NativeType& type, std::shared_ptr<Kestr
 
 HostObject Base_IEnumerator::call(const std::shared_ptr<IMethod>& method) const {
     if (!method) nullReference();
-    return method->Invoke(nullptr, HostObject(instPointer()), {});
+    // A native caller has nobody above it to drop the frames of a failure.
+    return method->Invoke(nullptr, HostObject(instPointer()), {}, true, true);
 }
 
 HostObject Base_IEnumerator::Current() const {

@@ -18,5 +18,6 @@ HostObject CrossBindCall::callInterfaceMethod(const CrossBindProxy& proxy,
     if (!method)
         throw HostException(HostErrorKind::NullReference,
                             "Object reference not set to an instance of an object.");
-    return method->Invoke(nullptr, HostObject(proxy.instPointer()), {});
+    // Logged with the dump and its frames dropped, as for every native entry.
+    return method->Invoke(nullptr, HostObject(proxy.instPointer()), {}, true, true);
 }

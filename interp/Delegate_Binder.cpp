@@ -2,43 +2,100 @@
 
 #include <vector>
 
-#include "engine/reflect/Callable.h"
 #include "engine/reflect/TypeInfo.h"
 #include "engine/reflect/Value.h"
+#include "interp/BoundDelegate.h"
+#include "interp/Delegate_BindTool.h"
+#include "interp/Delegate_BindTool_Ret.h"
 #include "interp/HostException.h"
 #include "interp/IMethod.h"
 #include "interp/Kestrum_Instance.h"
 #include "interp/NativeType.h"
 #include "interp/NativeTypes.h"
 #include "interp/VBox.h"
+#include "interp/ValueOnStack.h"
+
+namespace {
+
+const engine::TypeInfo& callbackInfo(const NativeType& deleType) {
+    const engine::TypeInfo* info = deleType.info();
+    if (!info || info->kind() != engine::TypeKind::Callback)
+        throw HostException(HostErrorKind::InvalidCast,
+                            deleType.fullName() + " is not a delegate type");
+    return *info;
+}
+
+bool returnsNothing(const engine::TypeInfo& info) {
+    return info.callbackResult().kind == engine::ParamKind::Void;
+}
+
+}  // namespace
 
 HostObject Delegate_Binder::MakeDelegate(const NativeType& deleType,
                                          std::shared_ptr<Kestrum_Instance> instance,
                                          std::shared_ptr<IMethod> method) {
-    const engine::TypeInfo* info = deleType.info();
-    if (!info || info->kind() != engine::TypeKind::Callback || !method)
-        throw HostException(HostErrorKind::InvalidCast,
-                            deleType.fullName() + " is not a delegate type");
-    if (info->callbackParams().size() > 4)
-        throw HostException(HostErrorKind::Exception, "还没有支持这么多参数的委托");
+    if (!method)
+        throw HostException(HostErrorKind::NullReference,
+                            "Object reference not set to an instance of an object.");
+    if (method->isStatic()) instance = nullptr;
+    return GetBindTool(deleType)->CreateDele(deleType, nullptr, std::move(instance),
+                                             std::move(method));
+}
+
+std::shared_ptr<IDelegate_BindTool> Delegate_Binder::GetBindTool(const NativeType& deleType) {
+    auto found = mapBind.find(deleType.fullName());
+    if (found != mapBind.end()) return found->second;
+    const engine::TypeInfo& info = callbackInfo(deleType);
+    const int count = static_cast<int>(info.callbackParams().size());
+    if (count > 4) throw HostException(HostErrorKind::Exception, "还没有支持这么多参数的委托");
+    std::shared_ptr<IDelegate_BindTool> tool =
+        returnsNothing(info)
+            ? std::shared_ptr<IDelegate_BindTool>(std::make_shared<Delegate_BindTool>(count))
+            : std::make_shared<Delegate_BindTool_Ret>(count);
+    mapBind.emplace(deleType.fullName(), tool);
+    return tool;
+}
+
+void Delegate_Binder::RegBind(const NativeType& deleType,
+                              std::shared_ptr<IDelegate_BindTool> tool) {
+    mapBind[deleType.fullName()] = std::move(tool);
+}
+
+void Delegate_Binder::CheckShape(const NativeType& deleType, int paramCount, bool hasResult) {
+    const engine::TypeInfo& info = callbackInfo(deleType);
+    if (static_cast<int>(info.callbackParams().size()) != paramCount ||
+        returnsNothing(info) == hasResult)
+        throw HostException(HostErrorKind::Argument,
+                            "Cannot bind to the target method because its signature differs "
+                            "from that of the delegate type.");
+}
+
+HostObject Delegate_Binder::Bind(const NativeType& deleType, ThreadContext* context,
+                                 std::shared_ptr<Kestrum_Instance> _this,
+                                 std::shared_ptr<IMethod> method) {
+    const engine::TypeInfo& info = callbackInfo(deleType);
     const NativeTypes& types = deleType.types();
     std::vector<const NativeType*> params;
-    for (const engine::ParamType& p : info->callbackParams()) params.push_back(&types.ofParam(p));
-    const NativeType* result = &types.ofParam(info->callbackResult());
-    HostObject target = instance ? HostObject(instance) : HostObject();
-    auto key = engine::DelegateKey::named(instance.get(), method->Name());
-    auto call = [&types, params = std::move(params), result, target = std::move(target),
+    for (const engine::ParamType& p : info.callbackParams()) params.push_back(&types.ofParam(p));
+    const NativeType* result = &types.ofParam(info.callbackResult());
+    HostObject target = _this ? HostObject(_this) : HostObject();
+    auto key = engine::DelegateKey::named(_this.get(), method->Name());
+    auto call = [&types, params = std::move(params), result, context, target = std::move(target),
                  method = std::move(method)](std::span<const engine::Value> values) {
         std::vector<HostObject> args;
         args.reserve(params.size());
         for (std::size_t i = 0; i < params.size() && i < values.size(); ++i)
             args.push_back(types.fromValue(values[i], *params[i]));
-        // The context is the thread's; a failure is logged with the dump and reaches the caller.
-        HostObject out = method->Invoke(nullptr, target, args, true, true);
-        if (result == &types.voidType()) return engine::Value();
-        return types.toValue(ResultAs(*result, out));
+        // Without a context the thread's runs it; a failure is logged with the dump and
+        // reaches the native caller.
+        HostObject out = method->Invoke(context, target, args, true, true);
+        engine::Value value =
+            result == &types.voidType() ? engine::Value() : types.toValue(ResultAs(*result, out));
+        ValueOnStack::UnUseResult(out);
+        return value;
     };
-    return HostObject(engine::Callable::of(key, std::move(call)));
+    return HostObject(std::shared_ptr<engine::Callable>(
+        std::make_shared<BoundDelegate>(info, key, std::move(call))));
 }
 
 HostObject Delegate_Binder::ResultAs(const NativeType& declared, const HostObject& result) {

@@ -97,9 +97,9 @@ HostObject Method_Common_System::delegateOver(std::span<const HostObject> args) 
     auto* sharp = method ? dynamic_cast<ICLRType_Sharp*>(method->DeclaringType()) : nullptr;
     if (!sharp) {
         auto* native = method ? dynamic_cast<ICLRType_System*>(method->DeclaringType()) : nullptr;
-        auto* callee = dynamic_cast<IMethod_System*>(method.get());
+        auto callee = std::dynamic_pointer_cast<IMethod_System>(method);
         if (!native || !callee) throw HostException(HostErrorKind::NullReference, "no method");
-        return native->CreateDelegate(deleType, args[0], *callee);
+        return native->CreateDelegate(deleType, args[0], std::move(callee));
     }
     const auto* target = args[0].get<std::shared_ptr<Kestrum_Instance>>();
     std::shared_ptr<Kestrum_Instance> instance = method->isStatic() ? sharp->staticInstance()

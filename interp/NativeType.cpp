@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/reflect/Callable.h"
 #include "engine/reflect/ReflectionError.h"
 #include "engine/reflect/TypeInfo.h"
 #include "interp/HostException.h"
@@ -100,6 +101,20 @@ void NativeType::loadRegisteredMembers() const {
             *this, ".ctor", false,
             std::vector<const NativeType*>{&types.object(), types.number(NumberType::INTPTR)},
             nullptr, unreachable));
+        // Interpreted code calls any delegate of the type through it, native functions too.
+        const NativeType* result = &types.ofParam(info_->callbackResult());
+        auto invoke = [&types, result](const HostObject& self, std::vector<HostObject>& args) {
+            const auto* callable = self.get<std::shared_ptr<engine::Callable>>();
+            if (!callable || !*callable)
+                throw HostException(HostErrorKind::NullReference,
+                                    "Object reference not set to an instance of an object.");
+            return reflected([&] {
+                std::vector<engine::Value> values = valuesOf(types, args);
+                return types.fromValue((*callable)->call(values), *result);
+            });
+        };
+        addMethod(std::make_shared<NativeMethod>(
+            *this, "Invoke", false, paramTypes(types, info_->callbackParams()), result, invoke));
     }
     for (const engine::ConstructorInfo& c : info_->constructors()) {
         auto call = [&types, &c, this](const HostObject&, std::vector<HostObject>& args) {

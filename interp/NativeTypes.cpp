@@ -1,10 +1,15 @@
 #include "interp/NativeTypes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 
 #include "engine/reflect/TypeInfo.h"
+#include "interp/Base_IDisposable.h"
+#include "interp/Base_IEnumerable.h"
+#include "interp/Base_IEnumerator.h"
+#include "interp/BoundDelegate.h"
 #include "interp/CrossBindProxy.h"
 #include "interp/HostArray.h"
 #include "interp/HostDictionary.h"
@@ -239,6 +244,7 @@ NativeTypes::NativeTypes(const engine::TypeRegistry& registry) : registry_(&regi
     delegate_ = &core("System.MulticastDelegate");
     kestrumInstance_ = &core("Kestrum.Kestrum_Instance");
     addCoreMembers();
+    addInterfaceMembers();
 }
 
 NativeType& NativeTypes::addCore(Kind kind, std::string ns, std::string name,
@@ -294,6 +300,86 @@ void NativeTypes::addCoreTypes() {
     }
     for (const char* name : {"System.String", "System.Array"})
         coreByName_.find(name)->second->interfaces_ = {enumerable};
+}
+
+namespace {
+
+// The native side of the three bound interfaces: their implementations are the proxies of
+// interpreted objects; interpreted receivers reach their own methods before these.
+template <typename Proxy>
+const Proxy& proxyOf(const HostObject& self) {
+    const auto* proxy = self.get<std::shared_ptr<CrossBindProxy>>();
+    const Proxy* typed = proxy && *proxy ? dynamic_cast<const Proxy*>(proxy->get()) : nullptr;
+    if (!typed)
+        throw HostException(HostErrorKind::NotImplemented,
+                            "no native implementation of the interface for " + self.toText());
+    return *typed;
+}
+
+}  // namespace
+
+void NativeTypes::addInterfaceMembers() {
+    const NativeType& enumerable = core("System.Collections.IEnumerable");
+    const NativeType& enumerator = core("System.Collections.IEnumerator");
+    const NativeType& disposable = core("System.IDisposable");
+    auto add = [](const NativeType& on, std::string name, const NativeType* result,
+                  NativeMethod::Call call) {
+        on.addMethod(std::make_shared<NativeMethod>(
+            on, std::move(name), false, std::vector<const NativeType*>{}, result, std::move(call)));
+    };
+    add(enumerable, "GetEnumerator", &enumerator, [](const HostObject& self, Args&) {
+        return proxyOf<Base_IEnumerable>(self).GetEnumerator();
+    });
+    add(enumerator, "MoveNext", number(NumberType::BOOL), [](const HostObject& self, Args&) {
+        return HostObject(proxyOf<Base_IEnumerator>(self).MoveNext());
+    });
+    add(enumerator, "get_Current", &object(),
+        [](const HostObject& self, Args&) { return proxyOf<Base_IEnumerator>(self).Current(); });
+    add(enumerator, "Reset", &voidType(), [](const HostObject& self, Args&) {
+        proxyOf<Base_IEnumerator>(self).Reset();
+        return HostObject();
+    });
+    add(disposable, "Dispose", &voidType(), [](const HostObject& self, Args&) {
+        proxyOf<Base_IDisposable>(self).Dispose();
+        return HostObject();
+    });
+    for (auto [name, base] :
+         {std::pair{"IEnumerable`1", &enumerable}, std::pair{"IEnumerator`1", &enumerator}}) {
+        NativeType& definition =
+            addCore(Kind::Interface, "System.Collections.Generic", name, nullptr);
+        definition.genericArity_ = 1;
+        definition.interfaces_ = {base};
+        if (base == &enumerator) definition.interfaces_.push_back(&disposable);
+    }
+    // The compiler's enumerable iterators hand out their first enumerator through it.
+    const NativeType& int32 = *number(NumberType::INT32);
+    const NativeType& interlocked =
+        addCore(Kind::Class, "System.Threading", "Interlocked", &object());
+    interlocked.addMethod(std::make_shared<NativeMethod>(
+        interlocked, "CompareExchange", true,
+        std::vector<const NativeType*>{&byRefOf(int32), &int32, &int32}, &int32,
+        [](const HostObject&, Args& a) {
+            HostObject original = a[0];
+            if (original.sameAs(a[2])) a[0] = a[1];
+            return original;
+        }));
+}
+
+void NativeTypes::addGenericInterfaceMembers(const NativeType& type) const {
+    const NativeType& element = *type.genericArguments_.front();
+    const bool enumerable = type.name() == "IEnumerable`1";
+    const NativeType* result =
+        enumerable ? &instantiate(core("System.Collections.Generic.IEnumerator`1"), {&element})
+                   : &element;
+    NativeMethod::Call call = enumerable ? NativeMethod::Call([](const HostObject& self, Args&) {
+        return proxyOf<Base_IEnumerable>(self).GetEnumerator();
+    })
+                                         : NativeMethod::Call([](const HostObject& self, Args&) {
+                                               return proxyOf<Base_IEnumerator>(self).Current();
+                                           });
+    type.addMethod(
+        std::make_shared<NativeMethod>(type, enumerable ? "GetEnumerator" : "get_Current", false,
+                                       std::vector<const NativeType*>{}, result, std::move(call)));
 }
 
 void NativeTypes::addCoreMembers() {
@@ -433,6 +519,12 @@ const NativeType* NativeTypes::findCore(std::string_view name) const {
 
 const NativeType* NativeTypes::findClient(std::string_view name) const {
     const engine::TypeInfo* info = registry_->find(name);
+    if (!info && name.find('+') != std::string_view::npos) {
+        // A nested native type is registered under its outer class as the namespace.
+        std::string dotted(name);
+        std::replace(dotted.begin(), dotted.end(), '+', '.');
+        info = registry_->find(dotted);
+    }
     return info ? &of(*info) : nullptr;
 }
 
@@ -476,18 +568,20 @@ const NativeType& NativeTypes::instantiate(const NativeType& definition,
                                                          " type arguments");
     auto& slot = generics_[{&definition, arguments}];
     if (slot) return *slot;
-    slot = std::make_unique<NativeType>(*this, Kind::Class, definition.ns(), definition.name(),
-                                        definition.assembly());
+    slot = std::make_unique<NativeType>(*this, definition.kind(), definition.ns(),
+                                        definition.name(), definition.assembly());
     std::string full = definition.fullName() + "[";
     for (std::size_t i = 0; i < arguments.size(); ++i)
         full += (i ? ",[" : "[") + arguments[i]->assemblyQualifiedName() + "]";
     slot->fullName_ = full + "]";
-    slot->base_ = &object();
+    slot->base_ = definition.isInterface() ? nullptr : &object();
     slot->interfaces_ = definition.interfaces_;
     slot->genericDefinition_ = &definition;
     slot->genericArguments_ = std::move(arguments);
     slot->membersLoaded_ = true;
-    if (definition.genericArity() == 1)
+    if (definition.isInterface())
+        addGenericInterfaceMembers(*slot);
+    else if (definition.genericArity() == 1)
         addListMembers(*slot);
     else
         addDictionaryMembers(*slot);
@@ -713,11 +807,22 @@ const NativeType& NativeTypes::ofParam(const engine::ParamType& param) const {
         case ParamKind::Array:
             return arrayOf(object());
         case ParamKind::Function:
-            return delegate();
+            return callbackOf(param.cppType);
         case ParamKind::Void:
             return voidType();
     }
     return object();
+}
+
+const NativeType& NativeTypes::callbackOf(std::type_index signature) const {
+    // Callback types of one signature share their C++ type: only a single one names it.
+    const engine::TypeInfo* found = nullptr;
+    for (const auto& info : registry_->types()) {
+        if (info->kind() != engine::TypeKind::Callback || info->cppType() != signature) continue;
+        if (found) return delegate();
+        found = info.get();
+    }
+    return found ? of(*found) : delegate();
 }
 
 const NativeType* NativeTypes::typeOf(const HostObject& value) const {
@@ -742,7 +847,10 @@ const NativeType* NativeTypes::typeOf(const HostObject& value) const {
         return &exception((*error)->kind());
     if (value.is<std::shared_ptr<Kestrum_Instance>>()) return &kestrumInstance();
     if (value.is<ICLRType*>()) return &core("System.Type");
-    if (value.is<std::shared_ptr<engine::Callable>>()) return &delegate();
+    if (auto* callable = value.get<std::shared_ptr<engine::Callable>>()) {
+        const auto* bound = dynamic_cast<const BoundDelegate*>(callable->get());
+        return bound ? &of(bound->type()) : &delegate();
+    }
     if (value.is<std::shared_ptr<IField>>()) return &core("System.RuntimeFieldHandle");
     if (auto* proxy = value.get<std::shared_ptr<CrossBindProxy>>())
         return &(*proxy)->interfaceType();
@@ -785,9 +893,18 @@ HostObject NativeTypes::fromValue(const engine::Value& value, const NativeType& 
                 array->items()[i] = fromValue(value.asArray()[i], element);
             return array;
         }
-        case ValueKind::Function:
-            break;
+        case ValueKind::Function: {
+            std::shared_ptr<engine::Callable> function = value.asFunction();
+            // A native function takes the callback type it arrives as.
+            if (declared.info() && declared.info()->kind() == engine::TypeKind::Callback &&
+                !dynamic_cast<const BoundDelegate*>(function.get()))
+                function = std::make_shared<BoundDelegate>(
+                    *declared.info(), function->key(),
+                    [function](std::span<const engine::Value> args) {
+                        return function->call(args);
+                    });
+            return function;
+        }
     }
-    throw HostException(HostErrorKind::NotImplemented,
-                        "native functions do not enter interpreted code yet");
+    return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -65,10 +66,17 @@ class NativeTypes {
     const NativeType* findClient(std::string_view name) const;
     void addCoreTypes();
     void addCoreMembers();
+    // The bound interfaces' members and what the compiler's iterators call.
+    void addInterfaceMembers();
     void addTypeMembers();
     void addListMembers(const NativeType& list) const;
+    // IEnumerable<T> and IEnumerator<T>: the element-typed members over the proxies.
+    void addGenericInterfaceMembers(const NativeType& type) const;
     void addDictionaryMembers(const NativeType& dictionary) const;
     const NativeType* findGeneric(std::string_view name) const;
+    // The registered callback type of a native signature; the base delegate type when none
+    // or several carry it.
+    const NativeType& callbackOf(std::type_index signature) const;
 
     const engine::TypeRegistry* registry_;
     std::vector<std::unique_ptr<NativeType>> coreTypes_;

@@ -1,5 +1,11 @@
 #include "interp/Type_Common_System.h"
 
+#include <vector>
+
+#include "engine/reflect/TypeInfo.h"
+#include "engine/reflect/Value.h"
+#include "interp/BoundDelegate.h"
+#include "interp/Delegate_Binder.h"
 #include "interp/Field_Common_System.h"
 #include "interp/HostException.h"
 #include "interp/MethodParamList.h"
@@ -7,6 +13,7 @@
 #include "interp/NativeField.h"
 #include "interp/NativeMethod.h"
 #include "interp/NativeType.h"
+#include "interp/NativeTypes.h"
 
 Type_Common_System::Type_Common_System(IKestrum_Environment& env, const NativeType& type,
                                        std::vector<ICLRType*> subTypes)
@@ -15,10 +22,33 @@ Type_Common_System::Type_Common_System(IKestrum_Environment& env, const NativeTy
       subTypes_(std::move(subTypes)),
       fullNameWithAssembly_(type.assemblyQualifiedName()) {}
 
-HostObject Type_Common_System::CreateDelegate(const NativeType&, const HostObject&,
-                                              IMethod_System&) {
-    throw HostException(HostErrorKind::NotImplemented,
-                        "delegates over native methods are not supported");
+HostObject Type_Common_System::CreateDelegate(const NativeType& deletype, const HostObject& _this,
+                                              std::shared_ptr<IMethod_System> _method) {
+    const NativeMethod& native = _method->method_System();
+    const engine::TypeInfo* info = deletype.info();
+    if (!info || info->kind() != engine::TypeKind::Callback)
+        throw HostException(HostErrorKind::InvalidCast,
+                            deletype.fullName() + " is not a delegate type");
+    if (native.isConstructor() || native.parameters().size() != info->callbackParams().size())
+        throw HostException(HostErrorKind::Argument,
+                            "Cannot bind to the target method because its signature differs "
+                            "from that of the delegate type.");
+    const NativeTypes& types = deletype.types();
+    const NativeType* result = &types.ofParam(info->callbackResult());
+    HostObject target = _method->isStatic() ? HostObject() : _this;
+    auto key = engine::DelegateKey::named(&native, native.name());
+    auto call = [&types, &native, result, target = std::move(target),
+                 method = std::move(_method)](std::span<const engine::Value> values) {
+        std::vector<HostObject> args;
+        args.reserve(values.size());
+        for (std::size_t i = 0; i < values.size() && i < native.parameters().size(); ++i)
+            args.push_back(types.fromValue(values[i], *native.parameters()[i]));
+        HostObject out = method->Invoke(nullptr, target, args);
+        if (result == &types.voidType()) return engine::Value();
+        return types.toValue(Delegate_Binder::ResultAs(*result, out));
+    };
+    return HostObject(std::shared_ptr<engine::Callable>(
+        std::make_shared<BoundDelegate>(*info, key, std::move(call))));
 }
 
 std::string Type_Common_System::Name() const {

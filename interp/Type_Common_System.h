@@ -14,7 +14,7 @@ class Type_Common_System : public ICLRType_System {
                        std::vector<ICLRType*> subTypes = {});
 
     HostObject CreateDelegate(const NativeType& deletype, const HostObject& _this,
-                              IMethod_System& _method) override;
+                              std::shared_ptr<IMethod_System> _method) override;
     IKestrum_Environment* env() const override { return env_; }
     std::string Name() const override;
     std::string FullName() const override;

@@ -1,5 +1,7 @@
 #include "interp/ValueOnStack.h"
 
+#include "interp/HostObject.h"
+
 #include "interp/FifoRing.h"
 #include "interp/ICLRType.h"
 #include "interp/NativeType.h"
@@ -110,6 +112,14 @@ void ValueOnStack::UnUse(std::shared_ptr<VBox> box) {
     if (!box) return;
     box->refcount = 0;
     pool().free.push(std::move(box));
+}
+
+void ValueOnStack::UnUseResult(HostObject& result) {
+    const std::shared_ptr<VBox>* held = result.boxPointer();
+    if (!held) return;
+    std::shared_ptr<VBox> box = *held;
+    result = HostObject();
+    if (box.use_count() == 1) UnUse(std::move(box));
 }
 
 ValueOnStack::PoolCounters ValueOnStack::poolCounters() {

@@ -7,6 +7,7 @@
 #include "interp/NumberType.h"
 #include "interp/VBox.h"
 
+class HostObject;
 class ICLRType;
 class NativeType;
 
@@ -31,5 +32,8 @@ class ValueOnStack {
     // A new box of the type holding box's value converted as the conv instructions do.
     static std::shared_ptr<VBox> Convert(const VBox& box, NumberType type);
     static void UnUse(std::shared_ptr<VBox> box);
+    // Empties a native caller's spent call result; its box, when nobody else holds it, goes
+    // back to the pool.
+    static void UnUseResult(HostObject& result);
     static PoolCounters poolCounters();
 };

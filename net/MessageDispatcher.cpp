@@ -4,11 +4,12 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "interp/ScriptManager.h"
 #include "net/LuaRpc.h"
 
 void MessageDispatcher::RegisterHandler(Logic2CltProtocol protoId, const MessageHandle& handler) {
     const auto id = static_cast<std::uint16_t>(protoId);
-    if (m_setHotFixNetActions.contains(id)) {
+    if (ScriptManager::Instance().RefusesNativeHandler(id)) {
         engine::Log::info("RegisterHandler refused, taken over by the hot-fix: " +
                           Logic2CltProtocolName(id));
         return;
@@ -49,14 +50,9 @@ void MessageDispatcher::Dispatch(std::uint32_t connId, Gate2CltProtocol pt, Byte
     if (pt == Gate2CltProtocol::eLuaPacket) handleLuaPacket(connId, buffer);
 }
 
-void MessageDispatcher::SetHotFixNetActions(std::unordered_set<std::uint16_t> ids) {
-    m_setHotFixNetActions = std::move(ids);
-}
-
 void MessageDispatcher::reset() {
     m_dictRawHandles.clear();
     m_dictLuaHandlers.clear();
-    m_setHotFixNetActions.clear();
 }
 
 void MessageDispatcher::handleRawPacket(ByteBuffer& buffer) {

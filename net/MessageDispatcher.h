@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Delegate.h"
@@ -20,7 +19,8 @@ class MessageDispatcher {
     // Takes the packet positioned just after its identifier.
     using MessageHandle = engine::Delegate<void(ByteBuffer&)>;
 
-    // Refused, with a log line, for an identifier that the hot-fix assembly takes over.
+    // Refused, with a log line, for an identifier that the hot-fix assembly takes over
+    // (ScriptManager::m_netActionList), unless the hot-fix code itself registers it.
     static void RegisterHandler(Logic2CltProtocol protoId, const MessageHandle& handler);
     static void UnregisterHandler(Logic2CltProtocol protoId, const MessageHandle& handler);
     static void UnregisterAllHandlers();
@@ -29,9 +29,7 @@ class MessageDispatcher {
     static void UnregisterAllLuaPacketHandlers();
     static void Dispatch(std::uint32_t connId, Gate2CltProtocol pt, ByteBuffer& buffer);
 
-    // The raw identifiers that the hot-fix assembly takes over (set when it loads).
-    static void SetHotFixNetActions(std::unordered_set<std::uint16_t> ids);
-    // No handlers, no hot-fix claims (tests).
+    // No handlers (tests).
     static void reset();
 
   private:
@@ -49,5 +47,4 @@ class MessageDispatcher {
     static inline LuaNetMessage m_oStreamReader;
     static inline HandlerMap m_dictLuaHandlers;
     static inline HandlerMap m_dictRawHandles;
-    static inline std::unordered_set<std::uint16_t> m_setHotFixNetActions;
 };

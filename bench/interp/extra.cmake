@@ -26,12 +26,14 @@ rpg_csharp_library(${bench_il}/Workloads.dll SOURCES ${CMAKE_SOURCE_DIR}/bench/i
     COMMENT "Compiling the execution benchmark workloads")
 add_custom_target(il_bench_workloads DEPENDS ${bench_il}/Workloads.dll)
 
-# The type-shape and execution assemblies of the interpreter's tests, for the environment and
-# execution benchmarks.
+# The type-shape, execution and hot-fix host assemblies of the interpreter's tests, for the
+# environment, execution and hot-fix benchmarks.
 if(TARGET bench_interp)
     add_dependencies(bench_interp il_fixtures il_bench_workloads)
     target_compile_definitions(bench_interp PRIVATE
         RPG_IL_KINDS="${CMAKE_BINARY_DIR}/fixtures/il/Kinds.dll"
         RPG_IL_EXEC="${CMAKE_BINARY_DIR}/fixtures/il/Exec.dll"
+        RPG_IL_HOST="${CMAKE_BINARY_DIR}/fixtures/il/HotFixHost.dll"
+        RPG_IL_HOST_SYMBOLS="${CMAKE_BINARY_DIR}/fixtures/il/HotFixHost.dll.mdb"
         RPG_IL_WORKLOADS="${bench_il}/Workloads.dll")
 endif()

@@ -391,7 +391,8 @@ struct CallbackTraits {
 template <typename R, typename... As>
 struct ValueTraits<Delegate<R(As...)>> {
     using Traits = CallbackTraits<R, As...>;
-    static ParamType param() { return {ParamKind::Function, typeid(void), true}; }
+    // The C++ type lets a caller tell which registered callback type a parameter is.
+    static ParamType param() { return {ParamKind::Function, typeid(Delegate<R(As...)>), true}; }
     static Delegate<R(As...)> from(const Value& v, const TypeRegistry& r) {
         return Traits::template from<Delegate<R(As...)>>(v, r);
     }
@@ -403,7 +404,9 @@ struct ValueTraits<Delegate<R(As...)>> {
 template <typename R, typename... As>
 struct ValueTraits<std::function<R(As...)>> {
     using Traits = CallbackTraits<R, As...>;
-    static ParamType param() { return {ParamKind::Function, typeid(void), true}; }
+    static ParamType param() {
+        return {ParamKind::Function, typeid(std::function<R(As...)>), true};
+    }
     static std::function<R(As...)> from(const Value& v, const TypeRegistry& r) {
         return Traits::template from<std::function<R(As...)>>(v, r);
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/reflect/ClassBuilder.h"
+#include "interp/Delegate_BindTool.h"
 #include "interp/Delegate_Binder.h"
 #include "interp/HostException.h"
 #include "interp/NativeTypes.h"
@@ -16,6 +17,10 @@
 namespace kestrum {
 namespace {
 
+struct Limits {
+    static bool AboveFive(int32_t v) { return v > 5; }
+};
+
 // The execution fixture with the callback types that native code declares.
 class Bound : public Loaded {
   public:
@@ -26,6 +31,8 @@ class Bound : public Loaded {
             "Digits", "Api");
         registry.defineCallback<std::function<void(int32_t, int32_t, int32_t, int32_t, int32_t)>>(
             "Five", "Api");
+        registry.defineCallback<std::function<bool(int32_t)>>("Swapped", "Api");
+        registry.define<Limits>("Limits", "Api").method("AboveFive", &Limits::AboveFive);
         env.LoadModule(ilfixture::readFile(RPG_IL_EXEC));
     }
     const NativeType& callbackType(const std::string& name) {
@@ -109,6 +116,78 @@ TEST(DelegateBinder, ConstructingTheDelegateTypeBindsTheMethodPointerOnce) {
     } catch (const HostException& e) {
         EXPECT_EQ(e.kind(), HostErrorKind::InvalidCast);
     }
+}
+
+TEST(DelegateBinder, EachDelegateTypeGetsOneToolOfItsShape) {
+    Bound bound;
+    const NativeType& isBig = bound.callbackType("IsBig");
+    auto tool = Delegate_Binder::GetBindTool(isBig);
+    EXPECT_EQ(Delegate_Binder::GetBindTool(isBig), tool) << "chosen once, then found again";
+    EXPECT_NE(Delegate_Binder::GetBindTool(bound.callbackType("Digits")), tool);
+    HostObject made = Delegate_Binder::MakeDelegate(isBig, nullptr, bound.callback("IsBig"));
+    EXPECT_EQ(bound.env.nativeTypes().typeOf(made), &isBig) << "the delegate keeps its type";
+
+    // A tool of another shape entered for a type refuses to make its delegates.
+    const NativeType& swapped = bound.callbackType("Swapped");
+    Delegate_Binder::RegBind(swapped, std::make_shared<Delegate_BindTool>(0));
+    try {
+        Delegate_Binder::MakeDelegate(swapped, nullptr, bound.callback("IsBig"));
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::Argument);
+    }
+}
+
+TEST(DelegateBinder, ConstructingOverANativeMethodBindsTheNativeMethod) {
+    Bound bound;
+    ICLRType* type = bound.env.GetType(bound.callbackType("IsBig"));
+    std::shared_ptr<IMethod> ctor = type->GetMethods(".ctor").front();
+    std::shared_ptr<IMethod> native =
+        bound.env.GetType("Api.Limits")->GetMethods("AboveFive").front();
+    std::vector<HostObject> args{HostObject(), std::make_shared<RefFunc>(native, nullptr)};
+    HostObject made = ctor->Invoke(&bound.context, nullptr, args);
+    auto aboveFive = engine::reflect::ValueTraits<std::function<bool(int32_t)>>::from(
+        bound.env.nativeTypes().toValue(made), bound.registry);
+    EXPECT_TRUE(aboveFive(6));
+    EXPECT_FALSE(aboveFive(5));
+    EXPECT_EQ(bound.env.nativeTypes().typeOf(made), &bound.callbackType("IsBig"));
+
+    args[1] = std::make_shared<RefFunc>(
+        bound.env.GetType("Api.Limits")->GetMethods("AboveFive").front(), nullptr);
+    ICLRType* digits = bound.env.GetType(bound.callbackType("Digits"));
+    EXPECT_THROW(digits->GetMethods(".ctor").front()->Invoke(&bound.context, nullptr, args),
+                 HostException)
+        << "a delegate type of another shape";
+}
+
+TEST(DelegateBinder, InvokeCallsNativeFunctionsAndInterpretedDelegatesAlike) {
+    Bound bound;
+    const NativeTypes& types = bound.env.nativeTypes();
+    std::shared_ptr<IMethod> invoke =
+        bound.env.GetType(bound.callbackType("IsBig"))->GetMethods("Invoke").front();
+    std::function<bool(int32_t)> native = [](int32_t v) { return v == 4; };
+    HostObject fromNative = types.fromValue(
+        engine::reflect::ValueTraits<std::function<bool(int32_t)>>::to(native, bound.registry),
+        bound.callbackType("IsBig"));
+    HostObject interpreted = Delegate_Binder::MakeDelegate(bound.callbackType("IsBig"), nullptr,
+                                                           bound.callback("IsBig"));
+    struct Case {
+        const char* name;
+        HostObject* target;
+        int32_t arg;
+        bool expected;
+    };
+    for (const Case& c :
+         {Case{"native", &fromNative, 4, true}, Case{"native", &fromNative, 5, false},
+          Case{"interpreted", &interpreted, 11, true},
+          Case{"interpreted", &interpreted, 2, false}}) {
+        std::vector<HostObject> args{HostObject(c.arg)};
+        HostObject got = invoke->Invoke(&bound.context, *c.target, args);
+        EXPECT_TRUE(got.sameAs(HostObject(c.expected)))
+            << c.name << " " << c.arg << " " << got.toText();
+    }
+    std::vector<HostObject> args{HostObject(int32_t(1))};
+    EXPECT_THROW(invoke->Invoke(&bound.context, nullptr, args), HostException);
 }
 
 }  // namespace

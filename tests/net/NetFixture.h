@@ -14,6 +14,7 @@
 #include "core/MsgUtil.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Log.h"
+#include "interp/ScriptManager.h"
 #include "net/GameConnection.h"
 #include "net/LuaRpc.h"
 #include "net/MessageDispatcher.h"
@@ -48,6 +49,7 @@ class NetFixture : public ::testing::Test {
         GameConnection::reset();
         NetworkManager::reset();
         MessageDispatcher::reset();
+        ScriptManager::Install(nullptr);
         LuaRpc::SetLuaState(nullptr);
         if (LuaRpc::IsInitCltLogicLuaRpc()) LuaRpc::CltLogicLuaRpc().Dispose();
     }

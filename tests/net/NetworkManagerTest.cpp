@@ -5,6 +5,7 @@
 #include <string>
 
 #include "NetFixture.h"
+#include "interp/ScriptManager.h"
 #include "net/ByteBufferPool.h"
 #include "net/NetEventPool.h"
 #include "net/NetStreamWriterPool.h"
@@ -165,8 +166,7 @@ TEST_F(NetworkManagerTest, AHandlerMayUnregisterItselfWhileItRuns) {
 }
 
 TEST_F(NetworkManagerTest, HotFixClaimsAndUnhandledPackets) {
-    MessageDispatcher::SetHotFixNetActions(
-        {static_cast<std::uint16_t>(Logic2CltProtocol::eSetPos)});
+    ScriptManager::Instance().m_netActionList[static_cast<int>(Logic2CltProtocol::eSetPos)] = true;
     MessageDispatcher::RegisterHandler(Logic2CltProtocol::eSetPos, recorder("p"));
     EXPECT_TRUE(logged("RegisterHandler refused, taken over by the hot-fix: eSetPos"));
     postRaw("1");
