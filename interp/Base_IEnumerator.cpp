@@ -49,7 +49,9 @@ HostObject Base_IEnumerator::Current() const {
 }
 
 bool Base_IEnumerator::MoveNext() const {
-    VBox* box = call(_MoveNext).box();
+    // The answer owns its box: keep it alive while the box is read.
+    const HostObject answer = call(_MoveNext);
+    VBox* box = answer.box();
     if (!box) nullReference();
     return box->ToBool();
 }
