@@ -262,10 +262,7 @@ void CodeUpdate::failPathFile(const engine::WebRequest& request) {
 }
 
 void CodeUpdate::Next() {
-    bool phoneOrEditor = engine::Application::platform() == engine::Platform::Android ||
-                         engine::Application::platform() == engine::Platform::IPhone ||
-                         engine::Application::isEditor();
-    if (!loadsProgramModules || phoneOrEditor) {
+    if (!desktopBuild || engine::Application::isEditor()) {
         engine::Log::info("程序模块不能在运行时加载");
         gotoAutoUpdate();
         return;
@@ -290,7 +287,9 @@ void CodeUpdate::gotoAutoUpdate() {
 }
 
 std::string CodeUpdate::localRoot() const {
-    return UrlManager::ResourcesRootPath();
+    std::string root = UrlManager::ResourcesRootPath();
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    return root;
 }
 
 std::string CodeUpdate::localModulePath() const {
@@ -463,7 +462,7 @@ void CodeUpdate::startModuleLoad(ModuleSource source) {
             DLL_TIMEOUT = kLoadTimeout;
             break;
         case ModuleSource::Package:
-            address = "file://" + UrlManager::GetInlayFilePath(kModuleFile);
+            address = UrlManager::GetInlayFilePath(kModuleFile);
             DLL_TIMEOUT = kLoadTimeout;
             break;
         case ModuleSource::Server:
@@ -497,6 +496,7 @@ void CodeUpdate::moduleLoadFailed() {
 void CodeUpdate::onModuleLoaded() {
     auto request = std::exchange(moduleLoad_, {}).request;
     if (failed(*request)) {
+        engine::Log::warning("程序模块读取失败:" + request->url() + " " + request->error());
         moduleLoadFailed();
         return;
     }

@@ -28,9 +28,9 @@ class CodeUpdate : public engine::Component {
         "Не удалось скачать файлы настройки ресурсов. Пожалуйста, проверьте интернет соединение";
     static constexpr const char* kFailureCn = "无法加载资源配置文件，请确认能够访问网络";
 
-    // Program modules load at run time on this desktop build; off, the check is skipped as on
-    // the phone road.
-    static inline bool loadsProgramModules = true;
+    // This is a desktop build: the game module loads at run time, whatever platform the
+    // channel bridge plays. Off, the module check is skipped as on a phone build.
+    static inline bool desktopBuild = true;
 
     // "none", "file" or host:port.
     static void updateLogType(const std::string& value);

@@ -32,6 +32,14 @@ std::shared_ptr<engine::Texture> packagePicture(const std::string& name) {
 
 }  // namespace
 
+std::string SDKLogo::nextScene() {
+    if (GameConfigParams::getParam(GameConfigParams::KEY_UpdateServer) != "none")
+        return "AutoUpdate";
+    // The package road: without an update server there is nothing to update.
+    engine::Log::info("updateserver none: GameLogin");
+    return "GameLogin";
+}
+
 double SDKLogo::logoScale(int width, int height) {
     double w = width, h = height;
     return w / h >= 1.5 ? 640.0 / h : 960.0 / w;
@@ -68,6 +76,6 @@ engine::Routine SDKLogo::loadLanguage() {
     auto language = startRoutine(TextMgr::loadLanguage("提前加载语言:"));
     co_await engine::waitUntil([language] { return !language.running(); });
     if (auto* camera = curCamera.get()) camera->setClearFlags(engine::CameraClearFlags::Depth);
-    engine::SceneManager::loadScene("AutoUpdate");
+    engine::SceneManager::loadScene(nextScene());
     if (auto* object = autoUpdate.get()) engine::Object::destroy(object);
 }

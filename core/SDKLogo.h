@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Routine.h"
@@ -17,6 +19,9 @@ class SDKLogo : public engine::Component {
 
     // The uniform scale of the logo for a screen of that size.
     static double logoScale(int width, int height);
+
+    // "AutoUpdate", or the login scene when the update server is "none".
+    static std::string nextScene();
 
     void ToAutoUpdate();
 

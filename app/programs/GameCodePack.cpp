@@ -1,5 +1,6 @@
-// gamecodepack MODULE VERSION_SOURCE PACKAGE_DIR MODULE_VERSION: writes the module compressed as
-// PACKAGE_DIR/gamecode and PACKAGE_DIR/version, the source's first line and "MD5.version".
+// gamecodepack MODULE VERSION_SOURCE PACKAGE_DIR MODULE_VERSION: writes the module compressed
+// into the package's resource folder as "gamecode", and the package's "version": the source's
+// first line, then "MD5.version".
 #include <cstdio>
 #include <string>
 
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
     std::string folder = argv[3];
     std::string firstLine = version->substr(0, version->find_first_of("\r\n"));
     std::string text = firstLine + "\n" + engine::Md5::hex(*packed) + "." + argv[4] + "\n";
-    if (!engine::FileSystem::writeAllBytes(folder + "/gamecode", *packed) ||
+    engine::FileSystem::makeDirectories(folder + "/MMOResources/Android");
+    if (!engine::FileSystem::writeAllBytes(folder + "/MMOResources/Android/gamecode", *packed) ||
         !engine::FileSystem::writeAllText(folder + "/version", text))
         return 1;
     return 0;
