@@ -92,6 +92,12 @@ bool failed(const engine::WebRequest& request) {
     return request.hasError() || (code != 0 && code != 200);
 }
 
+// A missing file is no error here: the first run has none.
+std::optional<std::string> readIfPresent(const std::string& path) {
+    if (!engine::FileSystem::exists(path)) return std::nullopt;
+    return engine::FileSystem::readAllText(path);
+}
+
 bool noServer() {
     return GameConfigParams::getParam(GameConfigParams::KEY_UpdateServer) == "none";
 }
@@ -303,7 +309,7 @@ void CodeUpdate::delayLoad() {
 void CodeUpdate::loadInlayVersion() {
     std::string info = engine::Application::builtInText("info").value_or("");
     engine::Log::info("安装包时间:" + info);
-    auto localInfo = engine::FileSystem::readAllText(localRoot() + "/" + infoFileName);
+    auto localInfo = readIfPresent(localRoot() + "/" + infoFileName);
     isFirstRun = !localInfo || *localInfo != info;
     if (isFirstRun)
         engine::Log::info(
@@ -381,7 +387,7 @@ void CodeUpdate::onServerVersionDone() {
 }
 
 void CodeUpdate::loadLocalDllVersion() {
-    if (auto text = engine::FileSystem::readAllText(localVersionFile)) {
+    if (auto text = readIfPresent(localVersionFile)) {
         engine::Log::info("本地DLL版本：" + *text);
         auto parts = split(*text, '.');
         if (parts.size() >= 2) dllLocalVersion = number(parts[1]).value_or(0);
