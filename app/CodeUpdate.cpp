@@ -462,20 +462,26 @@ void CodeUpdate::gotoNextScene() {
 void CodeUpdate::startModuleLoad(ModuleSource source) {
     moduleSource_ = source;
     std::string address;
+    std::int64_t version = 0;
     switch (source) {
         case ModuleSource::Local:
             address = "file://" + localModulePath();
+            version = dllLocalVersion;
             DLL_TIMEOUT = kLoadTimeout;
             break;
         case ModuleSource::Package:
             address = UrlManager::GetInlayFilePath(kModuleFile);
+            version = dllLocalInlayVersion;
             DLL_TIMEOUT = kLoadTimeout;
             break;
         case ModuleSource::Server:
             address = UrlManager::GetServerFilePath(kModuleFile) + UrlManager::getNewTime();
+            version = dllServerVersion;
             DLL_TIMEOUT = kServerLoadTimeout;
             break;
     }
+    // The version of the copy being loaded, not of a copy that was refused.
+    GameConfigParams::setParam("dllversion", std::to_string(version));
     moduleLoad_ = {fetch(address), now()};
 }
 
