@@ -69,12 +69,18 @@ bool SDKLogo::showLogo() {
 }
 
 void SDKLogo::ToAutoUpdate() {
-    startRoutine(loadLanguage());
+    language_ = startRoutine(TextMgr::loadLanguage("提前加载语言:"));
+    waitingForLanguage_ = true;
 }
 
-engine::Routine SDKLogo::loadLanguage() {
-    auto language = startRoutine(TextMgr::loadLanguage("提前加载语言:"));
-    co_await engine::waitUntil([language] { return !language.running(); });
+void SDKLogo::Update() {
+    // Not from inside the routine: the scene load ends this component and its routines.
+    if (!waitingForLanguage_ || language_.running()) return;
+    waitingForLanguage_ = false;
+    loadNextScene();
+}
+
+void SDKLogo::loadNextScene() {
     if (auto* camera = curCamera.get()) camera->setClearFlags(engine::CameraClearFlags::Depth);
     engine::SceneManager::loadScene(nextScene());
     if (auto* object = autoUpdate.get()) engine::Object::destroy(object);

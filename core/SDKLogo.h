@@ -32,7 +32,11 @@ class SDKLogo : public engine::Component {
     void Start() override;
 
   private:
-    engine::Routine loadLanguage();
+    void Update() override;
+    void loadNextScene();
     // The logo picture of the package, or false without one.
     bool showLogo();
+
+    engine::RoutineHandle language_;
+    bool waitingForLanguage_ = false;
 };
