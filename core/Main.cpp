@@ -10,6 +10,10 @@ void Main::buildWorld() {
     _gameWorld = engine::GameObject::create("GameWorld")->addComponent<GameWorld>();
 }
 
+GameWorld* Main::gameWorld() const {
+    return _gameWorld.get();
+}
+
 void Main::enterScene() {
     NetworkManager::DisableDispatch(true);
     if (auto* world = _gameWorld.get())

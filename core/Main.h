@@ -13,7 +13,7 @@ class Main {
     void buildWorld();
     // Suspends network dispatch until the map has landed, then changes to the player's scene.
     void enterScene();
-    GameWorld* gameWorld() const { return _gameWorld.get(); }
+    GameWorld* gameWorld() const;
 
     bool parseComplete = false;
 
