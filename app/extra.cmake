@@ -26,5 +26,7 @@ add_custom_command(TARGET package POST_BUILD
     COMMENT "Packing the main game module")
 
 # The client starts its first scene from the sample package and exits cleanly.
-add_test(NAME client_runs_sample_package
-    COMMAND client --package ${CMAKE_BINARY_DIR}/package --frames 3)
+if(TARGET client)
+    add_test(NAME client_runs_sample_package
+        COMMAND client --package ${CMAKE_BINARY_DIR}/package --frames 3)
+endif()

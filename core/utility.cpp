@@ -109,6 +109,17 @@ engine::Transform* utility::FindAllChildByName(engine::Transform* parent,
     return nullptr;
 }
 
+void utility::ForEachActive(engine::GameObject* go,
+                            const std::function<void(engine::GameObject*)>& visit) {
+    if (!go) return;
+    visit(go);
+    engine::Transform* transform = go->transform();
+    for (std::size_t i = 0; i < transform->childCount(); ++i) {
+        engine::GameObject* child = transform->child(i)->gameObject();
+        if (child->activeInHierarchy()) ForEachActive(child, visit);
+    }
+}
+
 void utility::SetLayer(engine::GameObject* go, int layer) {
     if (!go) return;
     go->setLayer(layer);

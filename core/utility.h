@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ class utility {
     // The first descendant whose object has that name, depth-first (the parent not tested).
     static engine::Transform* FindAllChildByName(engine::Transform* parent,
                                                  std::string_view findname);
+    // The object, then its descendants that are active in the hierarchy, depth-first.
+    static void ForEachActive(engine::GameObject* go,
+                              const std::function<void(engine::GameObject*)>& visit);
     // The drawing layer of the object and all its descendants.
     static void SetLayer(engine::GameObject* go, int layer);
     // MD5 of the whole file as 32 upper-case hexadecimal digits. Throws std::runtime_error when

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/codec/Strings.h"
+
 namespace {
 
 using DataType = CSVLoader::DataType;
@@ -62,22 +64,6 @@ T parseInteger(std::string_view field, const std::string& column, const char* wh
     if (wide < std::numeric_limits<T>::min() || wide > std::numeric_limits<T>::max())
         refuseField(field, column, what);
     return static_cast<T>(wide);
-}
-
-// Lines end at "\n", "\r" or "\r\n"; a final line end starts no further line.
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-    }
-    return lines;
 }
 
 }  // namespace
@@ -260,7 +246,7 @@ bool CSVLoader::loadHeader(std::string_view names, std::string_view types) {
 
 bool CSVLoader::Load(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    std::vector<std::string_view> lines = splitLines(text);
+    std::vector<std::string_view> lines = engine::Strings::lines(text);
     // The third line is a comment line whatever it holds.
     if (lines.size() >= 3) lines.erase(lines.begin() + 2);
     if (lines.size() < 2 || !loadHeader(lines[0], lines[1])) return false;

@@ -31,22 +31,6 @@ std::string fileLine(std::string_view line) {
     return out;
 }
 
-// Lines end at LF, CR LF or CR; a terminator at the very end starts no further line.
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-    }
-    return lines;
-}
-
 bool hasNonAscii(std::string_view text) {
     return std::any_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) >= 128; });
@@ -82,7 +66,7 @@ void TextMgr::reloadUITranslation(std::string_view lan) {
 void TextMgr::reloadUITranslation(engine::ByteView bytes) {
     m_uiDic.clear();
     const std::string text = GetEncodeStr(bytes);
-    auto lines = splitLines(text);
+    auto lines = engine::Strings::lines(text);
     for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
         m_uiDic.insert_or_assign(fileLine(lines[i]), fileLine(lines[i + 1]));
     }

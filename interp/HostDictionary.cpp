@@ -3,8 +3,12 @@
 #include <functional>
 #include <string>
 
+#include "interp/Kestrum_Instance.h"
+
 std::size_t HostDictionary::KeyHash::operator()(const HostObject& key) const {
     if (const std::string* text = key.textValue()) return std::hash<std::string>()(*text);
+    if (const auto* instance = key.get<std::shared_ptr<Kestrum_Instance>>(); instance && *instance)
+        return static_cast<std::size_t>((*instance)->HashCode());
     if (const auto* handle = key.get<engine::ObjectHandle>())
         return std::hash<const void*>()(handle->lock().get());
     return std::visit(
@@ -22,5 +26,7 @@ bool HostDictionary::KeyEqual::operator()(const HostObject& a, const HostObject&
     const std::string* left = a.textValue();
     const std::string* right = b.textValue();
     if (left && right) return *left == *right;
+    if (const auto* instance = a.get<std::shared_ptr<Kestrum_Instance>>(); instance && *instance)
+        return (*instance)->Equals(b);
     return a.sameAs(b);
 }

@@ -87,8 +87,15 @@ struct TextVisitor {
     std::string operator()(const std::shared_ptr<CrossBindProxy>& p) const {
         return p ? p->interfaceType().fullName() : std::string();
     }
+    std::string operator()(const std::shared_ptr<engine::Callable>&) const {
+        return "System.Delegate";
+    }
+    std::string operator()(ICLRType* t) const { return t ? t->FullName() : std::string(); }
+    std::string operator()(const std::shared_ptr<IField>&) const {
+        return "System.RuntimeFieldHandle";
+    }
     std::string operator()(const std::shared_ptr<Kestrum_Instance>& i) const {
-        return i && i->type() ? i->type()->FullName() : std::string();
+        return i ? i->ToText() : std::string();
     }
     template <typename I>
     std::string operator()(I i) const {

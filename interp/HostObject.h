@@ -15,16 +15,22 @@ class HostArray;
 class HostDictionary;
 class HostException;
 class HostList;
+class ICLRType;
+class IField;
 class Kestrum_Instance;
 class RefFunc;
 class RefObj;
 class VBox;
+namespace engine {
+class Callable;
+}
 
 // Any value that interpreted and native code exchange: null, a boxed native primitive, a text,
 // an array, a generic list or dictionary, a native object (a value-type object included), an
-// enumeration value, a host
-// failure, or one of the interpreter's own values (number box, reference, method pointer,
-// object of an interpreted class, native proxy of an interpreted object).
+// enumeration value, a host failure, a native delegate, or one of the interpreter's own values
+// (number box, reference, method pointer, object of an interpreted class, native proxy of an
+// interpreted object, the type or field that ldtoken names; a type is the environment's, which
+// outlives every value).
 class HostObject {
   public:
     using Text = std::shared_ptr<const std::string>;
@@ -34,7 +40,8 @@ class HostObject {
                      std::shared_ptr<HostList>, std::shared_ptr<HostDictionary>,
                      engine::ObjectHandle, HostEnum, std::shared_ptr<VBox>, std::shared_ptr<RefObj>,
                      std::shared_ptr<RefFunc>, std::shared_ptr<const HostException>,
-                     std::shared_ptr<Kestrum_Instance>, std::shared_ptr<CrossBindProxy>>;
+                     std::shared_ptr<Kestrum_Instance>, std::shared_ptr<CrossBindProxy>, ICLRType*,
+                     std::shared_ptr<IField>, std::shared_ptr<engine::Callable>>;
 
     template <typename T, typename V>
     struct IsAlternative;

@@ -22,6 +22,9 @@ class ICLRType_Sharp : public ICLRType {
     virtual const IlTypeDef& type_Kestrum() const = 0;
     // The override of _base that applies to objects of this type.
     virtual std::shared_ptr<IMethod> GetVMethod(const IMethod& _base) = 0;
+    // The type's override of the root object's ToString, Equals or GetHashCode, for native code
+    // that calls them; null when the type keeps the root's.
+    virtual std::shared_ptr<IMethod> ObjectOverride(const std::string& name) = 0;
     // Whether t is the type's direct base or one of its direct interfaces.
     virtual bool ContainBase(const NativeType& t) const = 0;
     virtual bool HasSysBase() const = 0;

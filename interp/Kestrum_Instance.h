@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -29,6 +31,13 @@ class Kestrum_Instance : public std::enable_shared_from_this<Kestrum_Instance> {
 
     std::unordered_map<std::string, HostObject> Fields;
 
+    // What native code (texts, concatenation, collections) sees of the object: the class's
+    // ToString, Equals and GetHashCode overrides, run on the thread's context; without one,
+    // the type's name and the object's identity, or a structure's field values.
+    std::string ToText();
+    bool Equals(const HostObject& other);
+    int32_t HashCode();
+
     // Made once per method wrapper: the wrappers come from per-token caches, so one instruction
     // always gets the same delegate. The cache holds the wrapper, so its key is never reused.
     HostObject GetDelegate(ThreadContext* context, const NativeType& deleType,
@@ -36,6 +45,11 @@ class Kestrum_Instance : public std::enable_shared_from_this<Kestrum_Instance> {
                            const DelegateMaker& makeDelegate);
 
   private:
+    bool isStructure() const;
+    // The override's result, or nothing when the class has none or no context runs here.
+    std::optional<HostObject> callOverride(const std::string& name,
+                                           std::span<const HostObject> args);
+
     ICLRType_Sharp* type_;
     HostObject systemBase_;
     std::unordered_map<std::shared_ptr<IMethod>, HostObject> delegates_;

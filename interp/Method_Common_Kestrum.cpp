@@ -76,11 +76,9 @@ HostObject Method_Common_Kestrum::Invoke(ThreadContext* context, const HostObjec
     if (bVisual && method_->isVirtual()) {
         if (!instance || !*instance) nullReference();
         ICLRType_Sharp* receiverType = (*instance)->type();
-        if (receiverType && receiverType != declaringType_) {
-            std::shared_ptr<IMethod> target = receiverType->GetVMethod(*this);
-            if (target && target.get() != this && definitionOf(target.get()) != method_)
+        if (receiverType && receiverType != declaringType_)
+            if (std::shared_ptr<IMethod> target = overrideFor(*receiverType))
                 return target->Invoke(&ctx, _this, _params);
-        }
     }
     if (Name() == ".ctor") {
         HostObject receiver = instance && *instance ? _this : declaringType_->InitObj();
@@ -88,6 +86,15 @@ HostObject Method_Common_Kestrum::Invoke(ThreadContext* context, const HostObjec
         return receiver;
     }
     return crossBound(ctx, ctx.ExecuteFunc(*this, _this, _params));
+}
+
+std::shared_ptr<IMethod> Method_Common_Kestrum::overrideFor(ICLRType_Sharp& receiverType) {
+    auto it = overrides_.find(&receiverType);
+    if (it != overrides_.end()) return it->second;
+    std::shared_ptr<IMethod> target = receiverType.GetVMethod(*this);
+    if (!target || target.get() == this || definitionOf(target.get()) == method_) target = nullptr;
+    overrides_.emplace(&receiverType, target);
+    return target;
 }
 
 HostObject Method_Common_Kestrum::crossBound(ThreadContext& context,

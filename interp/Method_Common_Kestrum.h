@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "interp/IMethod_Sharp.h"
 #include "interp/MethodParamList.h"
 
+class ICLRType_Sharp;
 class IlMethodDef;
 class Type_Common_Kestrum;
 
@@ -38,10 +40,15 @@ class Method_Common_Kestrum : public IMethod_Sharp {
 
   private:
     HostObject crossBound(ThreadContext& context, const HostObject& result) const;
+    // The override for objects of that type; null when this method applies itself.
+    std::shared_ptr<IMethod> overrideFor(ICLRType_Sharp& receiverType);
 
     Type_Common_Kestrum* declaringType_;
     const IlMethodDef* method_;
     ICLRType* returnType_ = nullptr;
     MethodParamList paramList_;
     mutable std::shared_ptr<const CodeBody> body_;
+    // Overrides by receiver type: a wrapper made per call would prepare its body per call. They
+    // are overrides in derived classes only, so wrappers never keep each other alive in a ring.
+    std::unordered_map<const ICLRType_Sharp*, std::shared_ptr<IMethod>> overrides_;
 };

@@ -2,13 +2,19 @@
 
 #include <vector>
 
+#include "interp/Delegate_Binder.h"
 #include "interp/HostArray.h"
 #include "interp/HostException.h"
 #include "interp/ICLRType.h"
+#include "interp/ICLRType_Sharp.h"
+#include "interp/ICLRType_System.h"
 #include "interp/IKestrum_Environment.h"
 #include "interp/IKestrum_Logger.h"
+#include "interp/IMethod_System.h"
+#include "interp/Kestrum_Instance.h"
 #include "interp/NativeMethod.h"
 #include "interp/NativeTypes.h"
+#include "interp/RefFunc.h"
 #include "interp/RefObj.h"
 #include "interp/VBox.h"
 
@@ -82,10 +88,38 @@ std::string Method_Common_System::Name() const {
     return method_->name();
 }
 
+HostObject Method_Common_System::delegateOver(std::span<const HostObject> args) const {
+    const auto* pointer = args.size() == 2 ? args[1].get<std::shared_ptr<RefFunc>>() : nullptr;
+    if (!pointer || !*pointer)
+        throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
+    const std::shared_ptr<IMethod>& method = (*pointer)->method();
+    const NativeType& deleType = method_->declaringType();
+    auto* sharp = method ? dynamic_cast<ICLRType_Sharp*>(method->DeclaringType()) : nullptr;
+    if (!sharp) {
+        auto* native = method ? dynamic_cast<ICLRType_System*>(method->DeclaringType()) : nullptr;
+        auto* callee = dynamic_cast<IMethod_System*>(method.get());
+        if (!native || !callee) throw HostException(HostErrorKind::NullReference, "no method");
+        return native->CreateDelegate(deleType, args[0], *callee);
+    }
+    const auto* target = args[0].get<std::shared_ptr<Kestrum_Instance>>();
+    std::shared_ptr<Kestrum_Instance> instance = method->isStatic() ? sharp->staticInstance()
+                                                 : target           ? *target
+                                                                    : nullptr;
+    if (!instance)
+        throw HostException(HostErrorKind::NullReference,
+                            "Delegate to an instance method cannot have null 'this'.");
+    // The instance keeps one delegate per method; a static method's is kept by its class.
+    return instance->GetDelegate(nullptr, deleType, method,
+                                 [&method](const NativeType& type, Kestrum_Instance& on, IMethod&) {
+                                     return Delegate_Binder::MakeDelegate(
+                                         type, method->isStatic() ? nullptr : on.shared_from_this(),
+                                         method);
+                                 });
+}
+
 HostObject Method_Common_System::construct(std::span<const HostObject> args) const {
     if (declaringType_->env()->nativeTypes().delegate().isAssignableFrom(method_->declaringType()))
-        throw HostException(HostErrorKind::NotImplemented,
-                            "delegate construction is not supported here");
+        return delegateOver(args);
     const auto& params = method_->parameters();
     std::vector<HostObject> passed(args.begin(), args.end());
     for (std::size_t i = 0; i < passed.size() && i < params.size(); ++i) {

@@ -29,6 +29,8 @@ class Method_Common_System : public IMethod_System {
 
   private:
     HostObject construct(std::span<const HostObject> args) const;
+    // A delegate from a target and a method pointer; no native constructor runs.
+    HostObject delegateOver(std::span<const HostObject> args) const;
     HostObject call(const HostObject& target, std::span<const HostObject> args) const;
     bool isStringConcat() const;
 

@@ -91,6 +91,16 @@ void NativeType::loadRegisteredMembers() const {
     membersLoaded_ = true;
     if (!info_) return;
     const NativeTypes& types = *types_;
+    if (kind_ == Kind::Delegate) {
+        // What the compiler calls to make one; the wrapper builds the delegate itself.
+        auto unreachable = [](const HostObject&, std::vector<HostObject>&) -> HostObject {
+            throw HostException(HostErrorKind::NotImplemented, "delegates are made by the wrapper");
+        };
+        addMethod(std::make_shared<NativeMethod>(
+            *this, ".ctor", false,
+            std::vector<const NativeType*>{&types.object(), types.number(NumberType::INTPTR)},
+            nullptr, unreachable));
+    }
     for (const engine::ConstructorInfo& c : info_->constructors()) {
         auto call = [&types, &c, this](const HostObject&, std::vector<HostObject>& args) {
             return reflected(

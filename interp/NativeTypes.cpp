@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 
 #include "engine/reflect/TypeInfo.h"
 #include "interp/CrossBindProxy.h"
@@ -9,6 +10,7 @@
 #include "interp/HostDictionary.h"
 #include "interp/HostException.h"
 #include "interp/HostList.h"
+#include "interp/ICLRType.h"
 #include "interp/NativeField.h"
 #include "interp/NativeMethod.h"
 #include "interp/VBox.h"
@@ -82,6 +84,72 @@ std::string concatOf(std::span<const HostObject> parts) {
     return out;
 }
 
+[[noreturn]] void badFormat() {
+    throw HostException(HostErrorKind::Format, "Input string was not in a correct format.");
+}
+
+// Composite formatting of "{index[,alignment]}" items, braces doubled to stand for themselves;
+// a value's text is its ToString, an interpreted override included.
+std::string formatted(const std::string& format, std::span<const HostObject> values) {
+    std::string out;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        char c = format[i];
+        if (c == '}') {
+            if (i + 1 >= format.size() || format[i + 1] != '}') badFormat();
+            out += format[++i];
+            continue;
+        }
+        if (c != '{') {
+            out += c;
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '{') {
+            out += format[++i];
+            continue;
+        }
+        std::size_t close = format.find('}', i);
+        if (close == std::string::npos) badFormat();
+        std::string_view item(format.data() + i + 1, close - i - 1);
+        if (item.find(':') != std::string_view::npos)
+            throw HostException(HostErrorKind::NotImplemented,
+                                "format strings inside items are not supported");
+        std::size_t comma = item.find(',');
+        int index = 0;
+        int width = 0;
+        std::string_view indexText = item.substr(0, comma);
+        auto parsed = std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
+        if (indexText.empty() || parsed.ptr != indexText.data() + indexText.size()) badFormat();
+        if (comma != std::string_view::npos) {
+            std::string_view widthText = item.substr(comma + 1);
+            auto w = std::from_chars(widthText.data(), widthText.data() + widthText.size(), width);
+            if (widthText.empty() || w.ptr != widthText.data() + widthText.size()) badFormat();
+        }
+        if (index < 0 || static_cast<std::size_t>(index) >= values.size())
+            throw HostException(HostErrorKind::Format,
+                                "Index (zero based) must be greater than or equal to zero and "
+                                "less than the size of the argument list.");
+        const HostObject& value = values[index];
+        std::string text = value.isNull() ? std::string() : value.toText();
+        std::size_t pad = static_cast<std::size_t>(std::abs(width));
+        if (text.size() < pad && width > 0) out.append(pad - text.size(), ' ');
+        out += text;
+        if (text.size() < pad && width < 0) out.append(pad - text.size(), ' ');
+        i = close;
+    }
+    return out;
+}
+
+HostObject formatCall(const HostObject&, Args& args) {
+    if (!args[0].textValue())
+        throw HostException(HostErrorKind::Argument,
+                            "Value cannot be null.\nParameter name: format");
+    std::span<const HostObject> values(args.begin() + 1, args.end());
+    if (args.size() == 2)
+        if (auto* array = args[1].get<std::shared_ptr<HostArray>>(); array && *array)
+            values = (*array)->items();
+    return HostObject::text(formatted(*args[0].textValue(), values));
+}
+
 // The library's own Concat: nulls add nothing, an array argument joins its elements.
 HostObject concatCall(const HostObject&, Args& args) {
     if (args.size() == 1)
@@ -108,6 +176,7 @@ struct ValueVisitor {
     }
     engine::Value operator()(const engine::ObjectHandle& h) const { return h; }
     engine::Value operator()(const HostEnum& e) const { return e.value; }
+    engine::Value operator()(const std::shared_ptr<engine::Callable>& f) const { return f; }
     engine::Value operator()(const std::shared_ptr<VBox>& b) const {
         return b ? types.toValue(b->BoxDefine()) : engine::Value();
     }
@@ -164,6 +233,11 @@ std::vector<std::string_view> genericArgumentNames(std::string_view inner) {
 
 NativeTypes::NativeTypes(const engine::TypeRegistry& registry) : registry_(&registry) {
     addCoreTypes();
+    object_ = &core("System.Object");
+    string_ = &core("System.String");
+    void_ = &core("System.Void");
+    delegate_ = &core("System.MulticastDelegate");
+    kestrumInstance_ = &core("Kestrum.Kestrum_Instance");
     addCoreMembers();
 }
 
@@ -191,12 +265,14 @@ void NativeTypes::addCoreTypes() {
         numbers_[static_cast<int>(row.number)] = &t;
     }
     addCore(Kind::Class, "System", "String", &object);
-    addCore(Kind::Class, "System", "Type", &object);
+    addCore(Kind::Class, "System", "Type",
+            &addCore(Kind::Class, "System.Reflection", "MemberInfo", &object));
     addCore(Kind::Class, "System", "Array", &object);
     const NativeType& delegate = addCore(Kind::Class, "System", "Delegate", &object);
     addCore(Kind::Class, "System", "MulticastDelegate", &delegate);
     addCore(Kind::Class, "System.Runtime.CompilerServices", "RuntimeHelpers", &object);
     addCore(Kind::ValueType, "System", "RuntimeFieldHandle", &valueType);
+    addCore(Kind::ValueType, "System", "RuntimeTypeHandle", &valueType);
     addCore(Kind::Class, "Kestrum", "Kestrum_Instance", &object).assembly_ = clientAssembly;
     addCore(Kind::Interface, "System", "IDisposable", nullptr);
     addCore(Kind::Interface, "System.Collections", "IEnumerable", nullptr);
@@ -256,6 +332,12 @@ void NativeTypes::addCoreMembers() {
                                                                    {objects},
                                                                    {texts}})
         add(text, "Concat", true, params, &text, concatCall);
+    for (auto params :
+         std::vector<std::vector<const NativeType*>>{{&text, &object},
+                                                     {&text, &object, &object},
+                                                     {&text, &object, &object, &object},
+                                                     {&text, objects}})
+        add(text, "Format", true, params, &text, formatCall);
     auto textEquals = [](Args& a) {
         const std::string* left = a[0].textValue();
         const std::string* right = a[1].textValue();
@@ -271,6 +353,8 @@ void NativeTypes::addCoreMembers() {
     add(text, "IsNullOrEmpty", true, {&text}, &boolean, [](const HostObject&, Args& a) {
         return HostObject(a[0].isNull() || a[0].textValue()->empty());
     });
+
+    addTypeMembers();
 
     const NativeType& array = core("System.Array");
     // Interpreted calls fill the array themselves; the member only has to resolve.
@@ -408,6 +492,39 @@ const NativeType& NativeTypes::instantiate(const NativeType& definition,
     else
         addDictionaryMembers(*slot);
     return *slot;
+}
+
+void NativeTypes::addTypeMembers() {
+    const NativeType& type = core("System.Type");
+    const NativeType& text = string();
+    const NativeType& boolean = *number(NumberType::BOOL);
+    auto add = [](const NativeType& on, std::string name, bool isStatic,
+                  std::vector<const NativeType*> params, const NativeType* result,
+                  NativeMethod::Call call) {
+        on.addMethod(std::make_shared<NativeMethod>(on, std::move(name), isStatic,
+                                                    std::move(params), result, std::move(call)));
+    };
+    auto typeOfSelf = [](const HostObject& self) -> ICLRType& {
+        ICLRType* const* held = self.get<ICLRType*>();
+        if (!held || !*held)
+            throw HostException(HostErrorKind::NullReference,
+                                "Object reference not set to an instance of an object.");
+        return **held;
+    };
+    // Interpreted calls push the handle's type themselves; the member only has to resolve.
+    add(type, "GetTypeFromHandle", true, {&core("System.RuntimeTypeHandle")}, &type,
+        [](const HostObject&, Args& a) { return a[0]; });
+    add(type, "get_FullName", false, {}, &text, [typeOfSelf](const HostObject& self, Args&) {
+        return HostObject::text(typeOfSelf(self).FullName());
+    });
+    add(core("System.Reflection.MemberInfo"), "get_Name", false, {}, &text,
+        [typeOfSelf](const HostObject& self, Args&) {
+            return HostObject::text(typeOfSelf(self).Name());
+        });
+    add(type, "op_Equality", true, {&type, &type}, &boolean,
+        [](const HostObject&, Args& a) { return HostObject(a[0].sameAs(a[1])); });
+    add(type, "op_Inequality", true, {&type, &type}, &boolean,
+        [](const HostObject&, Args& a) { return HostObject(!a[0].sameAs(a[1])); });
 }
 
 void NativeTypes::addListMembers(const NativeType& list) const {
@@ -624,6 +741,9 @@ const NativeType* NativeTypes::typeOf(const HostObject& value) const {
     if (auto* error = value.get<std::shared_ptr<const HostException>>())
         return &exception((*error)->kind());
     if (value.is<std::shared_ptr<Kestrum_Instance>>()) return &kestrumInstance();
+    if (value.is<ICLRType*>()) return &core("System.Type");
+    if (value.is<std::shared_ptr<engine::Callable>>()) return &delegate();
+    if (value.is<std::shared_ptr<IField>>()) return &core("System.RuntimeFieldHandle");
     if (auto* proxy = value.get<std::shared_ptr<CrossBindProxy>>())
         return &(*proxy)->interfaceType();
     return nullptr;

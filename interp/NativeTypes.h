@@ -42,12 +42,12 @@ class NativeTypes {
     // The declared type of a registry parameter, field or result.
     const NativeType& ofParam(const engine::ParamType& param) const;
 
-    const NativeType& object() const { return core("System.Object"); }
-    const NativeType& string() const { return core("System.String"); }
-    const NativeType& voidType() const { return core("System.Void"); }
-    const NativeType& delegate() const { return core("System.MulticastDelegate"); }
+    const NativeType& object() const { return *object_; }
+    const NativeType& string() const { return *string_; }
+    const NativeType& voidType() const { return *void_; }
+    const NativeType& delegate() const { return *delegate_; }
     // The type that carries objects of interpreted classes and structures.
-    const NativeType& kestrumInstance() const { return core("Kestrum.Kestrum_Instance"); }
+    const NativeType& kestrumInstance() const { return *kestrumInstance_; }
     // The primitive of a box type (BOOL is System.Boolean); null for ENUM and IsNotNumber.
     const NativeType* number(NumberType type) const;
     const NativeType& exception(HostErrorKind kind) const;
@@ -65,6 +65,7 @@ class NativeTypes {
     const NativeType* findClient(std::string_view name) const;
     void addCoreTypes();
     void addCoreMembers();
+    void addTypeMembers();
     void addListMembers(const NativeType& list) const;
     void addDictionaryMembers(const NativeType& dictionary) const;
     const NativeType* findGeneric(std::string_view name) const;
@@ -72,6 +73,12 @@ class NativeTypes {
     const engine::TypeRegistry* registry_;
     std::vector<std::unique_ptr<NativeType>> coreTypes_;
     std::map<std::string, NativeType*, std::less<>> coreByName_;
+    // The core types that calls ask for on every argument and result, found once.
+    const NativeType* object_ = nullptr;
+    const NativeType* string_ = nullptr;
+    const NativeType* void_ = nullptr;
+    const NativeType* delegate_ = nullptr;
+    const NativeType* kestrumInstance_ = nullptr;
     std::vector<const NativeType*> numbers_;
     mutable std::unordered_map<const engine::TypeInfo*, std::unique_ptr<NativeType>> registered_;
     mutable std::unordered_map<const NativeType*, std::unique_ptr<NativeType>> arrays_;

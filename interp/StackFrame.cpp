@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "interp/CodeBody.h"
+#include "interp/Field_Common_Kestrum.h"
 #include "interp/HostArray.h"
 #include "interp/HostException.h"
 #include "interp/ICLRType_Sharp.h"
@@ -14,6 +15,7 @@
 #include "interp/IKestrum_Environment.h"
 #include "interp/IMethod_Sharp.h"
 #include "interp/IlExceptionClause.h"
+#include "interp/IlFieldDef.h"
 #include "interp/IlMethodBody.h"
 #include "interp/IlMethodDef.h"
 #include "interp/IlTypeDef.h"
@@ -119,8 +121,19 @@ void StackFrame::SetParams(std::span<const HostObject> values, bool hasArray) {
             continue;
         }
         box->SetDirect(v);
+        if (_params->size() < 64) ownArgumentBoxes_ |= uint64_t(1) << _params->size();
         _params->push_back(std::move(box));
     }
+}
+
+void StackFrame::releaseArgumentBoxes() {
+    for (std::size_t i = 0; ownArgumentBoxes_ >> i; ++i) {
+        if (!((ownArgumentBoxes_ >> i) & 1)) continue;
+        if (const std::shared_ptr<VBox>* box = (*_params)[i].boxPointer(); box && *box)
+            ValueOnStack::UnUse(*box);
+        (*_params)[i] = nullptr;
+    }
+    ownArgumentBoxes_ = 0;
 }
 
 void StackFrame::Init(std::shared_ptr<const CodeBody> body) {
@@ -144,6 +157,7 @@ const IlInstruction* StackFrame::GetCode() const {
 
 HostObject StackFrame::Return() {
     slotVar->ClearVBox();
+    releaseArgumentBoxes();
     if (stackCalc.Count() == 0) return nullptr;
     // Counted while the stack is cleared, so the result box stays out of the pool.
     HostObject result = stackCalc.Peek();
@@ -153,6 +167,18 @@ HostObject StackFrame::Return() {
     stackCalc.ClearVBox();
     if (box) --box->refcount;
     return result;
+}
+
+void StackFrame::Release() {
+    slotVar->ClearVBox();
+    releaseArgumentBoxes();
+    while (stackCalc.Count() > 0) stackCalc.Pop();
+    stackCalc.ClearVBox();
+}
+
+bool StackFrame::Propagating() const {
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [](const Pending& p) { return p.failure && !p.handler; });
 }
 
 void StackFrame::pushValue(HostObject value) {
@@ -233,9 +259,20 @@ void StackFrame::Ldarg(int32_t pos) {
 void StackFrame::Starg(int32_t pos) {
     if (!_params) nullReference();
     HostObject v = stackCalc.Pop();
-    if (VBox* box = v.box()) v = box->Clone();
+    HostObject& slot = _params->at(pos);
+    if (VBox* box = v.box()) {
+        // A position keeps one box of its own, given back to the pool when the frame ends.
+        bool owned = pos < 64 && ((ownArgumentBoxes_ >> pos) & 1);
+        if (VBox* held = slot.box(); held && owned) {
+            held->Set(*box);
+            roundSingle(slot);
+            return next();
+        }
+        v = box->Clone();
+        if (pos < 64) ownArgumentBoxes_ |= uint64_t(1) << pos;
+    }
     roundSingle(v);
-    _params->at(pos) = valueCopy(v);
+    slot = valueCopy(v);
     next();
 }
 
@@ -870,11 +907,18 @@ void StackFrame::Stelem_Ref() {
 }
 
 void StackFrame::FillArray(HostArray& array, const HostObject& data) {
-    const auto* bytes = data.get<std::shared_ptr<HostArray>>();
-    if (!bytes || !*bytes) return;
     std::vector<uint8_t> raw;
-    for (const HostObject& b : (*bytes)->items())
-        raw.push_back(b.get<uint8_t>() ? *b.get<uint8_t>() : 0);
+    if (const auto* bytes = data.get<std::shared_ptr<HostArray>>(); bytes && *bytes) {
+        for (const HostObject& b : (*bytes)->items())
+            raw.push_back(b.get<uint8_t>() ? *b.get<uint8_t>() : 0);
+    } else if (const auto* field = data.get<std::shared_ptr<IField>>(); field && *field) {
+        const auto* own = dynamic_cast<const Field_Common_Kestrum*>(field->get());
+        if (!own) return;
+        std::span<const uint8_t> initial = own->field().initialData();
+        raw.assign(initial.begin(), initial.end());
+    } else {
+        return;
+    }
     NumberType element = ValueOnStack::GetTypeCode(array.elementType());
     auto read = [&raw](std::size_t at, std::size_t width) {
         uint64_t v = 0;
@@ -1070,7 +1114,10 @@ std::shared_ptr<IMethod> StackFrame::overrideOf(const std::shared_ptr<IMethod>& 
     if (!instance || !*instance || !(*instance)->type() ||
         dynamic_cast<IMethod_Sharp*>(method.get()))
         return method;
-    std::shared_ptr<IMethod> found = (*instance)->type()->GetVMethod(*method);
+    ICLRType* declaring = method->DeclaringType();
+    std::shared_ptr<IMethod> found = declaring && declaring->FullName() == "System.Object"
+                                         ? (*instance)->type()->ObjectOverride(method->Name())
+                                         : (*instance)->type()->GetVMethod(*method);
     return found && found.get() != method.get() ? found : method;
 }
 

@@ -99,6 +99,10 @@ class StackFrame {
                 std::shared_ptr<const HostException> failure);
     // The failure raised again after its finally blocks; it leaves the frame undispatched.
     bool escaping = false;
+    // Running finally or fault blocks for a failure that will leave the frame.
+    bool Propagating() const;
+    // Gives the boxes of a frame that a failure left back to the pool.
+    void Release();
 
     // Fields, boxing, type tests and tokens.
     void Ldfld(const std::shared_ptr<IField>& field);
@@ -178,7 +182,12 @@ class StackFrame {
     void runPending();
     void enterHandler(const IlExceptionClause& handler, std::shared_ptr<const HostException> err);
 
+    void releaseArgumentBoxes();
+
     std::vector<Pending> pending_;
+    // Argument positions whose boxes this frame took from the pool (an interpreted caller's
+    // boxes go back through the caller's stack instead).
+    uint64_t ownArgumentBoxes_ = 0;
     std::shared_ptr<const HostException> caught_;
     bool isStatic_;
     std::shared_ptr<const CodeBody> _body;

@@ -1,5 +1,7 @@
 #include "interp/ThreadContext.h"
 
+#include <utility>
+
 #include "interp/HostArray.h"
 #include "interp/HostException.h"
 #include "interp/ICLRType_Sharp.h"
@@ -174,7 +176,12 @@ void ThreadContext::log(const std::string& line) const {
 }
 
 void ThreadContext::TruncateStacks(std::size_t depth) {
-    if (stacks.size() > depth) stacks.resize(depth);
+    for (; stacks.size() > depth; stacks.pop_back()) stacks.back()->Release();
+}
+
+void ThreadContext::dropCaughtFrames() {
+    if (running_ >= stacks.size() || stacks[running_]->Propagating()) return;
+    TruncateStacks(running_ + 1);
 }
 
 HostObject ThreadContext::ExecuteFunc(IMethod_Sharp& method, const HostObject& _this,
@@ -184,9 +191,15 @@ HostObject ThreadContext::ExecuteFunc(IMethod_Sharp& method, const HostObject& _
         log("<Call>::" + (type ? type->FullName() : std::string()) + "::" + method.Name());
     }
     bool isCtor = method.Name() == ".ctor";
+    dropCaughtFrames();
     std::size_t depth = stacks.size();
     stacks.push_back(std::make_unique<StackFrame>(method.Name(), method.isStatic()));
     StackFrame& frame = *stacks.back();
+    struct Running {
+        std::size_t& running;
+        std::size_t caller;
+        ~Running() { running = caller; }
+    } restore{running_, std::exchange(running_, depth)};
     if (isCtor || !method.isStatic()) {
         std::vector<HostObject> withThis;
         withThis.reserve(_params.size() + 1);
@@ -207,7 +220,7 @@ HostObject ThreadContext::ExecuteFunc(IMethod_Sharp& method, const HostObject& _
     }
     if (DebugLevel > 8) log("<CallEnd>");
     HostObject result = frame.Return();
-    stacks.resize(depth);
+    TruncateStacks(depth);
     return isCtor ? _this : result;
 }
 
@@ -287,12 +300,13 @@ bool ThreadContext::JumpToErr(const CodeBody& body, StackFrame& frame,
 
 namespace {
 
-// Initial data travels as a byte array; types and fields have no host form yet.
+// Initial data travels as a byte array.
 HostObject tokenObject(const ThreadContext::TokenValue& token, const NativeTypes& natives) {
-    const auto* data = std::get_if<std::span<const uint8_t>>(&token);
-    if (!data) throw HostException(HostErrorKind::NotImplemented, "ldtoken of a type or a field");
-    auto bytes = std::make_shared<HostArray>(*natives.number(NumberType::BYTE), data->size());
-    for (std::size_t i = 0; i < data->size(); ++i) bytes->items()[i] = (*data)[i];
+    if (ICLRType* const* type = std::get_if<ICLRType*>(&token)) return *type;
+    if (const auto* field = std::get_if<std::shared_ptr<IField>>(&token)) return *field;
+    const auto& data = std::get<std::span<const uint8_t>>(token);
+    auto bytes = std::make_shared<HostArray>(*natives.number(NumberType::BYTE), data.size());
+    for (std::size_t i = 0; i < data.size(); ++i) bytes->items()[i] = data[i];
     return bytes;
 }
 

@@ -82,10 +82,14 @@ class ThreadContext {
     std::shared_ptr<IMethod> resolveMethod(const IlMethodRef& token);
     void dispatch(StackFrame& frame, const CodeBody::OpCode& op);
     void log(const std::string& line) const;
+    // Frames that a caught failure left above the running frame are dead; nothing will dump them.
+    void dropCaughtFrames();
 
     IKestrum_Environment* environment_;
     ThreadContext* previous_;
     std::vector<std::unique_ptr<StackFrame>> stacks;
+    // Index in stacks of the frame whose body is running; npos outside interpreted code.
+    std::size_t running_ = static_cast<std::size_t>(-1);
     std::unordered_map<const IlMethodRef*, std::shared_ptr<IMethod>> methodCache_;
     std::unordered_map<const IlFieldRef*, std::shared_ptr<IField>> fieldCache_;
 };

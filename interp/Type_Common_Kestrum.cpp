@@ -269,6 +269,23 @@ std::shared_ptr<IMethod> Type_Common_Kestrum::GetVMethod(const IMethod& _base) {
     return std::shared_ptr<IMethod>(std::shared_ptr<IMethod>(), const_cast<IMethod*>(&_base));
 }
 
+std::shared_ptr<IMethod> Type_Common_Kestrum::ObjectOverride(const std::string& name) {
+    auto it = objectOverrides_.find(name);
+    if (it != objectOverrides_.end()) return it->second;
+    std::shared_ptr<IMethod> found;
+    ICLRType* root = env_->GetType("System.Object");
+    std::vector<ICLRType*> params;
+    if (name == "Equals") params.push_back(root);
+    std::shared_ptr<IMethod> base =
+        root ? root->GetMethod(name, MethodParamList::Make(std::move(params))) : nullptr;
+    if (base) {
+        found = GetVMethod(*base);
+        if (found.get() == base.get()) found = nullptr;
+    }
+    objectOverrides_.emplace(name, found);
+    return found;
+}
+
 std::shared_ptr<IField> Type_Common_Kestrum::GetField(const std::string& name) {
     for (const IlFieldDef* field : type_->fields())
         if (field->name() == name) return std::make_shared<Field_Common_Kestrum>(*this, *field);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "interp/ICLRType_Sharp.h"
@@ -51,6 +52,8 @@ class Type_Common_Kestrum : public ICLRType_Sharp {
     const IlTypeDef& type_Kestrum() const override { return *type_; }
     // When nothing below _base's type overrides it, the result points at _base without owning it.
     std::shared_ptr<IMethod> GetVMethod(const IMethod& _base) override;
+    // Looked up once per name: native code calls these per key and per text.
+    std::shared_ptr<IMethod> ObjectOverride(const std::string& name) override;
     bool ContainBase(const NativeType& t) const override;
     bool HasSysBase() const override { return hasSysBase_; }
     std::vector<std::string> GetMethodNames() override;
@@ -87,4 +90,5 @@ class Type_Common_Kestrum : public ICLRType_Sharp {
     bool isEnum_ = false;
     // An enumeration's values are carried as its underlying integer type.
     ICLRType* enumCarrier_ = nullptr;
+    std::unordered_map<std::string, std::shared_ptr<IMethod>> objectOverrides_;
 };

@@ -1,10 +1,12 @@
 #include "resources/QOR_AutoUpdateUtil.h"
 
+#include <cctype>
 #include <charconv>
 #include <string>
 #include <vector>
 
 #include "core/MsgUtil.h"
+#include "engine/codec/Md5.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/Component.h"
@@ -201,6 +203,16 @@ bool QOR_AutoUpdateUtil::saveFileToLocale(const std::filesystem::path& root,
     if (!path) return failed("refused name");
     std::string failure;
     if (!engine::AtomicFile::replace(*path, bytes, failure)) return failed(failure);
+    return true;
+}
+
+bool QOR_AutoUpdateUtil::matchesEntry(const AutoUpdateVo& vo, engine::ByteView bytes) {
+    if (static_cast<std::int64_t>(bytes.size()) != vo.size) return false;
+    auto digest = engine::Md5::hex(bytes);
+    if (vo.md5.size() != digest.size()) return false;
+    for (std::size_t i = 0; i < digest.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(vo.md5[i])) != digest[i]) return false;
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "core/VoidCallback.h"
 #include "engine/core/Bytes.h"
 #include "engine/scene/Ref.h"
+#include "resources/AutoUpdateVo.h"
 
 namespace engine {
 class Component;
@@ -102,6 +103,9 @@ class QOR_AutoUpdateUtil {
     // record the file as present.
     static bool saveFileToLocale(const std::filesystem::path& root, std::string_view fileName,
                                  engine::ByteView bytes);
+
+    // The bytes are the file a list entry names: its size and md5 (hex, either case).
+    static bool matchesEntry(const AutoUpdateVo& vo, engine::ByteView bytes);
 
     // The update road's box: one button captioned `title`, whose action is `action`.
     static void showReconnectBox(const std::string& content, const std::string& title,

@@ -6,8 +6,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
 [ $# -gt 0 ] && shift
 
+lists="$root/scripts/packages.txt"
+# The fuzz build also needs clang with its fuzzer runtime.
+case " $* " in *" -DFUZZ=ON "*) lists="$lists $root/scripts/packages-fuzz.txt" ;; esac
+
 missing=""
-for pkg in $(cat "$root/scripts/packages.txt"); do
+for pkg in $(cat $lists); do
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
     case "$status" in
         *"install ok installed"*) ;;

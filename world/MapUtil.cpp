@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "data/ConfigField.h"
 #include "data/QOR_ConfigManager.h"
 #include "entities/RolePlayer.h"
 #include "world/Cell.h"
-#include "world/ConfigField.h"
 #include "world/QOR_MapConfig.h"
 #include "world/QOR_MapConfigData.h"
 #include "world/Rounding.h"

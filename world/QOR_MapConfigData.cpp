@@ -3,10 +3,10 @@
 #include <random>
 #include <string_view>
 
+#include "data/ConfigField.h"
 #include "data/JsonUtil.h"
 #include "data/QOR_ConfigManager.h"
 #include "data/QOR_ConfigParser.h"
-#include "world/ConfigField.h"
 
 std::unordered_map<std::int32_t, std::unique_ptr<QOR_MapConfigData>> QOR_MapConfigData::dic;
 

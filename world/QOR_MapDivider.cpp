@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "data/ConfigField.h"
 #include "data/JsonUtil.h"
-#include "world/ConfigField.h"
 #include "world/MapUtil.h"
 
 namespace {

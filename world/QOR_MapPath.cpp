@@ -4,9 +4,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "data/ConfigField.h"
 #include "data/QOR_ConfigManager.h"
 #include "data/QOR_ConfigParser.h"
-#include "world/ConfigField.h"
 
 namespace {
 

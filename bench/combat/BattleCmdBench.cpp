@@ -152,7 +152,9 @@ void report(benchmark::State& state, std::size_t commands, Clock::duration spent
         static_cast<double>(allocs) / static_cast<double>(commands);
 }
 
-void BM_OnBattleCmd(benchmark::State& state) {
+// Feeds the recorded stream to `deliver` once per iteration, with a counting command handler.
+template <typename Deliver>
+void measureStream(benchmark::State& state, Deliver deliver) {
     const auto stream = recordedStream(static_cast<int>(state.range(0)));
     auto counting = std::make_unique<CountingHandler>();
     CountingHandler& handler = *counting;
@@ -166,8 +168,7 @@ void BM_OnBattleCmd(benchmark::State& state) {
         const Clock::time_point start = Clock::now();
         for (const auto& packet : stream) {
             buffer.Reset(packet);
-            buffer.SetReadPosition(4);
-            FightControl::OnBattleCmd(buffer);
+            deliver(buffer);
         }
         spent += Clock::now() - start;
         allocs = allocations.load() - before;
@@ -176,34 +177,23 @@ void BM_OnBattleCmd(benchmark::State& state) {
     report(state, stream.size(), spent, allocs);
     FightControl::setBattleCmdHandler(nullptr);
 }
+
+void BM_OnBattleCmd(benchmark::State& state) {
+    measureStream(state, [](ByteBuffer& buffer) {
+        buffer.SetReadPosition(4);
+        FightControl::OnBattleCmd(buffer);
+    });
+}
 BENCHMARK(BM_OnBattleCmd)->Arg(1'000)->Arg(10'000)->Arg(100'000);
 
 void BM_BattlePacketsThroughTheDispatcher(benchmark::State& state) {
-    const auto stream = recordedStream(static_cast<int>(state.range(0)));
-    auto counting = std::make_unique<CountingHandler>();
-    CountingHandler& handler = *counting;
-    FightControl::setBattleCmdHandler(std::move(counting));
     MessageDispatcher::reset();
     MessageDispatcher::RegisterHandler(Logic2CltProtocol::eBattleCmd,
                                        MessageDispatcher::MessageHandle(&onBattlePacket));
-    ByteBuffer buffer;
-    buffer.EnsureSize(64);
-    long allocs = 0;
-    Clock::duration spent{};
-    for (auto _ : state) {
-        const long before = allocations.load();
-        const Clock::time_point start = Clock::now();
-        for (const auto& packet : stream) {
-            buffer.Reset(packet);
-            MessageDispatcher::Dispatch(1, Gate2CltProtocol::eRawPacket, buffer);
-        }
-        spent += Clock::now() - start;
-        allocs = allocations.load() - before;
-    }
-    benchmark::DoNotOptimize(handler.sum);
-    report(state, stream.size(), spent, allocs);
+    measureStream(state, [](ByteBuffer& buffer) {
+        MessageDispatcher::Dispatch(1, Gate2CltProtocol::eRawPacket, buffer);
+    });
     MessageDispatcher::reset();
-    FightControl::setBattleCmdHandler(nullptr);
 }
 BENCHMARK(BM_BattlePacketsThroughTheDispatcher)->Arg(1'000)->Arg(10'000)->Arg(100'000);
 

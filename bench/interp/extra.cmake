@@ -21,11 +21,17 @@ if(TARGET bench_interp)
     target_compile_definitions(bench_interp PRIVATE RPG_IL_BENCH_DIR="${bench_il}")
 endif()
 
+# The workloads of the execution benchmark.
+rpg_csharp_library(${bench_il}/Workloads.dll SOURCES ${CMAKE_SOURCE_DIR}/bench/interp/Workloads.cs
+    COMMENT "Compiling the execution benchmark workloads")
+add_custom_target(il_bench_workloads DEPENDS ${bench_il}/Workloads.dll)
+
 # The type-shape and execution assemblies of the interpreter's tests, for the environment and
 # execution benchmarks.
 if(TARGET bench_interp)
-    add_dependencies(bench_interp il_fixtures)
+    add_dependencies(bench_interp il_fixtures il_bench_workloads)
     target_compile_definitions(bench_interp PRIVATE
         RPG_IL_KINDS="${CMAKE_BINARY_DIR}/fixtures/il/Kinds.dll"
-        RPG_IL_EXEC="${CMAKE_BINARY_DIR}/fixtures/il/Exec.dll")
+        RPG_IL_EXEC="${CMAKE_BINARY_DIR}/fixtures/il/Exec.dll"
+        RPG_IL_WORKLOADS="${bench_il}/Workloads.dll")
 endif()

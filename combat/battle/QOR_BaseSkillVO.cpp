@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "combat/battle/ConfigNumbers.h"
 #include "combat/battle/QOR_SkillConst.h"
 #include "combat/battle/QOR_SkillDataCenter.h"
 #include "combat/battle/QOR_SkillListVO.h"
+#include "data/ConfigField.h"
 #include "data/JsonUtil.h"
 #include "data/LanUtil.h"
 #include "data/QOR_ConfigManager.h"
@@ -60,14 +60,14 @@ float QOR_BaseSkillVO::radius() {
 
 std::int32_t QOR_BaseSkillVO::getIntValue(std::string_view key) {
     if (const auto found = intDic.find(key); found != intDic.end()) return found->second;
-    const std::int32_t value = ConfigNumbers::intAt(_config.get(), key, where());
+    const std::int32_t value = ConfigField::getInt(_config.get(), key, where());
     intDic.emplace(std::string(key), value);
     return value;
 }
 
 float QOR_BaseSkillVO::getFloatValue(std::string_view key) {
     if (const auto found = floatDic.find(key); found != floatDic.end()) return found->second;
-    const float value = ConfigNumbers::floatAt(_config.get(), key, where());
+    const float value = ConfigField::getFloat(_config.get(), key, where());
     floatDic.emplace(std::string(key), value);
     return value;
 }
@@ -111,7 +111,7 @@ std::int32_t QOR_BaseSkillVO::cool() {
     if (skill == levels.end()) return 0;
     const auto row = skill->second.find(learned->skillLvl());
     if (row == skill->second.end()) return 0;
-    return ConfigNumbers::intAt(row->second.get(), "cooldown", "skill_level_cfg");
+    return ConfigField::getInt(row->second.get(), "cooldown", "skill_level_cfg");
 }
 
 const engine::Json* QOR_BaseSkillVO::getLevelDetail(std::int32_t lv) {
@@ -121,9 +121,8 @@ const engine::Json* QOR_BaseSkillVO::getLevelDetail(std::int32_t lv) {
 }
 
 std::int32_t QOR_BaseSkillVO::getAddFight(std::int32_t lv) {
-    return cachedInt("add_fight" + std::to_string(lv), [&] {
-        return ConfigNumbers::intAt(getLevelDetail(lv), "add_fight", where());
-    });
+    return cachedInt("add_fight" + std::to_string(lv),
+                     [&] { return ConfigField::getInt(getLevelDetail(lv), "add_fight", where()); });
 }
 
 const engine::Json* QOR_BaseSkillVO::getUpgadeItem(std::int32_t lv) {
@@ -135,17 +134,16 @@ std::int32_t QOR_BaseSkillVO::getTimes(std::int32_t lv) {
     const std::string key = "skilled_times" + std::to_string(lv);
     if (const auto found = intDic.find(key); found != intDic.end()) return found->second;
     if (_detailType == 1) {
-        return cachedInt(key, [&] {
-            return ConfigNumbers::intAt(getLevelDetail(lv), "skilled_times", where());
-        });
+        return cachedInt(
+            key, [&] { return ConfigField::getInt(getLevelDetail(lv), "skilled_times", where()); });
     }
     const engine::Json* list = JsonUtil::getJsonObject(_config.get(), "skilled_times");
     if (lv < 1 || !list || !list->is_array() || list->empty()) return 0;
     const auto size = static_cast<std::int32_t>(list->size());
     // Levels past the list repeat its last value.
-    if (lv > size) return ConfigNumbers::intAt(list, std::to_string(size - 1), where());
+    if (lv > size) return ConfigField::getInt(list, std::to_string(size - 1), where());
     return cachedInt(key,
-                     [&] { return ConfigNumbers::intAt(list, std::to_string(lv - 1), where()); });
+                     [&] { return ConfigField::getInt(list, std::to_string(lv - 1), where()); });
 }
 
 std::int32_t QOR_BaseSkillVO::maxLv() {
@@ -218,7 +216,7 @@ const std::vector<float>& QOR_BaseSkillVO::shakeList(std::optional<std::vector<f
 const QOR_BaseSkillVO::TextItems& QOR_BaseSkillVO::textList(std::optional<TextItems>& list,
                                                             std::string_view key) {
     if (list) return *list;
-    TextItems& made = list.emplace();
+    TextItems& made = list.emplace(TextItems{});
     const std::optional<std::string> text = JsonUtil::getString(_config.get(), key);
     if (!text) return made;
     made.hasKey = true;

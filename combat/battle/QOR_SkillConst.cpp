@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "combat/battle/ConfigNumbers.h"
 #include "combat/battle/QOR_SkillDataCenter.h"
 #include "data/CommonConfig.h"
+#include "data/ConfigField.h"
 #include "data/JsonUtil.h"
 #include "data/QOR_SkillConfig.h"
 #include "engine/core/Log.h"
@@ -57,8 +57,8 @@ const QOR_SkillConst::SkillIds& QOR_SkillConst::getSkillList(std::int32_t gender
         const auto [end, status] = std::from_chars(key.data(), key.data() + key.size(), id);
         if (status != std::errc{} || end != key.data() + key.size()) continue;
         const std::string where = "skill_cfg " + key;
-        if (ConfigNumbers::intAt(&row, "skill_type", where) != type) continue;
-        const std::int32_t job = ConfigNumbers::intAt(&row, "job", where);
+        if (ConfigField::getInt(&row, "skill_type", where) != type) continue;
+        const std::int32_t job = ConfigField::getInt(&row, "job", where);
         if (job == 0 || job == gender) list.push_back(id);
     }
     return sort(list);

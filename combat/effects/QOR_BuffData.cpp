@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "combat/battle/ConfigNumbers.h"
+#include "data/ConfigField.h"
 #include "data/JsonUtil.h"
 #include "data/QOR_ConfigManager.h"
 #include "engine/time/Time.h"
@@ -23,7 +23,7 @@ void QOR_BuffData::buffId(std::int32_t id) {
 }
 
 std::int32_t QOR_BuffData::show_sort() const {
-    return ConfigNumbers::intAt(_config.get(), "show_sort", "buff_cfg");
+    return ConfigField::getInt(_config.get(), "show_sort", "buff_cfg");
 }
 
 std::optional<std::string> QOR_BuffData::effect() const {
@@ -31,7 +31,7 @@ std::optional<std::string> QOR_BuffData::effect() const {
 }
 
 std::int32_t QOR_BuffData::effectShowEveryOne() const {
-    return ConfigNumbers::intAt(_config.get(), "effectShowEveryOne", "buff_cfg");
+    return ConfigField::getInt(_config.get(), "effectShowEveryOne", "buff_cfg");
 }
 
 std::int32_t QOR_BuffData::leftTime() const {

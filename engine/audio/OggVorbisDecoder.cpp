@@ -4,6 +4,8 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -40,6 +42,57 @@ long tellMemory(void* source) {
     return static_cast<long>(static_cast<MemoryFile*>(source)->at);
 }
 
+std::uint32_t pageCrc(ByteView page) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t r = i << 24;
+            for (int bit = 0; bit < 8; ++bit) r = r & 0x80000000u ? (r << 1) ^ 0x04c11db7u : r << 1;
+            t[i] = r;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        // The checksum field itself counts as zeros.
+        const std::uint8_t byte = i >= 22 && i < 26 ? 0 : page[i];
+        crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xff];
+    }
+    return crc;
+}
+
+std::uint32_t load32(const std::uint8_t* at) {
+    return at[0] | at[1] << 8 | at[2] << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+// The library resynchronises over damaged pages and mixes chained streams on its seekable
+// path, where some damaged files make it lose memory. A sound of ours is one logical stream of
+// whole pages with good checksums: anything else is refused before the library sees it.
+bool wellFormedPages(ByteView bytes) {
+    constexpr std::size_t kHeader = 27;
+    std::size_t at = 0;
+    std::optional<std::uint32_t> serial;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < kHeader || std::memcmp(bytes.data() + at, "OggS", 4) != 0 ||
+            bytes[at + 4] != 0)
+            return false;
+        const std::size_t segments = bytes[at + 26];
+        if (bytes.size() - at < kHeader + segments) return false;
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) body += bytes[at + kHeader + i];
+        const std::size_t length = kHeader + segments + body;
+        if (bytes.size() - at < length) return false;
+        const ByteView page = bytes.subspan(at, length);
+        const bool first = at == 0;
+        const bool begins = (page[5] & 0x02) != 0;
+        if (begins != first || (serial && *serial != load32(page.data() + 14))) return false;
+        serial = load32(page.data() + 14);
+        if (pageCrc(page) != load32(page.data() + 22)) return false;
+        at += length;
+    }
+    return at > 0;
+}
+
 const char* reasonOf(int code) {
     switch (code) {
         case OV_ENOTVORBIS:
@@ -61,6 +114,10 @@ bool OggVorbisDecoder::matches(ByteView bytes) {
 
 std::optional<OggVorbisDecoder::Format> OggVorbisDecoder::readFormat(ByteView bytes,
                                                                      std::string* error) {
+    if (!wellFormedPages(bytes)) {
+        if (error) *error = "damaged Ogg pages";
+        return std::nullopt;
+    }
     MemoryFile file{bytes};
     OggVorbis_File vorbis;
     const ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};

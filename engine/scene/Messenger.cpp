@@ -44,7 +44,7 @@ void Messenger::send(std::string objectName, std::string operation, std::string 
         return;
     }
     std::lock_guard lock(pending().mutex);
-    pending().messages.emplace_back(std::move(objectName), std::move(operation), std::move(text));
+    pending().messages.push_back({std::move(objectName), std::move(operation), std::move(text)});
 }
 
 void Messenger::deliverPending() {

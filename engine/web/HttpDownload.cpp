@@ -32,8 +32,9 @@ std::optional<Refusal> refusalOf(const CurlTransfer::Result& headers, std::uint6
         return Refusal{WebError::HttpStatus, "HTTP " + std::to_string(headers.status)};
     if (headers.status == 206 &&
         rangeStart(headers.contentRange) != static_cast<std::int64_t>(held))
-        return Refusal{WebError::Other, "answer range \"" + headers.contentRange +
-                                            "\" does not continue at " + std::to_string(held)};
+        return Refusal{WebError::RangeMismatch, "answer range \"" + headers.contentRange +
+                                                    "\" does not continue at " +
+                                                    std::to_string(held)};
     return std::nullopt;
 }
 

@@ -8,8 +8,9 @@ enum class WebError {
     HostNotResolved,
     ConnectFailed,
     Timeout,
-    HttpStatus,   // the server answered with a status of 400 or more
-    Interrupted,  // the body ended before its announced length
+    HttpStatus,     // the server answered with a status of 400 or more
+    Interrupted,    // the body ended before its announced length
+    RangeMismatch,  // a partial answer that does not continue the bytes held
     Tls,
     Aborted,
     LocalWrite,  // the body could not be stored here (a full disk, a file that cannot be opened)

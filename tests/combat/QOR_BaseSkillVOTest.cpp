@@ -60,8 +60,8 @@ TEST_F(BaseSkillTest, MissingRowsAndBadCellsReadAsNothing) {
     QOR_BaseSkillVO& bad = skill(1008);
     EXPECT_FLOAT_EQ(bad.attackDis(), 0);
     EXPECT_EQ(bad.skill_type(), 0);
-    EXPECT_TRUE(logged("skill_cfg 1008.distance"));
-    EXPECT_TRUE(logged("skill_cfg 1008.skill_type"));
+    EXPECT_TRUE(logged("skill_cfg 1008, distance"));
+    EXPECT_TRUE(logged("skill_cfg 1008, skill_type"));
 }
 
 TEST_F(BaseSkillTest, ComboListsByStep) {

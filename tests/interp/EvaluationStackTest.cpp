@@ -30,8 +30,9 @@ TEST(EvaluationStackTest, PoppedBoxesReturnToThePoolOnlyAtTheNextCountedPush) {
     stack.Push(box);  // pushed back before being recycled: kept
     EXPECT_EQ(box->refcount, 1);
     stack.Pop();
+    auto two = int32Box(2);  // taken first: the pool may hold boxes that earlier tests left
     auto before = ValueOnStack::poolCounters().free;
-    stack.Push(int32Box(2));
+    stack.Push(two);
     EXPECT_EQ(ValueOnStack::poolCounters().free, before + 1);
     EXPECT_THROW(MyCalcStack().Pop(), HostException);
 }

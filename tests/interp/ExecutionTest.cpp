@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "interp/CodeBody.h"
+#include "interp/Field_Common_Kestrum.h"
 #include "interp/HostArray.h"
 #include "interp/HostException.h"
+#include "interp/IlFieldDef.h"
 #include "interp/NativeTypes.h"
 #include "interp/StackFrame.h"
 #include "interp/ThreadContext.h"
@@ -158,10 +160,79 @@ INSTANTIATE_TEST_SUITE_P(Virtuals, Results,
                                            Case{"Virtuals", "Same", {}, "True"},
                                            Case{"Virtuals", "Hash", {}, "4"}));
 
+// Native texts and collections reach the interpreted overrides.
+INSTANTIATE_TEST_SUITE_P(Natives, Results,
+                         ::testing::Values(Case{"Natives", "Concat", {}, "<named a|named b>"},
+                                           Case{"Natives", "Key", {}, "61"},
+                                           Case{"Natives", "InList", {}, "True"},
+                                           Case{"Natives", "Format", {}, "[named f]   7|7  | {}"},
+                                           Case{"Natives", "FormatMany", {}, "1.5bcnamed d"},
+                                           Case{"Natives", "BadFormats", {}, "!!!!"},
+                                           Case{"Natives", "StructKey", {}, "71"},
+                                           Case{"Natives", "Plain", {}, "False"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, Results,
+    ::testing::Values(Case{"Tokens", "Interpreted", {}, "Exec.Named Named"},
+                      Case{"Tokens", "Native", {}, "System.String System.Int32[]"},
+                      Case{"Tokens", "Same", {}, "True"}));
+
+TEST(Tokens, LdtokenPushesTheEnvironmentsTypeOrField) {
+    Running running;
+    HostObject type = running.run("Tokens", "Of");
+    ASSERT_TRUE(type.is<ICLRType*>()) << type.toText();
+    EXPECT_EQ(*type.get<ICLRType*>(), &running.type("Exec.Point"));
+
+    // The compiler only emits ldtoken of a field for initial data: make one of a plain field.
+    auto field = std::dynamic_pointer_cast<IMethod_Sharp>(
+        running.type("Exec.Tokens").GetMethods("Field").front());
+    auto& body = const_cast<CodeBody&>(*field->body());
+    auto load = std::find_if(body.opCodes.begin(), body.opCodes.end(),
+                             [](const CodeBody::OpCode& op) { return op.code == CodeEx::Ldsfld; });
+    ASSERT_NE(load, body.opCodes.end());
+    load->code = CodeEx::Ldtoken;
+    load->tokenUnknown = body.bodyNative().instructions()[load - body.opCodes.begin()].operand();
+    HostObject token = field->Invoke(&running.context, nullptr, {});
+    const auto* found = token.get<std::shared_ptr<IField>>();
+    ASSERT_TRUE(found && *found) << token.toText();
+    EXPECT_EQ(*found, running.context.GetField(std::get<const IlFieldRef*>(load->tokenUnknown)));
+}
+
+TEST(Tokens, AnInterpretedFieldFillsAnArrayWithItsInitialData) {
+    Running running;
+    ICLRType& details = running.type("<PrivateImplementationDetails>");
+    std::shared_ptr<IField> data;
+    for (const std::string& name : details.GetFieldNames())
+        if (auto field = std::dynamic_pointer_cast<Field_Common_Kestrum>(details.GetField(name));
+            field && field->field().initialData().size() == 8 * sizeof(int32_t))
+            data = field;
+    ASSERT_TRUE(data) << "the initial data of { 3, 1, 4, 1, 5, 9, 2, 6 }";
+    HostArray items(*running.env.nativeTypes().number(NumberType::INT32), 8);
+    StackFrame::FillArray(items, data);
+    std::string text;
+    for (const HostObject& item : items.items()) text += item.toText();
+    EXPECT_EQ(text, "31415926");
+}
+
 TEST(Calls, AFieldNeverWrittenReadsZeroWhateverThePoolHeld) {
     Running running;
     EXPECT_EQ(running.text("Calls", "Fib", {int32_t(15)}), "610") << "fills the pool";
     EXPECT_EQ(running.text("Calls", "Counter", {int32_t(3)}), "3");
+}
+
+// Once warm, a call from native code costs the pool at most the result box it hands out: frames
+// give back their locals, their own argument boxes and what a caught failure left behind.
+TEST(Calls, RepeatedCallsFromNativeCodeTakeNoNewBoxes) {
+    for (const Case& c : {Case{"Errors", "CatchMany", {int32_t(200)}, "200"},
+                          Case{"Calls", "Fib", {int32_t(12)}, "144"},
+                          Case{"Calls", "Factorial", {int32_t(15)}, "1307674368000"}}) {
+        Running running;
+        EXPECT_EQ(running.text(c.type, c.method, c.args), c.expected) << c.method;
+        ValueOnStack::PoolCounters warm = ValueOnStack::poolCounters();
+        for (int i = 0; i < 3; ++i) running.text(c.type, c.method, c.args);
+        ValueOnStack::PoolCounters after = ValueOnStack::poolCounters();
+        EXPECT_LE(after.created - warm.created, 3u) << c.method;
+    }
 }
 
 TEST(Calls, ANullReceiverIsANullReferenceFailure) {

@@ -29,17 +29,6 @@ const std::string kDialog = R"({"name": "vexacommontipspanel", "components": [
     {"name": "Bg", "components": [{"class": "RectTransform"}], "children": [
       {"name": "LblDes", "components": [{"class": "RectTransform"}, {"class": "Text"}]}]}]}]})";
 
-const std::string kLoadingScreen = R"({"name": "LoadingScreen",
-  "components": [{"class": "RectTransform"}],
-  "children": [
-    {"name": "TitleBg", "components": [{"class": "RectTransform"}], "children": [
-      {"name": "tipsLabel", "active": false,
-       "components": [{"class": "RectTransform"}, {"class": "Text"}]}]},
-    {"name": "bgs", "active": false, "components": [{"class": "RectTransform"}]},
-    {"name": "loadBar", "components": [{"class": "RectTransform"}], "children": [
-      {"name": "progress", "components": [{"class": "RectTransform"}, {"class": "Slider"}]},
-      {"name": "status", "components": [{"class": "RectTransform"}, {"class": "Text"}]}]}]})";
-
 // Stands in for the resource-update component, which comes after these steps.
 class NextStep : public engine::Component {
   public:
@@ -62,7 +51,7 @@ class UpdateSceneTest : public UiPackageTest {
         GameConfigParams::setParam(GameConfigParams::KEY_UpdateServer, server.baseUrl());
         SceneData::serverRootPath = "ch1";
         templateBundle(TipDialog::kBundle, TipDialog::kAsset, kDialog);
-        write(temp / "pkg/LoadingScreen", bytesOf(kLoadingScreen));
+        write(temp / "pkg/LoadingScreen", bytesOf(kLoadingScreenTemplate));
         engine::Application::setOpenUrlHandler([this](const std::string& url) {
             opened.push_back(url);
             return true;

@@ -13,25 +13,11 @@
 
 using engine::GameObject;
 
-namespace {
-
-const char* kTemplate = R"({"name": "LoadingScreen", "components": [{"class": "RectTransform"}],
-  "children": [
-    {"name": "TitleBg", "components": [{"class": "RectTransform"}], "children": [
-      {"name": "tipsLabel", "active": false,
-       "components": [{"class": "RectTransform"}, {"class": "Text"}]}]},
-    {"name": "bgs", "active": false, "components": [{"class": "RectTransform"}]},
-    {"name": "loadBar", "components": [{"class": "RectTransform"}], "children": [
-      {"name": "progress", "components": [{"class": "RectTransform"}, {"class": "Slider"}]},
-      {"name": "status", "components": [{"class": "RectTransform"}, {"class": "Text"}]}]}]})";
-
-}  // namespace
-
 class LoadingScreenTest : public UiPackageTest {
   protected:
     void SetUp() override {
         UiPackageTest::SetUp();
-        write(temp / "pkg/LoadingScreen", bytesOf(kTemplate));
+        write(temp / "pkg/LoadingScreen", bytesOf(kLoadingScreenTemplate));
         for (int n = 1; n <= 7; ++n) {
             inPackage("images/loading/loading" + std::to_string(n) + ".jpg", pngBytes(2, 2));
         }

@@ -24,6 +24,18 @@
 #include "support/TempFolder.h"
 #include "support/UiFixture.h"
 
+// The loading screen's template as the package holds it.
+inline const char* const kLoadingScreenTemplate = R"({"name": "LoadingScreen",
+  "components": [{"class": "RectTransform"}],
+  "children": [
+    {"name": "TitleBg", "components": [{"class": "RectTransform"}], "children": [
+      {"name": "tipsLabel", "active": false,
+       "components": [{"class": "RectTransform"}, {"class": "Text"}]}]},
+    {"name": "bgs", "active": false, "components": [{"class": "RectTransform"}]},
+    {"name": "loadBar", "components": [{"class": "RectTransform"}], "children": [
+      {"name": "progress", "components": [{"class": "RectTransform"}, {"class": "Slider"}]},
+      {"name": "status", "components": [{"class": "RectTransform"}, {"class": "Text"}]}]}]})";
+
 // A UI over the screen with a "UIRoot", on an Android package in a temp folder whose bundles
 // are written by the engine's packer.
 class UiPackageTest : public UiTest {

@@ -75,4 +75,36 @@ TEST(OggVorbisDecoderTest, DamagedStreamsAreRefusedWithALogLine) {
     }
 }
 
+// Good headers followed by a page of another stream and bytes that are no page: such a file
+// once made the decoding library lose memory on its seekable path.
+TEST(OggVorbisDecoderTest, PagesThatDoNotFormOneWholeStreamAreRefused) {
+    const Bytes real = fixture("mono-22050.ogg");
+    ASSERT_GT(real.size(), 3424u);
+    const Bytes headers(real.begin(), real.begin() + 3424);
+    const Bytes strayPage = {0x4f, 0x67, 0x67, 0x53, 0xfe, 0x3b, 0x5b, 0x76, 0x4a, 0x00, 0x60, 0x40,
+                             0x07, 0xd8, 0x4f, 0x67, 0x67, 0x53, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00,
+                             0x00, 0x00, 0x00, 0x00, 0x9d, 0x0d, 0xa9, 0x7b, 0x00, 0x00, 0x00, 0x00,
+                             0xbe, 0x61, 0xf4, 0x75, 0x01, 0x1e, 0x01, 0x76, 0x6f, 0x72, 0x62, 0x69,
+                             0x73, 0x00, 0x00, 0x00, 0x00, 0x02, 0x44, 0xac, 0x00, 0x00, 0x00, 0x00,
+                             0x00, 0x00, 0x80, 0xb5, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xb8, 0x01,
+                             0x4f, 0x3d, 0xd3, 0x53, 0x45, 0x57, 0x31, 0x4a, 0x31, 0x06, 0xa1, 0x31,
+                             0x00, 0xd3, 0x23, 0xc3, 0x07, 0x46, 0x29, 0xe7, 0x5e, 0x20};
+    Bytes withStrayPage = headers;
+    withStrayPage.insert(withStrayPage.end(), strayPage.begin(), strayPage.end());
+    Bytes trailingBytes = real;
+    trailingBytes.insert(trailingBytes.end(), {'x', 'y', 'z'});
+    Bytes secondStream = real;
+    secondStream.insert(secondStream.end(), real.begin(), real.end());
+    const std::pair<const char*, Bytes> cases[] = {
+        {"stray page", withStrayPage},
+        {"trailing bytes", trailingBytes},
+        {"second stream", secondStream},
+    };
+    for (const auto& [what, bytes] : cases) {
+        std::string error;
+        EXPECT_FALSE(OggVorbisDecoder::readFormat(bytes, &error)) << what;
+        EXPECT_EQ(error, "damaged Ogg pages") << what;
+    }
+}
+
 }  // namespace

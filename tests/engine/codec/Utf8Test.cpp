@@ -37,4 +37,12 @@ TEST(TextTest, TrimSplitAndReplace) {
     EXPECT_EQ(s, "aaaaaa");
 }
 
+TEST(TextTest, LinesEndAtEveryKindOfLineEnd) {
+    using Lines = std::vector<std::string_view>;
+    EXPECT_EQ(engine::Strings::lines("a\nb\r\nc\rd"), (Lines{"a", "b", "c", "d"}));
+    EXPECT_EQ(engine::Strings::lines("a\n\nb\r\n"), (Lines{"a", "", "b"}));
+    EXPECT_EQ(engine::Strings::lines("\r\r\n"), (Lines{"", ""}));
+    EXPECT_EQ(engine::Strings::lines(""), Lines{});
+}
+
 }  // namespace

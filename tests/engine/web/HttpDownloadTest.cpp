@@ -119,13 +119,13 @@ TEST_F(HttpDownloadTest, RangeThatDoesNotContinueWhatIsHeldIsRefusedUntouched) {
     engine::FileSystem::writeAllText(target, content.substr(0, 300));
     auto file = toFile(target);
     EXPECT_EQ(file.status, 206);
-    EXPECT_EQ(file.error, engine::WebError::Other);
+    EXPECT_EQ(file.error, engine::WebError::RangeMismatch);
     EXPECT_NE(file.errorText.find("bytes 0-"), std::string::npos) << file.errorText;
     EXPECT_EQ(engine::FileSystem::readAllText(target), content.substr(0, 300));
 
     engine::Bytes held(content.begin(), content.begin() + 300);
     auto memory = toMemory(held);
-    EXPECT_EQ(memory.error, engine::WebError::Other);
+    EXPECT_EQ(memory.error, engine::WebError::RangeMismatch);
     EXPECT_EQ(engine::asText(memory.bytes), content.substr(0, 300));
     EXPECT_EQ(server.requests().back().range, "bytes=300-");
 }

@@ -6,9 +6,9 @@
 
 #include "engine/codec/JsonReader.h"
 
-// Typed reads of design-table values for the map and route code. A value that is there but not
-// the number asked for is a configuration error: it is logged with where it was found and read
-// as 0 (or none), so one bad row never stops the map.
+// Typed reads of design-table values. A value that is there but not the number asked for is a
+// configuration error: it is logged with where it was found and read as 0 (or none), so one bad
+// row never stops the map or a battle.
 class ConfigField {
   public:
     static std::int32_t getInt(const engine::Json* node, std::string_view path,

@@ -1,4 +1,4 @@
-#include "world/ConfigField.h"
+#include "data/ConfigField.h"
 
 #include <charconv>
 #include <stdexcept>

@@ -1,0 +1,99 @@
+// Workloads that the execution benchmark runs through the interpreter, each a static method
+// taking its size and returning a number that shows the work was done.
+using System.Collections.Generic;
+
+namespace Workloads
+{
+    public interface IShape
+    {
+        int Area();
+    }
+
+    public class Square : IShape
+    {
+        int side;
+        public Square(int side) { this.side = side; }
+        public int Area() { return side * side; }
+    }
+
+    public class Rect : IShape
+    {
+        int w, h;
+        public Rect(int w, int h) { this.w = w; this.h = h; }
+        public int Area() { return w * h; }
+    }
+
+    public struct Particle
+    {
+        public int X, Y, Speed;
+    }
+
+    public static class Run
+    {
+        public static int Fib(int n) { return n < 2 ? n : Fib(n - 1) + Fib(n - 2); }
+
+        public static int Loop(int n)
+        {
+            int acc = 0;
+            for (int i = 0; i < n; i++) acc = acc * 31 + (i ^ (i >> 3));
+            return acc;
+        }
+
+        public static long ArrayFillAndSum(int n)
+        {
+            int[] items = new int[n];
+            for (int i = 0; i < n; i++) items[i] = i * 3;
+            long sum = 0;
+            for (int i = 0; i < items.Length; i++) sum += items[i];
+            return sum;
+        }
+
+        public static int InterfaceCalls(int n)
+        {
+            IShape[] shapes = { new Square(3), new Rect(2, 5) };
+            int total = 0;
+            for (int i = 0; i < n; i++) total += shapes[i & 1].Area();
+            return total;
+        }
+
+        public static int Dictionary(int n)
+        {
+            Dictionary<int, int> map = new Dictionary<int, int>();
+            for (int i = 0; i < n; i++) map[i * 7] = i;
+            int found = 0;
+            for (int i = 0; i < n * 2; i++)
+            {
+                int v;
+                if (map.TryGetValue(i, out v)) found += v;
+            }
+            return found;
+        }
+
+        public static int StringBuilding(int n)
+        {
+            string text = "";
+            for (int i = 0; i < n; i++) text = text + i + ",";
+            return text.Length;
+        }
+
+        public static int StructArray(int n)
+        {
+            Particle[] all = new Particle[n];
+            for (int i = 0; i < n; i++)
+            {
+                all[i].X = i;
+                all[i].Speed = i & 7;
+            }
+            int sum = 0;
+            for (int step = 0; step < 4; step++)
+                for (int i = 0; i < n; i++)
+                {
+                    Particle p = all[i];
+                    p.Y += p.Speed;
+                    all[i] = p;
+                    sum += p.Y;
+                }
+            return sum;
+        }
+    }
+}
