@@ -22,6 +22,7 @@
 #include "net/QOR_ConnectionManager.h"
 #include "resources/LoadManager.h"
 #include "resources/QOR_AutoUpdateUtil.h"
+#include "resources/QOR_UpdateResourceBackground.h"
 #include "resources/ServerConfig.h"
 #include "resources/UrlManager.h"
 #include "ui/LoadingScreen.h"
@@ -85,6 +86,7 @@ void GameLoader::Start() {
     engine::Application::setTargetFrameRate(30);
     if (UrlManager::loadWithOutWIFI || QOR_AutoUpdateUtil::isUpdatingBg) {
         QOR_AutoUpdateUtil::isFirstEnterGameToPauseUpdateResource = true;
+        QOR_UpdateResourceBackground::pauseToUpdate();
     }
 }
 
