@@ -14,6 +14,7 @@
 #include "core/QOR_FrameTimerManager.h"
 #include "core/RemoteLogSender.h"
 #include "core/SceneData.h"
+#include "core/StringUtil.h"
 #include "data/MyUISettings.h"
 #include "data/QOR_ConfigManager.h"
 #include "data/TextMgr.h"
@@ -77,6 +78,7 @@ class BootTest : public EngineTest {
         NetworkDispatcherComponent::instance = nullptr;
         Loginregister::instance = nullptr;
         CodeUpdate::desktopBuild = true;
+        StringUtil::setRandomSeed(SDKInterface::kDefaultStringRandomSeed);
         // Last: it unloads a module whose classes nothing uses any more.
         SceneData::reset();
     }

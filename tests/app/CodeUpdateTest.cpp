@@ -5,6 +5,7 @@
 #include "app/CodeUpdate.h"
 #include "app/GameModule.h"
 #include "app/SDKLogoDLL.h"
+#include "core/StringUtil.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -104,7 +105,7 @@ TEST_F(CodeUpdateTest, LaunchSettingsAreAppliedBeforeTheFetch) {
     for (const Case& c : {Case{"true", true}, Case{"TRUE", false}}) {
         resetBoot();
         CodeUpdate::desktopBuild = false;
-        launchConfig("updateserver,none\nmarket,m7\nopenlog,none\npackageall," +
+        launchConfig("updateserver,none\nmarket,m7\nopenlog,none\nstringseed,Zq9w\npackageall," +
                      std::string(c.packageall) + "\n");
         RemoteLogSender::IsLogToFile = true;
         start();
@@ -113,6 +114,7 @@ TEST_F(CodeUpdateTest, LaunchSettingsAreAppliedBeforeTheFetch) {
         EXPECT_EQ(SceneData::_channelID, "m7");
         EXPECT_FALSE(RemoteLogSender::IsLogToFile);
         EXPECT_EQ(SceneData::isPackageAll, c.whole) << c.packageall;
+        EXPECT_EQ(StringUtil::RandomSeed(), "Zq9w");
         EXPECT_TRUE(handedOver());
         engine::SceneManager::reset();
     }
