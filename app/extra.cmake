@@ -25,6 +25,17 @@ add_custom_command(TARGET package POST_BUILD
             ${CMAKE_BINARY_DIR}/package 1
     COMMENT "Packing the main game module")
 
+# The UI bundles of the preload step, with a font of the build machine.
+find_file(RPG_SAMPLE_FONT DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH)
+if(RPG_SAMPLE_FONT)
+    add_executable(sampleuipack ${CMAKE_SOURCE_DIR}/app/programs/SampleUiPack.cpp)
+    target_link_libraries(sampleuipack PRIVATE engine)
+    add_dependencies(package sampleuipack)
+    add_custom_command(TARGET package POST_BUILD
+        COMMAND $<TARGET_FILE:sampleuipack> ${CMAKE_BINARY_DIR}/package ${RPG_SAMPLE_FONT}
+        COMMENT "Packing the sample UI bundles")
+endif()
+
 # The client starts its first scene from the sample package and exits cleanly.
 if(TARGET client)
     add_test(NAME client_runs_sample_package

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "core/StartPanel.h"
 #include "core/TimeManager.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
@@ -24,6 +25,7 @@ namespace {
 // The scene the installed package starts with.
 constexpr const char* kFirstScene = "Start";
 constexpr const char* kLoginScene = "GameLogin";
+constexpr const char* kStartPanelPath = "UIRoot/Panel/StartPanel";
 // Without a frame or time limit the client runs until the login scene is up, at most this long.
 constexpr long kLoginFrameLimit = 30 * 60;
 
@@ -64,10 +66,15 @@ bool parseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
-// The login scene is up once its start panel has made the persistent network pump.
+// The login scene is up once its start panel has made the persistent network pump and, in the
+// sample's scene, shows its version.
 bool loginSceneUp() {
-    return engine::SceneManager::activeSceneName() == kLoginScene &&
-           engine::GameObject::find("DontDestroyObject");
+    if (engine::SceneManager::activeSceneName() != kLoginScene ||
+        !engine::GameObject::find("DontDestroyObject"))
+        return false;
+    auto* object = engine::GameObject::find(kStartPanelPath);
+    auto* panel = object ? object->getComponent<StartPanel>() : nullptr;
+    return !panel || panel->ready;
 }
 
 long runUntilLoginScene() {
