@@ -25,6 +25,14 @@ add_custom_command(TARGET package POST_BUILD
             ${CMAKE_BINARY_DIR}/package 1
     COMMENT "Packing the main game module")
 
+# The script pack from the sample's scripts.
+add_executable(samplescriptpack ${CMAKE_SOURCE_DIR}/app/programs/SampleScriptPack.cpp)
+target_link_libraries(samplescriptpack PRIVATE game)
+add_dependencies(package samplescriptpack)
+add_custom_command(TARGET package POST_BUILD
+    COMMAND $<TARGET_FILE:samplescriptpack> ${CMAKE_BINARY_DIR}/package ${CMAKE_SOURCE_DIR}/samples/lua
+    COMMENT "Packing the sample scripts")
+
 # The UI bundles of the preload step, with a font of the build machine.
 find_file(RPG_SAMPLE_FONT DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH)
 if(RPG_SAMPLE_FONT)

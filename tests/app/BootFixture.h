@@ -42,8 +42,13 @@ class BootTest : public EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         resetBoot();
-        engine::RenderClasses::registerAll();
-        engine::UiClasses::registerAll();
+        // Registrations last for the process; a second one only warns.
+        static const bool registered = [] {
+            engine::RenderClasses::registerAll();
+            engine::UiClasses::registerAll();
+            return true;
+        }();
+        (void)registered;
         engine::Time::setMaximumDeltaTime(1000);
         engine::Application::setPackageFolder(temp / "pkg");
         engine::Application::setStorageFolder(temp / "files");

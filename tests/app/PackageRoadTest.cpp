@@ -32,4 +32,21 @@ TEST_F(PackageRoadTest, FirstSceneReachesTheLoginSceneWithTheVerifiedModule) {
     EXPECT_EQ(engine::GameObject::find("codeUpdate"), nullptr);
 }
 
+TEST_F(PackageRoadTest, TheSampleScriptPackStartsTheScriptHost) {
+    engine::GameObject::create("Main");
+    auto pack = engine::FileSystem::readAllBytes(temp / "pkg/MMOResources/Android/plugin");
+    ASSERT_TRUE(pack);
+    LuaManager::setPackRequest([&](const std::string&, bool) {});
+    int done = 0;
+    MsgUtil::addEventListener(
+        "lua_init_done", MsgUtil::funcDelegate::withKey(engine::DelegateKey::named(this, "done"),
+                                                        [&](const std::any&) { ++done; }));
+    auto& host = LuaManager::instance();
+    host.loadLuaScript();
+    host.packArrived(&*pack);
+    for (int i = 0; i < 20 && done == 0; ++i) host.onDoingLua();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(host.luaLoadedState, 7);
+}
+
 }  // namespace
