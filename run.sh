@@ -10,6 +10,8 @@ case "$cmd" in
     client)
         "$root/scripts/setup.sh" "$root/build"
         cmake --build "$root/build" -j "$jobs" --target client package
+        # Without arguments: until the login scene is up, and a picture of it.
+        [ $# -eq 0 ] && set -- --screenshot "$root/build/login.png"
         exec "$root/build/client" --package "$root/build/package" "$@"
         ;;
     test)

@@ -1,3 +1,49 @@
+# The boot program: the start-up chain of the first scene, the scene stubs and the class lookup
+# by name, in a library of its own so that tests/app links it; main.cpp alone is the client's.
+file(GLOB BOOT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
+list(REMOVE_ITEM BOOT_SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp)
+add_library(boot STATIC ${BOOT_SOURCES})
+target_link_libraries(boot PUBLIC game ${CMAKE_DL_LIBS})
+set_property(TARGET client PROPERTY SOURCES ${CMAKE_SOURCE_DIR}/app/main.cpp)
+target_link_libraries(client PRIVATE -Wl,--whole-archive boot -Wl,--no-whole-archive)
+# The game module loaded at run time finds the engine and the game in the program.
+set_target_properties(client PROPERTIES ENABLE_EXPORTS ON)
+
+# The main game module: its entry answers the game's component classes by name.
+add_library(gamecode MODULE ${CMAKE_SOURCE_DIR}/app/gamecode/GameCodeModule.cpp)
+target_include_directories(gamecode PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(gamecode PRIVATE $<TARGET_PROPERTY:rpg_deps,INTERFACE_INCLUDE_DIRECTORIES>)
+set_target_properties(gamecode PROPERTIES PREFIX "" OUTPUT_NAME gamecode
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/modules)
+
+# The package holds the module compressed, and names its MD5 and version in "version".
+add_executable(gamecodepack ${CMAKE_SOURCE_DIR}/app/programs/GameCodePack.cpp)
+target_link_libraries(gamecodepack PRIVATE engine)
+add_dependencies(package gamecodepack gamecode)
+add_custom_command(TARGET package POST_BUILD
+    COMMAND $<TARGET_FILE:gamecodepack> $<TARGET_FILE:gamecode> ${CMAKE_SOURCE_DIR}/samples/version
+            ${CMAKE_BINARY_DIR}/package 1
+    COMMENT "Packing the main game module")
+
+# The script pack from the sample's scripts.
+add_executable(samplescriptpack ${CMAKE_SOURCE_DIR}/app/programs/SampleScriptPack.cpp)
+target_link_libraries(samplescriptpack PRIVATE game)
+add_dependencies(package samplescriptpack)
+add_custom_command(TARGET package POST_BUILD
+    COMMAND $<TARGET_FILE:samplescriptpack> ${CMAKE_BINARY_DIR}/package ${CMAKE_SOURCE_DIR}/samples/lua
+    COMMENT "Packing the sample scripts")
+
+# The UI bundles of the preload step, with a font of the build machine.
+find_file(RPG_SAMPLE_FONT DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH)
+if(RPG_SAMPLE_FONT)
+    add_executable(sampleuipack ${CMAKE_SOURCE_DIR}/app/programs/SampleUiPack.cpp)
+    target_link_libraries(sampleuipack PRIVATE engine)
+    add_dependencies(package sampleuipack)
+    add_custom_command(TARGET package POST_BUILD
+        COMMAND $<TARGET_FILE:sampleuipack> ${CMAKE_BINARY_DIR}/package ${RPG_SAMPLE_FONT}
+        COMMENT "Packing the sample UI bundles")
+endif()
+
 # The client starts its first scene from the sample package and exits cleanly.
 if(TARGET client)
     add_test(NAME client_runs_sample_package

@@ -1,17 +1,21 @@
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
+#include "core/StartPanel.h"
 #include "core/TimeManager.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/render/RenderClasses.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlBackend.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/MainLoop.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiClasses.h"
@@ -20,6 +24,10 @@ namespace {
 
 // The scene the installed package starts with.
 constexpr const char* kFirstScene = "Start";
+constexpr const char* kLoginScene = "GameLogin";
+constexpr const char* kStartPanelPath = "UIRoot/Panel/StartPanel";
+// Without a frame or time limit the client runs until the login scene is up, at most this long.
+constexpr long kLoginFrameLimit = 30 * 60;
 
 struct Options {
     std::filesystem::path package = RPG_SAMPLE_PACKAGE;
@@ -55,9 +63,29 @@ bool parseOptions(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    // Without a limit the client runs a short headless session.
-    if (options.frames < 0 && options.seconds < 0) options.frames = 60;
     return true;
+}
+
+// The login scene is up once its start panel has made the persistent network pump and, in the
+// sample's scene, shows its version.
+bool loginSceneUp() {
+    if (engine::SceneManager::activeSceneName() != kLoginScene ||
+        !engine::GameObject::find("DontDestroyObject"))
+        return false;
+    auto* object = engine::GameObject::find(kStartPanelPath);
+    auto* panel = object ? object->getComponent<StartPanel>() : nullptr;
+    return !panel || panel->ready;
+}
+
+long runUntilLoginScene() {
+    long frames = 0;
+    while (frames < kLoginFrameLimit && !engine::Application::isQuitRequested()) {
+        frames += engine::MainLoop::run(1, -1);
+        if (loginSceneUp()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000 / 30));
+    }
+    if (!loginSceneUp()) engine::Log::warning("the login scene did not come up");
+    return frames;
 }
 
 }  // namespace
@@ -77,7 +105,8 @@ int main(int argc, char** argv) {
         engine::Log::error("package folder not found: " + options.package.string());
         return 1;
     }
-    engine::Application::setPackageFolder(options.package);
+    // Absolute: file addresses are built from it.
+    engine::Application::setPackageFolder(std::filesystem::absolute(options.package));
     engine::RenderClasses::registerAll();
     engine::UiClasses::registerAll();
     engine::RenderSystem::attach();
@@ -89,10 +118,17 @@ int main(int argc, char** argv) {
     } else if (!options.screenshot.empty()) {
         backend = engine::SdlBackend::offscreen(width, height);
     }
-    if ((options.window || !options.screenshot.empty()) && !backend) return 1;
+    if (options.window && !backend) return 1;
+    // Without a display for SDL2 the run stays headless and writes no picture.
+    if (!options.screenshot.empty() && !backend) {
+        engine::Log::warning("no SDL2 backend: no screenshot");
+        options.screenshot.clear();
+    }
     engine::RenderSystem::setBackend(backend);
     if (!engine::SceneManager::loadScene(kFirstScene)) return 1;
-    long frames = engine::MainLoop::run(options.frames, options.seconds);
+    bool limited = options.frames >= 0 || options.seconds >= 0;
+    long frames =
+        limited ? engine::MainLoop::run(options.frames, options.seconds) : runUntilLoginScene();
     if (!options.screenshot.empty() && !backend->savePng(options.screenshot)) return 1;
     engine::MainLoop::shutdown();
     engine::Log::info("ran " + std::to_string(frames) + " frames");

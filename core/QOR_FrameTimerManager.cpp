@@ -1,11 +1,13 @@
 #include "core/QOR_FrameTimerManager.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/time/Time.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ struct Registry {
     // Counts clears, so that a pump notices one made by a callback.
     unsigned clears = 0;
     bool pumping = false;
+    // The rendered frame the login-scene pump last ran in; a clear forgets it.
+    std::int64_t pumpedFrame = -1;
 };
 
 Registry& registry() {
@@ -90,6 +94,18 @@ void QOR_FrameTimerManager::clear() {
     r._timerDic.clear();
     r.keyDic.clear();
     ++r.clears;
+    r.pumpedFrame = -1;
+}
+
+void QOR_FrameTimerManager::frameHandleOncePerFrame() {
+    Registry& r = registry();
+    {
+        std::lock_guard lock(r.lock);
+        std::int64_t frame = engine::Time::frameCount();
+        if (r.pumpedFrame == frame) return;
+        r.pumpedFrame = frame;
+    }
+    frameHandle();
 }
 
 std::recursive_mutex& QOR_FrameTimerManager::registryLock() {

@@ -19,6 +19,9 @@ class QOR_FrameTimerManager {
     // Pumps every group once; groups created meanwhile are pumped too, a clear ends the pump.
     // A callback's exception ends the pump and reaches the caller.
     static void frameHandle();
+    // The login scene's pump: several components call it per frame, and the timers advance
+    // once per rendered frame however many of them are active.
+    static void frameHandleOncePerFrame();
 
     // Forgets every group without disposing it: callers dispose the groups they know first.
     static void clear();

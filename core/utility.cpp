@@ -83,6 +83,24 @@ utility::CustomPack utility::uncompressCustomPack(engine::ByteView bytes) {
     return entries;
 }
 
+engine::Bytes utility::compressCustomPack(const CustomPack& entries) {
+    engine::Bytes payload;
+    auto putInt32 = [&payload](std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) payload.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    putInt32(static_cast<std::uint32_t>(entries.size()));
+    for (const auto& [name, data] : entries) {
+        for (auto length = static_cast<std::uint32_t>(name.size());; length >>= 7) {
+            payload.push_back(static_cast<std::uint8_t>(length >= 0x80 ? (length | 0x80) : length));
+            if (length < 0x80) break;
+        }
+        payload.insert(payload.end(), name.begin(), name.end());
+        putInt32(static_cast<std::uint32_t>(data.size()));
+        payload.insert(payload.end(), data.begin(), data.end());
+    }
+    return ZipUtils::Compress(payload);
+}
+
 std::string utility::Md5Sum(const std::string& fullpath) {
     std::optional<std::string> digest = engine::Md5::fileHex(fullpath, true);
     if (!digest) throw std::runtime_error("cannot read file for MD5: " + fullpath);

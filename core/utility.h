@@ -40,4 +40,6 @@ class utility {
     // entries). Throws std::runtime_error on a damaged stream or a payload that does not hold
     // what it claims; nothing is allocated for a count or length past the bytes that are there.
     static CustomPack uncompressCustomPack(engine::ByteView bytes);
+    // The writer of the same format (sample and test packs).
+    static engine::Bytes compressCustomPack(const CustomPack& entries);
 };

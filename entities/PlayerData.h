@@ -1,8 +1,16 @@
 #pragma once
 
-// The local player's settings that the client keeps between runs. Main thread only.
+#include <cstdint>
+
+// The local player's settings that the client keeps between runs, and the player's data from
+// the server. Main thread only.
 class PlayerData {
   public:
+    struct Data {
+        // The scene the main-scene loader enters.
+        std::int32_t scene_id = 0;
+    };
+
     // Created on first use, reading the settings from the key-value store.
     static PlayerData& getInstance();
     // Forgets the instance; the next use reads the store again (tests).
@@ -13,6 +21,8 @@ class PlayerData {
     void setMusicVolume(int volume);
     int effectVolume() const { return effectVolume_; }
     void setEffectVolume(int volume);
+
+    Data data;
 
   private:
     PlayerData();

@@ -50,4 +50,6 @@ class RolePlayer {
     float px = 0;
     float py = 0;
     std::optional<Walk> pendingWalk;
+    // Real time of the last stop.
+    double stopTime = 0;
 };

@@ -153,7 +153,11 @@ Component* GameObject::addComponent(std::string_view className) {
         Log::error("no component class named " + std::string(className));
         return nullptr;
     }
-    return attach(type->create(), type->copier);
+    return addComponent(*type);
+}
+
+Component* GameObject::addComponent(const ComponentClass& type) {
+    return attach(type.create(), type.copier);
 }
 
 Component* GameObject::getComponent(std::string_view className) const {

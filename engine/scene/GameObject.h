@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/reflect/ComponentClass.h"
 #include "engine/scene/Object.h"
 
 namespace engine {
@@ -57,6 +58,8 @@ class GameObject : public Object {
     // By registered class name, qualified or bare (ComponentRegistry); null with an error line
     // when no class has that name.
     Component* addComponent(std::string_view className);
+    // Of a class found elsewhere than in the registry (a module loaded at run time).
+    Component* addComponent(const ComponentClass& type);
 
     template <typename T>
     T* getComponent() const;

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "core/utility.h"
-#include "support/TestPackWriter.h"
 #include "data/ZipUtils.h"
 #include "engine/codec/Zlib.h"
+#include "support/TestPackWriter.h"
 
 namespace {
 
@@ -116,6 +116,28 @@ TEST(ZipUtilsTest, TwoThreadsInflateTheirOwnStreams) {
     other.join();
     EXPECT_TRUE(mainOk);
     EXPECT_TRUE(otherOk);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CustomPackTest, ThePackWriterMatchesTheTestWriterAndRoundTrips) {
+    utility::CustomPack entries;
+    entries["core.lua"] = engine::Bytes{'x'};
+    entries[std::string(200, 'n')] = engine::Bytes(70000, 'y');
+    entries["empty"] = engine::Bytes{};
+    TestPackWriter writer;
+    for (const auto& [name, data] : entries) writer.add(name, engine::asText(data));
+    const engine::Bytes packed = utility::compressCustomPack(entries);
+    EXPECT_EQ(ZipUtils::Decompress(packed), writer.payload());
+    const utility::CustomPack back = utility::uncompressCustomPack(packed);
+    ASSERT_EQ(back.size(), entries.size());
+    for (const auto& [name, data] : entries) {
+        auto found = back.find(name);
+        ASSERT_NE(found, back.end()) << name.size();
+        EXPECT_EQ(found->second, data) << name.size();
+    }
 }
 
 }  // namespace

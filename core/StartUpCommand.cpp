@@ -1,0 +1,7 @@
+#include "core/StartUpCommand.h"
+
+#include "core/InitProxyCommand.h"
+
+void StartUpCommand::initializeMacroCommand() {
+    addSubCommand<InitProxyCommand>();
+}

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "combat/HookControl.h"
+#include "core/AppFacade.h"
+#include "core/GlobalVar.h"
+#include "entities/RolePlayer.h"
+
+namespace {
+
+class AppFacadeTest : public ::testing::Test {
+  protected:
+    void SetUp() override { resetAll(); }
+    void TearDown() override { resetAll(); }
+    static void resetAll() {
+        AppFacade::reset();
+        HookControl::reset();
+        GlobalVar::reset();
+        RolePlayer::setHero(nullptr);
+    }
+    // A hooking hero on a walk.
+    static RolePlayer& walkingHero() {
+        RolePlayer::setHero(std::make_unique<RolePlayer>());
+        RolePlayer::hero()->pendingWalk = RolePlayer::Walk{};
+        GlobalVar::hooking = true;
+        return *RolePlayer::hero();
+    }
+};
+
+TEST_F(AppFacadeTest, TheTableMapsStartUpAndThePlayerNotificationsOnly) {
+    auto& facade = AppFacade::getInstance();
+    for (const char* name : {"START_UP", "PLAYER_MOVE", "PLAYER_STOP", "PLAYER_END_COLLECT",
+                             "ADD_ONE_BUFF", "PLAYER_ATTACK"})
+        EXPECT_TRUE(facade.hasCommand(name)) << name;
+    for (const char* name : {"GUIDE_ENTER_MAP", "PLAYER_JOY_RUN", "WIN_SHOW_HIDE"})
+        EXPECT_FALSE(facade.hasCommand(name)) << name;
+    facade.startup();
+    facade.startup();
+    EXPECT_EQ(&AppFacade::getInstance(), &facade);
+}
+
+TEST_F(AppFacadeTest, PlayerStopKeepsTheActionOnlyForANonZeroBody) {
+    struct Case {
+        const char* name;
+        std::any body;
+        bool keepsWalk;
+    };
+    for (const Case& c : {Case{"no body", {}, false}, Case{"body 1", std::int32_t{1}, true},
+                          Case{"body 0", std::int32_t{0}, false}}) {
+        RolePlayer& hero = walkingHero();
+        AppFacade::getInstance().sendNotification("PLAYER_STOP", c.body);
+        EXPECT_FALSE(GlobalVar::hooking) << c.name;
+        EXPECT_EQ(hero.pendingWalk.has_value(), c.keepsWalk) << c.name;
+    }
+}
+
+TEST_F(AppFacadeTest, OtherPlayerNotificationsChangeNothing) {
+    RolePlayer& hero = walkingHero();
+    AppFacade::getInstance().sendNotification("PLAYER_END_COLLECT", std::int32_t{3});
+    EXPECT_TRUE(GlobalVar::hooking);
+    EXPECT_TRUE(hero.pendingWalk.has_value());
+}
+
+}  // namespace

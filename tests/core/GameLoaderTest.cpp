@@ -1,0 +1,298 @@
+#include <string>
+
+#include "combat/HookControl.h"
+#include "combat/QOR_EffectManager.h"
+#include "core/AppFacade.h"
+#include "core/GameLoader.h"
+#include "core/GlobalVar.h"
+#include "core/LuaManager.h"
+#include "core/LuaState.h"
+#include "core/MsgUtil.h"
+#include "core/QOR_FrameTimer.h"
+#include "core/QOR_FrameTimerManager.h"
+#include "core/SceneData.h"
+#include "data/DataManager.h"
+#include "data/QOR_ConfigManager.h"
+#include "engine/platform/Application.h"
+#include "entities/PlayerData.h"
+#include "net/NetworkManager.h"
+#include "resources/GameConfigParams.h"
+#include "resources/LoadManager.h"
+#include "resources/ServerConfig.h"
+#include "support/EngineTestFixture.h"
+#include "support/TempFolder.h"
+#include "support/TestPackWriter.h"
+#include "world/GameWorld.h"
+#include "world/LogicCenter.h"
+
+namespace {
+
+// The scripts note the events they get; "core" defines the start-up functions.
+constexpr const char* kCore = R"lua(
+trace = trace or {}
+function core() end
+function preload() end
+function initData() end
+function initModule() end
+function CS2LuaEvent(...)
+    local parts = {}
+    for i = 1, select("#", ...) do parts[i] = tostring((select(i, ...))) end
+    trace[#trace + 1] = table.concat(parts, ",")
+end
+function traceText() return table.concat(trace, "|") end
+ActorFunc = { LostConnection = function() trace[#trace + 1] = "lost" end }
+)lua";
+
+// The main scene's loader with a table store and a script host whose packs the test hands over.
+class GameLoaderTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        resetAll();
+        engine::Application::setDataFolder(data.path());
+        engine::GameObject::create("Main");
+        QOR_ConfigManager::setPackRequest([this](const std::string&, bool) { ++configAsked; });
+        LuaManager::setPackRequest([this](const std::string&, bool) { ++luaAsked; });
+        GameConfigParams::setParam("platform", "sample");
+        ServerConfig::userID("hero");
+        ServerConfig::Token("secret");
+        PlayerData::getInstance().data.scene_id = 7;
+        timer = QOR_FrameTimeItem::OnTick0::withKey(engine::DelegateKey::named(this, "tick"),
+                                                    [this] { ++ticks; });
+    }
+    void TearDown() override {
+        engine::MainLoop::reset();
+        resetAll();
+        EngineTest::TearDown();
+    }
+    static void resetAll() {
+        QOR_ConfigManager::reset();
+        LuaManager::reset();
+        LuaState::reset();
+        MsgUtil::reset();
+        GameConfigParams::reset();
+        DataManager::reset();
+        LoadManager::reset();
+        LoadManager::totalErrorSend = 10;
+        QOR_FrameTimerManager::clear();
+        AppFacade::reset();
+        LogicCenter::reset();
+        QOR_EffectManager::reset();
+        GlobalVar::reset();
+        PlayerData::reset();
+        NetworkManager::reset();
+        HookControl::reset();
+        ServerConfig::reset();
+        SceneData::reset();
+    }
+
+    GameLoader* createLoader() {
+        loader = engine::GameObject::create("loader")->addComponent<GameLoader>();
+        return loader.get();
+    }
+    // One rendered frame of one fixed step.
+    void step(int count = 1) {
+        for (int i = 0; i < count; ++i) frame(GameLoader::kFixedStep);
+    }
+    static void tablesArrive() {
+        TestPackWriter writer;
+        writer.add("common_cfg", "{}");
+        const engine::Bytes pack = writer.pack();
+        QOR_ConfigManager::getInstance().packArrived(&pack);
+    }
+    static void scriptsArrive() {
+        TestPackWriter writer;
+        writer.add("core.lua", kCore);
+        const engine::Bytes pack = writer.pack();
+        LuaManager::instance().packArrived(&pack);
+    }
+    static std::string trace() {
+        auto results = LuaManager::instance().playLua("", "traceText");
+        return results && !results->empty() ? results->front().asText() : "(no trace)";
+    }
+    bool stepUntil(LoaderState state, int limit = 60) {
+        for (int i = 0; i < limit && loader->LoadState() != state; ++i) step();
+        return loader->LoadState() == state;
+    }
+    // From a fresh loader to the running state the normal way.
+    void reachRunning() {
+        createLoader();
+        tablesArrive();
+        step();
+        scriptsArrive();
+        ASSERT_TRUE(stepUntil(eLoadingRole));
+        MsgUtil::callFunc("loadRoleFinised");
+        ASSERT_TRUE(stepUntil(eFinished));
+        step();
+    }
+    GameWorld* world() const { return loader->main() ? loader->main()->gameWorld() : nullptr; }
+    void addTimer() { QOR_FrameTimerManager::getInstance("default")->add("tick", 1, 0, timer); }
+
+    testsupport::TempFolder data;
+    engine::Ref<GameLoader> loader;
+    int configAsked = 0;
+    int luaAsked = 0;
+    int ticks = 0;
+    QOR_FrameTimeItem::OnTick0 timer;
+};
+
+TEST_F(GameLoaderTest, TheNormalPathEntersThePlayersScene) {
+    createLoader();
+    EXPECT_EQ(loader->LoadState(), eInitConf);
+    EXPECT_EQ(configAsked, 1);
+    EXPECT_EQ(LogicCenter::Instance().initCount, 1);
+    step(3);
+    EXPECT_EQ(loader->LoadState(), eInitConf);
+    tablesArrive();
+    EXPECT_EQ(loader->LoadState(), eInitLua);
+    step();
+    EXPECT_EQ(luaAsked, 1);
+    scriptsArrive();
+    ASSERT_TRUE(stepUntil(eStartup)) << ::testing::PrintToString(problems);
+    EXPECT_TRUE(AppFacade::getInstance().hasCommand("START_UP"));
+    step();
+    EXPECT_EQ(loader->LoadState(), eLoadRole);
+    step();
+    EXPECT_EQ(loader->LoadState(), eLoadingRole);
+    EXPECT_NE(trace().find("START_LOGIN,hero&sample,secret"), std::string::npos) << trace();
+    step(5);
+    EXPECT_EQ(loader->LoadState(), eLoadingRole);
+    LogicCenter::Instance().onReadyForRun();
+    ASSERT_TRUE(stepUntil(eFinished, 6));
+    ASSERT_NE(world(), nullptr);
+    EXPECT_TRUE(world()->inited);
+    EXPECT_EQ(world()->sceneId, 7);
+    EXPECT_TRUE(NetworkManager::DisableDispatch());
+    EXPECT_TRUE(loader->main()->parseComplete);
+}
+
+TEST_F(GameLoaderTest, ASecondEntryWithLoadedTablesStartsTheScriptsAtOnce) {
+    tablesArrive();
+    LuaManager::instance().luaLoadedState = 7;
+    createLoader();
+    EXPECT_EQ(loader->LoadState(), eInitLua);
+    EXPECT_EQ(LuaManager::instance().luaLoadedState, 0);
+    step();
+    EXPECT_EQ(luaAsked, 1);
+}
+
+TEST_F(GameLoaderTest, TheStartupStepWaitsForTheTables) {
+    createLoader();
+    loader->LoadState(eStartup);
+    step(3);
+    EXPECT_EQ(loader->LoadState(), eStartup);
+    EXPECT_EQ(loader->main(), nullptr);
+    tablesArrive();
+    step();
+    EXPECT_EQ(loader->LoadState(), eLoadRole);
+    EXPECT_NE(loader->main(), nullptr);
+}
+
+TEST_F(GameLoaderTest, TheRunningStepPumpsTimersAndStampsTheHeartbeatOnlyOnceConsumed) {
+    reachRunning();
+    addTimer();
+    step();
+    ticks = 0;
+    step(10);
+    EXPECT_EQ(ticks, 10);
+    // The first running step stamped the heartbeat: the start value is long past.
+    EXPECT_GE(GlobalVar::sendHeartTime, 0);
+    float stamped = GlobalVar::sendHeartTime;
+    frame(6);
+    EXPECT_EQ(GlobalVar::sendHeartTime, stamped);
+    GlobalVar::sendHeartTime = -1;
+    step();
+    EXPECT_EQ(GlobalVar::sendHeartTime, -1);
+    frame(5.1);
+    EXPECT_GT(GlobalVar::sendHeartTime, stamped);
+    EXPECT_FLOAT_EQ(GlobalVar::frameStartTime, engine::Time::realtimeSinceStartup());
+}
+
+TEST_F(GameLoaderTest, EffectsPlayWithinTheBudgetFromTheStepStart) {
+    reachRunning();
+    int played = 0;
+    auto& effects = QOR_EffectManager::Instance();
+    // Each effect takes 10 ms: those starting within 25 ms of the step's start play.
+    for (int i = 0; i < 5; ++i) {
+        effects.collect({i, [&] {
+                             ++played;
+                             engine::Time::advanceManualClock(0.01);
+                         }});
+    }
+    step();
+    EXPECT_EQ(played, 3);
+    EXPECT_EQ(effects.queued(), 0u);
+    effects.hideEffects = true;
+    effects.collect({0, [&] { ++played; }});
+    step();
+    EXPECT_EQ(played, 3);
+}
+
+TEST_F(GameLoaderTest, AConnectionErrorTearsTheTimersDownAndIdles) {
+    reachRunning();
+    addTimer();
+    step();
+    int before = ticks;
+    MsgUtil::callFunc("connectError");
+    EXPECT_EQ(loader->LoadState(), eInit);
+    EXPECT_EQ(GlobalVar::sendHeartTime, -1);
+    step(5);
+    EXPECT_EQ(ticks, before);
+    // Every listener went: the role can no longer move it on.
+    MsgUtil::callFunc("loadRoleFinised");
+    step(3);
+    EXPECT_EQ(loader->LoadState(), eInit);
+}
+
+TEST_F(GameLoaderTest, AReconnectionReentersAtTheRoleAndKeepsTheWorld) {
+    reachRunning();
+    GameWorld* first = world();
+    addTimer();
+    loader->LoadState(eLoadingRole);
+    ticks = 0;
+    step(4);
+    EXPECT_EQ(ticks, 0);
+    PlayerData::getInstance().data.scene_id = 9;
+    MsgUtil::callFunc("loadRoleFinised");
+    ASSERT_TRUE(stepUntil(eFinished, 6));
+    EXPECT_EQ(world(), first);
+    EXPECT_EQ(first->sceneId, 9);
+    EXPECT_EQ(first->changeCount, 2);
+}
+
+TEST_F(GameLoaderTest, SceneChangesCountOnlyWhileRunning) {
+    createLoader();
+    tablesArrive();
+    step();
+    scriptsArrive();
+    ASSERT_TRUE(stepUntil(eLoadingRole));
+    MsgUtil::callFunc("sceneChanged");
+    MsgUtil::callFunc("loadRoleFinised");
+    ASSERT_TRUE(stepUntil(eFinished));
+    EXPECT_EQ(world()->changeCount, 1);
+    MsgUtil::callFunc("sceneChanged");
+    EXPECT_EQ(world()->changeCount, 2);
+}
+
+TEST_F(GameLoaderTest, AStoredStateOutsideTheTableOnlyPumpsTheLoader) {
+    reachRunning();
+    addTimer();
+    ticks = 0;
+    loader->LoadState(14);
+    step(5);
+    EXPECT_EQ(static_cast<int>(loader->LoadState()), 14);
+    EXPECT_EQ(ticks, 0);
+}
+
+TEST_F(GameLoaderTest, TheInstanceReadsAsNullOnceTheLoaderIsDestroyed) {
+    createLoader();
+    step();
+    EXPECT_EQ(GameLoader::Instance(), loader.get());
+    engine::Object::destroy(loader->gameObject());
+    step();
+    EXPECT_EQ(GameLoader::Instance(), nullptr);
+    // Progress reports after the main scene was left reach nothing.
+    LuaManager::showProgress(70);
+}
+
+}  // namespace
