@@ -94,8 +94,11 @@ std::string StartPanel::versionText() {
 void StartPanel::Start() {
     registerOperation("init", [this] { init(); });
     registerOperation("AutoClickLogin", [this] { AutoClickLogin(); });
-    // The hot-fix start is not built yet: without hot-fix code the callback comes at once.
-    hotfixScriptStartComplete();
+    // The callback comes once the hot-fix load has ended, loaded or not; the panel may be gone.
+    engine::Ref<StartPanel> self(this);
+    ScriptManager::Instance().Start([self] {
+        if (self) self->hotfixScriptStartComplete();
+    });
     ensureMainCamera();
     startRoutine(LoadManager::getInstance().loadManifest());
     startRoutine(loadBanHao());
