@@ -1,3 +1,8 @@
+# Nothing of the client in the fuzz build.
+if(NOT TARGET client)
+    return()
+endif()
+
 # The boot program: the start-up chain of the first scene, the scene stubs and the class lookup
 # by name, in a library of its own so that tests/app links it; main.cpp alone is the client's.
 file(GLOB BOOT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
@@ -45,7 +50,5 @@ if(RPG_SAMPLE_FONT)
 endif()
 
 # The client starts its first scene from the sample package and exits cleanly.
-if(TARGET client)
-    add_test(NAME client_runs_sample_package
-        COMMAND client --package ${CMAKE_BINARY_DIR}/package --frames 3)
-endif()
+add_test(NAME client_runs_sample_package
+    COMMAND client --package ${CMAKE_BINARY_DIR}/package --frames 3)

@@ -244,6 +244,8 @@ void updateListSeeds(const fs::path& root) {
     seeds.put("local-list", "a/b.ab,m1,10,7,\nc\\d.ab,m2,20\r\n\ne.ab,m3,30,4\n");
     seeds.put("package-list", "ui/a.ab?lv2,m1,10\nmaps/m1.mapData,m,10\nconfigs\\c.bin,m2,20\r\n");
     seeds.put("version-line", "1.0.1695,12,http://127.0.0.1/game.apk\n");
+    seeds.put("server-list", "104\nlocal_same,a,1\nfresh\\dir\\f,c,5\r\nzero,c,0\nnosize,c,\n");
+    seeds.put("level-list", "lv1/a.ab,m1,10\nlv2/b.ab,m2,20\nother/c.ab,m3,30\n");
 }
 
 void csvSeeds(const fs::path& root) {
