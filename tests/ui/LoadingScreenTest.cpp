@@ -141,14 +141,17 @@ TEST_F(LoadingScreenTest, TipsChangeEvery250TicksAndEveryTipCanAppear) {
     }
     EXPECT_EQ(seen.size(), 8u);
     std::string before = label->getComponent<engine::Text>()->text();
+    // A new tip may repeat the last one (one in eight), so enough periods are watched that at
+    // least one change is certain in practice.
+    constexpr int kPeriods = 40;
     int changes = 0;
-    for (int i = 0; i < 4 * 250; ++i) {
+    for (int i = 0; i < kPeriods * 250; ++i) {
         QOR_FrameTimerManager::frameHandle();
         std::string now = label->getComponent<engine::Text>()->text();
         changes += now != before;
         before = now;
     }
-    EXPECT_LE(changes, 4);
+    EXPECT_LE(changes, kPeriods);
     EXPECT_GE(changes, 1);
 }
 
