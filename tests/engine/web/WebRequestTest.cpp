@@ -65,14 +65,16 @@ TEST_F(WebRequestTest, RefusesPackageNamesThatLeaveTheFolder) {
 }
 
 TEST_F(WebRequestTest, ErrorKindsTellFailuresApart) {
-    engine::CurlTransfer::setStallLimit(0.3);
     server.setBehaviour("/gone", testsupport::TestHttpServer::Behaviour::fail(404));
     server.setBehaviour("/slow", testsupport::TestHttpServer::Behaviour::delay(1000));
     server.setBehaviour("/file.txt", testsupport::TestHttpServer::Behaviour::stallAt(500));
+    // Only the stalled transfer gets a short stall limit, so a slow machine cannot turn the
+    // other answers into stalls.
     struct Case {
         std::string url;
         WebError kind;
         double timeout = 0;
+        double stallLimit = 30;
     };
     const std::vector<Case> cases = {
         {server.url("missing.txt"), WebError::HttpStatus},
@@ -80,10 +82,11 @@ TEST_F(WebRequestTest, ErrorKindsTellFailuresApart) {
         {"http://host-that-does-not-exist.invalid/x", WebError::HostNotResolved},
         {"http://127.0.0.1:1/x", WebError::ConnectFailed},
         {server.url("slow"), WebError::Timeout, 0.2},
-        {server.url("file.txt"), WebError::Timeout},  // stalled
+        {server.url("file.txt"), WebError::Timeout, 0, 0.3},
         {"ftp://127.0.0.1/x", WebError::Refused},
     };
     for (const auto& c : cases) {
+        engine::CurlTransfer::setStallLimit(c.stallLimit);
         auto request = WebRequest::get(c.url);
         request->setTimeout(c.timeout);
         finished(request);
