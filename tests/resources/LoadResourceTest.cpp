@@ -151,6 +151,8 @@ TEST_F(LoadResourceTest, AFailedFetchIsRetriedThenReportedAndARetryStepRecovers)
     packageHoldsEverything({"shader", "common"});
     startStep();
     ASSERT_TRUE(runUntil([] { return LoadResource::resFailed; }));
+    // The other missing bundle may still be on its last attempts when the first one gives up.
+    runUntil([this] { return logged("预加载资源获取失败(") >= 2 * LoadResource::kAttempts; });
     runUntil([] { return MyUISettings::mainview() && MyUISettings::HKYTFont(); });
     ASSERT_TRUE(MyUISettings::atalasNewDic.contains("common"));
     EXPECT_EQ(MyUISettings::newcommon(), nullptr);
