@@ -74,6 +74,9 @@ class AutoUpdateTest : public updatescene::UpdateSceneTest {
     }
     // A new run of the client on the same storage and server.
     void restart() {
+        // A transfer of the old run already sent must reach the server before its requests are
+        // cleared, or it would be counted as the new run's.
+        if (update->webRequest) update->webRequest->waitForCompletion(5);
         engine::Object::destroy(update->gameObject());
         frame();
         resetGame();
