@@ -314,6 +314,13 @@ void LoadManager::OnFrame() {
     if (realTimeNow() - chectTime > 1) onCheckDispose(false);
 }
 
+void LoadManager::waitForInFlight(double timeoutSeconds) const {
+    for (const auto& request : loading) {
+        if (request->wwwObj()) request->wwwObj()->waitForCompletion(timeoutSeconds);
+        if (request->assetRequest()) request->assetRequest()->waitForCompletion(timeoutSeconds);
+    }
+}
+
 void LoadManager::finish(const RequestPtr& request) {
     setNextLoadTime(*request);
     eraseRequest(loading, request.get());

@@ -164,6 +164,10 @@ class LoadManager {
 
     // The pump: checks the loads in flight, starts waiting ones, releases every second.
     void OnFrame();
+    // Blocks until the transfers and bundle decodes of the loads in flight are done, each for
+    // at most `timeoutSeconds` (tests and synchronous loads: game time must not age a load
+    // while its worker waits for a busy machine).
+    void waitForInFlight(double timeoutSeconds) const;
 
     // A missing local Android copy named by a direct load is taken from the server instead.
     static std::string checkLoadFilePath(std::string_view localpath);

@@ -78,6 +78,8 @@ class LoadRequest {
     const std::string& url() const { return _url; }
     const std::string& requestURl();
     const std::shared_ptr<engine::WebRequest>& wwwObj() const { return _wwwObj; }
+    // The decode of the arrived bundle's assets, once it has begun.
+    const std::shared_ptr<engine::BundleLoadRequest>& assetRequest() const { return m_Request; }
     float keepTime() const { return _keepTime; }
     void keepTime(float seconds) { _keepTime = seconds; }
     // What made the load fail: the web request's error or the request's own check.

@@ -9,6 +9,7 @@
 #include "engine/assets/JsonAsset.h"
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/assets/Texture.h"
+#include "engine/core/AwaitFlag.h"
 #include "engine/core/Log.h"
 #include "engine/core/WorkerJob.h"
 #include "engine/core/WorkerPool.h"
@@ -252,6 +253,10 @@ BundleLoadRequest::~BundleLoadRequest() {
 
 bool BundleLoadRequest::isDone() const {
     return load_->done.load(std::memory_order_acquire);
+}
+
+bool BundleLoadRequest::waitForCompletion(double timeoutSeconds) const {
+    return awaitFlag(load_->done, timeoutSeconds);
 }
 
 const std::vector<std::shared_ptr<Asset>>& BundleLoadRequest::assets() const {

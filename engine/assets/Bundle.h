@@ -92,6 +92,8 @@ class BundleLoadRequest {
     BundleLoadRequest& operator=(const BundleLoadRequest&) = delete;
 
     bool isDone() const;
+    // Blocks the caller (tests, synchronous loads); false when the time ran out first.
+    bool waitForCompletion(double timeoutSeconds) const;
     // Empty until done.
     const std::vector<std::shared_ptr<Asset>>& assets() const;
 

@@ -1,10 +1,9 @@
 #include "engine/web/WebRequest.h"
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
-#include <thread>
 
+#include "engine/core/AwaitFlag.h"
 #include "engine/core/WorkerJob.h"
 #include "engine/storage/PathValidator.h"
 #include "engine/web/WebJobs.h"
@@ -162,13 +161,7 @@ void WebRequest::abort() {
 }
 
 bool WebRequest::waitForCompletion(double timeoutSeconds) const {
-    auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    while (!isDone()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return awaitFlag(transfer_->done, timeoutSeconds);
 }
 
 bool WebRequest::isDone() const {

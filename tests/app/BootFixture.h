@@ -110,6 +110,7 @@ class BootTest : public EngineTest {
                         std::chrono::milliseconds(static_cast<int>(seconds * 1000));
         while (std::chrono::steady_clock::now() < deadline) {
             if (done()) return true;
+            LoadManager::getInstance().waitForInFlight(10);
             frame(frameSeconds);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

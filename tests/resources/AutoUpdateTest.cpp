@@ -97,9 +97,7 @@ class AutoUpdateTest : public updatescene::UpdateSceneTest {
                         std::chrono::milliseconds(static_cast<int>(seconds * 1000));
         while (std::chrono::steady_clock::now() < deadline) {
             if (done()) return true;
-            for (const auto& request : LoadManager::getInstance().loading) {
-                if (request->wwwObj()) request->wwwObj()->waitForCompletion(10);
-            }
+            LoadManager::getInstance().waitForInFlight(10);
             if (update && update->webRequest) update->webRequest->waitForCompletion(10);
             frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

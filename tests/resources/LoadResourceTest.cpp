@@ -82,6 +82,7 @@ class LoadResourceTest : public loader::LoaderTest {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
             if (done()) return true;
+            LoadManager::getInstance().waitForInFlight(10);
             engine::Time::advanceManualClock(0.1);
             engine::MainLoop::runFrame();
             std::this_thread::yield();

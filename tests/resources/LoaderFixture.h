@@ -161,9 +161,7 @@ class LoaderTest : public ::testing::Test {
 
     // Waits for the web requests in flight (engine workers, not game time) and pumps once.
     void pump() {
-        for (const auto& request : loader().loading) {
-            if (request->wwwObj()) request->wwwObj()->waitForCompletion(10);
-        }
+        loader().waitForInFlight(10);
         loader().OnFrame();
     }
     // Pumps until nothing is in flight or waiting; the bound is the engine's workers, which

@@ -100,9 +100,7 @@ class UpdateSceneTest : public UiPackageTest {
         while (std::chrono::steady_clock::now() < deadline) {
             if (done()) return true;
             auto& loader = LoadManager::getInstance();
-            for (const auto& request : loader.loading) {
-                if (request->wwwObj()) request->wwwObj()->waitForCompletion(10);
-            }
+            loader.waitForInFlight(10);
             loader.OnFrame();
             frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -111,9 +111,7 @@ class UiPackageTest : public UiTest {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
             if (loader.loading.empty() && loader.waitForLoading.empty()) return;
-            for (const auto& request : loader.loading) {
-                if (request->wwwObj()) request->wwwObj()->waitForCompletion(10);
-            }
+            loader.waitForInFlight(10);
             loader.OnFrame();
             frame();
             std::this_thread::yield();

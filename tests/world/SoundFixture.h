@@ -137,16 +137,11 @@ class SoundTest : public EngineTest {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
             if (loader.loading.empty() && loader.waitForLoading.empty()) return;
-            waitForFiles();
+            loader.waitForInFlight(10);
             loader.OnFrame();
             std::this_thread::yield();
         }
         ADD_FAILURE() << "the loader did not finish";
-    }
-    static void waitForFiles() {
-        for (const auto& request : LoadManager::getInstance().loading) {
-            if (request->wwwObj()) request->wwwObj()->waitForCompletion(10);
-        }
     }
     // Times the clip was started on the silent recorder.
     int starts(const std::string& clipName) const {
