@@ -52,3 +52,10 @@ endif()
 # The client starts its first scene from the sample package and exits cleanly.
 add_test(NAME client_runs_sample_package
     COMMAND client --package ${CMAKE_BINARY_DIR}/package --frames 3)
+# As the README's client command runs it: up to the login scene, with every bundle that the
+# start-up asks for found in the package.
+add_test(NAME client_reaches_login_on_sample_package
+    COMMAND client --package ${CMAKE_BINARY_DIR}/package
+            --screenshot ${CMAKE_BINARY_DIR}/client_reaches_login.png)
+set_tests_properties(client_reaches_login_on_sample_package PROPERTIES
+    FAIL_REGULAR_EXPRESSION "加载失败|load error|load out time")

@@ -1,9 +1,14 @@
-// sampleuipack PACKAGE_DIR FONT_FILE: writes the UI bundles that the preload step fetches (the
-// shared atlases, the two fonts, the shader bundle) into the package's resource folder. Built,
-// not kept in samples/, since they hold pictures and a font.
+// sampleuipack PACKAGE_DIR FONT_FILE: writes the bundles that the start-up fetches (the shared
+// atlases, the two fonts, the shader bundle, the glow texture, the regulatory table) and the
+// manifest bundle naming them into the package's resource folder. Built, not kept in samples/,
+// since they hold pictures and a font.
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/assets/BundleManifest.h"
 #include "engine/assets/BundlePacker.h"
 #include "engine/assets/Texture.h"
 #include "engine/codec/JsonReader.h"
@@ -11,20 +16,49 @@
 
 namespace {
 
-bool writeBundle(const std::string& folder, const std::string& name, const std::string& asset,
-                 engine::AssetKind kind, engine::Bytes data, engine::Json sprites = {}) {
-    engine::BundleSource source;
-    source.name = name;
-    source.assets = {{asset, kind, std::move(data), std::move(sprites)}};
-    std::string error;
-    auto packed = engine::BundlePacker::pack(source, &error);
-    if (!packed) {
-        std::fprintf(stderr, "sampleuipack: %s: %s\n", name.c_str(), error.c_str());
-        return false;
+constexpr const char* kPlatform = "Android";
+
+class PackageWriter {
+  public:
+    explicit PackageWriter(std::string folder) : folder_(std::move(folder)) {}
+
+    bool bundle(const std::string& name, const std::string& asset, engine::AssetKind kind,
+                engine::Bytes data, engine::Json sprites = {}) {
+        engine::BundleSource source;
+        source.name = name;
+        source.assets = {{asset, kind, std::move(data), std::move(sprites)}};
+        std::string error;
+        if (!write(name, engine::BundlePacker::pack(source, &error), error)) return false;
+        written_[name] = {};
+        return true;
     }
-    std::string path = folder + "/" + name;
-    engine::FileSystem::makeDirectories(path.substr(0, path.rfind('/')));
-    return engine::FileSystem::writeAllBytes(path, *packed);
+    // The manifest the loader reads first, beside the bundles it names.
+    bool manifest() {
+        std::string error;
+        return write(
+            kPlatform,
+            engine::BundlePacker::packManifest(kPlatform, engine::BundleManifest(written_), &error),
+            error);
+    }
+
+  private:
+    bool write(const std::string& name, const std::optional<engine::Bytes>& packed,
+               const std::string& error) {
+        if (!packed) {
+            std::fprintf(stderr, "sampleuipack: %s: %s\n", name.c_str(), error.c_str());
+            return false;
+        }
+        std::string path = folder_ + "/" + name;
+        engine::FileSystem::makeDirectories(path.substr(0, path.rfind('/')));
+        return engine::FileSystem::writeAllBytes(path, *packed);
+    }
+
+    std::string folder_;
+    std::map<std::string, std::vector<std::string>> written_;
+};
+
+engine::Bytes bytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
 }
 
 }  // namespace
@@ -34,12 +68,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: sampleuipack PACKAGE_DIR FONT_FILE\n");
         return 2;
     }
-    std::string folder = std::string(argv[1]) + "/MMOResources/Android";
     auto font = engine::FileSystem::readAllBytes(argv[2]);
     if (!font) {
         std::fprintf(stderr, "sampleuipack: cannot read %s\n", argv[2]);
         return 1;
     }
+    PackageWriter package(std::string(argv[1]) + "/MMOResources/" + kPlatform);
     engine::Texture picture(4, 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) picture.setPixel(x, y, {220, 160, 60, 255});
@@ -47,13 +81,17 @@ int main(int argc, char** argv) {
         R"([{"name": "white", "x": 0, "y": 0, "width": 4, "height": 4}])");
     bool ok = true;
     for (const char* atlas : {"common", "icon", "fightnumber", "emoj", "gamelogin", "mainview"}) {
-        ok = ok && writeBundle(folder, std::string("atlasnew/") + atlas, atlas,
-                               engine::AssetKind::SpriteAtlas, picture.encodeToPng(), sprites);
+        ok = ok && package.bundle(std::string("atlasnew/") + atlas, atlas,
+                                  engine::AssetKind::SpriteAtlas, picture.encodeToPng(), sprites);
     }
     for (const char* name : {"heiti_font", "hkyt_font"})
-        ok = ok && writeBundle(folder, std::string("ui/font/") + name, name,
-                               engine::AssetKind::Font, *font);
-    engine::Bytes shader{'u', 'i'};
-    ok = ok && writeBundle(folder, "shader", "UI/Gray", engine::AssetKind::Shader, shader);
-    return ok ? 0 : 1;
+        ok = ok &&
+             package.bundle(std::string("ui/font/") + name, name, engine::AssetKind::Font, *font);
+    ok = ok && package.bundle("shader", "UI/Gray", engine::AssetKind::Shader, bytesOf("ui"));
+    ok = ok && package.bundle("effects/texture/glow_185", "glow_185", engine::AssetKind::Texture,
+                              picture.encodeToPng());
+    // No platform of the sample shows a regulatory logo.
+    ok = ok &&
+         package.bundle("ui/lang/banhao_cfg", "banhao_cfg", engine::AssetKind::Text, bytesOf("{}"));
+    return ok && package.manifest() ? 0 : 1;
 }
