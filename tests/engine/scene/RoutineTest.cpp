@@ -44,6 +44,17 @@ class Stepper : public engine::Component {
         co_await engine::waitFor(download);
         note("download");
     }
+    // Starts `frames` from inside its own body; it is started by a routine the loop resumed.
+    Routine startsLater() {
+        co_await engine::nextFrame();
+        startRoutine(starter());
+    }
+    Routine starter() {
+        note("starter");
+        startRoutine(frames());
+        co_await engine::nextFrame();
+        note("starter next");
+    }
     Routine failing() {
         co_await engine::nextFrame();
         throw std::runtime_error("step failed");
@@ -120,4 +131,11 @@ TEST_F(RoutineTest, AFailingRoutineIsLoggedAndEnds) {
     frame();
     EXPECT_FALSE(handle.running());
     EXPECT_TRUE(logged("step failed"));
+}
+
+TEST_F(RoutineTest, RoutinesStartedInsideARoutineRunOnTheirOwn) {
+    stepper->startRoutine(stepper->startsLater());
+    frames(4);
+    EXPECT_EQ(stepper->steps, (std::vector<std::string>{"starter@1", "begin@1", "starter next@2",
+                                                        "next@2", "end@2", "after@3"}));
 }
