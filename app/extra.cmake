@@ -59,3 +59,7 @@ add_test(NAME client_reaches_login_on_sample_package
             --screenshot ${CMAKE_BINARY_DIR}/client_reaches_login.png)
 set_tests_properties(client_reaches_login_on_sample_package PROPERTIES
     FAIL_REGULAR_EXPRESSION "加载失败|load error|load out time")
+if(SANITIZE STREQUAL "thread")
+    set_tests_properties(client_runs_sample_package client_reaches_login_on_sample_package
+        PROPERTIES ENVIRONMENT "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+endif()
