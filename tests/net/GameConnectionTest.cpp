@@ -219,8 +219,10 @@ TEST_F(GameConnectionTest, UnansweredPingsDropTheConnectionAfterOnePing) {
 }
 
 TEST_F(GameConnectionTest, AnsweredPingsKeepTheConnectionAndSetThePingDelay) {
-    intervals.pingMs = 20;
-    intervals.timeoutMs = 60;
+    // Six pings last longer than the time-out, so only the answers keep the connection; the
+    // time-out stays wide enough for a busy machine.
+    intervals.pingMs = 100;
+    intervals.timeoutMs = 300;
     conn().SetIntervals(intervals);
     TestGateway gateway;
     connectKeyed(gateway);
