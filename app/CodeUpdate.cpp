@@ -18,6 +18,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
 #include "engine/web/WebRequest.h"
+#include "net/ProtocolSettings.h"
 #include "resources/GameConfigParams.h"
 #include "resources/UrlManager.h"
 #include "sdk/SDKInterface.h"
@@ -174,6 +175,7 @@ void CodeUpdate::Init() {
 
 void CodeUpdate::readLaunchSettings() {
     GameConfigParams::readLaunchConfig();
+    ProtocolSettings::readLaunchConfig();
     updateLogType(GameConfigParams::getParam("openlog"));
     GameConfigParams::setParam("codeversion", "6");
     StringUtil::setRandomSeed(SDKInterface::StringRandomSeed());

@@ -88,6 +88,15 @@ long runUntilLoginScene() {
     return frames;
 }
 
+// Every way out of main shuts the loop down first: left to static teardown, the scenes would be
+// destroyed after the loop's lists and the cameras they point into.
+struct LoopShutdown {
+    ~LoopShutdown() {
+        engine::MainLoop::shutdown();
+        engine::RenderSystem::reset();
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +119,7 @@ int main(int argc, char** argv) {
     engine::RenderClasses::registerAll();
     engine::UiClasses::registerAll();
     engine::RenderSystem::attach();
+    LoopShutdown shutdown;
     // Headless unless a window is asked for; a screenshot without one draws offscreen.
     std::shared_ptr<engine::SdlBackend> backend;
     int width = engine::Application::screenWidth(), height = engine::Application::screenHeight();
@@ -130,8 +140,6 @@ int main(int argc, char** argv) {
     long frames =
         limited ? engine::MainLoop::run(options.frames, options.seconds) : runUntilLoginScene();
     if (!options.screenshot.empty() && !backend->savePng(options.screenshot)) return 1;
-    engine::MainLoop::shutdown();
     engine::Log::info("ran " + std::to_string(frames) + " frames");
-    engine::RenderSystem::reset();
     return 0;
 }

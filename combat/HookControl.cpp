@@ -1,8 +1,11 @@
 #include "combat/HookControl.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
+#include "combat/battle/QOR_BaseSkillVO.h"
+#include "combat/battle/QOR_SkillDataCenter.h"
 #include "core/GlobalVar.h"
 #include "core/MsgUtil.h"
 #include "engine/time/Time.h"
@@ -25,6 +28,19 @@ HookControl& HookControl::Instance() {
 
 void HookControl::reset() {
     instanceSlot().reset();
+}
+
+void HookControl::initSkillListOrder() {
+    skillCdOrder.clear();
+    std::vector<std::int32_t> cooldowns;
+    for (std::int32_t id : QOR_SkillDataCenter::instance().getCareerSkill()) {
+        const std::shared_ptr<QOR_BaseSkillVO>& skill = QOR_BaseSkillVO::getBaseSkill(id);
+        const std::int32_t cool = skill->cool();
+        const auto later = std::upper_bound(cooldowns.begin(), cooldowns.end(), cool);
+        const auto at = later - cooldowns.begin();
+        cooldowns.insert(later, cool);
+        skillCdOrder.insert(skillCdOrder.begin() + at, skill->kid());
+    }
 }
 
 void HookControl::setWalkTarget(std::int32_t sceneId, float posx, float posy, std::int64_t targetId,

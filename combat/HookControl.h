@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The automatic battle controller as far as travel drives it: its walk target, the monster it
 // hunts, whether it is on and when the player last took control. The hunting itself belongs to
@@ -33,10 +34,14 @@ class HookControl {
     void resetControlTime(float val);
     void OnMoveToNPC(std::int64_t targetID);
     void OnMoveToMonster(std::int64_t) {}
+    // Rebuilds skillCdOrder from the hero's learned career skills.
+    void initSkillListOrder();
 
     std::optional<WalkTarget> walkTarget;
     std::optional<std::string> monsterTarget;
     std::int32_t taskType = 0;
+    // The learned career skills by ascending cooldown; equal cooldowns keep learning order.
+    std::vector<std::int32_t> skillCdOrder;
     float lastControlTime = 0;
     float lastMoveTime = 0;
     // The NPC whose walkers were asked for last; 0 for none.

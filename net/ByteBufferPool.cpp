@@ -1,5 +1,7 @@
 #include "net/ByteBufferPool.h"
 
+#include "net/NetworkSingletons.h"
+
 std::unique_ptr<ByteBuffer> ByteBufferPool::Get(std::span<const std::uint8_t> data) {
     std::unique_ptr<ByteBuffer> buffer = pool().Get();
     buffer->Reset(data);
@@ -11,6 +13,5 @@ void ByteBufferPool::Put(std::unique_ptr<ByteBuffer> buffer) {
 }
 
 TSObjectPool<ByteBuffer>& ByteBufferPool::pool() {
-    static TSObjectPool<ByteBuffer> instance(true);
-    return instance;
+    return NetworkSingletons::get().bufferPool;
 }

@@ -13,13 +13,9 @@
 #include "engine/core/Log.h"
 #include "net/ByteBufferPool.h"
 #include "net/NetworkManager.h"
+#include "net/NetworkSingletons.h"
 
 namespace {
-
-std::unique_ptr<GameConnection>& singleton() {
-    static std::unique_ptr<GameConnection> instance;
-    return instance;
-}
 
 const char* statusName(ConnectionStatus status) {
     switch (status) {
@@ -41,16 +37,29 @@ std::string endpoint(const GameConnectionContext& context) {
     return context.Host() + ":" + std::to_string(context.Port());
 }
 
+std::optional<GameConnection::Address> resolveHost(const std::string& host, std::int32_t port,
+                                                   int family) {
+    addrinfo hints{};
+    hints.ai_family = family;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found)
+        return std::nullopt;
+    GameConnection::Address address;
+    address.length = static_cast<socklen_t>(found->ai_addrlen);
+    std::memcpy(&address.storage, found->ai_addr, found->ai_addrlen);
+    freeaddrinfo(found);
+    return address;
+}
+
 }  // namespace
 
 GameConnection& GameConnection::Instance() {
-    auto& instance = singleton();
-    if (!instance) instance = std::make_unique<GameConnection>();
-    return *instance;
+    return NetworkSingletons::get().connection();
 }
 
 void GameConnection::reset() {
-    singleton().reset();
+    NetworkSingletons::get().dropConnection();
 }
 
 GameConnection::GameConnection()
@@ -58,7 +67,16 @@ GameConnection::GameConnection()
                             &GameConnection::handleServerStatus, &GameConnection::handleLuaPacket,
                             &GameConnection::handleRawPacket},
       m_arrWriteBuffer(MAX_RECV_COUNT),
-      m_arrReceiveBuffer(MAX_RECV_COUNT) {}
+      m_settings(ProtocolSettings::current()),
+      m_oEncryptor(m_settings),
+      m_arrReceiveBuffer(MAX_RECV_COUNT),
+      m_oDecryptor(m_settings) {
+    SetResolver(nullptr);
+}
+
+void GameConnection::SetResolver(Resolver resolver) {
+    m_resolver = resolver ? std::move(resolver) : resolveHost;
+}
 
 GameConnection::~GameConnection() {
     Stop();
@@ -115,10 +133,10 @@ void GameConnection::run() {
 }
 
 void GameConnection::pass() {
-    std::lock_guard lock(m_oSocketLock);
+    std::unique_lock lock(m_oSocketLock);
     switch (m_oContext.Status()) {
         case ConnectionStatus::eDisconnected:
-            connectServer();
+            connectServer(lock);
             break;
         case ConnectionStatus::eConnecting:
             pollConnect();
@@ -132,35 +150,39 @@ void GameConnection::pass() {
     }
 }
 
-void GameConnection::connectServer() {
+void GameConnection::connectServer(std::unique_lock<std::recursive_mutex>& socketLock) {
     if (!m_oContext.Inited() || !m_oContext.TakeInitiaitve()) return;
     m_oContext.Status(ConnectionStatus::eConnecting);
-    m_oContext.NextConnId();
+    const std::uint32_t attempt = m_oContext.NextConnId();
     {
         std::lock_guard lock(m_oWriteLock);
         m_nWriteOffset = 0;
     }
     m_oReaderBuffer.Reset();
-    openSocket(m_oContext.Host(), m_oContext.Port());
+    const std::string host = m_oContext.Host();
+    const bool v6 = isV6(host);
+    engine::Log::info(v6 ? "Connect InterNetworkV6" : "Connect InterNetwork");
+    // A name look-up can take seconds: without the lock, Disconnect never waits for it.
+    socketLock.unlock();
+    const std::optional<Address> address =
+        m_resolver(host, m_oContext.Port(), v6 ? AF_INET6 : AF_INET);
+    socketLock.lock();
+    // A Disconnect meanwhile ended this attempt and reported it.
+    if (m_oContext.Status() != ConnectionStatus::eConnecting || m_oContext.ConnId() != attempt)
+        return;
+    if (!address) return connectFailed();
+    openSocket(*address);
 }
 
 // The connect never blocks the thread: it completes in later passes, so a stop request or a
 // Disconnect ends a connect to an unreachable host at once.
-void GameConnection::openSocket(const std::string& host, std::int32_t port) {
-    const bool v6 = isV6(host);
-    engine::Log::info(v6 ? "Connect InterNetworkV6" : "Connect InterNetwork");
-    addrinfo hints{};
-    hints.ai_family = v6 ? AF_INET6 : AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) {
-        connectFailed();
-        return;
-    }
-    m_oSocket = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const int result = m_oSocket < 0 ? -1 : connect(m_oSocket, found->ai_addr, found->ai_addrlen);
+void GameConnection::openSocket(const Address& address) {
+    m_oSocket = socket(address.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int result = m_oSocket < 0
+                           ? -1
+                           : connect(m_oSocket, reinterpret_cast<const sockaddr*>(&address.storage),
+                                     address.length);
     const int error = errno;
-    freeaddrinfo(found);
     if (result == 0) return onConnected();
     if (m_oSocket >= 0 && error == EINPROGRESS) {
         m_nConnectStart = now();
@@ -238,14 +260,14 @@ bool GameConnection::handlePingback() {
 }
 
 bool GameConnection::handleInitKey() {
-    if (m_oReaderBuffer.UnReadCount() < KEY_BLOCK_SIZE) return false;
-    std::vector<std::uint8_t> block = m_oReaderBuffer.ReadBytes(KEY_BLOCK_SIZE);
-    block[KEY_LOW_INDEX_POS] += KEY_INDEX_STEP;
-    block[KEY_HIGH_INDEX_POS] += KEY_INDEX_STEP;
-    const std::uint8_t low = block[KEY_LOW_INDEX_POS];
-    const std::uint8_t high = block[KEY_HIGH_INDEX_POS];
-    if (low >= KEY_BLOCK_SIZE || high >= KEY_BLOCK_SIZE)
-        throw std::out_of_range("key block index outside the block");
+    constexpr int size = ProtocolSettings::KEY_BLOCK_SIZE;
+    if (m_oReaderBuffer.UnReadCount() < size) return false;
+    std::vector<std::uint8_t> block = m_oReaderBuffer.ReadBytes(size);
+    block[m_settings.keyLowIndexPos] += m_settings.keyIndexStep;
+    block[m_settings.keyHighIndexPos] += m_settings.keyIndexStep;
+    const std::uint8_t low = block[m_settings.keyLowIndexPos];
+    const std::uint8_t high = block[m_settings.keyHighIndexPos];
+    if (low >= size || high >= size) throw std::out_of_range("key block index outside the block");
     m_oContext.PacketKey(static_cast<std::uint16_t>(block[high] << 8 | block[low]));
     engine::Log::info("packet key set");
     post(NetworkEvent::InitKey);

@@ -5,12 +5,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/socket.h>
 
 #include "net/ByteBuffer.h"
 #include "net/Clt2GateProtocol.h"
@@ -18,6 +22,7 @@
 #include "net/Gate2CltProtocol.h"
 #include "net/NetworkEvent.h"
 #include "net/PacketEncryptor.h"
+#include "net/ProtocolSettings.h"
 
 // The client's one TCP connection to the game gateway and its socket thread: connects when
 // asked (one attempt per request, never by itself), parses and unscrambles gateway frames into
@@ -29,11 +34,6 @@ class GameConnection {
     static constexpr int MAX_RECV_COUNT = 65535;
     static constexpr std::uint64_t PING_INTERVAL = 30000;
     static constexpr std::uint64_t PING_TIMEOUT = 2 * PING_INTERVAL;
-    // The key block and where the gateway hides the two indices of the packet key's bytes.
-    static constexpr int KEY_BLOCK_SIZE = 128;
-    static constexpr int KEY_LOW_INDEX_POS = 17;
-    static constexpr int KEY_HIGH_INDEX_POS = 101;
-    static constexpr std::uint8_t KEY_INDEX_STEP = 3;
 
     // The loop's timing; tests shorten it. Set before the thread starts.
     struct Intervals {
@@ -41,6 +41,16 @@ class GameConnection {
         std::uint64_t pingMs = PING_INTERVAL;
         std::uint64_t timeoutMs = PING_TIMEOUT;
     };
+
+    // A resolved gateway address.
+    struct Address {
+        sockaddr_storage storage{};
+        socklen_t length = 0;
+    };
+    // Host-name resolution for one attempt (family AF_INET or AF_INET6); none when the name
+    // does not resolve. It runs on the socket thread without the socket lock.
+    using Resolver = std::function<std::optional<Address>(const std::string& host,
+                                                          std::int32_t port, int family)>;
 
     static GameConnection& Instance();
     // Stops and joins the thread and starts over with a fresh instance (tests).
@@ -52,6 +62,8 @@ class GameConnection {
     GameConnection& operator=(const GameConnection&) = delete;
 
     void SetIntervals(const Intervals& intervals) { m_intervals = intervals; }
+    // Replaces the operating system's resolver (tests); set before the thread starts.
+    void SetResolver(Resolver resolver);
     std::uint32_t GetConnId() const { return m_oContext.ConnId(); }
     const Context& context() const { return m_oContext; }
 
@@ -73,8 +85,8 @@ class GameConnection {
 
     void run();
     void pass();
-    void connectServer();
-    void openSocket(const std::string& host, std::int32_t port);
+    void connectServer(std::unique_lock<std::recursive_mutex>& socketLock);
+    void openSocket(const Address& address);
     void pollConnect();
     void onConnected();
     void connectFailed();
@@ -100,12 +112,15 @@ class GameConnection {
     std::mutex m_oStopLock;
     std::condition_variable m_oStopSignal;
     Intervals m_intervals;
+    Resolver m_resolver;
 
     std::atomic<int> m_nWriteOffset{0};
     std::mutex m_oWriteLock;
     std::vector<std::uint8_t> m_arrWriteBuffer;
 
     Context m_oContext;
+    // Where the key block hides the packet key, as the settings stood at construction.
+    const ProtocolSettings m_settings;
     PacketEncryptor m_oEncryptor;
     // Guards the socket and serialises Disconnect; the socket thread holds it for a whole pass.
     std::recursive_mutex m_oSocketLock;

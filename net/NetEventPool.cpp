@@ -1,5 +1,7 @@
 #include "net/NetEventPool.h"
 
+#include "net/NetworkSingletons.h"
+
 std::unique_ptr<NetEvent> NetEventPool::Get() {
     return pool().Get();
 }
@@ -9,6 +11,5 @@ void NetEventPool::Put(std::unique_ptr<NetEvent> ev) {
 }
 
 TSObjectPool<NetEvent>& NetEventPool::pool() {
-    static TSObjectPool<NetEvent> instance(true);
-    return instance;
+    return NetworkSingletons::get().eventPool;
 }

@@ -4,12 +4,15 @@
 #include <utility>
 
 #include "core/MsgUtil.h"
+#include "data/QOR_Language.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
 #include "net/ByteBufferPool.h"
 #include "net/GameConnection.h"
 #include "net/MessageDispatcher.h"
 #include "net/NetEventPool.h"
+#include "net/NetworkSingletons.h"
+#include "net/QOR_ConnectionManager.h"
 
 namespace {
 
@@ -20,11 +23,6 @@ std::chrono::nanoseconds steadyNow() {
 NetworkManager::Clock& drainClock() {
     static NetworkManager::Clock clock = steadyNow;
     return clock;
-}
-
-std::function<void()>& connectionLostAlert() {
-    static std::function<void()> alert;
-    return alert;
 }
 
 // Names the packet identifier of a data event, so that a failing handler can be found.
@@ -44,15 +42,18 @@ void NetworkManager::AddNetEvent(std::uint32_t connId, NetworkEvent ev, Gate2Clt
     record->ev = ev;
     record->buffer = std::move(data);
     record->type = type;
-    std::lock_guard lock(lockObject);
-    recvEvents.Put(std::move(record));
+    NetworkSingletons& net = NetworkSingletons::get();
+    std::lock_guard lock(net.lockObject);
+    net.recvEvents.Put(std::move(record));
 }
 
 void NetworkManager::processEvents() {
     if (m_bDisableDispatch) return;
+    NetworkSingletons& net = NetworkSingletons::get();
+    TObjectPool<NetEvent>& processingEvents = net.processingEvents;
     if (processingEvents.Count() == 0) {
-        std::lock_guard lock(lockObject);
-        std::swap(recvEvents, processingEvents);
+        std::lock_guard lock(net.lockObject);
+        std::swap(net.recvEvents, processingEvents);
     }
     if (processingEvents.Count() == 0) return;
     const std::chrono::nanoseconds start = drainClock()();
@@ -83,7 +84,7 @@ bool NetworkManager::handleEvent(NetEvent& ev) {
                     MsgUtil::callFunc("connectionLost");
                     if (engine::SceneManager::activeSceneName() != "main") break;
                     engine::Log::info("连接断开");
-                    if (connectionLostAlert()) connectionLostAlert()();
+                    QOR_ConnectionManager::errorAlert(QOR_Language::getValue(10003), false);
                     break;
                 case NetworkEvent::InitKey:
                     engine::Log::info("收到InitKey");
@@ -114,21 +115,17 @@ void NetworkManager::handleRecvData(NetEvent& ev) {
     MessageDispatcher::Dispatch(ev.connId, ev.type, *buffer);
 }
 
-void NetworkManager::setConnectionLostAlert(std::function<void()> alert) {
-    connectionLostAlert() = std::move(alert);
-}
-
 void NetworkManager::setClock(Clock clock) {
     drainClock() = clock ? std::move(clock) : steadyNow;
 }
 
 void NetworkManager::reset() {
+    NetworkSingletons& net = NetworkSingletons::get();
     {
-        std::lock_guard lock(lockObject);
-        while (recvEvents.Count() > 0) NetEventPool::Put(recvEvents.Get());
+        std::lock_guard lock(net.lockObject);
+        while (net.recvEvents.Count() > 0) NetEventPool::Put(net.recvEvents.Get());
     }
-    while (processingEvents.Count() > 0) NetEventPool::Put(processingEvents.Get());
+    while (net.processingEvents.Count() > 0) NetEventPool::Put(net.processingEvents.Get());
     m_bDisableDispatch = false;
-    connectionLostAlert() = nullptr;
     setClock(nullptr);
 }

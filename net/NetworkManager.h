@@ -3,13 +3,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 #include "net/Gate2CltProtocol.h"
 #include "net/NetEvent.h"
 #include "net/NetworkEvent.h"
-#include "resources/TObjectPool.h"
 
 // The double queue of network events: the socket thread appends under the lock, the main
 // thread swaps the queues once per frame and drains within a budget, turning connection events
@@ -28,11 +26,9 @@ class NetworkManager {
     static bool DisableDispatch() { return m_bDisableDispatch; }
     static void DisableDispatch(bool value) { m_bDisableDispatch = value; }
 
-    // Reports a lost connection inside the scene "main" to the reconnection service.
-    static void setConnectionLostAlert(std::function<void()> alert);
     // The wall clock of the drain budget (tests step their own).
     static void setClock(Clock clock);
-    // Empty queues, dispatch on, no alert, the steady clock (tests).
+    // Empty queues, dispatch on, the steady clock (tests).
     static void reset();
 
   private:
@@ -40,8 +36,5 @@ class NetworkManager {
     static bool handleEvent(NetEvent& ev);
     static void handleRecvData(NetEvent& ev);
 
-    static inline TObjectPool<NetEvent> recvEvents{false};
-    static inline TObjectPool<NetEvent> processingEvents{false};
-    static inline std::mutex lockObject;
     static inline bool m_bDisableDispatch = false;
 };

@@ -4,6 +4,9 @@
 
 #include "core/QOR_FrameTimer.h"
 #include "core/QOR_FrameTimerManager.h"
+#include "data/MyUISettings.h"
+#include "data/QOR_Language.h"
+#include "data/TextMgr.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -18,6 +21,7 @@
 #include "ui/LoadProgressBar.h"
 #include "ui/QOR_PopupUtil.h"
 #include "ui/SimpleBg.h"
+#include "world/QOR_MapConfig.h"
 
 namespace {
 
@@ -42,7 +46,15 @@ engine::Transform* uiRoot() {
     return root ? root->transform() : nullptr;
 }
 
+// The main UI font, once it is loaded.
+void useMainFont(engine::Text& label) {
+    if (const auto& font = MyUISettings::HeitiFont()) label.setFont(font);
+}
+
 }  // namespace
+
+LoadingScreen::LoadingScreen()
+    : _msgArr(QOR_Language::msgArr.begin(), QOR_Language::msgArr.end()) {}
 
 LoadingScreen* LoadingScreen::getInstance() {
     if (LoadingScreen* live = instance.get()) return live;
@@ -81,11 +93,13 @@ engine::GameObject* LoadingScreen::bar() const {
 void LoadingScreen::Start() {
     if (engine::Transform* tips = transform()->find("TitleBg/tipsLabel")) {
         _tipsLabel = tips->gameObject()->getComponent<engine::Text>();
+        if (engine::Text* label = _tipsLabel.get()) useMainFont(*label);
         tips->gameObject()->setActive(true);
     }
     if (engine::Transform* picture = transform()->find("bgs")) {
         bgs = picture->gameObject()->addComponent<SimpleBg>();
     }
+    QOR_MapConfig::updateScreen();
     setBg(index1);
     engine::RectTransform::of(gameObject())->setSizeDelta({0, 0});
     if (SimpleBg* picture = bgs.get(); picture && _type != ENTER_LOAD) {
@@ -166,7 +180,8 @@ void LoadingScreen::onFrame() {
     engine::Text* label = _tipsLabel.get();
     if (!label || _msgArr.empty()) return;
     msgIndex = uniform(0, static_cast<int>(_msgArr.size()) - 1);
-    label->setText(_msgArr[msgIndex]);
+    useMainFont(*label);
+    label->setText(TextMgr::getUITranslation(_msgArr[msgIndex]));
 }
 
 void LoadingScreen::setBg(int v) {

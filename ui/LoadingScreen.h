@@ -27,9 +27,6 @@ class LoadingScreen : public engine::Component {
     static constexpr double MINI_SHOW_TIME = 2.0;
     static constexpr const char* kTemplate = "LoadingScreen";
 
-    // The loading tips, shown translated; filled by the language service.
-    static inline std::vector<std::string> msgArr;
-
     // Null when the built-in template is missing.
     static LoadingScreen* getInstance();
 
@@ -54,6 +51,8 @@ class LoadingScreen : public engine::Component {
     double startShowTime = 0;
     int _type = 0;
 
+    LoadingScreen();
+
   protected:
     void Start() override;
 
@@ -68,7 +67,8 @@ class LoadingScreen : public engine::Component {
     engine::Ref<SimpleBg> bgs;
     engine::Ref<LoadProgressBar> loadBar;
     engine::Ref<engine::Text> _tipsLabel;
-    std::vector<std::string> _msgArr = msgArr;
+    // The built-in loading tips, shown translated.
+    std::vector<std::string> _msgArr;
 
     static inline engine::Ref<LoadingScreen> instance;
 };

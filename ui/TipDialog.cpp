@@ -4,6 +4,7 @@
 
 #include "core/QOR_ContainerUtil.h"
 #include "data/QOR_Language.h"
+#include "data/TextMgr.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Text.h"
 #include "resources/LoadManager.h"
+#include "world/AudioManager.h"
 
 struct TipDialog::Request {
     std::string tip;
@@ -69,6 +71,7 @@ void TipDialog::onTemplateLoaded(LoadRequest& loaded, const std::any& customPara
     engine::GameObject* copy = prefab->instantiate(root ? root->transform() : nullptr);
     copy->setActive(false);
     copy->transform()->setLocalPosition({0, 0, -500});
+    TextMgr::checkAddTranslate(copy);
     auto* dialog = copy->addComponent<TipDialog>();
     instance = dialog;
     dialog->dialogTip = request->tip;
@@ -138,7 +141,7 @@ void TipDialog::Start() {
 }
 
 void TipDialog::OnButtonClick(const UIEventListener::Arguments& list) {
-    if (playSound) playSound(kClickSound);
+    AudioManager::play(kClickSound);
     auto* const* object = list.empty() ? nullptr : std::any_cast<engine::GameObject*>(&list[0]);
     engine::GameObject* clicked = object ? *object : nullptr;
     TipDialog* open = instance.get();

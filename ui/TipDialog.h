@@ -1,7 +1,6 @@
 #pragma once
 
 #include <any>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,8 +34,6 @@ class TipDialog : public engine::Component {
     static void destory();
     static void OnButtonClick(const UIEventListener::Arguments& list);
 
-    // Where the button click sound goes until the sound manager exists; empty plays nothing.
-    static inline std::function<void(const std::string& soundId)> playSound;
     // Kind of the dialog last shown; readers check IsOpen first.
     static inline int type = 0;
     // 1 selects the close style; every click resets it.

@@ -1,5 +1,6 @@
 #include "combat/battle/QOR_SkillDataCenter.h"
 
+#include "combat/HookControl.h"
 #include "combat/battle/QOR_SkillConst.h"
 
 namespace {
@@ -35,7 +36,7 @@ void QOR_SkillDataCenter::UpdateSkillData(std::int32_t skillID,
         skillData.emplace(skillID, std::move(data));
         order.push_back(skillID);
     }
-    if (skillsChanged) skillsChanged();
+    HookControl::Instance().initSkillListOrder();
 }
 
 std::vector<std::int32_t> QOR_SkillDataCenter::getCareerSkill() const {

@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "combat/battle/QOR_SkillListVO.h"
-#include "core/VoidCallback.h"
 
 // The hero's learned skills in the order they were learned, and the start of the common
 // cooldown. Main thread only.
 class QOR_SkillDataCenter {
   public:
     static QOR_SkillDataCenter& instance();
-    // A fresh instance, without the skills-changed hook (tests).
+    // A fresh instance (tests).
     static void reset();
 
     // Game time of the hero's last career-skill use; negative before the first.
@@ -22,7 +21,8 @@ class QOR_SkillDataCenter {
     bool isSkilllearn(std::int32_t id) const { return skillData.contains(id); }
     // Null when not learned.
     QOR_SkillListVO* getSkillData(std::int32_t id) const;
-    // A learned id takes only the level and the use count of data; a new id keeps data.
+    // A learned id takes only the level and the use count of data; a new id keeps data. Either
+    // way the automatic battle rebuilds its skill order.
     void UpdateSkillData(std::int32_t skillID, std::shared_ptr<QOR_SkillListVO> data);
     // The learned career skills in learning order; empty when there are none.
     std::vector<std::int32_t> getCareerSkill() const;
@@ -30,11 +30,7 @@ class QOR_SkillDataCenter {
     void refreshRedDot(std::int32_t, std::int32_t) {}
     void Reset();
 
-    // Called after every update, so that the automatic battle rebuilds its skill order.
-    void setSkillsChanged(VoidCallback callback) { skillsChanged = std::move(callback); }
-
   private:
     std::unordered_map<std::int32_t, std::shared_ptr<QOR_SkillListVO>> skillData;
     std::vector<std::int32_t> order;
-    VoidCallback skillsChanged;
 };

@@ -2,7 +2,11 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -39,6 +43,24 @@ TEST(ClientOptionsTest, GoodOptionsRunTheSamplePackage) {
     ClientRun run = runClient("--frames 2 --seconds 0.5");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("usage"), std::string::npos);
+}
+
+// The error exits after start-up shut the main loop down like a good run, so that the scenes do
+// not outlive the loop in static teardown (the sanitizer builds report it; a plain build may
+// crash).
+TEST(ClientOptionsTest, ErrorExitsAfterStartUpEndCleanly) {
+    testsupport::TempFolder folder;
+    std::ofstream(folder / "file") << "x";
+    std::filesystem::create_directories(folder / "empty package");
+    const std::string screenshotUnderAFile =
+        "--frames 2 --screenshot '" + (folder / "file" / "out.png").string() + "'";
+    const std::string packageWithoutScenes =
+        "--frames 2 --package '" + (folder / "empty package").string() + "'";
+    for (const std::string& arguments : {screenshotUnderAFile, packageWithoutScenes}) {
+        ClientRun run = runClient(arguments);
+        EXPECT_EQ(run.status, 1) << arguments << "\n" << run.output;
+        EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << arguments << run.output;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "combat/HookControl.h"
 #include "combat/battle/FightControl.h"
 #include "combat/battle/QOR_BaseSkillVO.h"
 #include "combat/battle/QOR_SkillConst.h"
@@ -47,6 +48,7 @@ class CombatFixture : public ::testing::Test {
         QOR_SkillConfig::reset();
         QOR_BaseSkillVO::reset();
         QOR_SkillDataCenter::reset();
+        HookControl::reset();
         QOR_SkillConst::reset();
         FightControl::setBattleCmdHandler(nullptr);
     }

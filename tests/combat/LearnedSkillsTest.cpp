@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CombatFixture.h"
+#include "combat/HookControl.h"
 #include "combat/battle/QOR_SkillConst.h"
 #include "combat/battle/QOR_SkillDataCenter.h"
 #include "combat/battle/QOR_SkillListVO.h"
@@ -61,9 +62,6 @@ TEST_F(LearnedSkillsTest, NoCareerUseYetHoldsNothing) {
 }
 
 TEST_F(LearnedSkillsTest, UpdatesKeepOrderMergeAndTellTheAutomaticBattle) {
-    int changes = 0;
-    center().setSkillsChanged(
-        VoidCallback::withKey(engine::DelegateKey::named(this, "changed"), [&] { ++changes; }));
     auto first = learn(1006, 1);
     first->pos = 4;
     first->Hook(false);
@@ -84,13 +82,26 @@ TEST_F(LearnedSkillsTest, UpdatesKeepOrderMergeAndTellTheAutomaticBattle) {
     EXPECT_EQ(kept->use_times, 7);
     EXPECT_EQ(kept->pos, 4);
     EXPECT_FALSE(kept->Hook());
-    EXPECT_EQ(changes, 4);
     EXPECT_EQ(center().getMySkill().front(), 1006) << "an update does not move the skill";
 
     center().Reset();
     EXPECT_FALSE(center().isSkilllearn(1006));
     EXPECT_TRUE(center().getMySkill().empty());
     EXPECT_TRUE(center().getCareerSkill().empty());
+}
+
+// 1001 cools down for 3 s at level 1 and 2 s at level 2; 1006 has no cooldown row (0).
+TEST_F(LearnedSkillsTest, TheAutomaticBattleOrdersCareerSkillsByCooldownOnEveryChange) {
+    std::vector<std::int32_t>& order = HookControl::Instance().skillCdOrder;
+    learn(1001, 1);
+    EXPECT_EQ(order, (std::vector<std::int32_t>{1001}));
+    learn(1002, 1);
+    EXPECT_EQ(order, (std::vector<std::int32_t>{1001})) << "base skills are not in the order";
+    learn(1006, 1);
+    EXPECT_EQ(order, (std::vector<std::int32_t>{1006, 1001}));
+    order.clear();
+    learn(1001, 2);
+    EXPECT_EQ(order, (std::vector<std::int32_t>{1006, 1001})) << "an update rebuilds it too";
 }
 
 TEST_F(LearnedSkillsTest, SkillListsByGenderAndType) {

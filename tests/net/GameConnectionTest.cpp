@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <unistd.h>
 #include <chrono>
 #include <future>
@@ -12,6 +14,8 @@
 #include "net/Clt2LogicProtocol.h"
 #include "net/Clt2LogicRpcMsg.h"
 #include "net/NetStreamWriterPool.h"
+#include "net/ProtocolSettings.h"
+#include "resources/GameConfigParams.h"
 
 using nettest::TestGateway;
 using Bytes = TestGateway::Bytes;
@@ -107,6 +111,75 @@ TEST_F(GameConnectionTest, WritersAndScriptSendsDecodeAtTheGateway) {
     EXPECT_EQ(second->type, Clt2GateProtocol::eLuaPacket);
     EXPECT_TRUE(second->checkOk);
     EXPECT_EQ(second->payload, nettest::hex("06 00 04 00 68 65 72 6f"));
+}
+
+// The client and the gateway agree on launch settings that move every protocol constant.
+TEST_F(GameConnectionTest, LaunchSettingsReplaceTheProtocolConstants) {
+    struct Restore {
+        ~Restore() {
+            GameConfigParams::reset();
+            ProtocolSettings::reset();
+        }
+    } restore;
+    const std::pair<const char*, const char*> launch[] = {{"protocol_chainseed", "0x01020304"},
+                                                          {"protocol_indexmask", "123456789"},
+                                                          {"protocol_tailbyte", "0x11"},
+                                                          {"protocol_gatebyte", "200"},
+                                                          {"protocol_checkseedhigh", "7"},
+                                                          {"protocol_checkseedlow", "0xFE"},
+                                                          {"protocol_keylowpos", "3"},
+                                                          {"protocol_keyhighpos", "0x7F"},
+                                                          {"protocol_keystep", "9"}};
+    for (const auto& [key, value] : launch) GameConfigParams::setParam(key, value);
+    ProtocolSettings::readLaunchConfig();
+    const ProtocolSettings settings = ProtocolSettings::current();
+    EXPECT_EQ(settings.chainSeed, 0x01020304u);
+    EXPECT_EQ(settings.indexMask, 123456789u);
+    EXPECT_EQ(settings.gateByte, 200);
+    EXPECT_EQ(settings.checkSeedLow, 0xFE);
+    EXPECT_EQ(settings.keyLowIndexPos, 3);
+    EXPECT_EQ(settings.keyHighIndexPos, 127);
+    EXPECT_EQ(settings.keyIndexStep, 9);
+
+    GameConnection::reset();
+    conn().SetIntervals(intervals);
+    TestGateway gateway;
+    connectKeyed(gateway);
+    EXPECT_EQ(conn().context().PacketKey(), kKey);
+    auto raw = NetStreamWriterPool::Get(static_cast<std::uint16_t>(Clt2LogicProtocol::eMoveBegin));
+    raw->WriteInt(77);
+    NetStreamWriter::SendToRaw(std::move(raw));
+    auto frame = gateway.readDataFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->checkOk);
+    EXPECT_EQ(frame->payload, nettest::hex("00 00 4d 00 00 00"));
+}
+
+TEST(ProtocolSettingsTest, BadLaunchValuesKeepTheirDefaultsAndAreNotShown) {
+    LogCapture log;
+    const ProtocolSettings defaults;
+    const std::pair<const char*, const char*> bad[] = {
+        {"protocol_chainseed", "0x100000000"}, {"protocol_tailbyte", "256"},
+        {"protocol_gatebyte", "-1"},           {"protocol_keylowpos", "128"},
+        {"protocol_keyhighpos", "12 "},        {"protocol_keystep", ""},
+        {"protocol_indexmask", "0x"}};
+    for (const auto& [key, value] : bad) {
+        GameConfigParams::reset();
+        GameConfigParams::setParam(key, value);
+        const ProtocolSettings read = ProtocolSettings::fromLaunchConfig();
+        EXPECT_EQ(read.chainSeed, defaults.chainSeed) << key;
+        EXPECT_EQ(read.indexMask, defaults.indexMask) << key;
+        EXPECT_EQ(read.tailByte, defaults.tailByte) << key;
+        EXPECT_EQ(read.gateByte, defaults.gateByte) << key;
+        EXPECT_EQ(read.keyLowIndexPos, defaults.keyLowIndexPos) << key;
+        EXPECT_EQ(read.keyHighIndexPos, defaults.keyHighIndexPos) << key;
+        EXPECT_EQ(read.keyIndexStep, defaults.keyIndexStep) << key;
+        engine::Log::deliverPending();
+        ASSERT_FALSE(log.errors.empty()) << key;
+        EXPECT_EQ(log.errors.back(),
+                  std::string("launch setting ") + key + " is not valid; default kept");
+    }
+    GameConfigParams::reset();
 }
 
 TEST_F(GameConnectionTest, OversizedPayloadIsRefusedAndTheStreamStaysInStep) {
@@ -269,6 +342,43 @@ TEST_F(GameConnectionTest, AConnectThatGetsNoAnswerFailsAfterTheTimeOut) {
     ASSERT_TRUE(waitEvent("connectError"));
     EXPECT_EQ(conn().context().Status(), ConnectionStatus::eDisconnected);
     for (int fd : fillers) close(fd);
+}
+
+// The name look-up runs without the socket lock: Disconnect and Stop return while it hangs, and
+// its late answer opens no socket.
+TEST_F(GameConnectionTest, DisconnectAndStopDoNotWaitForAHangingNameLookUp) {
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    int lookUps = 0;
+    TestGateway gateway;
+    const int port = gateway.port();
+    conn().SetResolver([&, released, port](const std::string& host, std::int32_t asked, int) {
+        ++lookUps;
+        entered.set_value();
+        released.wait();
+        EXPECT_EQ(host, "gateway.invalid");
+        EXPECT_EQ(asked, port);
+        GameConnection::Address address;
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&address.storage);
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(static_cast<std::uint16_t>(port));
+        v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.length = sizeof(sockaddr_in);
+        return std::optional(address);
+    });
+    conn().Connect("gateway.invalid", port);
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    auto disconnected = std::async(std::launch::async, [] { conn().Disconnect(true); });
+    EXPECT_EQ(disconnected.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    conn().Stop();
+    release.set_value();
+    conn().Wait();
+    EXPECT_EQ(lookUps, 1);
+    EXPECT_FALSE(gateway.accept(100));
+    EXPECT_TRUE(waitEvent("connectError"));
+    EXPECT_EQ(count("connectError"), 1);
+    EXPECT_EQ(count("loginConnection"), 0);
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include "NetFixture.h"
 #include "TestGateway.h"
 #include "core/GlobalVar.h"
+#include "data/QOR_Language.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/MainLoop.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "net/NetworkDispatcherComponent.h"
+#include "net/QOR_ConnectionManager.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>
@@ -76,14 +78,21 @@ TEST_F(NetworkDispatcherComponentTest, ALossInTheMainSceneAlsoAlertsTheReconnect
     std::ofstream(package / "scenes" / "main.json") << R"({"objects": []})";
     engine::Application::setPackageFolder(package.path());
     ASSERT_TRUE(engine::SceneManager::loadScene("main"));
-    int alerts = 0;
-    NetworkManager::setConnectionLostAlert([&alerts] { ++alerts; });
+    // Inside a map the reconnection service keeps the message for its retries.
+    struct Restore {
+        ~Restore() {
+            GlobalVar::mapEnter = 0;
+            QOR_ConnectionManager::reset();
+        }
+    } restore;
+    GlobalVar::mapEnter = 1;
     NetworkManager::AddNetEvent(GameConnection::Instance().GetConnId(), NetworkEvent::Disconnect,
                                 Gate2CltProtocol::eRawPacket, {});
     NetworkManager::processEvents();
     EXPECT_EQ(events, (std::vector<std::string>{"connectionLost"}));
-    EXPECT_EQ(alerts, 1);
     EXPECT_TRUE(logged("连接断开"));
+    EXPECT_TRUE(logged("提示网络错误" + QOR_Language::getValue(10003)));
+    EXPECT_EQ(QOR_ConnectionManager::pendingMessage, QOR_Language::getValue(10003));
 }
 
 }  // namespace

@@ -22,13 +22,12 @@ void appendWord(TestGateway::Bytes& out, std::uint64_t value, int bytes) {
 }
 
 TestGateway::Bytes keyBlock(std::uint8_t lowIndex, std::uint8_t highIndex) {
-    TestGateway::Bytes block(GameConnection::KEY_BLOCK_SIZE);
+    const ProtocolSettings settings = ProtocolSettings::current();
+    TestGateway::Bytes block(ProtocolSettings::KEY_BLOCK_SIZE);
     for (std::size_t i = 0; i < block.size(); ++i)
         block[i] = static_cast<std::uint8_t>(i * 37 + 11);
-    block[GameConnection::KEY_LOW_INDEX_POS] =
-        static_cast<std::uint8_t>(lowIndex - GameConnection::KEY_INDEX_STEP);
-    block[GameConnection::KEY_HIGH_INDEX_POS] =
-        static_cast<std::uint8_t>(highIndex - GameConnection::KEY_INDEX_STEP);
+    block[settings.keyLowIndexPos] = static_cast<std::uint8_t>(lowIndex - settings.keyIndexStep);
+    block[settings.keyHighIndexPos] = static_cast<std::uint8_t>(highIndex - settings.keyIndexStep);
     return block;
 }
 

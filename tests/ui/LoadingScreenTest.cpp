@@ -2,6 +2,9 @@
 
 #include <set>
 
+#include "core/GlobalVar.h"
+#include "data/QOR_Language.h"
+#include "data/TextMgr.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -10,6 +13,7 @@
 #include "ui/LoadProgressBar.h"
 #include "ui/SimpleBg.h"
 #include "ui/UiPackageFixture.h"
+#include "world/QOR_MapConfig.h"
 
 using engine::GameObject;
 
@@ -21,13 +25,14 @@ class LoadingScreenTest : public UiPackageTest {
         for (int n = 1; n <= 7; ++n) {
             inPackage("images/loading/loading" + std::to_string(n) + ".jpg", pngBytes(2, 2));
         }
-        LoadingScreen::msgArr = {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"};
         screen = LoadingScreen::getInstance();
         ASSERT_NE(screen, nullptr);
     }
     void TearDown() override {
         if (auto* live = LoadingScreen::getInstance()) live->dispose();
-        LoadingScreen::msgArr.clear();
+        TextMgr::reset();
+        QOR_MapConfig::reset();
+        GlobalVar::scaleRatio = 1;
         UiPackageTest::TearDown();
     }
     // Frames with the "default" timer pumped once each.
@@ -56,6 +61,13 @@ class LoadingScreenTest : public UiPackageTest {
 
     LoadingScreen* screen = nullptr;
 };
+
+TEST_F(LoadingScreenTest, StartingFitsTheMapViewToTheScreen) {
+    engine::Application::setScreenSize(1620, 810);
+    ticks(1);
+    EXPECT_FLOAT_EQ(QOR_MapConfig::V_width, 16.2f);
+    EXPECT_FLOAT_EQ(QOR_MapConfig::V_height, 8.1f);
+}
 
 TEST_F(LoadingScreenTest, SitsUnderTheUiRootWithTheAspectAdapter) {
     EXPECT_EQ(LoadingScreen::getInstance(), screen);
@@ -130,16 +142,25 @@ TEST_F(LoadingScreenTest, ACaptionSetBeforeTheBarExistsIsShownAtStart) {
 }
 
 TEST_F(LoadingScreenTest, TipsChangeEvery250TicksAndEveryTipCanAppear) {
+    // The built-in tips, each shown through the edition's translation.
+    std::set<std::string> translated;
+    for (std::size_t i = 0; i < QOR_Language::msgArr.size(); ++i) {
+        TextMgr::m_uiDic[std::string(QOR_Language::msgArr[i])] = "tip " + std::to_string(i);
+        translated.insert("tip " + std::to_string(i));
+    }
     screen->show(LoadingScreen::ENTER_LOAD, 0, 0);
     ticks(1);
     auto* label = screen->transform()->find("TitleBg/tipsLabel")->gameObject();
     EXPECT_TRUE(label->activeSelf());
     std::set<int> seen;
+    std::set<std::string> shown;
     for (int i = 0; i < 400; ++i) {
         screen->onFrame();
         seen.insert(screen->msgIndex);
+        shown.insert(label->getComponent<engine::Text>()->text());
     }
     EXPECT_EQ(seen.size(), 8u);
+    EXPECT_EQ(shown, translated);
     std::string before = label->getComponent<engine::Text>()->text();
     // A new tip may repeat the last one (one in eight), so enough periods are watched that at
     // least one change is certain in practice.

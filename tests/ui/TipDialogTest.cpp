@@ -1,8 +1,17 @@
 #include "ui/TipDialog.h"
 
+#include "data/CommonConfig.h"
+#include "data/QOR_ConfigManager.h"
+#include "data/TextTranslator.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/SilentAudioRecorder.h"
+#include "engine/codec/JsonReader.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
+#include "support/WavClip.h"
 #include "ui/ConnectingView.h"
 #include "ui/UiPackageFixture.h"
+#include "world/AudioManager.h"
 
 using engine::GameObject;
 
@@ -20,6 +29,8 @@ const std::string kDialog = R"({"name": "vexacommontipspanel", "components": [
     {"class": "RectTransform", "fields": {"sizeDelta": [800, 600]}}, {"class": "Canvas"}],
   "children": [{"name": "Center", "components": [{"class": "RectTransform"}], "children": [
     {"name": "Bg", "components": [{"class": "RectTransform"}], "children": [
+      {"name": "Title", "components": [{"class": "RectTransform"},
+                                        {"class": "Text", "fields": {"text": "提示"}}]},
       {"name": "LblDes", "components": [{"class": "RectTransform"}, {"class": "Text"}]},
       {"name": "IgnoredLayout", "components": [{"class": "RectTransform"}], "children": [
         {"name": "BtnClose", "components": [{"class": "RectTransform"}]},
@@ -39,14 +50,45 @@ class TipDialogTest : public UiPackageTest {
         UiPackageTest::SetUp();
         templateBundle(TipDialog::kBundle, TipDialog::kAsset, kDialog);
         templateBundle(ConnectingView::kBundle, ConnectingView::kAsset, kConnecting);
-        TipDialog::playSound = [this](const std::string& id) { sounds.push_back(id); };
+        clickSound();
     }
     void TearDown() override {
         TipDialog::destory();
         ConnectingView::destory();
-        TipDialog::playSound = {};
         TipDialog::style = 0;
+        AudioManager::dispose();
+        AudioManager::reset();
+        QOR_ConfigManager::reset();
+        CommonConfig::reset();
+        engine::Audio::reset();
         UiPackageTest::TearDown();
+    }
+    // The click sound as the sound manager plays it: its "sound_cfg" row, its clip in the
+    // package and the world's pools on the main camera.
+    void clickSound() {
+        recorder = &engine::Audio::useSilentRecorder();
+        auto* camera = engine::GameObject::create("Main Camera");
+        camera->setTag("MainCamera");
+        camera->addComponent<engine::Camera>();
+        QOR_ConfigManager::getInstance().putTable(
+            "sound_cfg", *engine::JsonReader::parse(R"({"ui_btn_1": {"fileName": "ui_btn_1",
+                "play_rate": 100, "kind": 2, "player_id": 4}})"));
+        QOR_ConfigManager::getInstance().putTable(
+            "common_cfg", *engine::JsonReader::parse(R"({"sound_4": {"value": 2}})"));
+        engine::BundleSource source;
+        source.name = "audio/ui_btn_1";
+        source.assets = {{"ui_btn_1", engine::AssetKind::AudioClip, wavClip(0.5), {}}};
+        inPackage(source.name, *engine::BundlePacker::pack(source));
+        AudioManager::init();
+    }
+    // Click sounds started so far.
+    int sounds() {
+        pumpLoader();
+        int count = 0;
+        for (const auto& entry : recorder->entries())
+            count +=
+                entry.kind == engine::SilentAudioRecorder::Kind::Play && entry.clip == "ui_btn_1";
+        return count;
     }
     GameObject* dialog() { return GameObject::find("UIRoot/TipDialog"); }
     GameObject* part(const std::string& path) {
@@ -65,7 +107,7 @@ class TipDialogTest : public UiPackageTest {
         clickAt(screenOf(part("Center/Bg/IgnoredLayout/BtnList/" + buttonName)));
     }
 
-    std::vector<std::string> sounds;
+    engine::SilentAudioRecorder* recorder = nullptr;
 };
 
 TEST_F(TipDialogTest, OneButtonDialogShowsTheSureCaptionCentredAndClosesOnClick) {
@@ -82,10 +124,11 @@ TEST_F(TipDialogTest, OneButtonDialogShowsTheSureCaptionCentredAndClosesOnClick)
         part("Center/Bg/IgnoredLayout/BtnList/BtnConfirm")->transform()->localPosition().x, 0);
     EXPECT_FALSE(part("Center/Bg/IgnoredLayout/BtnList/BtnCancel")->activeSelf());
     EXPECT_FALSE(part("Center/Bg/IgnoredLayout/BtnClose")->activeSelf());
+    EXPECT_NE(part("Center/Bg/Title")->getComponent<TextTranslator>(), nullptr);
     click("BtnConfirm");
     EXPECT_EQ(confirmed, 1);
     EXPECT_FALSE(TipDialog::IsOpen());
-    EXPECT_EQ(sounds, std::vector<std::string>{"ui_btn_1"});
+    EXPECT_EQ(sounds(), 1);
     frame();
     EXPECT_EQ(dialog(), nullptr);
 }
@@ -120,6 +163,23 @@ TEST_F(TipDialogTest, NullFirstCaptionShowsNoButtonUntilCodeCloses) {
     EXPECT_TRUE(TipDialog::IsOpen());
     TipDialog::destory();
     EXPECT_FALSE(TipDialog::IsOpen());
+}
+
+TEST_F(TipDialogTest, CloseStyleRaisesTheMessageAndItsCloseButtonEndsTheStyle) {
+    int cancelled = 0;
+    TipDialog::style = 1;
+    TipDialog::Show("closable", {}, counter(&cancelled, "close"), "Sure", "Cancel", 0, 0);
+    frame();
+    auto* message = part("Center/Bg/LblDes");
+    EXPECT_FLOAT_EQ(message->transform()->localPosition().x, 0);
+    EXPECT_FLOAT_EQ(message->transform()->localPosition().y, 80);
+    GameObject* cancel = part("Center/Bg/IgnoredLayout/BtnList/BtnCancel");
+    EXPECT_EQ(dialog()->getComponent<TipDialog>()->btnClose.get(), cancel);
+    click("BtnCancel");
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(TipDialog::IsOpen());
+    EXPECT_EQ(TipDialog::style, 0);
+    EXPECT_EQ(sounds(), 1);
 }
 
 TEST_F(TipDialogTest, ASecondDialogReplacesTheFirst) {
