@@ -1,5 +1,6 @@
 #include "entities/records/AnData.h"
 
+#include "combat/effects/QOR_BuffData.h"
 #include "core/GlobalVar.h"
 #include "core/MsgUtil.h"
 #include "core/ToolUtil.h"
@@ -50,6 +51,17 @@ bool AnData::getBuffCanDo(std::int32_t type) const {
     if (type == 1) return canMove;
     if (type == 3) return canAttack;
     return true;
+}
+
+QOR_BuffData* AnData::findBuffVo(std::int32_t id) const {
+    for (const auto& buff : buffDataList) {
+        if (buff && buff->buffId() == id) return buff.get();
+    }
+    return nullptr;
+}
+
+void AnData::removeBuffData(std::int32_t id) {
+    std::erase_if(buffDataList, [id](const auto& buff) { return buff && buff->buffId() == id; });
 }
 
 void AnData::setAttrValue(std::int32_t index, std::int32_t val) {

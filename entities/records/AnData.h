@@ -47,6 +47,10 @@ class AnData : public ThingData {
     bool canBeAttacked();
     // Move (1) and attack (3) permissions; every other action is allowed.
     bool getBuffCanDo(std::int32_t type) const;
+    // The first buff of the id, or null.
+    QOR_BuffData* findBuffVo(std::int32_t id) const;
+    // Every buff of the id.
+    void removeBuffData(std::int32_t id);
     // Indexes outside 0..56 are ignored.
     void setAttrValue(std::int32_t index, std::int32_t val);
     std::int32_t getAttrValue(std::int32_t index) const;

@@ -1,15 +1,10 @@
 #pragma once
 
-#include <cstdint>
+#include "world/DupType.h"
 
-// The "dup_type" of the current dungeon's "dup_cfg" row, for the records' display rules.
+// The type of the dungeon the hero is in, for the records' display rules.
 class DungeonKind {
   public:
-    static constexpr std::int32_t kBossDup = 13;
-    static constexpr std::int32_t kGuildWar = 15;
-    static constexpr std::int32_t kBossHome = 24;
-    static constexpr std::int32_t kGVGC = 35;
-
-    // Whether the dungeon the hero is in has that type; never on a normal map.
-    static bool currentIs(std::int32_t dupType);
+    // Whether the current dungeon has that "dup_cfg" type; never on a normal map.
+    static bool currentIs(DupType type);
 };

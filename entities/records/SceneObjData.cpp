@@ -14,8 +14,8 @@ SceneObjData::SceneObjData() {
 
 bool SceneObjData::canPickup() const {
     if (ownerCharId == 0 || ownerCharId == GlobalVar::roleId) return true;
-    const bool bossDungeon = DungeonKind::currentIs(DungeonKind::kBossDup) ||
-                             DungeonKind::currentIs(DungeonKind::kBossHome);
+    const bool bossDungeon =
+        DungeonKind::currentIs(DupType::eBossDup) || DungeonKind::currentIs(DupType::eBossHome);
     if (bossDungeon && GlobalVar::PLCount <= 0) return false;
     if ((ownerFlag & kTeamMayPick) != 0 && isTeamMateOfHero()) return true;
     return protectTime > 0 && engine::Time::time() >= protectTime;

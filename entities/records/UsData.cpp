@@ -88,11 +88,11 @@ std::string UsData::nameColor() {
         return colorTag(camp == heroCamp() ? QOR_FontConfig::Blue_Text_str
                                            : QOR_FontConfig::Red_Text_str);
     }
-    if (DungeonKind::currentIs(DungeonKind::kGuildWar)) {
+    if (DungeonKind::currentIs(DupType::eGuildWar)) {
         return colorTag(camp == kGuildWarBlueCamp ? QOR_FontConfig::Blue_Text2_str
                                                   : QOR_FontConfig::Red_Text_str);
     }
-    if (DungeonKind::currentIs(DungeonKind::kGVGC)) {
+    if (DungeonKind::currentIs(DupType::eGVGC)) {
         if (isHero()) return colorTag(QOR_FontConfig::Blue_Text2_str);
         if (camp >= kFirstGVGCCamp && camp <= kLastGVGCCamp) {
             return colorTag(camp == heroCamp() ? QOR_FontConfig::Blue_Text2_str

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordFixture.h"
+#include "combat/effects/QOR_BuffData.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/MonsterData.h"
 
@@ -172,3 +173,22 @@ TEST_F(AnDataTest, PermissionsCoverMoveAndAttackOnly) {
 }
 
 }  // namespace
+
+TEST(AnDataBuffsTest, FindTakesTheFirstOfAnIdAndRemoveTakesThemAll) {
+    AnData data;
+    for (std::int32_t id : {4, 9, 9, 4, 6}) {
+        auto buff = std::make_shared<QOR_BuffData>();
+        buff->buffId(id);
+        buff->lask_tick = static_cast<std::int32_t>(data.buffDataList.size());
+        data.buffDataList.push_back(buff);
+    }
+    ASSERT_NE(data.findBuffVo(4), nullptr);
+    EXPECT_EQ(data.findBuffVo(4)->lask_tick, 0);
+    EXPECT_EQ(data.findBuffVo(7), nullptr);
+    data.removeBuffData(9);
+    data.removeBuffData(7);
+    std::vector<std::int32_t> left;
+    for (const auto& buff : data.buffDataList) left.push_back(buff->buffId());
+    EXPECT_EQ(left, (std::vector<std::int32_t>{4, 4, 6}));
+    EXPECT_EQ(data.findBuffVo(9), nullptr);
+}
