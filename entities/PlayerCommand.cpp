@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "combat/HookControl.h"
+#include "engine/core/Log.h"
 #include "engine/facade/Notification.h"
 #include "engine/time/Time.h"
 #include "entities/RolePlayer.h"
@@ -22,6 +23,12 @@ void PlayerCommand::execute(const engine::Notification& notification) {
     HookControl::Instance().Stop();
     RolePlayer* hero = RolePlayer::hero();
     if (!hero) return;
-    if (!keepsAction(notification.body())) hero->pendingWalk.reset();
+    const std::any& body = notification.body();
+    // The sender's fault: the hero stops, its action and the move lock stay as they were.
+    if (body.has_value() && !std::any_cast<std::int32_t>(&body)) {
+        engine::Log::error("PLAYER_STOP: the body is not an integer");
+        return;
+    }
+    if (!keepsAction(body)) hero->pendingWalk.reset();
     hero->stopTime = engine::Time::realtimeSinceStartup();
 }

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "combat/HookControl.h"
 #include "core/AppFacade.h"
 #include "core/GlobalVar.h"
+#include "engine/time/Time.h"
 #include "entities/RolePlayer.h"
 
 namespace {
@@ -46,14 +48,23 @@ TEST_F(AppFacadeTest, PlayerStopKeepsTheActionOnlyForANonZeroBody) {
         const char* name;
         std::any body;
         bool keepsWalk;
+        bool locks;
     };
-    for (const Case& c : {Case{"no body", {}, false}, Case{"body 1", std::int32_t{1}, true},
-                          Case{"body 0", std::int32_t{0}, false}}) {
+    engine::Time::useManualClock();
+    engine::Time::advanceManualClock(5);
+    // A body that is not an integer stops the hero and leaves action and move lock alone.
+    for (const Case& c :
+         {Case{"no body", {}, false, true}, Case{"body 1", std::int32_t{1}, true, true},
+          Case{"body 0", std::int32_t{0}, false, true},
+          Case{"text body", std::string("1"), true, false}}) {
         RolePlayer& hero = walkingHero();
         AppFacade::getInstance().sendNotification("PLAYER_STOP", c.body);
         EXPECT_FALSE(GlobalVar::hooking) << c.name;
         EXPECT_EQ(hero.pendingWalk.has_value(), c.keepsWalk) << c.name;
+        EXPECT_EQ(hero.stopTime > 0, c.locks) << c.name;
     }
+    engine::Time::reset();
+    engine::Time::useRealClock();
 }
 
 TEST_F(AppFacadeTest, OtherPlayerNotificationsChangeNothing) {
