@@ -1,5 +1,7 @@
 #pragma once
 
+#include <any>
+
 #include "engine/core/Vector2.h"
 #include "world/ViewRect.h"
 
@@ -15,6 +17,9 @@ class QOR_SceneRange {
     static void updateViewRange(float x, float y);
     static bool isInView(float x, float y) { return viewRange.contains(x, y); }
     static bool isInSettingView(float x, float y) { return setting_viewRange.contains(x, y); }
+
+    // The scripts' set-up call; the ranges need nothing from it.
+    static void init(const std::any&) {}
 
     // Back to zero (between tests).
     static void reset();

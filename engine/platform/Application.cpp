@@ -122,7 +122,12 @@ int Application::screenHeight() {
     return settings().screenHeight;
 }
 void Application::setScreenSize(int width, int height) {
-    if (width <= 0 || height <= 0) return;
+    // A size without area (a window being minimised) would give views that are not numbers.
+    if (width <= 0 || height <= 0) {
+        Log::warning("screen size " + std::to_string(width) + "x" + std::to_string(height) +
+                     " ignored; the last good size stands");
+        return;
+    }
     settings().screenWidth = width;
     settings().screenHeight = height;
 }

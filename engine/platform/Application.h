@@ -37,6 +37,7 @@ class Application {
 
     static int screenWidth();
     static int screenHeight();
+    // A width or height of 0 or less is logged and leaves the last good size.
     static void setScreenSize(int width, int height);
     // 0..1, or -1 when unknown.
     static float batteryLevel();

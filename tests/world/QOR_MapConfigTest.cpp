@@ -4,6 +4,7 @@
 
 #include "core/GlobalVar.h"
 #include "engine/platform/Application.h"
+#include "support/LogCapture.h"
 #include "world/MapData.h"
 #include "world/QOR_MapConfig.h"
 #include "world/QOR_SceneRange.h"
@@ -60,6 +61,25 @@ TEST_F(QOR_MapConfigTest, ScreenKeepsReferenceWidthOrHeight) {
         EXPECT_EQ(QOR_MapConfig::screenImageCol, c.sliceCols);
         EXPECT_EQ(QOR_MapConfig::screenImageRow, c.sliceRows);
     }
+}
+
+TEST_F(QOR_MapConfigTest, AScreenWithoutAreaKeepsTheLastGoodViews) {
+    LogCapture log;
+    engine::Application::setScreenSize(2340, 1080);
+    QOR_MapConfig::updateScreen();
+    for (auto [w, h] : {std::pair{0, 1080}, std::pair{2340, 0}, std::pair{0, 0}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine::Application::setScreenSize(w, h);
+        QOR_MapConfig::updateScreen();
+        EXPECT_FLOAT_EQ(GlobalVar::scaleRatio, 4.0f / 3);
+        EXPECT_FLOAT_EQ(QOR_MapConfig::V_width, 17.55f);
+        EXPECT_FLOAT_EQ(QOR_MapConfig::V_height, 8.1f);
+        EXPECT_EQ(QOR_MapConfig::screenImageCol, 6);
+        EXPECT_EQ(QOR_MapConfig::screenImageRow, 2);
+        EXPECT_NEAR(QOR_MapConfig::bgHeight, 810, 1);
+    }
+    engine::Log::deliverPending();
+    EXPECT_EQ(log.lines.size(), 3u);
 }
 
 MapData mapOfSize(int width, int height, int tileSize = 256) {
