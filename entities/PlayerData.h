@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "entities/QOR_WalkTargetData.h"
+
 // The local player's settings that the client keeps between runs, and the player's data from
 // the server. Main thread only.
 class PlayerData {
@@ -23,6 +25,8 @@ class PlayerData {
     void setEffectVolume(int volume);
 
     Data data;
+    // The pending fly or automatic-walk target.
+    QOR_WalkTargetData flyTargetData;
 
   private:
     PlayerData();

@@ -10,6 +10,7 @@
 #include "data/JsonUtil.h"
 #include "data/QOR_ConfigParser.h"
 #include "engine/core/Log.h"
+#include "entities/PlayerData.h"
 #include "world/MapUtil.h"
 #include "world/QOR_MapPath.h"
 
@@ -68,6 +69,7 @@ std::int64_t parseHexId(const std::string& text) {
 
 void WorldMapUtil::reset() {
     _mapPathDic.clear();
+    _config.reset();
 }
 
 std::optional<std::vector<std::int32_t>> WorldMapUtil::findMapPath(std::int32_t start,
@@ -79,12 +81,29 @@ std::optional<std::vector<std::int32_t>> WorldMapUtil::findMapPath(std::int32_t 
     return found->second->getPath(end);
 }
 
-const ExitSpwanVo* WorldMapUtil::getExitPoint(std::int32_t sid, std::int32_t eid) {
+QOR_ConfigManager::Tree WorldMapUtil::config() {
+    if (!_config) {
+        QOR_ConfigManager::Tree scene = QOR_ConfigManager::getInstance().getJsonTable("scene");
+        _config = scene && scene->is_object() ? scene : nullptr;
+    }
+    return *_config;
+}
+
+std::optional<QOR_BaseVo> WorldMapUtil::getExitPoint(std::int32_t sid, std::int32_t eid) {
     const auto& exits = QOR_ConfigParser::getInstance().GetExitSpwanDic();
     const auto scene = exits.find(sid);
-    if (scene == exits.end()) return nullptr;
+    if (scene == exits.end()) return std::nullopt;
     const auto exit = scene->second.find(eid);
-    return exit == scene->second.end() ? nullptr : &exit->second;
+    if (exit == scene->second.end()) return std::nullopt;
+    QOR_BaseVo point;
+    point.sceneId = eid;
+    point.posX = exit->second.px;
+    point.posY = exit->second.py;
+    return point;
+}
+
+void WorldMapUtil::onCancelClick(const std::any&) {
+    PlayerData::getInstance().flyTargetData.clear();
 }
 
 void WorldMapUtil::moveTo(std::int32_t scenceId, float posx, float posy, std::int64_t targetId,
@@ -124,7 +143,7 @@ void WorldMapUtil::moveInScene(RolePlayer& hero, engine::Vector2 point, std::int
 
 void WorldMapUtil::moveAcrossScenes(RolePlayer& hero, const std::vector<std::int32_t>& path,
                                     Action last) {
-    const ExitSpwanVo* first = getExitPoint(hero.scene_id, path[0]);
+    const std::optional<QOR_BaseVo> first = getExitPoint(hero.scene_id, path[0]);
     if (!first) {
         engine::Log::error("找不到跳转点: protoid:" + std::to_string(hero.scene_id) +
                            " sceneid:" + std::to_string(path[0]));
@@ -135,13 +154,13 @@ void WorldMapUtil::moveAcrossScenes(RolePlayer& hero, const std::vector<std::int
     Action pendingWait = firstWait;
     Action tail = firstWait;
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-        const ExitSpwanVo* exit = getExitPoint(path[i], path[i + 1]);
+        const std::optional<QOR_BaseVo> exit = getExitPoint(path[i], path[i + 1]);
         if (!exit) {
             engine::Log::error("找不到跳转点: protoid:" + std::to_string(path[i]) +
                                " sceneid:" + std::to_string(path[i + 1]));
             return;
         }
-        Action move = moveAction({exit->px, exit->py});
+        Action move = moveAction({exit->posX, exit->posY});
         pendingWait->next = move;
         if (i + 2 < path.size()) {
             move->next = makeAction(Kind::Wait);
@@ -150,7 +169,7 @@ void WorldMapUtil::moveAcrossScenes(RolePlayer& hero, const std::vector<std::int
         tail = move;
     }
     tail->next = std::move(last);
-    hero.moveTo(engine::Vector2{first->px, first->py}, firstWait);
+    hero.moveTo(engine::Vector2{first->posX, first->posY}, firstWait);
 }
 
 Action WorldMapUtil::finalAction(std::int64_t targetId, std::int32_t targetType,

@@ -13,6 +13,7 @@
 #include "data/QOR_ConfigManager.h"
 #include "data/QOR_ConfigParser.h"
 #include "engine/lua/LuaState.h"
+#include "entities/PlayerData.h"
 #include "support/LogCapture.h"
 #include "world/QOR_MapPath.h"
 #include "world/WorldMapUtil.h"
@@ -323,6 +324,42 @@ TEST_F(WorldMapUtilTest, FlyingIsForFarOrOtherScenes) {
     EXPECT_FALSE(WorldMapUtil::checkFlyDis(10, 2, 1, true, 55));
     EXPECT_EQ(hero.pendingWalk->targetId, 55);
     EXPECT_EQ(HookControl::Instance().walkerNpcId, 55);
+}
+
+TEST_F(WorldMapUtilTest, ExitPointsAndTheScriptFields) {
+    travelWorld();
+    const std::optional<QOR_BaseVo> exit = WorldMapUtil::getExitPoint(10, 20);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->sceneId, 20);
+    EXPECT_FLOAT_EQ(exit->posX, 2);
+    EXPECT_FLOAT_EQ(exit->posY, 2);
+    EXPECT_FALSE(exit->isExit);
+    EXPECT_FALSE(WorldMapUtil::getExitPoint(10, 30)) << "no direct exit";
+    EXPECT_FALSE(WorldMapUtil::getExitPoint(40, 10)) << "no such scene";
+    EXPECT_EQ(WorldMapUtil::config(), nullptr) << "no \"scene\" table";
+    EXPECT_FALSE(WorldMapUtil::MAPINSTANCE);
+    EXPECT_TRUE(WorldMapUtil::sceneList.empty());
+
+    WorldMapUtil::reset();
+    loadTables({{"scene", R"({"10": {"name": "town"}})"}});
+    ASSERT_NE(WorldMapUtil::config(), nullptr);
+    EXPECT_EQ((*WorldMapUtil::config())["10"]["name"], "town");
+}
+
+TEST_F(WorldMapUtilTest, CancellingTheFlyDropsItsTargetButKeepsThePlace) {
+    QOR_WalkTargetData& fly = PlayerData::getInstance().flyTargetData;
+    fly = {20, 3.5f, 4.5f, 77, kNpc, 2, 9};
+    WorldMapUtil::flyTo(20, 3, 4, 77, kNpc, false, true);
+    WorldMapUtil::onSubClick({});
+    EXPECT_EQ(fly.map_id, 20) << "flying and the confirm button leave it to the scripts";
+    WorldMapUtil::onCancelClick({});
+    EXPECT_EQ(fly.map_id, 0);
+    EXPECT_EQ(fly.targetId, 0);
+    EXPECT_EQ(fly.spType, 0);
+    EXPECT_FLOAT_EQ(fly.posx, 3.5f);
+    EXPECT_EQ(fly.kind, kNpc);
+    EXPECT_EQ(fly.taskType, 9);
+    PlayerData::reset();
 }
 
 }  // namespace
