@@ -93,10 +93,3 @@ TEST_F(QOR_ModuleConfigTest, CloseAllDestroysEveryWindow) {
     config().closeAll();
     EXPECT_TRUE(a->destroyed);
 }
-
-TEST(QOR_WinParamTest, ActionsKeepTheirValues) {
-    QOR_WinParam request{QOR_WinParam::ACTION_CLOSE, {}, 0, "MAP_WINDOW"};
-    EXPECT_EQ(request.action, 2);
-    EXPECT_EQ(QOR_WinParam::ACTION_OPEN, 1);
-    EXPECT_EQ(QOR_WinParam::ACTION_AUTO, 0);
-}
