@@ -2,6 +2,7 @@
 
 #include <netdb.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -72,6 +73,9 @@ GameConnection::GameConnection()
       m_arrReceiveBuffer(MAX_RECV_COUNT),
       m_oDecryptor(m_settings) {
     SetResolver(nullptr);
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_wakeFd < 0)
+        engine::Log::error(std::string("socket thread wake-up: ") + std::strerror(errno));
 }
 
 void GameConnection::SetResolver(Resolver resolver) {
@@ -81,6 +85,7 @@ void GameConnection::SetResolver(Resolver resolver) {
 GameConnection::~GameConnection() {
     Stop();
     Wait();
+    if (m_wakeFd >= 0) close(m_wakeFd);
 }
 
 void GameConnection::Connect(const std::string& host, std::int32_t port) {
@@ -94,6 +99,7 @@ void GameConnection::Connect(const std::string& host, std::int32_t port) {
     m_oContext.Inited(true);
     m_oContext.Initiaitve(true);
     Start();
+    wake();
 }
 
 void GameConnection::Start() {
@@ -104,11 +110,15 @@ void GameConnection::Start() {
 }
 
 void GameConnection::Stop() {
-    {
-        std::lock_guard lock(m_oStopLock);
-        m_bStop = true;
-    }
-    m_oStopSignal.notify_all();
+    m_bStop = true;
+    wake();
+}
+
+void GameConnection::wake() {
+    const std::uint64_t one = 1;
+    // A full counter already wakes the thread.
+    if (m_wakeFd >= 0 && write(m_wakeFd, &one, sizeof one) < 0 && errno != EAGAIN)
+        engine::Log::warning(std::string("socket thread wake-up: ") + std::strerror(errno));
 }
 
 void GameConnection::Wait() {
@@ -126,10 +136,33 @@ void GameConnection::run() {
             Disconnect(false);
             continue;
         }
-        std::unique_lock lock(m_oStopLock);
-        m_oStopSignal.wait_for(lock, m_intervals.pass, [this] { return m_bStop.load(); });
+        waitForWork();
     }
     Disconnect(true);
+}
+
+void GameConnection::waitForWork() {
+    std::array<pollfd, 2> fds{pollfd{m_wakeFd, POLLIN, 0}, pollfd{-1, 0, 0}};
+    {
+        std::lock_guard lock(m_oSocketLock);
+        switch (m_oContext.Status()) {
+            case ConnectionStatus::eConnecting:
+                fds[1] = {m_oSocket, POLLOUT, 0};
+                break;
+            case ConnectionStatus::eConnected:
+                fds[1] = {m_oSocket,
+                          static_cast<short>(POLLIN | (m_nWriteOffset > 0 ? POLLOUT : 0)), 0};
+                break;
+            case ConnectionStatus::eDisconnected:
+                break;
+        }
+    }
+    if (m_bStop) return;
+    // A socket closed meanwhile is seen again by the next pass, under the lock.
+    if (poll(fds.data(), fds.size(), static_cast<int>(m_intervals.pass.count())) <= 0) return;
+    std::uint64_t wakes = 0;
+    if (fds[0].revents & POLLIN && read(m_wakeFd, &wakes, sizeof wakes) < 0 && errno != EAGAIN)
+        engine::Log::warning(std::string("socket thread wake-up: ") + std::strerror(errno));
 }
 
 void GameConnection::pass() {
@@ -221,17 +254,20 @@ void GameConnection::connectFailed() {
     Disconnect(false);
 }
 
+// Reads until the socket is empty, at most MAX_RECVS_PER_PASS times.
 bool GameConnection::recvPackets() {
-    pollfd request{m_oSocket, POLLIN, 0};
-    if (poll(&request, 1, 0) <= 0) return true;
-    const ssize_t count = recv(m_oSocket, m_arrReceiveBuffer.data(), MAX_RECV_COUNT, 0);
-    if (count < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
-        throw std::runtime_error(std::strerror(errno));
-    }
-    if (count == 0 || !dispatchPackets(std::span(m_arrReceiveBuffer).first(count))) {
-        Disconnect(false);
-        return false;
+    for (int i = 0; i < MAX_RECVS_PER_PASS; ++i) {
+        const ssize_t count = recv(m_oSocket, m_arrReceiveBuffer.data(), MAX_RECV_COUNT, 0);
+        if (count < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+            if (errno == EINTR) continue;
+            throw std::runtime_error(std::strerror(errno));
+        }
+        if (count == 0 || !dispatchPackets(std::span(m_arrReceiveBuffer).first(count))) {
+            Disconnect(false);
+            return false;
+        }
+        if (count < MAX_RECV_COUNT) return true;
     }
     return true;
 }
@@ -351,6 +387,7 @@ void GameConnection::sendData(std::span<const std::uint8_t> array, int offset, i
     if (needed > m_arrWriteBuffer.size()) m_arrWriteBuffer.resize(needed * 2);
     std::memcpy(m_arrWriteBuffer.data() + queued, array.data() + offset, size);
     m_nWriteOffset = queued + size;
+    wake();
 }
 
 void GameConnection::sendPackets() {

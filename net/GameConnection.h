@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +31,8 @@ class GameConnection {
     using Context = GameConnectionContext;
 
     static constexpr int MAX_RECV_COUNT = 65535;
+    // Receives taken from a readable socket before the thread looks at its stop flag again.
+    static constexpr int MAX_RECVS_PER_PASS = 16;
     static constexpr std::uint64_t PING_INTERVAL = 30000;
     static constexpr std::uint64_t PING_TIMEOUT = 2 * PING_INTERVAL;
 
@@ -85,6 +86,10 @@ class GameConnection {
 
     void run();
     void pass();
+    // Sleeps until the socket can be read (or written, while a connect or a send waits), the
+    // main thread wakes the thread, or one pass has gone by.
+    void waitForWork();
+    void wake();
     void connectServer(std::unique_lock<std::recursive_mutex>& socketLock);
     void openSocket(const Address& address);
     void pollConnect();
@@ -109,8 +114,8 @@ class GameConnection {
     const std::array<FrameHandler, 5> m_arrGate2CltHandlers;
     std::unique_ptr<std::thread> m_oThread;
     std::atomic<bool> m_bStop{false};
-    std::mutex m_oStopLock;
-    std::condition_variable m_oStopSignal;
+    // Written by the main thread (a stop, a connect request, a queued send) to cut a wait short.
+    int m_wakeFd = -1;
     Intervals m_intervals;
     Resolver m_resolver;
 
