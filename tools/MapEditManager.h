@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+#include "tools/JumpPointData.h"
+#include "tools/MonsterProto.h"
+
+class MapData;
+
+// The map editor's controller in the development scene: the map being edited, the editing mode
+// and its settings, the placeable prototypes, the selections, the scene list and the save and
+// clean-up commands the editor panel calls. One instance, made on first use; outside map-edit
+// mode it keeps only empty containers. Main thread only.
+class MapEditManager {
+  public:
+    static MapEditManager& Instance();
+    // Forgets the instance (tests).
+    static void reset();
+
+    static constexpr std::int32_t MAPMASK_SIZE = 1024;
+    static constexpr engine::Color nullColor{0, 0, 0, 0};
+
+    std::vector<std::shared_ptr<MonsterProto>> monsterProtos;
+    std::vector<std::shared_ptr<MonsterProto>> npcProtos;
+    std::int32_t monsterIndex = 0;
+    std::vector<std::string> monsterLabels;
+    std::vector<std::string> npcLabels;
+    std::int32_t curEditorMode = 0;
+    std::int32_t mapFlag = 0;
+    std::int32_t mapArea = 0;
+    engine::Color penColor{0, 0, 0, 1};
+    std::int32_t penSize = 0;
+    bool npcMode = false;
+    std::shared_ptr<JumpPointData> selected_jumppoint;
+    std::vector<std::int32_t> mapIDs;
+    std::vector<std::string> mapNames;
+    std::shared_ptr<MapData> curMapData;
+    bool midMouseDown = false;
+    engine::Vector3 lastMidMousePos;
+    engine::Vector2 lastCameraPos;
+    JumpPointData m_curOperateJump{0, 0, 0, 0};
+    bool gShowNavMesh = true;
+    float DEFAULT_Y = -0.1f;
+
+    const MonsterProto* GetMonsterProto(std::uint32_t protoid) const;
+    const MonsterProto* GetNpcProto(std::uint32_t protoid) const;
+
+    // The scene list from "scenes_cfg": ids and "name(id)" labels in table order.
+    void updateMapDirs();
+    // Moves the hero to the scene; the world loads its map.
+    void changeMap(std::int32_t scene_id);
+    // Writes the edited map as the scene's map file under the editor's map folder.
+    bool SaveCurMapdata();
+    void saveMonsterSpawns();
+    void saveNPCSpawns();
+    void saveJumpPoint();
+    // Drops the editor data of scenes that "scenes_cfg" no longer lists and rewrites the files.
+    void CleanEmptyMapData();
+    // The sub-folders of theFolder down to depth + 1 levels, each followed by its own; hidden
+    // folders and what lies below them are left out.
+    static void checkFloderDir(const std::filesystem::path& theFolder,
+                               std::vector<std::filesystem::path>& dirs, std::int32_t depth);
+
+  private:
+    MapEditManager();
+    void buildPrototypes();
+};
