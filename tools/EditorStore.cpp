@@ -56,64 +56,47 @@ std::string EditorStore::fixed2(double value) {
     return text;
 }
 
-std::string EditorStore::jsonString(std::string_view text) {
+namespace {
+
+// The text in double quotes with quote, backslash and line feed escaped; other control
+// characters in the form `control` writes.
+template <typename Control>
+std::string quoted(std::string_view text, Control control) {
     std::string out = "\"";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (byte < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-                    out += escaped;
-                } else {
-                    out += c;
-                }
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            out += control(byte);
+        } else {
+            out += c;
         }
     }
     return out + "\"";
 }
 
+std::string escaped(const char* format, unsigned char byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, format, byte);
+    return text;
+}
+
+}  // namespace
+
+std::string EditorStore::jsonString(std::string_view text) {
+    return quoted(text, [](unsigned char byte) {
+        if (byte == '\r') return std::string("\\r");
+        if (byte == '\t') return std::string("\\t");
+        return byte == 0x7f ? std::string(1, '\x7f') : escaped("\\u%04x", byte);
+    });
+}
+
 std::string EditorStore::luaString(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            default:
-                if (byte < 0x20 || byte == 0x7f) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\%03u", byte);
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
+    return quoted(text, [](unsigned char byte) { return escaped("\\%03u", byte); });
 }
 
 QOR_ConfigManager::Tree EditorStore::sceneTable(std::string_view who) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -35,4 +38,35 @@ class EditorStore {
     // object, so that a clean-up then drops nothing.
     static QOR_ConfigManager::Tree sceneTable(std::string_view who);
     static bool knowsScene(const engine::Json& scenes, long long sceneId);
+
+    // The whole text as a decimal number; std::invalid_argument naming `what` otherwise.
+    template <typename T>
+    static T decimal(const std::string& text, std::string_view what) {
+        T value{};
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size()) {
+            throw std::invalid_argument(std::string(what) + " \"" + text + "\" is not a number");
+        }
+        return value;
+    }
+
+    // The first record of the scene's list in a store (scene -> list of shared records) whose
+    // id, as `idOf` reads it, matches; null when there is none.
+    template <typename Store, typename Scene, typename Id, typename IdOf>
+    static auto findRecord(const Store& store, Scene scene, Id id, IdOf idOf) {
+        using Record = typename Store::value_type::second_type::value_type;
+        const auto* list = store.find(scene);
+        if (!list) return Record{};
+        const auto found = std::find_if(list->begin(), list->end(),
+                                        [&](const Record& record) { return idOf(*record) == id; });
+        return found == list->end() ? Record{} : *found;
+    }
+    template <typename Store, typename Scene, typename Id, typename IdOf>
+    static void removeRecord(Store& store, Scene scene, Id id, IdOf idOf) {
+        auto* list = store.find(scene);
+        if (!list) return;
+        const auto found = std::find_if(list->begin(), list->end(),
+                                        [&](const auto& record) { return idOf(*record) == id; });
+        if (found != list->end()) list->erase(found);
+    }
 };

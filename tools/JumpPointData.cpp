@@ -1,7 +1,6 @@
 #include "tools/JumpPointData.h"
 
 #include <algorithm>
-#include <charconv>
 #include <stdexcept>
 
 #include "data/JsonUtil.h"
@@ -53,37 +52,26 @@ const JumpPointData::List* JumpPointData::GetExitList(std::int32_t mapid) {
     return exitlist.find(mapid);
 }
 
-std::shared_ptr<JumpPointData> JumpPointData::findIn(const Store& store, std::int32_t mapid,
-                                                     std::int32_t id) {
-    const List* list = store.find(mapid);
-    if (!list) return nullptr;
-    const auto found = std::find_if(list->begin(), list->end(),
-                                    [&](const auto& point) { return point->pointid == id; });
-    return found == list->end() ? nullptr : *found;
+namespace {
+std::int32_t pointIdOf(const JumpPointData& point) {
+    return point.pointid;
 }
-
-void JumpPointData::removeFrom(Store& store, std::int32_t mapid, std::int32_t id) {
-    List* list = store.find(mapid);
-    if (!list) return;
-    const auto found = std::find_if(list->begin(), list->end(),
-                                    [&](const auto& point) { return point->pointid == id; });
-    if (found != list->end()) list->erase(found);
-}
+}  // namespace
 
 std::shared_ptr<JumpPointData> JumpPointData::GetJumpPoint(std::int32_t mapid, std::int32_t id) {
-    return findIn(jumppointlist, mapid, id);
+    return EditorStore::findRecord(jumppointlist, mapid, id, pointIdOf);
 }
 
 std::shared_ptr<JumpPointData> JumpPointData::GetExit(std::int32_t mapid, std::int32_t id) {
-    return findIn(exitlist, mapid, id);
+    return EditorStore::findRecord(exitlist, mapid, id, pointIdOf);
 }
 
 void JumpPointData::RemoveJumpPoint(std::int32_t mapid, std::int32_t id) {
-    removeFrom(jumppointlist, mapid, id);
+    EditorStore::removeRecord(jumppointlist, mapid, id, pointIdOf);
 }
 
 void JumpPointData::RemoveExit(std::int32_t mapid, std::int32_t id) {
-    removeFrom(exitlist, mapid, id);
+    EditorStore::removeRecord(exitlist, mapid, id, pointIdOf);
 }
 
 namespace {
@@ -103,17 +91,8 @@ struct SceneRows {
     std::vector<PointRow> exits;
 };
 
-std::int32_t sceneIdOf(const std::string& key) {
-    std::int32_t id = 0;
-    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), id);
-    if (error != std::errc() || end != key.data() + key.size()) {
-        throw std::invalid_argument("scene \"" + key + "\" is not a decimal number");
-    }
-    return id;
-}
-
 SceneRows readScene(const std::string& key, const engine::Json& scene) {
-    SceneRows rows{sceneIdOf(key), {}, {}};
+    SceneRows rows{EditorStore::decimal<std::int32_t>(key, "scene"), {}, {}};
     const engine::Json* jumps = JsonUtil::getJsonObject(&scene, "jump");
     if (!jumps || !jumps->is_object()) {
         throw std::invalid_argument("scene " + key + " has no \"jump\" object");

@@ -64,8 +64,5 @@ class JumpPointData {
     static std::shared_ptr<JumpPointData> add(Store& store, std::int32_t mapid, float sourceX,
                                               float sourceY, float destinationX,
                                               float destinationY);
-    static std::shared_ptr<JumpPointData> findIn(const Store& store, std::int32_t mapid,
-                                                 std::int32_t id);
-    static void removeFrom(Store& store, std::int32_t mapid, std::int32_t id);
     static std::string exitsText(const List& exits);
 };

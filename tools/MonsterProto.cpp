@@ -1,11 +1,11 @@
 #include "tools/MonsterProto.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include "data/JsonUtil.h"
 #include "data/QOR_ConfigManager.h"
 #include "engine/core/Log.h"
+#include "tools/EditorStore.h"
 
 MonsterProto::MonsterProto(std::uint32_t id, std::uint32_t model, std::string protoName,
                            std::string remark)
@@ -16,19 +16,6 @@ MonsterProto::MonsterProto(std::uint32_t id, std::uint32_t model, std::string pr
       label(name + "-" + std::to_string(protoid) + " (" + desc +
             ") 模型:" + std::to_string(modelid)) {}
 
-namespace {
-
-std::uint32_t unsignedOf(const std::string& text) {
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        throw std::invalid_argument("jid \"" + text + "\" is not an unsigned number");
-    }
-    return value;
-}
-
-}  // namespace
-
 std::vector<std::shared_ptr<MonsterProto>> MonsterProto::fromTable(const std::string& table) {
     const QOR_ConfigManager::Tree rows = QOR_ConfigManager::getInstance().getJsonTable(table);
     std::vector<std::shared_ptr<MonsterProto>> protos;
@@ -37,7 +24,8 @@ std::vector<std::shared_ptr<MonsterProto>> MonsterProto::fromTable(const std::st
         try {
             protos.push_back(std::make_shared<MonsterProto>(
                 static_cast<std::uint32_t>(JsonUtil::getInt(&row, "id")),
-                unsignedOf(JsonUtil::getString(&row, "jid").value_or("0")),
+                EditorStore::decimal<std::uint32_t>(JsonUtil::getString(&row, "jid").value_or("0"),
+                                                    "jid"),
                 JsonUtil::getString(&row, "name").value_or(""),
                 JsonUtil::getString(&row, "remark").value_or("")));
         } catch (const std::invalid_argument& error) {

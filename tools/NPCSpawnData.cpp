@@ -46,30 +46,19 @@ std::shared_ptr<NPCSpawnData> NPCSpawnData::AddNPCSpawn(std::uint32_t sceneId,
     return spawn;
 }
 
-std::shared_ptr<NPCSpawnData> NPCSpawnData::findIn(const Store& store, std::uint32_t sceneId,
-                                                   std::uint32_t spawnId) {
-    const List* list = store.find(sceneId);
-    if (!list) return nullptr;
-    const auto found = std::find_if(list->begin(), list->end(),
-                                    [&](const auto& spawn) { return spawn->spawnid == spawnId; });
-    return found == list->end() ? nullptr : *found;
+namespace {
+std::uint32_t spawnIdOf(const NPCSpawnData& spawn) {
+    return spawn.spawnid;
 }
-
-void NPCSpawnData::removeFrom(Store& store, std::uint32_t sceneId, std::uint32_t spawnId) {
-    List* list = store.find(sceneId);
-    if (!list) return;
-    const auto found = std::find_if(list->begin(), list->end(),
-                                    [&](const auto& spawn) { return spawn->spawnid == spawnId; });
-    if (found != list->end()) list->erase(found);
-}
+}  // namespace
 
 std::shared_ptr<NPCSpawnData> NPCSpawnData::GetSpawn(std::uint32_t sceneId, std::uint32_t spawnId) {
-    return findIn(monsterspawnlist, sceneId, spawnId);
+    return EditorStore::findRecord(monsterspawnlist, sceneId, spawnId, spawnIdOf);
 }
 
 std::shared_ptr<NPCSpawnData> NPCSpawnData::GetNPCSpawn(std::uint32_t sceneId,
                                                         std::uint32_t spawnId) {
-    return findIn(localnpcspawnlist, sceneId, spawnId);
+    return EditorStore::findRecord(localnpcspawnlist, sceneId, spawnId, spawnIdOf);
 }
 
 const NPCSpawnData::List* NPCSpawnData::GetSpawnList(std::uint32_t sceneId) {
@@ -81,11 +70,11 @@ const NPCSpawnData::List* NPCSpawnData::GetNPCSpawnList(std::uint32_t sceneId) {
 }
 
 void NPCSpawnData::RemoveSpawn(std::uint32_t sceneId, std::uint32_t spawnId) {
-    removeFrom(monsterspawnlist, sceneId, spawnId);
+    EditorStore::removeRecord(monsterspawnlist, sceneId, spawnId, spawnIdOf);
 }
 
 void NPCSpawnData::RemoveNPCSpawn(std::uint32_t sceneId, std::uint32_t spawnId) {
-    removeFrom(localnpcspawnlist, sceneId, spawnId);
+    EditorStore::removeRecord(localnpcspawnlist, sceneId, spawnId, spawnIdOf);
 }
 
 const std::vector<QOR_PointVo>* NPCSpawnData::GetPointSpawnList(const std::string& group,

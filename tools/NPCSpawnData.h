@@ -74,8 +74,5 @@ class NPCSpawnData {
     static void reset();
 
   private:
-    static std::shared_ptr<NPCSpawnData> findIn(const Store& store, std::uint32_t sceneId,
-                                                std::uint32_t spawnId);
-    static void removeFrom(Store& store, std::uint32_t sceneId, std::uint32_t spawnId);
     static std::string jsonText(const Store& store, bool npcRows);
 };

@@ -1,6 +1,6 @@
 #include "tools/TetrisEditorPanel.h"
 
-#include <charconv>
+#include <stdexcept>
 
 #include "engine/core/Delegate.h"
 #include "engine/core/Log.h"
@@ -16,6 +16,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "tools/ComList.h"
+#include "tools/EditorStore.h"
 #include "tools/TestTetris.h"
 #include "tools/TetrisCellItemView.h"
 #include "tools/TetrisDragCellView.h"
@@ -31,11 +32,12 @@ const engine::ComponentRegistration<TetrisEditorPanel> registration(
 
 // A whole number, or none (logged) for anything else.
 std::optional<int> wholeNumber(const std::string& text, std::string_view field) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc() && end == text.data() + text.size()) return value;
-    engine::Log::warning(std::string(field) + ": \"" + text + "\" is not a whole number");
-    return std::nullopt;
+    try {
+        return EditorStore::decimal<int>(text, field);
+    } catch (const std::invalid_argument& error) {
+        engine::Log::warning(error.what());
+        return std::nullopt;
+    }
 }
 
 void hide(const engine::Ref<engine::GameObject>& object) {
