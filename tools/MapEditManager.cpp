@@ -1,20 +1,32 @@
 #include "tools/MapEditManager.h"
 
 #include <algorithm>
+#include <numeric>
+#include <set>
 #include <system_error>
 
 #include "core/GlobalVar.h"
 #include "data/JsonUtil.h"
 #include "data/QOR_ConfigManager.h"
+#include "engine/core/EarClipping.h"
 #include "engine/core/Log.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
 #include "entities/PlayerData.h"
 #include "resources/UrlManager.h"
+#include "tools/AreaTracer.h"
 #include "tools/NPCSpawnData.h"
 #include "tools/PointCollectTool.h"
 #include "world/GameWorld.h"
 #include "world/MapData.h"
+#include "world/NavMeshAgent2D.h"
 
 namespace {
+
+constexpr std::string_view kMeshMaterial = "material/defaultMat";
 
 std::unique_ptr<MapEditManager>& slot() {
     static std::unique_ptr<MapEditManager> manager;
@@ -140,5 +152,191 @@ void MapEditManager::checkFloderDir(const std::filesystem::path& theFolder,
         if (entry.path().filename().string().starts_with(".")) continue;
         dirs.push_back(entry.path());
         checkFloderDir(entry.path(), dirs, depth - 1);
+    }
+}
+
+template <typename Visit>
+void MapEditManager::eachSampleCell(Visit visit) const {
+    const MapData& map = *curMapData;
+    for (std::int32_t i = 0; i < map.gridXNum / 2; ++i) {
+        for (std::int32_t j = 0; j < map.gridYNum / 2; ++j) visit(2 * i, 2 * j);
+    }
+}
+
+void MapEditManager::startTrace(std::int32_t x, std::int32_t y, std::int32_t areaid, bool walk) {
+    AreaTracer tracer(*curMapData, walk, DEFAULT_Y);
+    Outline& target = walk ? AreaPolySet[areaid] : BlockPolySet[areaid];
+    target = tracer.trace(x, y);
+    AreaStartPoint = AreaEndPoint = tracer.startPoint();
+}
+
+void MapEditManager::generateAreaBlock() {
+    BlockPolySet.clear();
+    BlockIncludeMap.clear();
+    if (curMapData) {
+        std::set<std::int32_t> traced;
+        std::int32_t key = 0;
+        eachSampleCell([&](std::int32_t px, std::int32_t py) {
+            const std::int32_t area = curMapData->getAreaFlag(px, py);
+            const bool walkable = curMapData->isWalk(px, py);
+            if (walkable) key = area;
+            if (area <= 0 || walkable || !traced.insert(area).second) return;
+            BlockIncludeMap[key].push_back(area);
+            startTrace(px, py, area, false);
+        });
+    }
+    generateHolepoints();
+}
+
+void MapEditManager::generateHolepoints() {
+    removeMeshObject();
+    HolePointsSet.clear();
+    for (const auto& [hole, outline] : BlockPolySet) {
+        if (outline.size() < 3) continue;
+        Outline points = AreaTracer::simplify(outline, false);
+        std::reverse(points.begin(), points.end());
+        for (engine::Vector3& point : points) point.y = 0;
+        HolePointsSet[hole] = points;
+        if (!gShowNavMesh) continue;
+        if (const auto corners = engine::EarClipping::triangulate(points, {})) {
+            std::vector<std::uint32_t> triangles(corners->size());
+            std::iota(triangles.begin(), triangles.end(), 0u);
+            showMesh(*corners, std::move(triangles));
+        }
+    }
+}
+
+void MapEditManager::generateAreaPoly(std::int32_t type) {
+    removeMeshObject();
+    AreaPolySet.clear();
+    if (curMapData) {
+        std::set<std::int32_t> traced;
+        eachSampleCell([&](std::int32_t px, std::int32_t py) {
+            const std::int32_t area = curMapData->getAreaFlag(px, py);
+            if (!curMapData->isWalk(px, py) || !traced.insert(area).second) return;
+            startTrace(px, py, area, true);
+        });
+    }
+    if (type == 1) {
+        generateSimplePoly();
+    } else {
+        generateSimplePoly2();
+    }
+}
+
+void MapEditManager::addAreaCells(const std::vector<engine::Vector2>& corners) {
+    const std::size_t first = celllist.size();
+    for (std::size_t k = 0; k + 2 < corners.size(); k += 3) {
+        Cell cell(corners[k], corners[k + 2], corners[k + 1]);
+        cell.setIndex(static_cast<int>(celllist.size()));
+        celllist.push_back(cell);
+    }
+    for (std::size_t a = first; a < celllist.size(); ++a) {
+        for (std::size_t b = a + 1; b < celllist.size(); ++b) celllist[a].CheckAndLink(celllist[b]);
+    }
+}
+
+void MapEditManager::generateSimplePoly() {
+    celllist.clear();
+    AreaTriangleVertex.clear();
+    AreaTriangleIndex.clear();
+    SimpleAreaPolySet.clear();
+    for (const auto& [area, outline] : AreaPolySet) {
+        if (outline.size() < 3) continue;
+        const Outline simple = AreaTracer::simplify(outline, true);
+        std::vector<engine::Vector2> flat;
+        for (const engine::Vector3& point : simple) flat.push_back({point.x, point.z});
+        SimpleAreaPolySet[area] = simple;
+        const auto indices = engine::EarClipping::triangulate(flat);
+        if (!indices) {
+            engine::Log::warning("area " + std::to_string(area) +
+                                 " could not be cut into triangles");
+            continue;
+        }
+        AreaTriangleIndex[area] = *indices;
+        AreaTriangleVertex[area] = flat;
+        std::vector<engine::Vector2> corners;
+        for (int index : *indices) corners.push_back(flat[static_cast<std::size_t>(index)]);
+        addAreaCells(corners);
+        if (gShowNavMesh) showMesh(simple, {indices->begin(), indices->end()});
+    }
+    installCells();
+}
+
+void MapEditManager::generateSimplePoly2() {
+    celllist.clear();
+    AreaTriangleVertex.clear();
+    SimpleAreaPolySet.clear();
+    for (const auto& [area, outline] : AreaPolySet) {
+        if (outline.size() < 3) continue;
+        Outline points = AreaTracer::simplify(outline, true);
+        for (engine::Vector3& point : points) point.y = 0;
+        std::vector<Outline> holes;
+        if (const auto* included = BlockIncludeMap.find(area); included && !HolePointsSet.empty()) {
+            for (const std::int32_t hole : *included) {
+                if (const Outline* holePoints = HolePointsSet.find(hole))
+                    holes.push_back(*holePoints);
+            }
+        }
+        auto corners = engine::EarClipping::triangulate(points, holes);
+        if (!corners) {
+            engine::Log::warning("area " + std::to_string(area) +
+                                 " could not be cut into triangles with its holes");
+            if (!HolePointsSet.empty()) corners = engine::EarClipping::triangulate(points, {});
+        }
+        if (!corners) {
+            engine::Log::warning("area " + std::to_string(area) + " gets no triangles");
+            continue;
+        }
+        std::vector<engine::Vector2> flat;
+        std::vector<engine::Vector3> vertices;
+        for (const engine::Vector3& corner : *corners) {
+            flat.push_back({corner.x, corner.z});
+            vertices.push_back({corner.x, DEFAULT_Y, corner.z});
+        }
+        addAreaCells(flat);
+        if (!gShowNavMesh) continue;
+        std::vector<std::uint32_t> triangles(vertices.size());
+        std::iota(triangles.begin(), triangles.end(), 0u);
+        showMesh(std::move(vertices), std::move(triangles));
+    }
+    installCells();
+}
+
+void MapEditManager::installCells() {
+    if (!curMapData) return;
+    curMapData->cellVector = celllist;
+    curMapData->nav = std::make_unique<NavMeshAgent2D>(
+        curMapData->cellVector, curMapData->gridWidth, curMapData->gridHeight, 100, 100);
+}
+
+void MapEditManager::showMesh(std::vector<engine::Vector3> vertices,
+                              std::vector<std::uint32_t> triangles) {
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->vertices = std::move(vertices);
+    mesh->setTriangles(std::move(triangles));
+    engine::GameObject* object = engine::GameObject::create("NavMesh");
+    auto* renderer = object->addComponent<engine::MeshRenderer>();
+    renderer->setMesh(std::move(mesh));
+    std::shared_ptr<engine::Material> material = engine::Material::fromShader(kMeshMaterial);
+    if (!material) material = engine::Material::fromShader("Unlit/Color");
+    renderer->setSharedMaterial(std::move(material));
+    gMeshObject.emplace_back(object);
+}
+
+void MapEditManager::removeMeshObject() {
+    for (const auto& object : gMeshObject) {
+        if (object) engine::Object::destroyImmediate(object.get());
+    }
+    gMeshObject.clear();
+}
+
+void MapEditManager::DrawAreaPoly() const {
+    for (const auto& [area, outline] : SimpleAreaPolySet) {
+        for (std::size_t k = 0; k + 1 < outline.size(); ++k) {
+            const engine::Vector3 from = outline[k];
+            const engine::Vector3 to = outline[k + 1];
+            engine::DebugDraw::line(from.x, from.y, from.z, to.x, to.y, to.z);
+        }
     }
 }

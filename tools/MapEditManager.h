@@ -7,12 +7,18 @@
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/core/InsertionOrderedMap.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
+#include "engine/scene/Ref.h"
 #include "tools/JumpPointData.h"
 #include "tools/MonsterProto.h"
+#include "world/Cell.h"
 
 class MapData;
+namespace engine {
+class GameObject;
+}
 
 // The map editor's controller in the development scene: the map being edited, the editing mode
 // and its settings, the placeable prototypes, the selections, the scene list and the save and
@@ -49,6 +55,20 @@ class MapEditManager {
     bool gShowNavMesh = true;
     float DEFAULT_Y = -0.1f;
 
+    using Outline = std::vector<engine::Vector3>;
+    // Areas and holes in the order they were found.
+    engine::InsertionOrderedMap<std::int32_t, std::vector<std::int32_t>> BlockIncludeMap;
+    engine::InsertionOrderedMap<std::int32_t, Outline> BlockPolySet;
+    engine::InsertionOrderedMap<std::int32_t, Outline> HolePointsSet;
+    engine::InsertionOrderedMap<std::int32_t, Outline> AreaPolySet;
+    engine::InsertionOrderedMap<std::int32_t, Outline> SimpleAreaPolySet;
+    engine::InsertionOrderedMap<std::int32_t, std::vector<int>> AreaTriangleIndex;
+    engine::InsertionOrderedMap<std::int32_t, std::vector<engine::Vector2>> AreaTriangleVertex;
+    engine::Vector3 AreaStartPoint;
+    engine::Vector3 AreaEndPoint;
+    std::vector<Cell> celllist;
+    std::vector<engine::Ref<engine::GameObject>> gMeshObject;
+
     const MonsterProto* GetMonsterProto(std::uint32_t protoid) const;
     const MonsterProto* GetNpcProto(std::uint32_t protoid) const;
 
@@ -68,7 +88,27 @@ class MapEditManager {
     static void checkFloderDir(const std::filesystem::path& theFolder,
                                std::vector<std::filesystem::path>& dirs, std::int32_t depth);
 
+    // Traces the blocked islands inside walkable areas and thins them into hole outlines.
+    void generateAreaBlock();
+    // Traces every walkable region and installs its navigation triangles on the edited map:
+    // type 1 without holes, any other type with the holes of the last generateAreaBlock.
+    void generateAreaPoly(std::int32_t type);
+    void removeMeshObject();
+    // The thinned outlines as debug lines, once per rendered frame.
+    void DrawAreaPoly() const;
+
   private:
     MapEditManager();
+    void startTrace(std::int32_t x, std::int32_t y, std::int32_t areaid, bool walk);
+    void generateHolepoints();
+    void generateSimplePoly();
+    void generateSimplePoly2();
+    // The even sample cells, column by column.
+    template <typename Visit>
+    void eachSampleCell(Visit visit) const;
+    // Appends the cells of one area from triangle corners (p0, p1, p2 each), linked pairwise.
+    void addAreaCells(const std::vector<engine::Vector2>& corners);
+    void installCells();
+    void showMesh(std::vector<engine::Vector3> vertices, std::vector<std::uint32_t> triangles);
     void buildPrototypes();
 };
