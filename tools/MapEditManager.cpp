@@ -1,6 +1,7 @@
 #include "tools/MapEditManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <set>
 #include <system_error>
@@ -8,13 +9,20 @@
 #include "core/GlobalVar.h"
 #include "data/JsonUtil.h"
 #include "data/QOR_ConfigManager.h"
+#include "engine/assets/Texture.h"
 #include "engine/core/EarClipping.h"
 #include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/platform/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitive.h"
+#include "engine/render/Shader.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
 #include "entities/PlayerData.h"
 #include "resources/UrlManager.h"
 #include "tools/AreaTracer.h"
@@ -22,11 +30,16 @@
 #include "tools/PointCollectTool.h"
 #include "world/GameWorld.h"
 #include "world/MapData.h"
+#include "world/MapUtil.h"
 #include "world/NavMeshAgent2D.h"
 
 namespace {
 
 constexpr std::string_view kMeshMaterial = "material/defaultMat";
+constexpr float kPaintAlpha = 0.5f;
+constexpr float kEraseAlpha = 0.2f;
+constexpr int kLeftButton = 0;
+constexpr int kRightButton = 1;
 
 std::unique_ptr<MapEditManager>& slot() {
     static std::unique_ptr<MapEditManager> manager;
@@ -62,7 +75,187 @@ MapEditManager::MapEditManager() {
     buildPrototypes();
     NPCSpawnData::LoadSpawnFromClient();
     JumpPointData::LoadFromClient();
+    mapDataMask = std::make_shared<engine::Texture>(MAPMASK_SIZE, MAPMASK_SIZE, "mapDataMask");
+    mapEditPen = std::make_shared<engine::Texture>(kPenSide, kPenSide, "mapEditPen");
+    penColor.a = kEraseAlpha;
+    UpdatePenSize(3, false);
     updateMapDirs();
+    OnSetMapRoot();
+}
+
+namespace {
+
+engine::Color32 bytesOf(engine::Color color) {
+    const auto byte = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
+    return {byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
+}
+
+// The mask's colour of a walk-flag value: single flags have their own, combinations black.
+engine::Color flagColor(std::int32_t flag) {
+    switch (flag) {
+        case 0:
+            return {0, 0, 0, 0};
+        case 1:
+            return {1, 0, 0, 0.5f};
+        case 2:
+            return {0, 0, 1, 0.5f};
+        case 4:
+            return {0, 1, 0, 0.5f};
+        case 8:
+            return {1, 1, 0, 0.5f};
+        default:
+            return {0, 0, 0, 0.5f};
+    }
+}
+
+// The named child of the root, else a new quad; lying in the map's x-z plane.
+engine::GameObject* quadUnder(engine::GameObject* root, const std::string& name,
+                              engine::Vector3 scale, engine::Vector3 position,
+                              const std::shared_ptr<engine::Texture>& texture) {
+    engine::Transform* found = root->transform()->find(name);
+    engine::GameObject* quad =
+        found ? found->gameObject() : engine::Primitive::create(engine::PrimitiveType::Quad);
+    quad->setName(name);
+    quad->transform()->setParent(root->transform(), false);
+    quad->transform()->setLocalEulerAngles({90, 0, 0});
+    quad->transform()->setLocalScale(scale);
+    quad->transform()->setLocalPosition(position);
+    if (auto* renderer = quad->getComponent<engine::MeshRenderer>()) {
+        auto material =
+            std::make_shared<engine::Material>(engine::Shader::find("Unlit/Transparent"));
+        material->setTexture(engine::Material::kMainTexture, texture);
+        renderer->setSharedMaterial(std::move(material));
+    }
+    return quad;
+}
+
+}  // namespace
+
+void MapEditManager::OnSetMapRoot() {
+    engine::GameObject* root = engine::GameObject::find("MapRoot");
+    if (!root) {
+        engine::Log::error("MapEditManager: the scene has no MapRoot; the mask cannot be shown");
+        return;
+    }
+    constexpr float kSide = MAPMASK_SIZE * AreaTracer::kCellSize;
+    mapDataObject =
+        quadUnder(root, "mask", {kSide, kSide, 1}, {kSide / 2, -0.005f, kSide / 2}, mapDataMask);
+    if (!root->getComponent<engine::BoxCollider>()) {
+        auto* collider = root->addComponent<engine::BoxCollider>();
+        collider->setSize({kSide, 0.01f, kSide});
+        collider->setCenter({kSide / 2, 0, kSide / 2});
+    }
+    constexpr float kPen = kPenSide * AreaTracer::kCellSize;
+    mapPenObject = quadUnder(root, "pen", {kPen, kPen, 1}, {0, -0.02f, 0}, mapEditPen);
+}
+
+void MapEditManager::OnMapdata(std::shared_ptr<MapData> data) {
+    curMapData = std::move(data);
+    if (engine::Camera* camera = engine::Camera::main()) {
+        camera->setNearClipPlane(-100);
+        camera->setFarClipPlane(200);
+    }
+    repaintMask();
+}
+
+void MapEditManager::setMaskPixel(std::int32_t x, std::int32_t y, engine::Color color) {
+    if (!mapDataMask || x < 0 || y < 0 || x >= MAPMASK_SIZE || y >= MAPMASK_SIZE) return;
+    mapDataMask->setPixel(x, y, bytesOf(color));
+}
+
+void MapEditManager::repaintMask() {
+    if (!curMapData) return;
+    for (std::int32_t py = 0; py < curMapData->gridYNum; ++py) {
+        for (std::int32_t px = 0; px < curMapData->gridXNum; ++px) {
+            setMaskPixel(px, py, flagColor(curMapData->getFlag(px, py)));
+        }
+    }
+}
+
+void MapEditManager::SetMapData(std::int32_t x, std::int32_t y, engine::Color color) {
+    setMaskPixel(x, y, color);
+}
+
+void MapEditManager::UpdatePenSize(std::int32_t _pensize, bool forceUpdate) {
+    if (_pensize == penSize && !forceUpdate) return;
+    penSize = _pensize;
+    for (int i = 0; i < kPenSide; ++i) {
+        for (int j = 0; j < kPenSide; ++j) {
+            const int di = i - kPenSide / 2;
+            const int dj = j - kPenSide / 2;
+            const engine::Color color =
+                di * di + dj * dj > penSize * penSize ? engine::Color{0, 0, 0, 0} : penColor;
+            penColorArray[i][j] = color;
+            if (mapEditPen) mapEditPen->setPixel(i, j, bytesOf(color));
+        }
+    }
+}
+
+void MapEditManager::UpdatePenColor(std::int32_t flag, std::int32_t area) {
+    if (area == mapArea && flag == mapFlag) return;
+    mapFlag = flag;
+    mapArea = area;
+    engine::Log::info("updatepencolor");
+    penColor.a = kPaintAlpha;
+    const auto rgb = [&](float r, float g, float b) {
+        penColor.r = r;
+        penColor.g = g;
+        penColor.b = b;
+    };
+    if (flag & 1) {
+        rgb(1, 0, 0);
+    } else if (flag & 2) {
+        rgb(0, 0, 1);
+    } else if (flag & 4) {
+        rgb(0, 1, 0);
+    } else if (flag & 8) {
+        rgb(1, 1, 0);
+    } else if (area == 10) {
+        rgb(0.5f, 0.5f, 1);
+    }
+    if (flag == 0 && area <= 0) penColor.a = kEraseAlpha;
+    UpdatePenSize(penSize, true);
+}
+
+void MapEditManager::updateSetMask(engine::Vector3 hit) {
+    const auto cx = static_cast<std::int32_t>(hit.x / AreaTracer::kCellSize);
+    const auto cy = static_cast<std::int32_t>(hit.z / AreaTracer::kCellSize);
+    if (engine::Input::getMouseButton(kLeftButton)) {
+        if (!curMapData) return;
+        for (int i = 0; i < kPenSide; ++i) {
+            for (int j = 0; j < kPenSide; ++j) {
+                const engine::Color pen = penColorArray[i][j];
+                if (pen.a != kPaintAlpha && pen.a != kEraseAlpha) continue;
+                const std::int32_t px = cx - kPenSide / 2 + i;
+                const std::int32_t py = cy - kPenSide / 2 + j;
+                setMaskPixel(px, py, pen.a == kPaintAlpha ? pen : nullColor);
+                curMapData->setAreaFlag(px, py, mapArea);
+                curMapData->setFlag(px, py, mapFlag);
+            }
+        }
+        return;
+    }
+    if (engine::Input::getMouseButton(kRightButton)) {
+        const MapData* shown = MapUtil::mapData.get();
+        if (!shown) return;
+        engine::Log::info("Area:" + std::to_string(shown->getAreaFlag(cx, cy)) +
+                          " WalkFlag:" + std::to_string(shown->getFlag(cx, cy)));
+    }
+}
+
+void MapEditManager::resetMapMask() {
+    if (!curMapData) return;
+    for (std::int32_t y = 0; y < MAPMASK_SIZE; ++y) {
+        for (std::int32_t x = 0; x < MAPMASK_SIZE; ++x) setMaskPixel(x, y, {1, 0, 0, 0.5f});
+    }
+    for (std::int32_t py = 0; py < curMapData->gridYNum; ++py) {
+        for (std::int32_t px = 0; px < curMapData->gridXNum; ++px) {
+            curMapData->setAreaFlag(px, py, 0);
+            curMapData->setFlag(px, py, 1);
+        }
+    }
 }
 
 void MapEditManager::buildPrototypes() {

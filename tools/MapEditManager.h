@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -18,7 +19,8 @@
 class MapData;
 namespace engine {
 class GameObject;
-}
+class Texture;
+}  // namespace engine
 
 // The map editor's controller in the development scene: the map being edited, the editing mode
 // and its settings, the placeable prototypes, the selections, the scene list and the save and
@@ -44,6 +46,12 @@ class MapEditManager {
     engine::Color penColor{0, 0, 0, 1};
     std::int32_t penSize = 0;
     bool npcMode = false;
+    static constexpr int kPenSide = 32;
+    std::shared_ptr<engine::Texture> mapDataMask;
+    std::shared_ptr<engine::Texture> mapEditPen;
+    std::array<std::array<engine::Color, kPenSide>, kPenSide> penColorArray{};
+    engine::Ref<engine::GameObject> mapDataObject;
+    engine::Ref<engine::GameObject> mapPenObject;
     std::shared_ptr<JumpPointData> selected_jumppoint;
     std::vector<std::int32_t> mapIDs;
     std::vector<std::string> mapNames;
@@ -68,6 +76,17 @@ class MapEditManager {
     engine::Vector3 AreaEndPoint;
     std::vector<Cell> celllist;
     std::vector<engine::Ref<engine::GameObject>> gMeshObject;
+
+    // A map read by the renderer becomes the edited map and is shown on the mask.
+    void OnMapdata(std::shared_ptr<MapData> data);
+
+    void UpdatePenSize(std::int32_t _pensize, bool forceUpdate);
+    void UpdatePenColor(std::int32_t flag, std::int32_t area);
+    // Mode 0 at a pick of "MapRoot": the left button paints the pen, the right one logs the cell.
+    void updateSetMask(engine::Vector3 hit);
+    // Every cell blocked, area 0.
+    void resetMapMask();
+    void SetMapData(std::int32_t x, std::int32_t y, engine::Color color);
 
     const MonsterProto* GetMonsterProto(std::uint32_t protoid) const;
     const MonsterProto* GetNpcProto(std::uint32_t protoid) const;
@@ -99,6 +118,10 @@ class MapEditManager {
 
   private:
     MapEditManager();
+    // The mask and pen quads under "MapRoot", and the collider the map pick hits.
+    void OnSetMapRoot();
+    void repaintMask();
+    void setMaskPixel(std::int32_t x, std::int32_t y, engine::Color color);
     void startTrace(std::int32_t x, std::int32_t y, std::int32_t areaid, bool walk);
     void generateHolepoints();
     void generateSimplePoly();
