@@ -13,6 +13,7 @@
 #include "engine/core/EarClipping.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
@@ -22,10 +23,13 @@
 #include "engine/render/Primitive.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/LayerMask.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Text.h"
 #include "entities/PlayerData.h"
 #include "resources/UrlManager.h"
 #include "tools/AreaTracer.h"
+#include "tools/EditHelpRender.h"
 #include "tools/NPCSpawnData.h"
 #include "tools/PointCollectTool.h"
 #include "world/GameWorld.h"
@@ -40,6 +44,9 @@ constexpr float kPaintAlpha = 0.5f;
 constexpr float kEraseAlpha = 0.2f;
 constexpr int kLeftButton = 0;
 constexpr int kRightButton = 1;
+constexpr int kMiddleButton = 2;
+constexpr float kPickDistance = 100000;
+constexpr float kJumpPickRange = 0.5f;
 
 std::unique_ptr<MapEditManager>& slot() {
     static std::unique_ptr<MapEditManager> manager;
@@ -156,6 +163,8 @@ void MapEditManager::OnMapdata(std::shared_ptr<MapData> data) {
     if (engine::Camera* camera = engine::Camera::main()) {
         camera->setNearClipPlane(-100);
         camera->setFarClipPlane(200);
+        if (auto* help = camera->gameObject()->getComponent<EditHelpRender>())
+            help->setEnabled(true);
     }
     repaintMask();
 }
@@ -298,7 +307,7 @@ void MapEditManager::changeMap(std::int32_t scene_id) {
         engine::Log::error("changeMap: no world to switch yet");
         return;
     }
-    PlayerData::getInstance().data.scene_id = scene_id;
+    PlayerData::getInstance().data.scene_id = scene_id;  // heroScene() reads it
     world->changeScene(scene_id, false);
 }
 
@@ -307,7 +316,7 @@ bool MapEditManager::SaveCurMapdata() {
         engine::Log::error("SaveCurMapdata: no map is being edited");
         return false;
     }
-    const std::string scene = std::to_string(PlayerData::getInstance().data.scene_id);
+    const std::string scene = std::to_string(heroScene());
     const std::filesystem::path file =
         UrlManager::EditorMapPath() + "maps/s" + scene + "/s" + scene + ".mpt";
     std::error_code error;
@@ -532,4 +541,108 @@ void MapEditManager::DrawAreaPoly() const {
             engine::DebugDraw::line(from.x, from.y, from.z, to.x, to.y, to.z);
         }
     }
+}
+
+std::int32_t MapEditManager::heroScene() {
+    return PlayerData::getInstance().data.scene_id;
+}
+
+void MapEditManager::Update() {
+    UpdateMapScale();
+    switch (curEditorMode) {
+        case 0:
+            if (const auto hit = mapPick()) updateSetMask(*hit);
+            break;
+        case 2:
+            updateAddJumpPoint();
+            break;
+        case 3:
+            PointCollectTool::getInstance().Update();
+            break;
+        default:
+            break;
+    }
+    DrawAreaPoly();
+}
+
+void MapEditManager::UpdateMapScale() {
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera) return;
+    const float size = camera->orthographicSize() + engine::Input::mouseScrollDelta() * -0.3f;
+    camera->setOrthographicSize(std::clamp(size, 1.0f, 18.0f));
+}
+
+std::optional<engine::Vector3> MapEditManager::mapPick() {
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera) return std::nullopt;
+    const engine::Vector2 mouse = engine::Input::mousePosition();
+    const auto hit =
+        engine::Physics::raycast(camera->screenPointToRay({mouse.x, mouse.y, 0}), kPickDistance,
+                                 engine::LayerMask::getMask({"Default"}));
+    if (!hit || !hit->object || hit->object->name() != "MapRoot") return std::nullopt;
+    if (mapPenObject) {
+        mapPenObject->transform()->setLocalPosition(
+            {hit->point.x, hit->point.y - 0.01f, hit->point.z});
+    }
+    ShowMousePos(hit->point.x, hit->point.z);
+    return hit->point;
+}
+
+void MapEditManager::ShowMousePos(float px, float py) {
+    engine::GameObject* readout = engine::GameObject::find("UIRoot/MapPos");
+    engine::Text* label = readout ? readout->getComponent<engine::Text>() : nullptr;
+    if (!label || !curMapData) return;
+    const auto whole = [](float v) { return std::to_string(static_cast<std::int32_t>(v)); };
+    label->setText(whole(px * 100) + "," + whole(py * 100) + "(" + whole(px * 100 / 30) + "," +
+                   whole(py * 100 / 30) + ")\n  MapSize:" + std::to_string(curMapData->gridWidth) +
+                   "," + std::to_string(curMapData->gridHeight));
+}
+
+void MapEditManager::updateAddJumpPoint() {
+    const std::int32_t scene = heroScene();
+    if (engine::Input::getKeyUp("Delete") && selected_jumppoint) {
+        JumpPointData::RemoveJumpPoint(scene, selected_jumppoint->pointid);
+        selected_jumppoint = nullptr;
+    }
+    const auto hit = mapPick();
+    if (!hit) return;
+    const float hx = hit->x;
+    const float hz = hit->z;
+    if (engine::Input::getMouseButtonUp(kMiddleButton)) {
+        if (const JumpPointData::List* points = JumpPointData::GetJumpPointList(scene)) {
+            const auto near = [&](float x, float y) {
+                return std::fabs(hx - x) < kJumpPickRange && std::fabs(hz - y) < kJumpPickRange;
+            };
+            const auto found = std::find_if(points->begin(), points->end(), [&](const auto& point) {
+                return near(point->posX, point->posY) || near(point->targetX, point->targetY);
+            });
+            selected_jumppoint = found == points->end() ? nullptr : *found;
+            if (selected_jumppoint) return;
+        }
+    }
+    JumpPointData& drawn = selected_jumppoint ? *selected_jumppoint : m_curOperateJump;
+    if (engine::Input::getMouseButtonDown(kLeftButton)) {
+        drawn.posX = hx;
+        drawn.posY = hz;
+    } else if (engine::Input::getMouseButtonUp(kLeftButton)) {
+        drawn.targetX = hx;
+        drawn.targetY = hz;
+        if (!selected_jumppoint) {
+            JumpPointData::AddJumpPoint(scene, drawn.posX, drawn.posY, drawn.targetX,
+                                        drawn.targetY);
+        }
+    }
+}
+
+std::vector<MapEditManager::HelpLine> MapEditManager::DrawJumpPoint(engine::Material& mat) {
+    std::vector<HelpLine> lines;
+    const JumpPointData::List* points = JumpPointData::GetJumpPointList(heroScene());
+    if (curEditorMode != 2 || !points) return lines;
+    for (const auto& point : *points) {
+        const engine::Color tint =
+            point == selected_jumppoint ? engine::Color{1, 0, 0, 1} : engine::Color{1, 1, 1, 1};
+        mat.setColor("_TintColor", tint);
+        lines.push_back({{point->posX, 0, point->posY}, {point->targetX, 0, point->targetY}, tint});
+    }
+    return lines;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 class MapData;
 namespace engine {
 class GameObject;
+class Material;
 class Texture;
 }  // namespace engine
 
@@ -77,6 +79,26 @@ class MapEditManager {
     std::vector<Cell> celllist;
     std::vector<engine::Ref<engine::GameObject>> gMeshObject;
 
+    // A help line of the editor's view.
+    struct HelpLine {
+        engine::Vector3 from;
+        engine::Vector3 to;
+        engine::Color color;
+    };
+
+    // The per-frame step: zoom, the mode's mouse and key handling, the area outlines.
+    void Update();
+    // The picked point on "MapRoot" under the mouse; the pen follows it and the readout shows it.
+    std::optional<engine::Vector3> mapPick();
+    void ShowMousePos(float px, float py);
+    // Mode 2: draw, pick, re-draw and delete jump points.
+    void updateAddJumpPoint();
+    // The current scene's jump points, the picked one red, each tinting the material in turn;
+    // none outside mode 2.
+    std::vector<HelpLine> DrawJumpPoint(engine::Material& mat);
+    // The hero's scene, which every editing command acts on.
+    static std::int32_t heroScene();
+
     // A map read by the renderer becomes the edited map and is shown on the mask.
     void OnMapdata(std::shared_ptr<MapData> data);
 
@@ -118,6 +140,7 @@ class MapEditManager {
 
   private:
     MapEditManager();
+    void UpdateMapScale();
     // The mask and pen quads under "MapRoot", and the collider the map pick hits.
     void OnSetMapRoot();
     void repaintMask();
