@@ -104,7 +104,7 @@ void QOR_ConfigParser::wrapNpcSpawnAndExitSpwan() {
     });
 }
 
-const QOR_ConfigParser::PointDic& QOR_ConfigParser::GetPointDic() {
+QOR_ConfigParser::PointDic& QOR_ConfigParser::GetPointDic() {
     if (pointDic) return *pointDic;
     PointDic& index = pointDic.emplace();
     eachRow(tableOf("point_cfg"), true, [&](const engine::Json& row) {

@@ -13,6 +13,7 @@
 #include "data/QOR_MonsterVO.h"
 #include "data/QOR_PointVo.h"
 #include "engine/codec/JsonReader.h"
+#include "engine/core/InsertionOrderedMap.h"
 
 // Indexes of design tables by keys other than their row key, each built from its table on
 // first use and kept for the run. Main thread only.
@@ -23,7 +24,9 @@ class QOR_ConfigParser {
     using MonsterSpawnDic = ById<ById<std::vector<NpcSpwanVo>>>;
     using NpcSpwanDic = ById<ById<NpcSpwanVo>>;
     using ExitSpwanDic = ById<ById<ExitSpwanVo>>;
-    using PointDic = std::unordered_map<std::string, ById<std::vector<QOR_PointVo>>>;
+    // Groups and their scenes in the order they entered the index: the editor writes them so.
+    using PointDic = engine::InsertionOrderedMap<
+        std::string, engine::InsertionOrderedMap<std::int32_t, std::vector<QOR_PointVo>>>;
     using MonsterDic = ById<ById<QOR_MonsterVO>>;
     // The rows share their table.
     using SkillLvDic = ById<ById<std::shared_ptr<const engine::Json>>>;
@@ -42,7 +45,8 @@ class QOR_ConfigParser {
     const NpcSpwanDic& GetNpcSpwanDic();
     const ExitSpwanDic& GetExitSpwanDic();
     void wrapNpcSpawnAndExitSpwan();
-    const PointDic& GetPointDic();
+    // The point collector edits the index in place.
+    PointDic& GetPointDic();
     const MonsterDic& GetMonsterDic();
     const QOR_MonsterVO* GetMonsterVo(std::int32_t kind, std::int32_t id);
     const SkillLvDic& GetSkillLvDic();
