@@ -72,6 +72,8 @@ class EffectTest : public loader::LoaderTest {
 
     void SetUp() override {
         LoaderTest::SetUp();
+        // The settings of the test's own storage folder.
+        engine::KeyValueStore::reload();
         resetEffects();
         QOR_ConfigManager::getInstance().putTable("effect_cfg",
                                                   engine::Json::parse(fixtureText("effect_cfg")));

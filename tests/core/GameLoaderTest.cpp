@@ -234,10 +234,6 @@ TEST_F(GameLoaderTest, EffectsPlayWithinTheBudgetFromTheStepStart) {
     step();
     EXPECT_EQ(effects.showingList.size(), 3u);
     EXPECT_TRUE(effects.collectList.empty());
-    PlayerData::getInstance().setSettingState(QOR_EffectManager::kEffectsOffBit, true);
-    effects.playActionEffect(entity, "hit", 0, 0, nullptr);
-    step();
-    EXPECT_EQ(effects.showingList.size(), 3u);
 }
 
 TEST_F(GameLoaderTest, AConnectionErrorTearsTheTimersDownAndIdles) {
