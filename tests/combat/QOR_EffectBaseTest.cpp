@@ -156,4 +156,14 @@ TEST_F(EffectBaseTest, DisposeParksTheModelWithTheLoaderForTheNextShowing) {
     EXPECT_TRUE(model->activeSelf());
 }
 
+TEST_F(EffectBaseTest, DisposeWithdrawsItsOwnTimedDispose) {
+    auto effect = manager().createSkillEffect("hit");
+    auto timer = QOR_FrameTimerManager::getInstance("default");
+    timer->add("disposeObject", 50, 1, effect->disposeTimer());
+    ASSERT_TRUE(timer->hasFunction(effect->disposeTimer()));
+    effect->disposeObject();
+    EXPECT_FALSE(timer->hasFunction(effect->disposeTimer()));
+    EXPECT_EQ(manager().skillEffectPool["hit"].size(), 1u);
+}
+
 }  // namespace
