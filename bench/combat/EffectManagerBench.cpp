@@ -11,6 +11,7 @@
 #include "combat/effects/EffectOwner.h"
 #include "combat/effects/QOR_EffectManager.h"
 #include "combat/effects/QOR_ResidueShadowManager.h"
+#include "combat/effects/ThingLookup.h"
 #include "core/GlobalVar.h"
 #include "core/QOR_ContainerUtil.h"
 #include "core/QOR_FrameTimerManager.h"
@@ -107,7 +108,7 @@ void setUp() {
 
 void tearDown() {
     QOR_ResidueShadowManager::reset();
-    QOR_ResidueShadowManager::getThingById = nullptr;
+    ThingLookup::getThingById = nullptr;
     QOR_EffectManager::reset();
     LoadManager::reset();
     QOR_FrameTimerManager::clear();
@@ -185,7 +186,7 @@ void BM_ResidueOnEnterFrame(benchmark::State& state) {
         entity->body->addComponent<engine::Animator>()->setController(controller);
         entities[id] = entity;
     }
-    QOR_ResidueShadowManager::getThingById = [&](std::int64_t id) { return entities[id]; };
+    ThingLookup::getThingById = [&](std::int64_t id) { return entities[id]; };
     auto& shadows = QOR_ResidueShadowManager::getInstance();
     for (std::int64_t id = 1; id <= 5; ++id) shadows.addResidueShadow(id, 0);
     for (int i = 0; i < 6; ++i) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "combat/effects/ThingLookup.h"
 #include "core/QOR_FrameTimerManager.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/Bundle.h"
@@ -64,7 +65,7 @@ void QOR_ResidueShadowManager::onEnterFrame() {
     std::vector<std::int64_t> gone;
     for (auto& [tid, trail] : dic) {
         if (!trail.canShadow()) continue;
-        EffectOwnerPtr entity = getThingById ? getThingById(tid) : nullptr;
+        EffectOwnerPtr entity = ThingLookup::find(tid);
         if (!entity) {
             gone.push_back(tid);
             continue;

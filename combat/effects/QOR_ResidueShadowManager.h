@@ -2,7 +2,6 @@
 
 #include <any>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -31,9 +30,6 @@ class QOR_ResidueShadowManager {
     static QOR_ResidueShadowManager& getInstance();
     // A fresh manager, off the frame timer, its after-images disposed (tests).
     static void reset();
-
-    // The registered entity of a role id; installed by the entity registry.
-    static inline std::function<EffectOwnerPtr(std::int64_t)> getThingById;
 
     QOR_ResidueShadowManager();
     QOR_ResidueShadowManager(const QOR_ResidueShadowManager&) = delete;

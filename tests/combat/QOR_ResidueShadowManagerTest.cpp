@@ -1,4 +1,5 @@
 #include "combat/effects/QOR_ResidueShadowManager.h"
+#include "combat/effects/ThingLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ class ResidueTest : public effects::EffectTest {
         other->record.modelSrc(std::string("m1"));
         runningBody(other->body.get());
         other->body->transform()->setLocalScale({2, 2, 2});
-        QOR_ResidueShadowManager::getThingById = [this](std::int64_t id) -> EffectOwnerPtr {
+        ThingLookup::getThingById = [this](std::int64_t id) -> EffectOwnerPtr {
             auto found = registered.find(id);
             return found == registered.end() ? nullptr : found->second;
         };
@@ -57,7 +58,7 @@ class ResidueTest : public effects::EffectTest {
     }
     void TearDown() override {
         QOR_ResidueShadowManager::reset();
-        QOR_ResidueShadowManager::getThingById = nullptr;
+        ThingLookup::getThingById = nullptr;
         CommonConfig::reset();
         engine::Shader::reset();
         EffectTest::TearDown();
