@@ -72,8 +72,6 @@ class EffectTest : public loader::LoaderTest {
 
     void SetUp() override {
         LoaderTest::SetUp();
-        // The settings of the test's own storage folder.
-        engine::KeyValueStore::reload();
         resetEffects();
         QOR_ConfigManager::getInstance().putTable("effect_cfg",
                                                   engine::Json::parse(fixtureText("effect_cfg")));
@@ -100,7 +98,8 @@ class EffectTest : public loader::LoaderTest {
         QOR_ConfigManager::reset();
         QOR_ContainerUtil::clearAll();
         PlayerData::reset();
-        engine::KeyValueStore::deleteAll();
+        // Read again from the storage folder in use: the test's own while it runs.
+        engine::KeyValueStore::reload();
         GlobalVar::reset();
         engine::Tweens::reset();
         engine::MainLoop::reset();

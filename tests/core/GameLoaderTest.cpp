@@ -14,6 +14,7 @@
 #include "data/DataManager.h"
 #include "data/QOR_ConfigManager.h"
 #include "engine/platform/Application.h"
+#include "engine/storage/KeyValueStore.h"
 #include "entities/PlayerData.h"
 #include "entities/records/ThingData.h"
 #include "net/NetworkManager.h"
@@ -226,6 +227,10 @@ TEST_F(GameLoaderTest, TheRunningStepPumpsTimersAndStampsTheHeartbeatOnlyOnceCon
 }
 
 TEST_F(GameLoaderTest, EffectsPlayWithinTheBudgetFromTheStepStart) {
+    // Settings of the test's own, with effects on, whatever the machine's settings file holds.
+    engine::Application::setStorageFolder(data.path());
+    engine::KeyValueStore::reload();
+    PlayerData::reset();
     reachRunning();
     auto entity = std::make_shared<SlowEntity>();
     auto& effects = QOR_EffectManager::getInstance();
@@ -234,6 +239,7 @@ TEST_F(GameLoaderTest, EffectsPlayWithinTheBudgetFromTheStepStart) {
     step();
     EXPECT_EQ(effects.showingList.size(), 3u);
     EXPECT_TRUE(effects.collectList.empty());
+    engine::KeyValueStore::reload();
 }
 
 TEST_F(GameLoaderTest, AConnectionErrorTearsTheTimersDownAndIdles) {
