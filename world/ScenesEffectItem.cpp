@@ -37,9 +37,10 @@ LoadRequest::ErrorDelegate ScenesEffectItem::failure() {
         engine::DelegateKey::of(this, &ScenesEffectItem::loadModelError), [](LoadRequest&) {});
 }
 
-QOR_FrameTimeItem::OnTick0 ScenesEffectItem::tick() {
+QOR_FrameTimeItem::OnTick0 ScenesEffectItem::newTick() {
     return QOR_FrameTimeItem::OnTick0::withKey(
-        engine::DelegateKey::of(this, &ScenesEffectItem::onTick), [weak = weak_from_this()] {
+        engine::DelegateKey::named(this, "senesEffectTick" + std::to_string(++ticksStarted_)),
+        [weak = weak_from_this()] {
             if (auto self = weak.lock()) self->onTick();
         });
 }
@@ -131,13 +132,16 @@ void ScenesEffectItem::onLoadBody() {
 
 void ScenesEffectItem::startTick() {
     auto timer = QOR_FrameTimerManager::getInstance("default");
-    if (duration <= 0 || timer->hasFunction(tick())) return;
+    if (duration <= 0 || (tickEntry_ && timer->hasFunction(tickEntry_))) return;
     engine::Log::info("start tick ...............................................");
-    timer->add("senesEffectTick", duration, 1, tick());
+    tickEntry_ = newTick();
+    timer->add("senesEffectTick", duration, 1, tickEntry_);
 }
 
 void ScenesEffectItem::removeTick() {
-    QOR_FrameTimerManager::getInstance("default")->remove(tick());
+    if (!tickEntry_) return;
+    QOR_FrameTimerManager::getInstance("default")->remove(tickEntry_);
+    tickEntry_ = {};
 }
 
 void ScenesEffectItem::onTick() {

@@ -67,5 +67,10 @@ class ScenesEffectItem : public std::enable_shared_from_this<ScenesEffectItem> {
   private:
     LoadRequest::DownCompleteDelegate completion();
     LoadRequest::ErrorDelegate failure();
-    QOR_FrameTimeItem::OnTick0 tick();
+    QOR_FrameTimeItem::OnTick0 newTick();
+
+    // The duration's timer entry. Each start makes a new one: the timer would revive an entry
+    // removed in the same tick with the ticks it had counted, and the duration would not restart.
+    QOR_FrameTimeItem::OnTick0 tickEntry_;
+    unsigned ticksStarted_ = 0;
 };

@@ -133,14 +133,39 @@ TEST_F(ScenesEffectTest, PivotsAndPlacementFollowTheRow) {
     EXPECT_EQ(instanceOf("weather")->transform()->parent(), engine::Camera::main()->transform());
 }
 
-TEST_F(ScenesEffectTest, TheSameEffectAgainRestartsItsInstanceOnlyWithIsReset) {
+// Counts how often its object is switched on.
+class EnableCounter : public engine::Component {
+  public:
+    int enables = 0;
+
+  protected:
+    void OnEnable() override { ++enables; }
+};
+
+TEST_F(ScenesEffectTest, TheSameEffectAgainRestartsItsInstanceOnlyWithIsResetAndItsDuration) {
     effects().Play("rain");
+    effects().Play("glow");
     load();
     GameObject* rain = instanceOf("weather");
+    GameObject* glow = instanceOf("lights");
+    auto* rainCount = rain->addComponent<EnableCounter>();
+    auto* glowCount = glow->addComponent<EnableCounter>();
     effects().Play("rain");
     EXPECT_EQ(instanceOf("weather"), rain);
     EXPECT_TRUE(rain->activeSelf());
+    EXPECT_EQ(rainCount->enables, 2);
     EXPECT_EQ(count("weather"), 1u);
+
+    // "lights" is not single: the same id adds an item; replaying the item itself restarts
+    // its three ticks without touching the instance.
+    for (int i = 0; i < 3; ++i) tick();
+    auto item = effects().GetGroupList("lights")->front();
+    item->Play(item->data);
+    EXPECT_EQ(glowCount->enables, 1);
+    for (int i = 0; i < 3; ++i) tick();
+    EXPECT_EQ(count("lights"), 1u);
+    tick();
+    EXPECT_EQ(effects().GetGroupList("lights"), nullptr);
 }
 
 TEST_F(ScenesEffectTest, DurationsCountTicksAndEndedItemsLeaveTheirGroup) {
