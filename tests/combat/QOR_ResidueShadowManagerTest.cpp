@@ -7,13 +7,18 @@
 
 #include "combat/EffectFixture.h"
 #include "data/CommonConfig.h"
+#include "engine/assets/Texture.h"
 #include "engine/motion/Animator.h"
 #include "engine/motion/AnimatorController.h"
 #include "engine/motion/SpringBone.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderRecorder.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Shader.h"
+#include "engine/render/SpriteRenderer.h"
 
 namespace {
 
@@ -85,6 +90,12 @@ class ResidueTest : public effects::EffectTest {
             auto* hair = GameObject::create("hair");
             hair->transform()->setParent(body->transform());
             hair->addComponent<engine::SpringBone>();
+            auto* cape = hair->addComponent<engine::SpriteRenderer>();
+            cape->setSprite(engine::Sprite{.name = "cape",
+                                           .width = 4,
+                                           .height = 4,
+                                           .texture = std::make_shared<engine::Texture>(4, 4)});
+            cape->setSharedMaterial(std::make_shared<engine::Material>(bodyShader, "cape"));
             loader().returnResource(result, "test", "m1", body);
         }
     }
@@ -146,13 +157,33 @@ TEST_F(ResidueTest, ACloneIsFrozenInTheSnapshotsPoseWithTheOutlineAndIsNotPickab
                      ->gameObject()
                      ->getComponent<engine::SpringBone>()
                      ->enabled());
-    ASSERT_EQ(clone->ms.size(), 2u);
+    ASSERT_EQ(clone->ms.size(), 3u);
     for (engine::Material* m : clone->ms) {
         EXPECT_EQ(m->shaderName(), QOR_ResidueShadowManager::kOutShader);
         EXPECT_EQ(outColor(m), (Color{1, 0, 0, 200.0f / 255}));
     }
     EXPECT_EQ(clone->root->getComponentInChildren<engine::Collider>(true), nullptr);
     EXPECT_FALSE(clone->checkIsShield());
+}
+
+TEST_F(ResidueTest, TheDrawnCloneUsesTheOutlineShader) {
+    engine::RenderSystem::reset();
+    engine::RenderSystem::attach();
+    auto* camera = GameObject::create("Main")->addComponent<engine::Camera>();
+    camera->setOrthographic(true);
+    camera->transform()->setPosition({0, 0, -10});
+    parkBodies(1);
+    other->body->transform()->setPosition({1, 1, 6});
+    trail(1);
+    step(0);
+    ASSERT_EQ(shadows().list.size(), 1u);
+    engine::MainLoop::runFrame();
+    const auto* pass = engine::RenderRecorder::lastFrame().pass("Main");
+    ASSERT_NE(pass, nullptr);
+    ASSERT_EQ(pass->commands.size(), 1u);
+    EXPECT_EQ(pass->commands[0].object, "hair");
+    EXPECT_EQ(pass->commands[0].shader, QOR_ResidueShadowManager::kOutShader);
+    engine::RenderSystem::reset();
 }
 
 TEST_F(ResidueTest, OutlinesFadeTogetherPastZeroAndCloneRetireAfterOneSecond) {
