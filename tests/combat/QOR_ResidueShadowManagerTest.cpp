@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "combat/EffectFixture.h"
@@ -106,6 +107,10 @@ class ResidueTest : public effects::EffectTest {
     }
     // Switches the trail on and takes the first tick, at which the step starts counting.
     void trail(float interval) {
+        // To a whole second first: the stamps are floats, and the binary-fraction steps of the
+        // tests then compare exactly whatever time the loads took.
+        const double now = engine::Time::realtimeSinceStartup();
+        advance(std::floor(now) + 1 - now);
         shadows().addResidueShadow(2, interval);
         step(0);
     }
