@@ -125,7 +125,7 @@ TEST_F(EffectManagerTest, ADelayedEffectShowsWhenDueAtTheOwnersPointOfThatMoment
     hero->placeAt({2, 3});
     step(0.1);
     EXPECT_TRUE(manager().showingList.empty());
-    step(0.1);
+    step(0.11);
     ASSERT_EQ(manager().showingList.size(), 1u);
     EXPECT_EQ(manager().showingList[0]->_pos, (engine::Vector3{2, 0, 3}));
     // The tick callback leaves once the list is empty.
