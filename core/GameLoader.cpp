@@ -1,6 +1,6 @@
 #include "core/GameLoader.h"
 
-#include "combat/QOR_EffectManager.h"
+#include "combat/effects/QOR_EffectManager.h"
 #include "core/AppFacade.h"
 #include "core/GlobalVar.h"
 #include "core/LuaManager.h"
@@ -162,7 +162,7 @@ void GameLoader::onGameRunning() {
     GlobalVar::frameStartTime = static_cast<float>(engine::Time::realtimeSinceStartup());
     double now = engine::Time::realtimeSinceStartup();
     QOR_FrameTimerManager::frameHandle();
-    QOR_EffectManager::Instance().playCollectedEffect();
+    QOR_EffectManager::getInstance().playCollectedEffect();
     if (now - lastHeartTime > kHeartInterval) {
         lastHeartTime = now;
         if (GlobalVar::sendHeartTime == -1) GlobalVar::sendHeartTime = static_cast<float>(now);

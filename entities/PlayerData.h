@@ -24,6 +24,10 @@ class PlayerData {
     int effectVolume() const { return effectVolume_; }
     void setEffectVolume(int volume);
 
+    // Display settings bits, kept in the key-value store: bit 4 switches combat effects off.
+    bool getSettingState(std::int32_t type) const;
+    void setSettingState(std::int32_t type, bool value);
+
     Data data;
     // The pending fly or automatic-walk target.
     QOR_WalkTargetData flyTargetData;
@@ -34,4 +38,5 @@ class PlayerData {
 
     int musicVolume_ = 50;
     int effectVolume_ = 50;
+    std::int32_t settingState_ = 0;
 };

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <deque>
 
-#include "combat/QOR_EffectManager.h"
+#include "combat/effects/QOR_EffectManager.h"
 #include "core/GameLoader.h"
 #include "core/GlobalVar.h"
 #include "core/QOR_FrameTimerManager.h"
@@ -12,6 +12,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/MainLoop.h"
 #include "engine/time/Time.h"
+#include "entities/records/ThingData.h"
 #include "resources/LoadManager.h"
 
 namespace {
@@ -27,6 +28,26 @@ struct Worker {
         }
     }
     Callback callback() { return Callback::bind(this, &Worker::onFrame); }
+};
+
+// An entity whose effects take the worker's time each to show; notes when the last one began.
+class BusyEntity : public EffectOwner {
+  public:
+    ThingData* ownerData() const override { return &record; }
+    engine::Vector2 ownerPoint() const override {
+        ++shown;
+        lastStart = engine::Time::realtimeSinceStartup();
+        work.onFrame();
+        return {};
+    }
+    engine::GameObject* ownerBody() const override { return nullptr; }
+    engine::GameObject* ownerRoot() const override { return nullptr; }
+    std::int32_t ownerDirection() const override { return 0; }
+
+    mutable ThingData record;
+    mutable Worker work{1e-3};
+    mutable int shown = 0;
+    mutable double lastStart = 0;
 };
 
 // A loader brought to its running state on the manual clock, its world built.
@@ -86,22 +107,18 @@ void BM_EffectBudgetUnderTimerLoad(benchmark::State& state) {
         worker.busySeconds = 10e-6;
         group->add("busy", 1, 0, worker.callback());
     }
-    Worker effectWork{1e-3};
-    auto& effects = QOR_EffectManager::Instance();
+    QOR_ConfigManager::getInstance().putTable("effect_cfg", engine::Json::parse(R"({"hit": {}})"));
+    auto entity = std::make_shared<BusyEntity>();
+    auto& effects = QOR_EffectManager::getInstance();
     double played = 0, lateStarts = 0, steps = 0;
     for (auto _ : state) {
-        int count = 0;
-        double lastStart = 0;
-        for (int i = 0; i < 100; ++i) {
-            effects.collect({i, [&] {
-                                 ++count;
-                                 lastStart = engine::Time::realtimeSinceStartup();
-                                 effectWork.onFrame();
-                             }});
-        }
+        entity->shown = 0;
+        entity->lastStart = 0;
+        for (int i = 0; i < 100; ++i) effects.playActionEffect(entity, "hit", 0, 0, nullptr);
         loader->onGameRunning();
-        played += count;
-        if (count > 0 && lastStart - GlobalVar::frameStartTime >= QOR_EffectManager::kFrameBudget)
+        played += entity->shown;
+        if (entity->shown > 0 &&
+            entity->lastStart - GlobalVar::frameStartTime > QOR_EffectManager::kFrameBudget)
             ++lateStarts;
         ++steps;
     }

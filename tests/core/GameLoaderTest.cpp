@@ -1,7 +1,7 @@
 #include <string>
 
 #include "combat/HookControl.h"
-#include "combat/QOR_EffectManager.h"
+#include "combat/effects/QOR_EffectManager.h"
 #include "core/AppFacade.h"
 #include "core/GameLoader.h"
 #include "core/GlobalVar.h"
@@ -14,7 +14,9 @@
 #include "data/DataManager.h"
 #include "data/QOR_ConfigManager.h"
 #include "engine/platform/Application.h"
+#include "engine/storage/KeyValueStore.h"
 #include "entities/PlayerData.h"
+#include "entities/records/ThingData.h"
 #include "net/NetworkManager.h"
 #include "resources/GameConfigParams.h"
 #include "resources/LoadManager.h"
@@ -42,6 +44,21 @@ end
 function traceText() return table.concat(trace, "|") end
 ActorFunc = { LostConnection = function() trace[#trace + 1] = "lost" end }
 )lua";
+
+// An entity whose position read takes 10 ms of real time: each effect shown costs that much.
+class SlowEntity : public EffectOwner {
+  public:
+    ThingData* ownerData() const override { return &record; }
+    engine::Vector2 ownerPoint() const override {
+        engine::Time::advanceManualClock(0.01);
+        return {};
+    }
+    engine::GameObject* ownerBody() const override { return nullptr; }
+    engine::GameObject* ownerRoot() const override { return nullptr; }
+    std::int32_t ownerDirection() const override { return 0; }
+
+    mutable ThingData record;
+};
 
 // The main scene's loader with a table store and a script host whose packs the test hands over.
 class GameLoaderTest : public EngineTest {
@@ -97,6 +114,7 @@ class GameLoaderTest : public EngineTest {
     static void tablesArrive() {
         TestPackWriter writer;
         writer.add("common_cfg", "{}");
+        writer.add("effect_cfg", R"({"hit": {"time": 500}})");
         const engine::Bytes pack = writer.pack();
         QOR_ConfigManager::getInstance().packArrived(&pack);
     }
@@ -209,23 +227,19 @@ TEST_F(GameLoaderTest, TheRunningStepPumpsTimersAndStampsTheHeartbeatOnlyOnceCon
 }
 
 TEST_F(GameLoaderTest, EffectsPlayWithinTheBudgetFromTheStepStart) {
+    // Settings of the test's own, with effects on, whatever the machine's settings file holds.
+    engine::Application::setStorageFolder(data.path());
+    engine::KeyValueStore::reload();
+    PlayerData::reset();
     reachRunning();
-    int played = 0;
-    auto& effects = QOR_EffectManager::Instance();
-    // Each effect takes 10 ms: those starting within 25 ms of the step's start play.
-    for (int i = 0; i < 5; ++i) {
-        effects.collect({i, [&] {
-                             ++played;
-                             engine::Time::advanceManualClock(0.01);
-                         }});
-    }
+    auto entity = std::make_shared<SlowEntity>();
+    auto& effects = QOR_EffectManager::getInstance();
+    // Those starting within 25 ms of the step's start play; the rest are dropped.
+    for (int i = 0; i < 5; ++i) effects.playActionEffect(entity, "hit", 0, 0, nullptr);
     step();
-    EXPECT_EQ(played, 3);
-    EXPECT_EQ(effects.queued(), 0u);
-    effects.hideEffects = true;
-    effects.collect({0, [&] { ++played; }});
-    step();
-    EXPECT_EQ(played, 3);
+    EXPECT_EQ(effects.showingList.size(), 3u);
+    EXPECT_TRUE(effects.collectList.empty());
+    engine::KeyValueStore::reload();
 }
 
 TEST_F(GameLoaderTest, AConnectionErrorTearsTheTimersDownAndIdles) {
