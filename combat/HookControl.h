@@ -41,6 +41,8 @@ class HookControl {
     float lastMoveTime = 0;
     // The NPC whose walkers were asked for last; 0 for none.
     std::int64_t walkerNpcId = 0;
+    // Robot players on the map.
+    std::int32_t gCurClientCount = 0;
 
   private:
     static void announce();

@@ -2,11 +2,14 @@
 
 #include <utility>
 
+#include "entities/records/ThingData.h"
+
 namespace {
 
-std::unique_ptr<RolePlayer>& heroSlot() {
-    static std::unique_ptr<RolePlayer> slot;
-    return slot;
+// Never destroyed: an entity left here at exit must not outlive the timers it unregisters from.
+std::shared_ptr<RolePlayer>& heroSlot() {
+    static auto* slot = new std::shared_ptr<RolePlayer>();
+    return *slot;
 }
 
 }  // namespace
@@ -15,8 +18,26 @@ RolePlayer* RolePlayer::hero() {
     return heroSlot().get();
 }
 
-void RolePlayer::setHero(std::unique_ptr<RolePlayer> player) {
+std::shared_ptr<RolePlayer> RolePlayer::heroPtr() {
+    return heroSlot();
+}
+
+void RolePlayer::setHero(std::shared_ptr<RolePlayer> player) {
     heroSlot() = std::move(player);
+}
+
+void RolePlayer::initData(std::shared_ptr<ThingData> value) {
+    if (value) {
+        roleId = value->roleId;
+        scene_id = value->scene_id;
+    }
+    UserPlayer::initData(std::move(value));
+}
+
+void RolePlayer::setPosPoint(float x, float y) {
+    px = x;
+    py = y;
+    UserPlayer::setPosPoint(x, y);
 }
 
 void RolePlayer::moveTo(engine::Vector2 target, Action actionVo) {
