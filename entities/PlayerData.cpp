@@ -212,6 +212,8 @@ void PlayerData::GetTimeComplete(LoadRequest& lr, const std::any&) {
     LoadManager& loader = LoadManager::getInstance();
     const auto result = loader.getResource(lr, "GetCTime");
     if (!result) return;
-    if (result->text) (void)engine::Json::parse(*result->text, nullptr, false);
+    // The server time it carries is not used any more; the text is only checked to parse.
+    if (result->text) [[maybe_unused]]
+        const auto parsed = engine::Json::parse(*result->text, nullptr, false);
     loader.returnResource(result, "GetCTime");
 }
