@@ -113,6 +113,13 @@ class RegistryRecordHost : public ThingRecordHost {
     }
 };
 
+void installRecordHost() {
+    ThingRecordHost::install(std::make_shared<RegistryRecordHost>());
+}
+
+// The records find the registry and the hero as soon as the module is loaded.
+const bool recordHostInstalled = (installRecordHost(), true);
+
 std::unique_ptr<ThingUtil>& instanceSlot() {
     // Never destroyed: entities left at exit must not outlive the timers they unregister from.
     static auto* slot = new std::unique_ptr<ThingUtil>();
@@ -124,7 +131,7 @@ std::unique_ptr<ThingUtil>& instanceSlot() {
 ThingUtil::ThingUtil()
     : onDelayAdd_(engine::Delegate<void()>::bind(this, &ThingUtil::OnDelayAdd)),
       onDelayRemove_(engine::Delegate<void()>::bind(this, &ThingUtil::OnDelayRemove)) {
-    ThingRecordHost::install(std::make_shared<RegistryRecordHost>());
+    installRecordHost();
 }
 
 ThingUtil& ThingUtil::instance() {
