@@ -372,6 +372,11 @@ void Thing::setPosPoint(float x, float y) {
         }
     }
     _data->safeArea = _data->kind == AnKind::PLAYER && MapUtil::hasMask(x, y, eSafe);
+    auto* user = dynamic_cast<UserPlayer*>(this);
+    if (user && loadState != 2 && !root && value != -1) {
+        const bool jumping = user->actionControl.isDoingAction(ActionSlot::STATE_JUMP);
+        _data->map_swim_state = gridBit(value, eSwin) && !jumping ? 1 : 0;
+    }
 }
 
 void Thing::setHeightPos(float height) {
