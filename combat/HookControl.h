@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+class AnData;
+
 // The automatic battle controller as far as travel drives it: its walk target, the monster it
 // hunts, whether it is on and when the player last took control. The hunting itself belongs to
 // the combat subsystem.
@@ -33,6 +35,10 @@ class HookControl {
     void resetControlTime(float val);
     void OnMoveToNPC(std::int64_t targetID);
     void OnMoveToMonster(std::int64_t) {}
+    // Whether the battle may attack that entity: the arena, kill-battle and guild-war rules,
+    // the record's own answer, safe areas and camps. The players' PK-mode filter comes with the
+    // automatic battle.
+    bool isTargetSuit(AnData& data, bool isAuto, bool isBeneficial) const;
 
     std::optional<WalkTarget> walkTarget;
     std::optional<std::string> monsterTarget;

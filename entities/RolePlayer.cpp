@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "core/QOR_FrameTimer.h"
+#include "core/QOR_FrameTimerManager.h"
+#include "entities/PlayerData.h"
 #include "entities/records/ThingData.h"
 
 namespace {
@@ -24,6 +27,26 @@ std::shared_ptr<RolePlayer> RolePlayer::heroPtr() {
 
 void RolePlayer::setHero(std::shared_ptr<RolePlayer> player) {
     heroSlot() = std::move(player);
+}
+
+void RolePlayer::ResetTimerToSit() {
+    if (!_data || _data->lvl() < PlayerData::getSitLv()) return;
+    auto timer = QOR_FrameTimerManager::getInstance("default");
+    timer->remove(sitTimer_);
+    timer->add("onResetSit", 1000, 1, sitTimer_, {}, -1);
+}
+
+void RolePlayer::RemoveSitTimer() {
+    QOR_FrameTimerManager::getInstance("default")->remove(sitTimer_);
+}
+
+RolePlayer::~RolePlayer() {
+    RemoveSitTimer();
+}
+
+void RolePlayer::dispose() {
+    RemoveSitTimer();
+    UserPlayer::dispose();
 }
 
 void RolePlayer::initData(std::shared_ptr<ThingData> value) {

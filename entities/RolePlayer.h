@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/Delegate.h"
 #include "engine/core/Vector2.h"
 #include "engine/lua/LuaFunction.h"
 #include "entities/player/UserPlayer.h"
@@ -44,6 +45,15 @@ class RolePlayer : public UserPlayer {
     static void setHero(std::shared_ptr<RolePlayer> player);
     static std::shared_ptr<RolePlayer> heroPtr();
 
+    // After 1000 idle ticks the hero may sit down, from the seat level on.
+    void ResetTimerToSit();
+    void RemoveSitTimer();
+    // The seat itself comes with the riding states.
+    void onResetSit() {}
+
+    ~RolePlayer() override;
+    void dispose() override;
+
     // The travel fields follow the record.
     void initData(std::shared_ptr<ThingData> value) override;
     void setPosPoint(float x, float y) override;
@@ -59,4 +69,8 @@ class RolePlayer : public UserPlayer {
     std::optional<Walk> pendingWalk;
     // Real time of the last stop.
     double stopTime = 0;
+
+  private:
+    engine::Delegate<void()> sitTimer_ =
+        engine::Delegate<void()>::bind(this, &RolePlayer::onResetSit);
 };

@@ -206,7 +206,7 @@ std::shared_ptr<AnimalPlayer> ThingUtil::addPet(const std::shared_ptr<AnData>& r
     if (type < 1 || type > 7 || type == 2) return nullptr;
     if (type == 4) record->showShadow = true;
     auto thing = create<AnimalPlayer>(record);
-    if (type == 3 || type == 4) thing->setRideState(ThingPlayer::kRideMount);
+    if (type == 3 || type == 4) thing->setRideState(RideState::Mount);
     if (auto master = std::dynamic_pointer_cast<UserPlayer>(getThingById(follower->master_id()))) {
         if (auto* masterRecord = dynamic_cast<UsData*>(master->data().get())) {
             std::int64_t* field[] = {&masterRecord->pet_id,    nullptr,
@@ -468,6 +468,15 @@ void ThingUtil::updateShieldState() {
 
 void ThingUtil::resetAllName() {
     for (const Entity& thing : snapshot()) thing->refreshName();
+}
+
+void ThingUtil::resetAction() {
+    for (const Entity& thing : snapshot()) {
+        if (dynamic_cast<UsData*>(thing->data().get())) {
+            if (auto* user = dynamic_cast<UserPlayer*>(thing.get())) user->setState(true);
+        }
+        thing->forceUpdate(thing->curAction(), true, -1, 0, false);
+    }
 }
 
 void ThingUtil::SetBossHateId(std::int64_t bossId, std::int64_t hateId) {

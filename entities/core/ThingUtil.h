@@ -83,6 +83,8 @@ class ThingUtil {
     void hideParticls();
     void updateShieldState();
     void resetAllName();
+    // Every entity plays its current action again, players after re-applying their states.
+    void resetAction();
     void hideZhanQi() {}
     void updateNpcTaskState() {}
 

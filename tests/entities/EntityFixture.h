@@ -10,6 +10,7 @@
 #include "core/QOR_ContainerUtil.h"
 #include "core/QOR_FrameTimer.h"
 #include "core/QOR_FrameTimerManager.h"
+#include "data/MyUISettings.h"
 #include "data/QOR_ConfigManager.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -18,6 +19,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/UiClasses.h"
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
 #include "entities/core/ThingPlayer.h"
@@ -27,6 +29,7 @@
 #include "entities/records/RoleData.h"
 #include "entities/records/UsData.h"
 #include "resources/LoaderFixture.h"
+#include "resources/QOR_PoolManager.h"
 #include "world/MapData.h"
 #include "world/MapUtil.h"
 #include "world/QOR_MapConfig.h"
@@ -45,6 +48,31 @@ inline constexpr std::string_view kBody = R"({"name": "m1", "children": [
     {"name": "FIGHT_glow", "components": [{"class": "engine.ParticleSystem"}]},
     {"name": "GUI_glow"}]})";
 
+// The head container template with the child paths the entities look for.
+inline constexpr std::string_view kHeadContainer = R"({"name": "headContainer", "children": [
+    {"name": "Canvas", "children": [
+        {"name": "Content", "children": [
+            {"name": "nameAndStage", "children": [
+                {"name": "nameLabel", "components": [{"class": "engine.ui.Text"}]}]},
+            {"name": "BossHateImg", "components": [{"class": "engine.ui.Image"}]}]},
+        {"name": "Pop", "children": [
+            {"name": "Text", "components": [{"class": "engine.ui.Text"}]}]}]},
+    {"name": "RoleHp", "children": [
+        {"name": "Hp", "children": [
+            {"name": "NowHp", "components": [{"class": "engine.ui.Image"}]},
+            {"name": "ReduceHp", "components": [{"class": "engine.ui.Image"}]}]}]}]})";
+
+// The common atlas with the sprites the entities name.
+inline std::shared_ptr<engine::Bundle> commonAtlas() {
+    engine::Json sprites = engine::Json::array();
+    for (const char* name : {"common_shadow", "common_monster_select", "common_npc_select",
+                             "tb_dlgs", "zd_xgxt_01", "zd_xgxt_02"}) {
+        sprites.push_back({{"name", name}, {"x", 0}, {"y", 0}, {"width", 2}, {"height", 2}});
+    }
+    return results::bundle("atlasnew/common", {{"common", engine::AssetKind::SpriteAtlas,
+                                                results::pngBytes(), sprites}});
+}
+
 // A headless engine with the loader's package in a temp folder, the "Thing" container, a
 // 40 x 40 cell map grid, a camera view around the origin, the key-value store in the temp
 // folder and the script events recorded as their values joined by "|".
@@ -56,6 +84,7 @@ class EntityTest : public loader::LoaderTest {
         if (!engine::ComponentRegistry::find("engine.MeshRenderer")) {
             engine::RenderClasses::registerAll();
         }
+        if (!engine::ComponentRegistry::find("engine.ui.Image")) engine::UiClasses::registerAll();
         resetGame();
         engine::KeyValueStore::reload();
         engine::KeyValueStore::deleteAll();
@@ -67,6 +96,15 @@ class EntityTest : public loader::LoaderTest {
             loader::packed("monster/m1",
                            {{"m1", engine::AssetKind::Prefab, results::textBytes(kBody), {}},
                             {"notes", engine::AssetKind::Text, results::textBytes("n"), {}}}));
+        inPackage(
+            ThingPlayer::kHeadContainerUrl,
+            loader::packed(ThingPlayer::kHeadContainerUrl,
+                           {{"headContainer",
+                             engine::AssetKind::Prefab,
+                             results::textBytes(kHeadContainer),
+                             {}},
+                            {"notes", engine::AssetKind::Text, results::textBytes("n"), {}}}));
+        MyUISettings::atalasNewDic["common"] = commonAtlas();
         auto map = std::make_shared<MapData>();
         map->gridData.assign(40, std::vector<std::int32_t>(40, 0));
         MapUtil::mapData = std::move(map);
@@ -105,6 +143,8 @@ class EntityTest : public loader::LoaderTest {
         PlayerData::reset();
         HookControl::reset();
         MsgUtil::reset();
+        MyUISettings::reset();
+        QOR_PoolManager::reset();
         QOR_ConfigManager::reset();
         QOR_ContainerUtil::clearAll();
         QOR_SceneRange::reset();

@@ -94,13 +94,13 @@ TEST_F(PlayerDataTest, SelectingRingsTheTargetAndTellsItsRecord) {
             }));
     PlayerData& data = PlayerData::getInstance();
     data.setSelectedId(1);
-    EXPECT_TRUE(a->ringShown);
+    EXPECT_TRUE(a->isSelected());
     data.setSelectedId(1);
     data.setSelectedId(2);
-    EXPECT_FALSE(a->ringShown);
-    EXPECT_TRUE(b->ringShown);
+    EXPECT_FALSE(a->isSelected());
+    EXPECT_TRUE(b->isSelected());
     data.setSelectedId(99);
-    EXPECT_FALSE(b->ringShown);
+    EXPECT_FALSE(b->isSelected());
     EXPECT_EQ(data.selectedId(), 99);
     EXPECT_EQ(told, (std::vector<std::int64_t>{1, 1, 2, 0}));
 }

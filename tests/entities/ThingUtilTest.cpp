@@ -225,19 +225,23 @@ TEST_F(ThingUtilTest, BodilySizesAndCentresComeFromTheTableOnce) {
 }
 
 TEST_F(ThingUtilTest, BossHatePairsAreToldAndClosedOnTheHero) {
+    QOR_ConfigManager::getInstance().putTable("dup_cfg", {{"5", {{"dup_type", 13}}}});
+    GlobalVar::duplicateId = 5;
     auto hero = makeHero(100);
     registry().SetBossHateId(0x1F, 100);
     registry().SetBossHateId(0x20, 100);
     registry().SetBossHateId(0x21, 7);
     registry().SetBossHateId(0x20, -1);
     hero->SetBossHateImg(true);
+    ASSERT_NE(hero->BossHateImg.get(), nullptr);
+    EXPECT_TRUE(hero->BossHateImg->gameObject()->activeSelf());
     EXPECT_EQ(events[0], "DESTROY_OBJ|1F|64");
     EXPECT_EQ(events[3], "DESTROY_OBJ|20|FFFFFFFFFFFFFFFF");
     EXPECT_EQ(registry().GetHateIDByBossId(0x21), 7);
     EXPECT_EQ(registry().GetHateIDByBossId(0x99), 0);
     EXPECT_EQ(registry().GetBossHateListByRoldId(100), std::vector<std::int64_t>{0x1F});
     registry().CloseAllBossHateIcom();
-    EXPECT_FALSE(hero->bossHateShown);
+    EXPECT_FALSE(hero->BossHateImg->gameObject()->activeSelf());
     EXPECT_TRUE(registry().BossHateList.empty());
 }
 
@@ -307,7 +311,7 @@ TEST_F(ThingUtilTest, FollowersTakeTheirTypeAndTellTheirMaster) {
         auto thing = registry().addPet(record);
         ASSERT_NE(thing, nullptr) << c.type;
         EXPECT_EQ((*masterRecord).*c.field, 60 + c.type) << c.type;
-        EXPECT_EQ(thing->rideState, c.ride) << c.type;
+        EXPECT_EQ(thing->getRideState(), static_cast<RideState>(c.ride)) << c.type;
         EXPECT_EQ(record->showShadow, c.type == 4) << c.type;
     }
     EXPECT_EQ(registry().addPet(follower(70, 2, 50)), nullptr);
@@ -356,14 +360,16 @@ TEST_F(ThingUtilTest, HpChangesReachTheScriptsTheTargetBarAndTheHero) {
     auto wolf = registry().addAnimal(record);
     record->hp(30);
     EXPECT_EQ(events, std::vector<std::string>{"ON_MONSTER_HP|30|50|2|m1|1|7|Wolf|0|12"});
-    EXPECT_FALSE(wolf->hpBarShown);
+    ASSERT_NE(wolf->headContainer.get(), nullptr);
+    // A little monster shows no head until it is selected.
+    EXPECT_FALSE(wolf->headContainer->activeSelf());
 
     PlayerData::getInstance().setSelectedId(7);
     record->hp(20);
-    EXPECT_TRUE(wolf->titleShown);
-    EXPECT_TRUE(wolf->hpBarShown);
-    EXPECT_EQ(wolf->barHp, 20);
-    EXPECT_EQ(wolf->barMaxHp, 50);
+    EXPECT_TRUE(wolf->headContainer->activeSelf());
+    EXPECT_TRUE(wolf->titleText->gameObject()->activeSelf());
+    EXPECT_TRUE(wolf->hpObj->activeSelf());
+    EXPECT_FLOAT_EQ(wolf->hpNow->fillAmount(), 0.4f);
 
     heroRecord->hp(-5);
     EXPECT_EQ(hero->forced, 0);
