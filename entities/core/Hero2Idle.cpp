@@ -3,11 +3,9 @@
 #include "engine/motion/Animator.h"
 #include "entities/core/QOR_AnimatorControl.h"
 
-namespace {
-
-const bool registered = (engine::StateBehaviour::registerClass<Hero2Idle>("Hero2Idle"), true);
-
-}  // namespace
+void Hero2Idle::registerClass() {
+    engine::StateBehaviour::registerClass<Hero2Idle>("Hero2Idle");
+}
 
 void Hero2Idle::backToStand(engine::Animator& animator, const engine::AnimatorStateInfo& info) {
     if (info.normalizedTime >= 1 && info.isName("idle2")) {

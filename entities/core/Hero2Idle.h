@@ -7,6 +7,8 @@ class Hero2Idle : public engine::StateBehaviour {
   public:
     void onStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& info,
                        int layer) override;
+    // Makes the class known by name to the state machines.
+    static void registerClass();
 
     // Shared by StopIdle2.
     static void backToStand(engine::Animator& animator, const engine::AnimatorStateInfo& info);

@@ -2,6 +2,8 @@
 
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
+#include "entities/core/Hero2Idle.h"
+#include "entities/core/StopIdle2.h"
 #include "entities/core/ThingPlayer.h"
 #include "entities/records/RoleData.h"
 
@@ -10,6 +12,9 @@ namespace {
 constexpr std::int32_t kSeated = 4001;
 constexpr std::int32_t kSwimOffset = 30000;
 constexpr std::int32_t kRideOffset = 10000;
+
+// The behaviours that the body state machines name come with the control that drives them.
+const bool behavioursRegistered = (Hero2Idle::registerClass(), StopIdle2::registerClass(), true);
 
 }  // namespace
 

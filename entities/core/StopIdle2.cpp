@@ -2,11 +2,9 @@
 
 #include "entities/core/Hero2Idle.h"
 
-namespace {
-
-const bool registered = (engine::StateBehaviour::registerClass<StopIdle2>("StopIdle2"), true);
-
-}  // namespace
+void StopIdle2::registerClass() {
+    engine::StateBehaviour::registerClass<StopIdle2>("StopIdle2");
+}
 
 void StopIdle2::onStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& info,
                               int) {

@@ -7,4 +7,6 @@ class StopIdle2 : public engine::StateBehaviour {
   public:
     void onStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& info,
                        int layer) override;
+    // Makes the class known by name to the state machines.
+    static void registerClass();
 };

@@ -12,6 +12,8 @@
 #include "core/QOR_FrameTimerManager.h"
 #include "data/MyUISettings.h"
 #include "data/QOR_ConfigManager.h"
+#include "engine/motion/Animator.h"
+#include "engine/motion/AnimatorController.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderClasses.h"
@@ -39,7 +41,8 @@ namespace entities {
 
 // The body model of monster "m1": a named root with a shadow, a collider, two materials on
 // two renderers and a particle node.
-inline constexpr std::string_view kBody = R"({"name": "m1", "children": [
+inline constexpr std::string_view kBody = R"({"name": "m1",
+    "components": [{"class": "engine.Animator"}], "children": [
     {"name": "root", "children": [
         {"name": "name"},
         {"name": "shadow", "components": [{"class": "engine.MeshRenderer"}]}]},
@@ -47,6 +50,25 @@ inline constexpr std::string_view kBody = R"({"name": "m1", "children": [
         {"class": "engine.BoxCollider"}]},
     {"name": "FIGHT_glow", "components": [{"class": "engine.ParticleSystem"}]},
     {"name": "GUI_glow"}]})";
+
+// The body's state machine: standing loops, walking (1) plays once and sends
+// "OnExitAnimation" half-way, "idle2" (7) plays once under Hero2Idle.
+inline constexpr std::string_view kController = R"({
+    "parameters": [{"name": "action", "type": "int", "default": 0}],
+    "clips": [{"name": "stand", "length": 1, "loop": true},
+              {"name": "walk", "length": 0.5, "loop": false,
+               "events": [{"time": 0.25, "function": "OnExitAnimation"}]},
+              {"name": "idle2", "length": 0.5, "loop": false}],
+    "layers": [{"name": "Base Layer", "default": "stand",
+        "states": [{"name": "stand", "clip": "stand"}, {"name": "walk", "clip": "walk"},
+                   {"name": "idle2", "clip": "idle2", "behaviours": ["Hero2Idle"]}],
+        "transitions": [
+            {"from": "any", "to": "walk",
+             "conditions": [{"parameter": "action", "mode": "equals", "value": 1}]},
+            {"from": "any", "to": "idle2",
+             "conditions": [{"parameter": "action", "mode": "equals", "value": 7}]},
+            {"from": "any", "to": "stand",
+             "conditions": [{"parameter": "action", "mode": "equals", "value": 0}]}]}]})";
 
 // The head container template with the child paths the entities look for.
 inline constexpr std::string_view kHeadContainer = R"({"name": "headContainer", "children": [
@@ -202,6 +224,13 @@ class EntityTest : public loader::LoaderTest {
         RolePlayer::setHero(hero);
         ThingUtil::instance().add(hero);
         return hero;
+    }
+
+    // Gives the body's state machine the fixture controller.
+    static engine::Animator* animate(Thing& thing) {
+        auto* animator = thing.avatar()->getComponent<engine::Animator>();
+        animator->setController(engine::AnimatorController::fromText(kController, "fixture"));
+        return animator;
     }
 
     int eventCount(const std::string& prefix) const {
