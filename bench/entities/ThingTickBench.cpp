@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/QOR_FrameTimerManager.h"
+#include "engine/core/Log.h"
 #include "engine/scene/MainLoop.h"
 #include "entities/PlayerData.h"
 #include "entities/core/ThingUtil.h"
@@ -17,6 +18,8 @@ namespace {
 // its frameScript. The fixed step leaves 20 ms for everything; the entities should take well
 // under 1 ms of it at 500.
 void BM_DefaultTickWithIdleEntities(benchmark::State& state) {
+    // Without a package the head containers only log that they are missing.
+    engine::Log::setEcho(false);
     QOR_FrameTimerManager::clear();
     ThingUtil::reset();
     QOR_MapConfig::M_width = 40;
