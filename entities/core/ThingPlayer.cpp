@@ -12,10 +12,12 @@
 #include "engine/core/Log.h"
 #include "engine/motion/Animator.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Transform.h"
 #include "engine/time/Time.h"
+#include "engine/ui/RectTransform.h"
 #include "entities/PlayerData.h"
 #include "entities/core/ThingUtil.h"
 #include "entities/records/AnData.h"
@@ -424,6 +426,50 @@ void ThingPlayer::SetNamePosition() {
     } else if (_data->kind == AnKind::NONE) {
         pivot->setLocalPosition({-0.7f, 0, 0.2f});
     }
+}
+
+void ThingPlayer::UpBoat(engine::GameObject* boat, const std::string& guadian) {
+    engine::Transform* body = transformOf(_avatar);
+    if (!body || !boat) return;
+    swimBoatGo = boat;
+    engine::Transform* seat = boat->transform()->findDeep(guadian);
+    body->setParent(seat ? seat : boat->transform(), false);
+    FixNamePos();
+    forceUpdate(21, false, 1, 21, false);
+}
+
+void ThingPlayer::FixNamePos() {
+    engine::Transform* canvas = uiCanvas();
+    if (!canvas) return;
+    if (engine::Camera* camera = engine::Camera::main()) {
+        engine::Transform* eye = camera->gameObject()->transform();
+        canvas->setParent(eye->parent(), true);
+        canvas->setLocalRotation(eye->rotation());
+    }
+    engine::Transform* target = transformOf(headContainer);
+    engine::GameObject* boat = swimBoatGo.get();
+    engine::Transform* boatParent = boat ? boat->transform()->parent() : nullptr;
+    if (engine::Transform* boatHead = boatParent ? boatParent->find("HC") : nullptr) {
+        target = boatHead;
+    }
+    canvas->setParent(target, true);
+    canvas->setSiblingIndex(1);
+}
+
+void ThingPlayer::DownBoat() {
+    engine::Transform* body = transformOf(_avatar);
+    if (!body || !root) return;
+    if (engine::Transform* canvas = uiCanvas()) {
+        canvas->setParent(transformOf(headContainer), true);
+        canvas->setLocalRotation(engine::Quaternion::identity());
+        if (auto* rect = canvas->gameObject()->getComponent<engine::RectTransform>()) {
+            rect->setAnchoredPosition({0, 0});
+        }
+    }
+    body->setParent(root->transform(), false);
+    body->setLocalPosition({0, 0, 0});
+    swimBoatGo = nullptr;
+    forceUpdate(0, false, 1, 0, false);
 }
 
 void ThingPlayer::initBoxCollider() {

@@ -79,6 +79,12 @@ class ThingPlayer : public Thing {
     void PopText(const std::string& des, float duration);
     void SetBossHateImg(bool show);
     void SetNamePosition();
+    // Seats the body on the boat body's seat node; the name travels with the boat.
+    void UpBoat(engine::GameObject* boat, const std::string& guadian);
+    // Moves the name canvas under the boat's head container (or back under its own), facing the
+    // camera.
+    void FixNamePos();
+    void DownBoat();
     void SetSwimEffectState(std::int32_t action, std::int32_t oldAction);
     void InitSwimEffect();
     void ClearSwimEffect();

@@ -5,6 +5,7 @@
 #include "EntityFixture.h"
 #include "core/QOR_Direction2D.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
 #include "entities/living/AnimalPlayer.h"
 #include "entities/records/PetData.h"
 #include "entities/records/SceneObjData.h"
@@ -362,6 +363,104 @@ TEST_F(ThingPlayerTest, LateCompletionsAfterDisposalDoNothing) {
     pumpAll();
     EXPECT_EQ(late->LongMaiDi.get(), nullptr);
     EXPECT_EQ(logged("回调时自己已销毁2"), 0);
+}
+
+TEST_F(ThingPlayerTest, ARiderSeatsOnTheBoatAndComesBackToItsRoot) {
+    auto boat = ThingUtil::instance().addAnimal(monster(50));
+    auto rider = ThingUtil::instance().addUser(player(51));
+    loadBodies();
+    ASSERT_NE(boat->avatar(), nullptr);
+    ASSERT_NE(rider->avatar(), nullptr);
+    animate(*rider);
+    auto* cameraObject = engine::GameObject::create("Main Camera");
+    cameraObject->setTag("MainCamera");
+    cameraObject->addComponent<engine::Camera>();
+    // The boat's head sits right under its root, where the rider's name goes.
+    boat->headContainer->transform()->setParent(boat->gRoot()->transform(), true);
+
+    rider->UpBoat(boat->avatar(), "shadow");
+    EXPECT_TRUE(rider->IsInBoat());
+    EXPECT_EQ(rider->avatar()->transform()->parent(),
+              boat->avatar()->transform()->find("root/shadow"));
+    EXPECT_EQ(rider->avatar()->transform()->localPosition(), (engine::Vector3{0, 0, 0}));
+    engine::Transform* canvas = rider->uiCanvas();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->parent(), boat->headContainer->transform());
+    EXPECT_EQ(canvas->siblingIndex(), 1u);
+    EXPECT_EQ(rider->curAction(), 21);
+
+    rider->DownBoat();
+    EXPECT_FALSE(rider->IsInBoat());
+    EXPECT_EQ(rider->avatar()->transform()->parent(), rider->gRoot()->transform());
+    EXPECT_EQ(rider->avatar()->transform()->localPosition(), (engine::Vector3{0, 0, 0}));
+    EXPECT_EQ(canvas->parent(), rider->headContainer->transform());
+    EXPECT_EQ(rider->curAction(), 0);
+}
+
+TEST_F(ThingPlayerTest, BossesStandOnThePooledDecal) {
+    inPackage("effects/gw/gw_jiaodi",
+              loader::packed("effects/gw/gw_jiaodi",
+                             {{"GW_jiaodi",
+                               engine::AssetKind::Prefab,
+                               results::textBytes(R"({"name": "GW_jiaodi"})"),
+                               {}},
+                              {"notes", engine::AssetKind::Text, results::textBytes("n"), {}}}));
+    QOR_ConfigManager::getInstance().putTable("monster_cfg", {{"b1", {{"F0", 1}, {"jid", "m1"}}}});
+    auto record = monster(60);
+    record->cid("b1");
+    auto boss = ThingUtil::instance().addAnimal(record);
+    EXPECT_EQ(boss->shadow.get(), nullptr);
+    EXPECT_FALSE(boss->islittlemonster);
+    pumpAll();
+    engine::GameObject* decal = boss->bossshadow.get();
+    ASSERT_NE(decal, nullptr);
+    EXPECT_EQ(decal->transform()->parent(), boss->gRoot()->transform());
+    EXPECT_EQ(decal->transform()->localPosition(), (engine::Vector3{0, 0.15f, 0}));
+    ThingUtil::instance().removeThing(60);
+    EXPECT_FALSE(decal->activeSelf());
+    EXPECT_EQ(decal->transform()->parent(), nullptr);
+
+    // A boss that leaves before its decal arrives withdraws the request.
+    auto early = monster(61);
+    early->cid("b1");
+    QOR_PoolManager::reset();
+    LoadManager::reset();
+    auto gone = ThingUtil::instance().addAnimal(early);
+    ThingUtil::instance().removeThing(61);
+    pumpAll();
+    EXPECT_EQ(gone->bossshadow.get(), nullptr);
+}
+
+TEST_F(ThingPlayerTest, TheRecordsExtraEffectHangsOnItsBone) {
+    inPackage(
+        "effects/extra",
+        loader::packed(
+            "effects/extra",
+            {{"spark", engine::AssetKind::Prefab, results::textBytes(R"({"name": "spark"})"), {}},
+             {"notes", engine::AssetKind::Text, results::textBytes("n"), {}}}));
+    QOR_ConfigManager::getInstance().putTable("monster_cfg", {{"e1",
+                                                               {{"jid", "m1"},
+                                                                {"effect_path", "effects/extra"},
+                                                                {"effect_name", "spark"},
+                                                                {"effect_pivot", "name"}}},
+                                                              {"e2",
+                                                               {{"jid", "m1"},
+                                                                {"effect_path", "effects/extra"},
+                                                                {"effect_name", "spark"},
+                                                                {"effect_pivot", "nowhere"}}}});
+    auto onBone = monster(70);
+    onBone->cid("e1");
+    auto onRoot = monster(71);
+    onRoot->cid("e2");
+    auto a = ThingUtil::instance().addAnimal(onBone);
+    auto b = ThingUtil::instance().addAnimal(onRoot);
+    loadBodies();
+    pumpAll();
+    engine::Transform* bone = a->avatar()->transform()->find("root/name");
+    ASSERT_NE(bone->find("spark(Clone)"), nullptr);
+    ASSERT_NE(b->gRoot()->transform()->find("spark(Clone)"), nullptr);
+    EXPECT_EQ(b->gRoot()->transform()->find("spark(Clone)")->localPosition(),
+              (engine::Vector3{0, 0, 0}));
 }
 
 }  // namespace
