@@ -167,7 +167,9 @@ bool Thing::checkIsShield() {
         auto* masterPlayer = dynamic_cast<UserPlayer*>(master.get());
         if (!masterPlayer) return true;
         const auto& masterData = masterPlayer->data();
-        const bool masterIsHero = masterData && masterData->roleId == GlobalVar::roleId;
+        // A master without a player record counts as not the hero.
+        const bool masterIsHero =
+            dynamic_cast<UsData*>(masterData.get()) && masterData->roleId == GlobalVar::roleId;
         if ((settings.getSettingState(kSmallOrnamentsBit) && !masterIsHero) ||
             GlobalVar::defaultHideSmallTing) {
             return true;

@@ -391,4 +391,25 @@ TEST_F(ThingUtilTest, AnAttackNamesItsEntities) {
     EXPECT_EQ(attack.targetPlayer(), nullptr);
 }
 
+TEST_F(ThingUtilTest, ResetActionPlaysEveryCurrentActionAgain) {
+    auto states = std::make_shared<int>(0);
+    struct CountingUser : UserPlayer {
+        explicit CountingUser(std::shared_ptr<int> count) : count(std::move(count)) {}
+        void setState(bool force) override { *count += force ? 1 : 0; }
+        std::shared_ptr<int> count;
+    };
+    auto user = std::make_shared<CountingUser>(states);
+    user->data(player(2));
+    registry().add(user);
+    auto wolf = registry().addAnimal(monster(1));
+    loadBodies();
+    animate(*wolf);
+    wolf->forceUpdate(1, false, -1, 0, false);
+    const auto writes = wolf->animationControl()->bodyWrites;
+    registry().resetAction();
+    EXPECT_EQ(wolf->animationControl()->bodyWrites, writes + 1);
+    EXPECT_EQ(wolf->curAction(), 1);
+    EXPECT_EQ(*states, 1);
+}
+
 }  // namespace
