@@ -463,4 +463,41 @@ TEST_F(ThingPlayerTest, TheRecordsExtraEffectHangsOnItsBone) {
               (engine::Vector3{0, 0, 0}));
 }
 
+TEST_F(ThingPlayerTest, ASwimmerLoadsItsThreeEffectsAndGivesThemBack) {
+    for (const char* name : {"diving", "idle", "swiming"}) {
+        const std::string path = std::string("effects/swim/") + name;
+        const std::string model = std::string("swim_") + name;
+        inPackage(path,
+                  loader::packed(
+                      path, {{model,
+                              engine::AssetKind::Prefab,
+                              results::textBytes("{\"name\": \"" + model + "\"}"),
+                              {}},
+                             {"notes", engine::AssetKind::Text, results::textBytes("n"), {}}}));
+    }
+    auto swimmer = ThingUtil::instance().addUser(player(5));
+    swimmer->setRideState(RideState::Swim);
+    loadBodies();
+    pumpAll();
+    ASSERT_NE(swimmer->swimIdleGo.get(), nullptr);
+    ASSERT_NE(swimmer->swimDivingGo.get(), nullptr);
+    ASSERT_NE(swimmer->swimSwimingGo.get(), nullptr);
+    EXPECT_EQ(swimmer->swimSwimingGo->transform()->localPosition(),
+              (engine::Vector3{-0.004f, 0.035f, 0.362f}));
+    // Standing in the water floats.
+    EXPECT_TRUE(shown(swimmer->swimIdleGo));
+    EXPECT_FALSE(shown(swimmer->swimDivingGo));
+    animate(*swimmer);
+    swimmer->forceUpdate(1, false, -1, 0, false);
+    EXPECT_EQ(swimmer->animationControl()->GetPlayerAction(), 30001);
+    EXPECT_TRUE(shown(swimmer->swimSwimingGo));
+    EXPECT_FALSE(shown(swimmer->swimIdleGo));
+
+    engine::GameObject* idle = swimmer->swimIdleGo.get();
+    ThingUtil::instance().removeThing(5);
+    EXPECT_EQ(swimmer->swimIdleRes, nullptr);
+    EXPECT_EQ(idle->transform()->parent(), nullptr);
+    EXPECT_EQ(loader().asset_map.at("effects/swim/idle")->referenceCount("swim_idle"), 0);
+}
+
 }  // namespace
