@@ -247,7 +247,6 @@ TEST_F(ThingTest, DisposingALoadedBodyParksItForTheNextEntity) {
 }
 
 TEST_F(ThingTest, TheVisibilityRuleHidesByKindSettingsAndMaster) {
-    PlayerData& settings = PlayerData::getInstance();
     auto hero = makeHero(100);
     auto master = ThingUtil::instance().addUser(player(200));
     auto pet = [](std::int32_t followType, std::int64_t masterId) {
@@ -277,19 +276,24 @@ TEST_F(ThingTest, TheVisibilityRuleHidesByKindSettingsAndMaster) {
     };
     const Case cases[] = {
         {"monster", monster(1), [] {}, false},
-        {"monster, bit 3", monster(1), [&] { settings.setSettingState(3, true); }, true},
-        {"collect point, bit 3", collect, [&] { settings.setSettingState(3, true); }, false},
+        {"monster, bit 3", monster(1), [] { PlayerData::getInstance().setSettingState(3, true); },
+         true},
+        {"collect point, bit 3", collect,
+         [] { PlayerData::getInstance().setSettingState(3, true); }, false},
         {"follower", follower, [] {}, false},
         {"follower, small things hidden", follower, [] { GlobalVar::defaultHideSmallTing = true; },
          true},
-        {"npc, every bit", npc, [&] { settings.setSettingState(3, true); }, false},
+        {"npc, every bit", npc, [] { PlayerData::getInstance().setSettingState(3, true); }, false},
         {"pet without master", pet(1, 999), [] {}, true},
         {"pet of a player", pet(1, 200), [] {}, false},
-        {"pet of a player, bit 10", pet(1, 200), [&] { settings.setSettingState(10, true); }, true},
-        {"hero's pet, bit 10", pet(1, 100), [&] { settings.setSettingState(10, true); }, false},
-        {"fairy, bit 12", pet(7, 200), [&] { settings.setSettingState(12, true); }, true},
-        {"fairy", pet(7, 200), [&] { settings.setSettingState(12, false); }, false},
-        {"hero's record", hero->data(), [&] { settings.setLimitPlayer(0); }, false},
+        {"pet of a player, bit 10", pet(1, 200),
+         [] { PlayerData::getInstance().setSettingState(10, true); }, true},
+        {"hero's pet, bit 10", pet(1, 100),
+         [] { PlayerData::getInstance().setSettingState(10, true); }, false},
+        {"fairy, bit 12", pet(7, 200), [] { PlayerData::getInstance().setSettingState(12, true); },
+         true},
+        {"fairy", pet(7, 200), [] { PlayerData::getInstance().setSettingState(12, false); }, false},
+        {"hero's record", hero->data(), [] { PlayerData::getInstance().setLimitPlayer(0); }, false},
     };
     for (const Case& c : cases) {
         engine::KeyValueStore::deleteAll();
