@@ -12,7 +12,6 @@
 #include "engine/time/Time.h"
 #include "entities/core/ThingPlayer.h"
 #include "entities/core/ThingUtil.h"
-#include "entities/hero/QOR_WalkTargetData.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/RoleData.h"
 #include "resources/LoadManager.h"
@@ -118,11 +117,6 @@ std::int64_t PlayerData::lastSelectedId() {
 void PlayerData::setLastSelectedId(std::int64_t id) {
     _lastSelectedId = id;
     _lastSelectedTime = engine::Time::realtimeSinceStartup();
-}
-
-QOR_WalkTargetData& PlayerData::flyTargetData() {
-    if (!_flyTargetData) _flyTargetData = std::make_unique<QOR_WalkTargetData>();
-    return *_flyTargetData;
 }
 
 std::int32_t PlayerData::baseSkill() const {

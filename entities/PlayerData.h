@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "engine/core/Bytes.h"
+#include "entities/QOR_WalkTargetData.h"
 #include "entities/core/QOR_ActionState.h"
 
 class AnData;
 class LoadParam;
 class LoadRequest;
-class QOR_WalkTargetData;
 class RoleData;
 
 // The local player's state: the hero's record, the selected target and the automatic
@@ -60,7 +60,6 @@ class PlayerData {
 
     const std::shared_ptr<RoleData>& data() const { return _data; }
     void data(std::shared_ptr<RoleData> value) { _data = std::move(value); }
-    QOR_WalkTargetData& flyTargetData();
 
     // The hero's basic attack by gender.
     std::int32_t baseSkill() const;
@@ -78,6 +77,8 @@ class PlayerData {
     void GetTimeComplete(LoadRequest& lr, const std::any& param);
     void GetTimeError(LoadRequest&) {}
 
+    // The pending fly or automatic-walk target.
+    QOR_WalkTargetData flyTargetData;
     std::int64_t HookSelectedId = 0;
     std::int64_t StartHookSelectedId = 0;
     // Other players allowed on screen, oldest first.
@@ -112,7 +113,6 @@ class PlayerData {
 
     std::shared_ptr<RoleData> _data;
     std::int32_t _effectVolume = 50;
-    std::unique_ptr<QOR_WalkTargetData> _flyTargetData;
     std::int64_t _lastSelectedId = 0;
     double _lastSelectedTime = 0;
     std::int32_t _limitPlayer = 3;

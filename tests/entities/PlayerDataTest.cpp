@@ -178,7 +178,6 @@ TEST_F(PlayerDataTest, TheDevelopmentHeroReplacesTheRecord) {
     EXPECT_TRUE(data.getNoMoreValue("x") == false);
     data.setNoMoreValue("x", 1);
     EXPECT_TRUE(data.getNoMoreValue("x"));
-    EXPECT_EQ(&data.flyTargetData(), &data.flyTargetData());
 }
 
 }  // namespace
