@@ -9,6 +9,12 @@
 #include "core/GlobalVar.h"
 #include "core/MsgUtil.h"
 #include "engine/time/Time.h"
+#include "entities/PlayerData.h"
+#include "entities/records/AnData.h"
+#include "entities/records/AnKind.h"
+#include "entities/records/RoleData.h"
+#include "world/DupType.h"
+#include "world/MapUtil.h"
 
 namespace {
 
@@ -86,4 +92,19 @@ void HookControl::OnMoveToNPC(std::int64_t targetID) {
 void HookControl::announce() {
     MsgUtil::callFunc(kHookStateChange);
     MsgUtil::dispatchToLua({engine::Value(kHookStateChange)});
+}
+
+bool HookControl::isTargetSuit(AnData& data, bool, bool isBeneficial) const {
+    if (MapUtil::CheckDupType(GlobalVar::duplicateId, DupType::eArena)) {
+        return data.roleId != GlobalVar::roleId;
+    }
+    if (GlobalVar::isKillBattleFighting ||
+        MapUtil::CheckDupType(GlobalVar::duplicateId, DupType::eGuildWar)) {
+        if (data.safeArea || data.isDead() || data.kind == AnKind::MONSTER) return false;
+    }
+    if (isBeneficial || !data.canBeAttacked()) return false;
+    if (data.kind != AnKind::MONSTER) return !data.safeArea;
+    const std::int32_t camp = data.camp_id();
+    const auto& hero = PlayerData::getInstance().data();
+    return camp <= 0 || !hero || camp != hero->camp_id();
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class AnData;
+
 // The automatic battle controller as far as travel drives it: its walk target, the monster it
 // hunts, whether it is on and when the player last took control. The hunting itself belongs to
 // the combat subsystem.
@@ -36,6 +38,10 @@ class HookControl {
     void OnMoveToMonster(std::int64_t) {}
     // Rebuilds skillCdOrder from the hero's learned career skills.
     void initSkillListOrder();
+    // Whether the battle may attack that entity: the arena, kill-battle and guild-war rules,
+    // the record's own answer, safe areas and camps. The players' PK-mode filter comes with the
+    // automatic battle.
+    bool isTargetSuit(AnData& data, bool isAuto, bool isBeneficial) const;
 
     std::optional<WalkTarget> walkTarget;
     std::optional<std::string> monsterTarget;
@@ -46,6 +52,8 @@ class HookControl {
     float lastMoveTime = 0;
     // The NPC whose walkers were asked for last; 0 for none.
     std::int64_t walkerNpcId = 0;
+    // Robot players on the map.
+    std::int32_t gCurClientCount = 0;
 
   private:
     static void announce();

@@ -2,6 +2,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "entities/PlayerData.h"
+#include "entities/records/RoleData.h"
 #include "net/NetworkManager.h"
 #include "world/GameWorld.h"
 
@@ -17,5 +18,5 @@ GameWorld* Main::gameWorld() const {
 void Main::enterScene() {
     NetworkManager::DisableDispatch(true);
     if (auto* world = _gameWorld.get())
-        world->changeScene(PlayerData::getInstance().data.scene_id, false);
+        world->changeScene(PlayerData::getInstance().data()->scene_id, false);
 }

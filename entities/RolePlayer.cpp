@@ -2,11 +2,17 @@
 
 #include <utility>
 
+#include "core/QOR_FrameTimer.h"
+#include "core/QOR_FrameTimerManager.h"
+#include "entities/PlayerData.h"
+#include "entities/records/ThingData.h"
+
 namespace {
 
-std::unique_ptr<RolePlayer>& heroSlot() {
-    static std::unique_ptr<RolePlayer> slot;
-    return slot;
+// Never destroyed: an entity left here at exit must not outlive the timers it unregisters from.
+std::shared_ptr<RolePlayer>& heroSlot() {
+    static auto* slot = new std::shared_ptr<RolePlayer>();
+    return *slot;
 }
 
 }  // namespace
@@ -15,8 +21,46 @@ RolePlayer* RolePlayer::hero() {
     return heroSlot().get();
 }
 
-void RolePlayer::setHero(std::unique_ptr<RolePlayer> player) {
+std::shared_ptr<RolePlayer> RolePlayer::heroPtr() {
+    return heroSlot();
+}
+
+void RolePlayer::setHero(std::shared_ptr<RolePlayer> player) {
     heroSlot() = std::move(player);
+}
+
+void RolePlayer::ResetTimerToSit() {
+    if (!_data || _data->lvl() < PlayerData::getSitLv()) return;
+    auto timer = QOR_FrameTimerManager::getInstance("default");
+    timer->remove(sitTimer_);
+    timer->add("onResetSit", 1000, 1, sitTimer_, {}, -1);
+}
+
+void RolePlayer::RemoveSitTimer() {
+    QOR_FrameTimerManager::getInstance("default")->remove(sitTimer_);
+}
+
+RolePlayer::~RolePlayer() {
+    RemoveSitTimer();
+}
+
+void RolePlayer::dispose() {
+    RemoveSitTimer();
+    UserPlayer::dispose();
+}
+
+void RolePlayer::initData(std::shared_ptr<ThingData> value) {
+    if (value) {
+        roleId = value->roleId;
+        scene_id = value->scene_id;
+    }
+    UserPlayer::initData(std::move(value));
+}
+
+void RolePlayer::setPosPoint(float x, float y) {
+    px = x;
+    py = y;
+    UserPlayer::setPosPoint(x, y);
 }
 
 void RolePlayer::moveTo(engine::Vector2 target, Action actionVo) {

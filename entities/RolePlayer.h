@@ -4,13 +4,15 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/Delegate.h"
 #include "engine/core/Vector2.h"
 #include "engine/lua/LuaFunction.h"
+#include "entities/player/UserPlayer.h"
 
-// The hero entity as far as travel needs it: where it stands and the walk it has been sent on,
-// with the chain of actions to run when the walk ends. Walking itself belongs to the entity
-// subsystem; until it exists the hero keeps the pending walk for whoever runs it.
-class RolePlayer {
+// The hero entity. Travel reads where it stands and the walk it has been sent on, with the
+// chain of actions to run when the walk ends; until the hero walks by itself it keeps the
+// pending walk for whoever runs it.
+class RolePlayer : public UserPlayer {
   public:
     // One step of an arrive-action chain.
     struct ArriveAction {
@@ -40,11 +42,26 @@ class RolePlayer {
 
     // The registered hero, or null.
     static RolePlayer* hero();
-    static void setHero(std::unique_ptr<RolePlayer> player);
+    static void setHero(std::shared_ptr<RolePlayer> player);
+    static std::shared_ptr<RolePlayer> heroPtr();
+
+    // After 1000 idle ticks the hero may sit down, from the seat level on.
+    void ResetTimerToSit();
+    void RemoveSitTimer();
+    // The seat itself comes with the riding states.
+    void onResetSit() {}
+
+    ~RolePlayer() override;
+    void dispose() override;
+
+    // The travel fields follow the record.
+    void initData(std::shared_ptr<ThingData> value) override;
+    void setPosPoint(float x, float y) override;
 
     void moveTo(engine::Vector2 target, Action actionVo);
     void moveTo(std::int64_t targetId, Action actionVo);
 
+    // Copies of the record's values, kept in step by initData and setPosPoint.
     std::int64_t roleId = 0;
     std::int32_t scene_id = 0;
     float px = 0;
@@ -52,4 +69,8 @@ class RolePlayer {
     std::optional<Walk> pendingWalk;
     // Real time of the last stop.
     double stopTime = 0;
+
+  private:
+    engine::Delegate<void()> sitTimer_ =
+        engine::Delegate<void()>::bind(this, &RolePlayer::onResetSit);
 };

@@ -27,6 +27,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/Text.h"
 #include "entities/PlayerData.h"
+#include "entities/records/RoleData.h"
 #include "resources/UrlManager.h"
 #include "tools/AreaTracer.h"
 #include "tools/EditHelpRender.h"
@@ -307,7 +308,12 @@ void MapEditManager::changeMap(std::int32_t scene_id) {
         engine::Log::error("changeMap: no world to switch yet");
         return;
     }
-    PlayerData::getInstance().data.scene_id = scene_id;  // heroScene() reads it
+    const std::shared_ptr<RoleData>& hero = PlayerData::getInstance().data();
+    if (!hero) {
+        engine::Log::error("changeMap: no hero to move yet");
+        return;
+    }
+    hero->scene_id = scene_id;
     world->changeScene(scene_id, false);
 }
 
@@ -544,7 +550,8 @@ void MapEditManager::DrawAreaPoly() const {
 }
 
 std::int32_t MapEditManager::heroScene() {
-    return PlayerData::getInstance().data.scene_id;
+    const std::shared_ptr<RoleData>& hero = PlayerData::getInstance().data();
+    return hero ? hero->scene_id : 0;
 }
 
 void MapEditManager::Update() {

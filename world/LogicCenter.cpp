@@ -5,6 +5,7 @@
 #include "core/MsgUtil.h"
 #include "engine/core/Log.h"
 #include "entities/PlayerData.h"
+#include "entities/records/RoleData.h"
 #include "resources/GameConfigParams.h"
 
 namespace {
@@ -41,6 +42,6 @@ void LogicCenter::onReadyForRun() {
 }
 
 void LogicCenter::onSwitchScene(std::int32_t sceneId) {
-    PlayerData::getInstance().data.scene_id = sceneId;
+    PlayerData::getInstance().data()->scene_id = sceneId;
     MsgUtil::callFunc("sceneChanged");
 }

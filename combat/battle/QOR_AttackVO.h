@@ -7,10 +7,16 @@
 #include "combat/battle/QOR_SkillListVO.h"
 #include "engine/core/Vector2.h"
 
+class ThingPlayer;
+
 // One attack as the battle control and the command handlers hand it to the attack's
 // presentation.
 class QOR_AttackVO {
   public:
+    // The registry's entities of attacker and target, or null.
+    std::shared_ptr<ThingPlayer> attackPlayer() const;
+    std::shared_ptr<ThingPlayer> targetPlayer() const;
+
     // Radians.
     float angle = 0;
     std::int64_t attacker = 0;

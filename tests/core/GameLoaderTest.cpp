@@ -17,6 +17,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "entities/PlayerData.h"
 #include "entities/records/ThingData.h"
+#include "entities/records/RoleData.h"
 #include "net/NetworkManager.h"
 #include "resources/GameConfigParams.h"
 #include "resources/LoadManager.h"
@@ -73,7 +74,7 @@ class GameLoaderTest : public EngineTest {
         GameConfigParams::setParam("platform", "sample");
         ServerConfig::userID("hero");
         ServerConfig::Token("secret");
-        PlayerData::getInstance().data.scene_id = 7;
+        PlayerData::getInstance().data()->scene_id = 7;
         timer = QOR_FrameTimeItem::OnTick0::withKey(engine::DelegateKey::named(this, "tick"),
                                                     [this] { ++ticks; });
     }
@@ -266,7 +267,7 @@ TEST_F(GameLoaderTest, AReconnectionReentersAtTheRoleAndKeepsTheWorld) {
     ticks = 0;
     step(4);
     EXPECT_EQ(ticks, 0);
-    PlayerData::getInstance().data.scene_id = 9;
+    PlayerData::getInstance().data()->scene_id = 9;
     MsgUtil::callFunc("loadRoleFinised");
     ASSERT_TRUE(stepUntil(eFinished, 6));
     EXPECT_EQ(world(), first);

@@ -5,6 +5,7 @@
 
 #include "ToolsFixture.h"
 #include "entities/PlayerData.h"
+#include "entities/records/RoleData.h"
 #include "resources/UrlManager.h"
 #include "world/MapData.h"
 
@@ -98,7 +99,7 @@ TEST_F(MapEditManagerTest, SavesTheEditedMapUnderTheScenesOwnName) {
     map->areaData.assign(3, std::vector<std::int32_t>(4, 0));
     map->gridData[2][1] = 9;
     editor.curMapData = map;
-    PlayerData::getInstance().data.scene_id = 10101;
+    hero()->scene_id = 10101;
     ASSERT_TRUE(editor.SaveCurMapdata());
 
     const std::filesystem::path file = UrlManager::EditorMapPath() + "maps/s10101/s10101.mpt";
@@ -111,9 +112,9 @@ TEST_F(MapEditManagerTest, SavesTheEditedMapUnderTheScenesOwnName) {
 }
 
 TEST_F(MapEditManagerTest, ChangingMapWithoutAWorldLogsAndKeepsTheScene) {
-    PlayerData::getInstance().data.scene_id = 5;
+    hero()->scene_id = 5;
     MapEditManager::Instance().changeMap(6);
-    EXPECT_EQ(PlayerData::getInstance().data.scene_id, 5);
+    EXPECT_EQ(hero()->scene_id, 5);
     EXPECT_TRUE(logged("changeMap"));
 }
 

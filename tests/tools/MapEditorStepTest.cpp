@@ -7,6 +7,7 @@
 #include "engine/render/RenderFrame.h"
 #include "engine/ui/Text.h"
 #include "entities/PlayerData.h"
+#include "entities/records/RoleData.h"
 #include "tools/EditHelpRender.h"
 #include "world/MapData.h"
 
@@ -31,7 +32,7 @@ class MapEditorStepTest : public ToolsTest {
         camera->setOrthographicSize(3);
         engine::GameObject::create("MapRoot");
         GlobalVar::MapEditMode = true;
-        PlayerData::getInstance().data.scene_id = 1001;
+        hero()->scene_id = 1001;
         auto map = std::make_shared<MapData>();
         map->gridXNum = 40;
         map->gridYNum = 40;

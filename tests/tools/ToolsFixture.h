@@ -11,6 +11,8 @@
 #include "data/QOR_ConfigManager.h"
 #include "data/QOR_ConfigParser.h"
 #include "engine/platform/Application.h"
+#include "entities/PlayerData.h"
+#include "entities/records/RoleData.h"
 #include "support/EngineTestFixture.h"
 #include "support/TempFolder.h"
 #include "tools/JumpPointData.h"
@@ -55,6 +57,13 @@ class ToolsTest : public EngineTest {
     }
     void writeData(std::string_view suffix, const std::string& text) const {
         std::ofstream(dataPath(std::string(suffix)), std::ios::binary) << text;
+    }
+    // The hero's record, made on first use.
+    static RoleData* hero() {
+        if (!PlayerData::getInstance().data()) {
+            PlayerData::getInstance().data(std::make_shared<RoleData>());
+        }
+        return PlayerData::getInstance().data().get();
     }
     static void putTable(const std::string& name, const std::string& json) {
         QOR_ConfigManager::getInstance().putTable(name, *engine::JsonReader::parse(json));
