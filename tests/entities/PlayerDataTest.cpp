@@ -110,7 +110,8 @@ TEST_F(PlayerDataTest, TheLastSelectedIdLastsTwoSeconds) {
     data.setLastSelectedId(5);
     advance(1.9);
     EXPECT_EQ(data.lastSelectedId(), 5);
-    advance(0.1);
+    // Past the boundary by more than the clock's rounding.
+    advance(0.15);
     EXPECT_EQ(data.lastSelectedId(), 0);
     advance(-0.5);
     EXPECT_EQ(data.lastSelectedId(), 0);

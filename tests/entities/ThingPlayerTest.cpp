@@ -118,7 +118,8 @@ TEST_F(ThingPlayerTest, APopTextAskedForEarlyShowsWithItsFullDuration) {
     advance(1.9);
     tick(2);
     EXPECT_TRUE(shown(thing.goPop));
-    advance(0.1);
+    // Past the boundary by more than the clock's rounding.
+    advance(0.15);
     tick();
     EXPECT_FALSE(shown(thing.goPop));
     EXPECT_TRUE(thing.poptextchache.empty());
@@ -288,7 +289,8 @@ TEST_F(ThingPlayerTest, TheDeadStayThreeSecondsBeforeLeaving) {
     advance(2.9);
     tick(3);
     EXPECT_NE(ThingUtil::instance().getThingById(1), nullptr);
-    advance(0.1);
+    // Past the boundary by more than the clock's rounding.
+    advance(0.15);
     tick(3);
     EXPECT_EQ(ThingUtil::instance().getThingById(1), nullptr);
 }
