@@ -141,6 +141,7 @@ void StartPanel::ensureMainCamera() {
 }
 
 void StartPanel::init() {
+    if (!MyUISettings::resReady()) LoadResource::offerRetry(ancestor(1));
     if (!MyUISettings::resReady() || !scriptLoaded) return;
     cancelInvoke();
     ready = true;

@@ -7,6 +7,7 @@
 #include "core/QOR_FrameTimerManager.h"
 #include "core/utility.h"
 #include "data/ConfigJsonReader.h"
+#include "data/QOR_Language.h"
 #include "data/TextMgr.h"
 #include "engine/core/Log.h"
 #include "resources/GameConfigParams.h"
@@ -14,6 +15,7 @@
 #include "resources/LoadParam.h"
 #include "resources/LoadRequest.h"
 #include "resources/UrlManager.h"
+#include "ui/TipDialog.h"
 
 namespace {
 
@@ -153,6 +155,10 @@ void QOR_ConfigManager::mainPackFailed() {
     }
     mainPackAttempts_ = 0;
     MsgUtil::callFunc("configLoadFailed");
+    // The loader waits in its table step until the pack is there: the player asks again.
+    TipDialog::Show(QOR_Language::getValue(10001),
+                    VoidCallback::bind(this, &QOR_ConfigManager::retryMainPack), {},
+                    QOR_Language::getValue(10002), std::nullopt, 1, 0, 1, 420, 250);
 }
 
 void QOR_ConfigManager::retryMainPack() {

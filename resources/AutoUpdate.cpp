@@ -248,12 +248,12 @@ void AutoUpdate::onLocalListOnlyError(LoadRequest& request) {
 }
 
 void AutoUpdate::readLocalList() {
-    if (auto text = engine::FileSystem::readAllText(Util::localeAllFile()); text && !text->empty())
+    if (auto text = Util::readListFile(Util::localeAllFile()); text && !text->empty())
         Util::getAllLocaleFiles(*text);
 }
 
 void AutoUpdate::beginUpdate() {
-    auto resume = engine::FileSystem::readAllText(localeTempUpdateFile);
+    auto resume = Util::readListFile(localeTempUpdateFile);
     if (!resume) {
         downloadServerList();
         return;
@@ -570,7 +570,10 @@ void AutoUpdate::enterMain() {
 }
 
 void AutoUpdate::checkPreloadRes() {
-    if (!MyUISettings::resReady()) return;
+    if (!MyUISettings::resReady()) {
+        LoadResource::offerRetry(gameObject());
+        return;
+    }
     cancelInvoke();
     Util::gotoLogin();
 }

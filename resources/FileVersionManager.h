@@ -5,12 +5,13 @@
 
 #include "resources/AutoUpdateVo.h"
 #include "resources/NameHash.h"
+#include "resources/OrderedNameMap.h"
 
 // The file lists that decide which copy of a resource is used, each keyed by relative file
-// name. Main thread only.
+// name and enumerated in the order the names were first added. Main thread only.
 class FileVersionManager {
   public:
-    using FileList = NameMap<AutoUpdateVo>;
+    using FileList = OrderedNameMap<AutoUpdateVo>;
 
     // Every file of the installed package.
     static inline FileList allFilesInlayDic;

@@ -6,6 +6,7 @@
 #include "core/LogManager.h"
 #include "core/QOR_FrameTimerManager.h"
 #include "core/RemoteLogSender.h"
+#include "data/TextMgr.h"
 #include "engine/assets/JsonAsset.h"
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/platform/Application.h"
@@ -13,6 +14,7 @@
 #include "resources/BundleLoadParam.h"
 #include "resources/SpriteManager.h"
 #include "resources/UrlManager.h"
+#include "ui/TipDialog.h"
 
 namespace {
 
@@ -610,13 +612,10 @@ void LoadManager::confirmQuit() {
 }
 
 void LoadManager::openDiskFullBox() {
-    if (!showMessageBox || (messageBoxOpen && messageBoxOpen())) return;
-    MessageBox box;
-    box.text = "存储空间已满，请保留足够的空间";
-    box.firstCaption = "退出";
-    box.firstAction = &LoadManager::confirmQuit;
-    box.secondCaption = "Cancel";
-    showMessageBox(box);
+    if (TipDialog::IsOpen()) return;
+    TipDialog::Show(TextMgr::getUITranslation("存储空间已满，请保留足够的空间"),
+                    VoidCallback(&LoadManager::confirmQuit), {}, TextMgr::getUITranslation("退出"),
+                    "Cancel", 0, 0, 1, 420, 250);
 }
 
 void LoadManager::LoadImg(std::string_view url, DownCompleteDelegate completeFun,

@@ -61,22 +61,6 @@ class LoadManager {
     // Error reports sent by the log hook in this run.
     static inline std::uint32_t totalErrorSend = 0;
 
-    // The quit box the log hook opens on a full disk; the texts are the untranslated keys.
-    struct MessageBox {
-        std::string text;
-        std::string firstCaption;
-        std::function<void()> firstAction;
-        std::string secondCaption;
-        std::int32_t buttonCount = 0;
-        std::int32_t type = 0;
-        std::int32_t pivot = 1;
-        std::int32_t width = 420;
-        std::int32_t height = 250;
-    };
-    // The UI's common message box, installed by the UI layer (none: no box is shown).
-    static inline std::function<bool()> messageBoxOpen;
-    static inline std::function<void(const MessageBox&)> showMessageBox;
-
     static LoadManager& getInstance();
     // The tables as at start-up and a fresh loader (tests).
     static void reset();

@@ -119,7 +119,7 @@ void QOR_UpdateResourceBackground::onServerList(LoadRequest& request, const std:
 
 void QOR_UpdateResourceBackground::loadLocalList() {
     Util::createLocaleUpdateFile();
-    auto text = engine::FileSystem::readAllText(Util::localeAllFile());
+    auto text = Util::readListFile(Util::localeAllFile());
     if (text && !text->empty()) Util::getAllLocaleFiles(*text);
     isLoadLocalOver = true;
     handBack();

@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -7,6 +9,7 @@
 #include "data/MyUISettings.h"
 #include "data/QOR_ConfigManager.h"
 #include "data/QOR_Language.h"
+#include "engine/assets/BundlePacker.h"
 #include "engine/assets/Font.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
@@ -14,12 +17,15 @@
 #include "engine/ui/Text.h"
 #include "net/Loginregister.h"
 #include "net/NetworkDispatcherComponent.h"
+#include "resources/FileVersionManager.h"
 #include "resources/GameConfigParams.h"
 #include "resources/LoadManager.h"
+#include "resources/LoadResource.h"
 #include "resources/UrlManager.h"
 #include "support/EngineTestFixture.h"
 #include "support/OneAssetBundle.h"
 #include "support/TempFolder.h"
+#include "ui/TipDialog.h"
 
 namespace {
 
@@ -66,6 +72,9 @@ class StartPanelTest : public EngineTest {
         UrlManager::reset();
         NetworkDispatcherComponent::instance = nullptr;
         Loginregister::instance = nullptr;
+        LoadResource::resFailed = false;
+        TipDialog::destory();
+        FileVersionManager::reset();
     }
     static engine::GameObject* child(const std::string& name, engine::GameObject* parent) {
         auto* object = engine::GameObject::create(name);
@@ -167,6 +176,39 @@ TEST_F(StartPanelTest, ReadinessIsPolledEveryTenthOfASecond) {
     frame(0.1);
     EXPECT_TRUE(panel->ready);
     EXPECT_EQ(label->text(), StartPanel::versionText());
+}
+
+TEST_F(StartPanelTest, AGivenUpPreloadOpensTheRetryDialogWhoseButtonStartsItAgain) {
+    engine::BundleSource source;
+    source.name = TipDialog::kBundle;
+    const std::string_view prefab = R"({"name": "vexacommontipspanel"})";
+    source.assets = {{TipDialog::kAsset,
+                      engine::AssetKind::Prefab,
+                      engine::Bytes(prefab.begin(), prefab.end()),
+                      {}}};
+    const auto file = temp / "pkg/MMOResources/Android" / TipDialog::kBundle;
+    std::filesystem::create_directories(file.parent_path());
+    const auto bytes = *engine::BundlePacker::pack(source);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    AutoUpdateVo listed;
+    listed.file = TipDialog::kBundle;
+    FileVersionManager::addFileToInlayDic(listed);
+
+    StartPanel* panel = startPanel();
+    auto* parent = panelObject->transform()->parent()->gameObject();
+    ASSERT_EQ(parent->getComponents<LoadResource>().size(), 1u);
+    frame(0.1);
+    EXPECT_FALSE(TipDialog::IsOpen()) << "no step has given up";
+    LoadResource::resFailed = true;
+    frame(0.1);
+    ASSERT_TRUE(TipDialog::IsOpen());
+    frame();
+    auto* dialog = engine::GameObject::find("TipDialog")->getComponent<TipDialog>();
+    EXPECT_EQ(dialog->dialogTip, QOR_Language::getValue(10001));
+    dialog->btnCallBack1();
+    EXPECT_EQ(parent->getComponents<LoadResource>().size(), 2u);
+    EXPECT_FALSE(panel->ready);
 }
 
 TEST_F(StartPanelTest, OneMainCameraAndOnePersistentPumpObject) {

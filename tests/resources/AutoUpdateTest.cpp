@@ -122,6 +122,23 @@ class AutoUpdateTest : public updatescene::UpdateSceneTest {
     }
     int listRequests() const { return serverRequestsFor("Android_All/update_config_105.bytes"); }
 
+    // The shared UI bundles in the package, all but the left-out one.
+    void sharedBundlesInPackage(const std::string& leftOut) {
+        auto bundle = [&](const std::string& name, engine::AssetKind kind,
+                          const std::string& asset) {
+            if (name == leftOut) return;
+            engine::BundleSource source;
+            source.name = name;
+            source.assets = {{asset, kind, bytesOf("x"), {}}};
+            inPackage(name, *engine::BundlePacker::pack(source));
+        };
+        for (const char* atlas : {"common", "icon", "fightnumber", "emoj", "gamelogin", "mainview"})
+            bundle(std::string("atlasnew/") + atlas, engine::AssetKind::Text, "notes");
+        for (const char* font : {"heiti_font", "hkyt_font"})
+            bundle(std::string("ui/font/") + font, engine::AssetKind::Font, font);
+        bundle("shader", engine::AssetKind::Text, "notes");
+    }
+
     AutoUpdate* update = nullptr;
 };
 
@@ -320,6 +337,16 @@ TEST_F(AutoUpdateTest, StoppedRunResumesWithThePendingLinesOnly) {
     EXPECT_FALSE(engine::FileSystem::exists(localDir() / "temp.bytes"));
 }
 
+TEST_F(AutoUpdateTest, AResumeFileWithWindowsLineEndsResumesItsPendingLines) {
+    text(localDir() / "temp.bytes", "105\r\n" + listLine("f.txt", "x") + "\r\n");
+    serve({{"f.txt", "x"}, {"g.txt", "y"}});
+    startUpdate();
+    ASSERT_TRUE(runUntil([&] { return entered(); }));
+    EXPECT_EQ(listRequests(), 0);
+    EXPECT_EQ(local("f.txt"), "x");
+    EXPECT_EQ(fileRequests("g.txt"), 0);
+}
+
 TEST_F(AutoUpdateTest, ResumeFileOfAnotherVersionFetchesTheWholeList) {
     text(localDir() / "temp.bytes", "104_3_9\nf.txt," + md5Of("x") + ",1\n");
     serve({{"f.txt", "x"}, {"g.txt", "y"}});
@@ -429,6 +456,25 @@ TEST_F(AutoUpdateTest, FinalStepPreloadsAndThenLogsIn) {
     MyUISettings::heitiFont = engine::Font::builtIn();
     MyUISettings::hkytFont = engine::Font::builtIn();
     ASSERT_TRUE(runUntil([&] { return engine::SceneManager::activeSceneName() == "GameLogin"; }));
+}
+
+TEST_F(AutoUpdateTest, AGivenUpPreloadAsksThePlayerAndItsButtonFetchesWhatIsMissing) {
+    text(temp / "pkg/scenes/GameLogin.json", R"({"objects": [{"name": "LoginRoot"}]})");
+    sharedBundlesInPackage("shader");
+    serve({});
+    startUpdate();
+    ASSERT_TRUE(runUntil([&] { return dialogShows(10001); }));
+    EXPECT_EQ(dialog()->btnLabel1, QOR_Language::getValue(10002));
+    EXPECT_FALSE(MyUISettings::resReady());
+    EXPECT_TRUE(staysFalse([&] { return engine::SceneManager::activeSceneName() == "GameLogin"; }));
+
+    sharedBundlesInPackage("");
+    log.lines.clear();
+    clickTipDialogConfirm();
+    ASSERT_TRUE(runUntil([&] { return engine::SceneManager::activeSceneName() == "GameLogin"; }));
+    EXPECT_EQ(countLogged("loadShader Name"), 1);
+    EXPECT_EQ(countLogged("----------------------------"), 0);
+    EXPECT_EQ(countLogged("File Name is"), 0);
 }
 
 TEST_F(AutoUpdateTest, PartialPackageLeavesBackgroundFilesToTheLevelPacks) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "data/QOR_Language.h"
+#include "data/TextMgr.h"
+#include "engine/platform/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/MainLoop.h"
 #include "resources/LoaderFixture.h"
+#include "ui/TipDialog.h"
 
 namespace {
 
@@ -244,29 +248,47 @@ TEST_F(LoaderTest, AFailedLoadRunsTheErrorCallbacksLastFirstAndCachesNothing) {
 }
 
 TEST_F(LoaderTest, TheLogHookSendsTenReportsAndOpensOneQuitBoxOnAFullDisk) {
-    loader();
-    int boxes = 0;
-    bool open = false;
-    LoadManager::messageBoxOpen = [&] { return open; };
-    LoadManager::showMessageBox = [&](const LoadManager::MessageBox& box) {
-        ++boxes;
-        EXPECT_EQ(box.text, "存储空间已满，请保留足够的空间");
-        EXPECT_EQ(box.firstCaption, "退出");
-        EXPECT_EQ(box.secondCaption, "Cancel");
-        EXPECT_EQ(box.width, 420);
-        EXPECT_EQ(box.height, 250);
+    inPackage(TipDialog::kBundle,
+              loader::packed(TipDialog::kBundle,
+                             {{TipDialog::kAsset,
+                               engine::AssetKind::Prefab,
+                               results::textBytes(R"({"name": "vexacommontipspanel"})"),
+                               {}}}));
+    TextMgr::reloadUITranslation(
+        engine::asBytes("退出\nQuit\n存储空间已满，请保留足够的空间\nFull\n"));
+    auto openBox = [] {
+        engine::MainLoop::runFrame();
+        auto* object = engine::GameObject::find("TipDialog");
+        return object ? object->getComponent<TipDialog>() : nullptr;
     };
+    loader();
     engine::Log::info("plain line");
     EXPECT_EQ(LoadManager::totalErrorSend, 0u);
     engine::Log::warning("an Exception in a warning");
+    EXPECT_EQ(LoadManager::totalErrorSend, 1u);
+    EXPECT_FALSE(TipDialog::IsOpen());
+
     engine::Log::error("Disk full: write failed");
-    open = true;
+    TipDialog* box = openBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->dialogTip, "Full");
+    EXPECT_EQ(box->btnLabel1, "Quit");
+    EXPECT_EQ(box->btnLabel2, QOR_Language::getValue(10016));
+    EXPECT_EQ(box->btnNum, 0);
+    // A second full disk while the box is open leaves that box as it is.
     engine::Log::error("Disk full again");
+    EXPECT_EQ(openBox(), box);
+    EXPECT_FALSE(box->isDestroying());
+
+    box->btnCallBack1();
+    EXPECT_TRUE(engine::Application::isQuitRequested());
+    TipDialog::destory();
+    engine::MainLoop::runFrame();
     for (int i = 0; i < 10; ++i) engine::Log::error("e");
     EXPECT_EQ(LoadManager::totalErrorSend, 10u);
-    EXPECT_EQ(boxes, 1);
-    LoadManager::messageBoxOpen = {};
-    LoadManager::showMessageBox = {};
+    engine::Log::error("Disk full past the reports");
+    EXPECT_FALSE(TipDialog::IsOpen()) << "past ten reports the hook opens nothing";
+    TextMgr::reset();
 }
 
 TEST_F(LoaderTest, LoadSyncReadsALocalBundleAndCompletesAlsoWhenTheReadFails) {
