@@ -87,7 +87,8 @@ bool readListLine(const std::vector<std::string>& fields, std::string_view line,
     auto size = Util::parseNumber(fields[2]);
     if (!size || *size < 0 || *size > INT32_MAX) return skippedLine("文件大小错误:", line);
     if (*size == 0) return false;
-    auto name = engine::PathValidator::normalise(fields[0]);
+    // The server and local addresses are trimmed, so the name is as well: "a.txt " is "a.txt".
+    auto name = engine::PathValidator::normalise(engine::Strings::trim(fields[0]));
     if (!name) return skippedLine("文件名被拒绝:", line);
     vo.file = std::move(*name);
     vo.md5 = fields[1];
@@ -125,14 +126,15 @@ AutoUpdate::ListComparison AutoUpdate::compareList(const std::vector<std::string
         if (line.empty()) continue;
         AutoUpdateVo vo;
         if (!readListLine(fields, line, version, vo) || alreadyHere(vo)) continue;
-        if (!queued.insert(vo.file).second) {
+        QueueItem item;
+        item.serverUrl = std::string(engine::Strings::trim(UrlManager::GetServerFilePath(vo.file)));
+        // The pending map is keyed by the server address: a second naming of it is malformed.
+        if (!queued.insert(item.serverUrl).second) {
             skippedLine("文件列表重复文件:", line);
             continue;
         }
         out.totalFileSize += vo.size;
-        QueueItem item;
-        item.serverUrl = std::string(engine::Strings::trim(UrlManager::GetServerFilePath(vo.file)));
-        item.localUrl = root + vo.file;
+        item.localUrl = std::string(engine::Strings::trim(root + vo.file));
         item.vo = std::move(vo);
         out.items.push_back(std::move(item));
         out.lines.push_back(std::move(line));
@@ -374,6 +376,8 @@ void AutoUpdate::analyzeData(const std::vector<std::string>& lines) {
     }
     if (Util::isIgnoreUpdateBgResource) FileVersionManager::modelUpdateDic.clear();
     auto comparison = compareList(lines, Util::versionResourceServer);
+    // Only the list's last version line counts, and only this list.
+    resVersionOk = false;
     if (comparison.listVersion) {
         engine::Log::info("updata_config版本:" + std::to_string(*comparison.listVersion));
         auto wanted = Util::parseNumber(GameConfigParams::getParam("resversion")).value_or(0);

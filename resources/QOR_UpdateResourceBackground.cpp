@@ -26,7 +26,8 @@ constexpr std::int32_t kListRetryTicks = 15;
 
 // The level of a tag "lv1" … "lv99", 0 for anything else.
 int levelOf(std::string_view tag) {
-    if (!tag.starts_with("lv")) return 0;
+    // Only "lv" + the number as written without leading zeros names a level ("lv01" is none).
+    if (!tag.starts_with("lv") || tag.starts_with("lv0")) return 0;
     auto level = Util::parseNumber(tag.substr(2));
     return level && *level >= 1 && *level <= Self::kLevels ? static_cast<int>(*level) : 0;
 }

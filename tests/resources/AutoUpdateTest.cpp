@@ -287,6 +287,43 @@ TEST_F(AutoUpdateTest, SizeRetriesUseTheMd5NamedCopy) {
     EXPECT_EQ(local("version.bytes"), "105");
 }
 
+TEST_F(AutoUpdateTest, OnlyTheListsLastVersionLineAllowsTheSizeRetries) {
+    struct Case {
+        const char* versionLines;
+        int md5Retries;
+    };
+    const Case cases[] = {{"105\n104\n", 0}, {"104\n105\n", 1}, {"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.versionLines);
+        std::filesystem::remove_all(localDir());
+        text(localDir() / "version.bytes", "100");
+        serve({{"f.txt", "right content"}}, c.versionLines);
+        text(serverDir() / "f.txt", "wrong");
+        text(allDir() / ("f.txt_MD5" + md5Of("right content")), "right content");
+        if (update) {
+            restart();
+        } else {
+            startUpdate();
+        }
+        ASSERT_TRUE(runUntil([&] { return entered() || gaveUp(); }));
+        EXPECT_EQ(countLogged("使用md5重试"), c.md5Retries);
+        closeDialog();
+    }
+}
+
+TEST_F(AutoUpdateTest, ASecondNamingOfOneFileIsSkippedAndTheFileStillArrives) {
+    serveList("105\na.txt," + md5Of("a") + ",1\na.txt ," + md5Of("b") + ",1\n");
+    text(serverDir() / "a.txt", "a");
+    startUpdate();
+    ASSERT_TRUE(runUntil([&] { return entered(); }));
+    EXPECT_EQ(countLogged("文件列表重复文件:a.txt ,"), 1);
+    EXPECT_EQ(local("a.txt"), "a");
+    EXPECT_EQ(fileRequests("a.txt"), 1);
+    EXPECT_EQ(local("version.bytes"), "105");
+    EXPECT_FALSE(engine::FileSystem::exists(localDir() / "temp.bytes"));
+    EXPECT_FALSE(engine::FileSystem::exists(localDir() / "a.txt "));
+}
+
 TEST_F(AutoUpdateTest, Md5NamingAsksForTheMd5NamedCopyFirst) {
     GameConfigParams::setParam("md5fn", "1");
     serve({{"f.txt", "content"}});

@@ -100,11 +100,11 @@ class BackgroundTest : public updatescene::UpdateSceneTest {
 };
 
 TEST_F(BackgroundTest, LevelsAreFetchedInOrderAndTheFinishIsRecorded) {
-    const std::vector<Pack> packs = {{"b.bin", "level two", "lv2"},
-                                     {"a.bin", "level one", "lv1"},
-                                     {"c.bin", "never", "lv100"},
-                                     {"here.bin", "already", "lv1"},
-                                     {"d.bin", "also one", "lv1"}};
+    const std::vector<Pack> packs = {
+        {"b.bin", "level two", "lv2"},    {"a.bin", "level one", "lv1"},
+        {"c.bin", "never", "lv100"},      {"here.bin", "already", "lv1"},
+        {"d.bin", "also one", "lv1"},     {"e.bin", "not a level", "lv01"},
+        {"f.bin", "not a level", "lv+2"}, {"g.bin", "not a level", "lv0"}};
     serve(packs, "broken,line\n\n");
     present(packs[3]);
     Background::init();
