@@ -7,9 +7,11 @@
 #include "core/QOR_FrameTimerManager.h"
 #include "core/RemoteLogSender.h"
 #include "data/TextMgr.h"
+#include "engine/assets/Bundle.h"
 #include "engine/assets/JsonAsset.h"
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/platform/Application.h"
+#include "engine/storage/FileSystem.h"
 #include "engine/time/Time.h"
 #include "resources/BundleLoadParam.h"
 #include "resources/SpriteManager.h"
@@ -431,8 +433,24 @@ std::int32_t LoadManager::onCheckDispose(bool delNoUse,
 
 void LoadManager::clearResource() {
     onCheckDispose(false);
+    engine::Bundle::unloadUnusedAssets();
     engine::Log::info("clearResource");
     LogManager::getInstance().showLog("clearResource");
+}
+
+void LoadManager::woriteToFile(std::vector<std::string>& list) {
+    const auto seconds = static_cast<std::int64_t>(engine::Time::realtimeSinceStartup());
+    const auto file = engine::Application::storageFolder() / "logs" /
+                      ("outLog" + std::to_string(seconds) + ".txt");
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    while (!list.empty()) {
+        if (!engine::FileSystem::appendLine(file, list.front())) {
+            engine::Log::warning("outLog写入失败:" + file.string());
+            return;
+        }
+        list.erase(list.begin());
+    }
 }
 
 void LoadManager::printReferenceInfo() const {

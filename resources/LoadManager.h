@@ -137,6 +137,9 @@ class LoadManager {
     void removeResource(std::string_view) {}
     std::int32_t onCheckDispose(bool delNoUse, const std::vector<LoadFileType>& checkTypes = {});
     void clearResource();
+    // Development aid: appends each text as one line to "logs/outLog" + whole seconds since
+    // start-up + ".txt" in writable storage, taking it off the list.
+    static void woriteToFile(std::vector<std::string>& list);
     void printReferenceInfo() const;
 
     // Loads the manifest bundle directly, outside the queue; start it on a component.

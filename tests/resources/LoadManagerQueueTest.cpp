@@ -5,6 +5,7 @@
 #include "engine/platform/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/MainLoop.h"
+#include "engine/storage/FileSystem.h"
 #include "resources/LoaderFixture.h"
 #include "ui/TipDialog.h"
 
@@ -289,6 +290,31 @@ TEST_F(LoaderTest, TheLogHookSendsTenReportsAndOpensOneQuitBoxOnAFullDisk) {
     engine::Log::error("Disk full past the reports");
     EXPECT_FALSE(TipDialog::IsOpen()) << "past ten reports the hook opens nothing";
     TextMgr::reset();
+}
+
+TEST_F(LoaderTest, TheOutLogAidWritesUnderStorageAndEmptiesItsList) {
+    engine::Application::setStorageFolder(temp / "files");
+    std::vector<std::string> lines{"第一", "second"};
+    LoadManager::woriteToFile(lines);
+    EXPECT_TRUE(lines.empty());
+    const auto logs = temp / "files/logs";
+    ASSERT_TRUE(std::filesystem::is_directory(logs));
+    const auto file = std::filesystem::directory_iterator(logs)->path();
+    EXPECT_TRUE(file.filename().string().starts_with("outLog"));
+    EXPECT_EQ(engine::FileSystem::readAllText(file), "第一\nsecond\n");
+}
+
+TEST_F(LoaderTest, ClearResourceAlsoForgetsAssetsNobodyHolds) {
+    inPackage("ui/panel", textBundle("ui/panel"));
+    loader().LoadSync(Type::ATLAS, "ui/panel", caller.onDone(), {}, caller.onFail(), 5);
+    auto result = loader().getResource("ui/panel", "t");
+    ASSERT_TRUE(result && result->assetbundle);
+    std::weak_ptr<engine::Asset> notes = result->assetbundle->load("notes");
+    ASSERT_FALSE(notes.expired());
+    loader().returnResource(result, "t");
+    loader().clearResource();
+    EXPECT_TRUE(notes.expired());
+    EXPECT_EQ(logged("clearResource"), 1);
 }
 
 TEST_F(LoaderTest, LoadSyncReadsALocalBundleAndCompletesAlsoWhenTheReadFails) {
