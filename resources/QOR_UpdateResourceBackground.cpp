@@ -11,6 +11,7 @@
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/PathValidator.h"
 #include "resources/FileVersionManager.h"
+#include "resources/GameConfigParams.h"
 #include "resources/LoadManager.h"
 #include "resources/QOR_AutoUpdateUtil.h"
 #include "resources/UpdateResourceToSD.h"
@@ -318,6 +319,34 @@ void QOR_UpdateResourceBackground::onFileError(LoadRequest& request) {
     beginUpdate();
 }
 
+void QOR_UpdateResourceBackground::onFileErrorAfterRetries(LoadRequest& request) {
+    constexpr std::int32_t kFailuresBeforeSkipping = 2;
+    if (++errorDic[request.url()] > kFailuresBeforeSkipping) {
+        engine::Log::error("后台文件加载失败:" + request.url());
+        ++skippedCount;
+        ++currentIndex;
+    }
+    beginUpdate();
+}
+
+std::unique_ptr<QOR_HttpHelper> QOR_UpdateResourceBackground::DownAsset(const AutoUpdateVo& entry) {
+    // The root is kept with its trailing '/', which the validator would read as one more level.
+    const std::filesystem::path root(UrlManager::ResourcesRootPath());
+    auto target =
+        engine::PathValidator::resolve(root.has_filename() ? root : root.parent_path(), entry.file);
+    if (!target) {
+        engine::Log::error("文件名被拒绝:" + entry.file);
+        return nullptr;
+    }
+    std::string address = UrlManager::GetServerFilePath(entry.file);
+    if (GameConfigParams::getParam("md5fn") == "1")
+        address = UrlManager::md5NamedUrl(address, entry.md5);
+    Util::createDirectory(target->parent_path());
+    auto helper = std::make_unique<QOR_HttpHelper>(*target, entry);
+    helper->AsyDownLoad(address);
+    return helper;
+}
+
 void QOR_UpdateResourceBackground::countFinished(const AutoUpdateVo& vo) {
     ++currentIndex;
     _currentLoadSize += vo.size;
@@ -395,5 +424,6 @@ void QOR_UpdateResourceBackground::reset() {
     is2gCancel = false;
     ErrorCount = 0;
     skippedCount = 0;
+    errorDic.clear();
     loadOverSignPath.clear();
 }
