@@ -336,12 +336,16 @@ void AutoUpdate::allConfigComplete(const engine::Bytes& compressed) {
 void AutoUpdate::allConfigError() {
     if (--loadServerAllFileCount <= 0) {
         engine::Log::info("从服务端加载更新文件列表失败");
-        Util::showReconnectBox(QOR_Language::getValue(105010), QOR_Language::getValue(105011),
-                               VoidCallback::bind(this, &AutoUpdate::confirmReload));
+        showError();
         return;
     }
     engine::Log::info("从服务端加载更新文件列表重试");
     fetchServerList();
+}
+
+void AutoUpdate::showError() {
+    Util::showReconnectBox(QOR_Language::getValue(105010), QOR_Language::getValue(105011),
+                           VoidCallback::bind(this, &AutoUpdate::confirmReload));
 }
 
 void AutoUpdate::confirmReload() {
@@ -476,9 +480,16 @@ void AutoUpdate::onLoadComplete(const engine::Bytes& body) {
 
 bool AutoUpdate::save(const engine::Bytes& body) {
     if (!Util::saveFileToLocale(localRoot(), current.vo.file, body)) return false;
-    FileVersionManager::addFileToLocalDic(current.vo);
+    recordSaved(current.vo, current.serverUrl);
+    currentFileSize += current.vo.size;
+    BeginLoadFile();
+    return true;
+}
+
+void AutoUpdate::recordSaved(const AutoUpdateVo& vo, const std::string& serverUrl) {
+    FileVersionManager::addFileToLocalDic(vo);
     ++currentTempUpdateIndex;
-    tempUpdateArr.erase(current.serverUrl);
+    tempUpdateArr.erase(serverUrl);
     if (currentLoadIndex == 1) {
         engine::Log::info("加载第一个文件");
         updateTempFile();
@@ -492,9 +503,23 @@ bool AutoUpdate::save(const engine::Bytes& body) {
         updateTempFile();
         engine::Log::info("加载了20文件");
     }
-    currentFileSize += current.vo.size;
-    BeginLoadFile();
-    return true;
+}
+
+engine::Routine AutoUpdate::SaveServerFilesToLocale(std::string serverUrl, std::string localUrl,
+                                                    bool isCover, AutoUpdateVo vo) {
+    if (!isCover && engine::FileSystem::exists(localUrl)) co_return;
+    auto request = engine::WebRequest::get(serverUrl);
+    request->setPriority(engine::WebRequest::Priority::High);
+    request->send();
+    co_await engine::waitUntil([pending = request.get()] { return pending->isDone(); });
+    // The name comes from a list: it is saved under the local root through the validator.
+    if (request->hasError() || request->bytes().empty() ||
+        !Util::saveFileToLocale(localRoot(), vo.file, request->bytes())) {
+        if (auto* label = proLabel.get())
+            label->setText(QOR_Language::getValue(105009) + serverUrl + "[-]");
+        co_return;
+    }
+    recordSaved(vo, serverUrl);
 }
 
 void AutoUpdate::onLoadError() {

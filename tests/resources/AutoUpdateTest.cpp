@@ -384,6 +384,42 @@ TEST_F(AutoUpdateTest, AResumeFileWithWindowsLineEndsResumesItsPendingLines) {
     EXPECT_EQ(fileRequests("g.txt"), 0);
 }
 
+TEST_F(AutoUpdateTest, TheSecondDownloadRoadSavesAndRecordsOneFile) {
+    serve({});
+    startUpdate();
+    ASSERT_TRUE(runUntil([&] { return entered(); }));
+    engine::FileSystem::writeAllText(localDir() / "temp.bytes", "0");
+    text(serverDir() / "extra/g.txt", "gg");
+    AutoUpdateVo vo;
+    vo.file = "extra/g.txt";
+    vo.md5 = md5Of("gg");
+    vo.size = 2;
+    const std::string address = UrlManager::GetServerFilePath(vo.file);
+    const std::string local = UrlManager::ResourcesRootPath() + vo.file;
+    update->startRoutine(update->SaveServerFilesToLocale(address, local, false, vo));
+    ASSERT_TRUE(runUntil([&] { return recorded("extra/g.txt", vo.md5); }));
+    EXPECT_EQ(this->local("extra/g.txt"), "gg");
+    EXPECT_FALSE(engine::FileSystem::exists(localDir() / "temp.bytes"))
+        << "nothing is pending, so the resume rules delete the resume file";
+
+    // Present and not to be replaced: nothing is fetched; a failed fetch records nothing.
+    server.clearRequests();
+    update->startRoutine(update->SaveServerFilesToLocale(address, local, false, vo));
+    vo.file = "missing.txt";
+    update->startRoutine(update->SaveServerFilesToLocale(UrlManager::GetServerFilePath(vo.file),
+                                                         UrlManager::ResourcesRootPath() + vo.file,
+                                                         true, vo));
+    ASSERT_TRUE(runUntil([&] { return fileRequests("missing.txt") == 1; }));
+    EXPECT_TRUE(
+        staysFalse([&] { return FileVersionManager::allFilesDic.contains("missing.txt"); }));
+    EXPECT_EQ(fileRequests("g.txt"), 0);
+
+    update->showError();
+    EXPECT_TRUE(runUntil([&] { return dialogShows(105010); }));
+    UpdateApk::createDirectoryByFileName(localDir() / "made/here/file.bin");
+    EXPECT_TRUE(std::filesystem::is_directory(localDir() / "made/here"));
+}
+
 TEST_F(AutoUpdateTest, ResumeFileOfAnotherVersionFetchesTheWholeList) {
     text(localDir() / "temp.bytes", "104_3_9\nf.txt," + md5Of("x") + ",1\n");
     serve({{"f.txt", "x"}, {"g.txt", "y"}});
