@@ -235,6 +235,20 @@ void StartPanel::showRegulatoryLogo() {
         UrlManager::GetImagesPath("loading/" + slogo->get<std::string>()));
 }
 
+void StartPanel::loadLogoAndBG() {
+    showBackground(ancestor(2), "loading/login_bg.jpg");
+    showBackground(ancestor(1), "loading/vem_logo.png");
+}
+
+void StartPanel::showBackground(engine::GameObject* root, const std::string& picture) {
+    auto* holder = root ? root->transform()->find("RawImage") : nullptr;
+    if (!holder) return;
+    auto* object = holder->gameObject();
+    auto* background = object->getComponent<SimpleBg>();
+    if (!background) background = object->addComponent<SimpleBg>();
+    background->setUrl(UrlManager::GetImagesPath(picture));
+}
+
 void StartPanel::createDontDestroyObject() {
     if (NetworkDispatcherComponent::instance) return;
     auto* object = engine::GameObject::create("DontDestroyObject");
