@@ -14,8 +14,11 @@
 #include "engine/core/Log.h"
 #include "engine/lua/LuaState.h"
 #include "entities/AttributeType.h"
+#include "entities/records/AnData.h"
+#include "entities/records/ThingRecordHost.h"
 #include "net/GameConnection.h"
 #include "resources/GameConfigParams.h"
+#include "world/GameWorld.h"
 
 namespace {
 
@@ -153,11 +156,11 @@ int LoadFile(lua_State* L) {
 int GetAbilByIndex(lua_State* L) {
     const std::int64_t index = integerOf(luaL_checknumber(L, 2));
     double value = 0;
-    if (Export2Lua::actorAttributes) {
-        const auto attributes = Export2Lua::actorAttributes(GlobalVar::roleId);
-        if (attributes && index >= 0 && index < static_cast<std::int64_t>(attributes->size()))
-            value = (*attributes)[index];
-    }
+    auto* host = ThingRecordHost::current();
+    const auto actor =
+        host ? std::dynamic_pointer_cast<AnData>(host->recordOf(GlobalVar::roleId)) : nullptr;
+    if (actor && index >= 0 && index < static_cast<std::int64_t>(AnData::kAttrCount))
+        value = actor->getAttrValue(static_cast<std::int32_t>(index));
     lua_pushnumber(L, value);
     return 1;
 }
@@ -196,18 +199,13 @@ int LoadAttributeId2NameMap(lua_State* L) {
 }
 
 int GetCurScene(lua_State* L) {
-    lua_pushnumber(L, Export2Lua::currentSceneId ? Export2Lua::currentSceneId() : 0);
+    lua_pushnumber(L, GameWorld::GetCurSceneId());
     return 1;
 }
 
 int GetNpcList(lua_State* L) {
     const auto sceneId = static_cast<std::int32_t>(integerOf(lua_tonumber(L, 1)));
-    std::vector<std::int32_t> protoIds;
-    const auto& spawns = QOR_ConfigParser::getInstance().GetNpcSpwanDic();
-    if (const auto scene = spawns.find(sceneId); scene != spawns.end())
-        for (const auto& [protoId, spawn] : scene->second) protoIds.push_back(protoId);
-    // The table keeps no order of its own; ascending identifiers keep the list stable.
-    std::sort(protoIds.begin(), protoIds.end());
+    const auto& protoIds = QOR_ConfigParser::getInstance().GetNpcSpwanOrder(sceneId);
     lua_createtable(L, static_cast<int>(protoIds.size()), 0);
     for (std::size_t i = 0; i < protoIds.size(); ++i) {
         lua_pushnumber(L, protoIds[i]);

@@ -1,10 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string_view>
-#include <vector>
 
 struct lua_State;
 using lua_CFunction = int (*)(lua_State*);
@@ -14,13 +11,6 @@ using lua_CFunction = int (*)(lua_State*);
 class Export2Lua {
   public:
     static constexpr const char* GLOBAL_NAME = "GlobalExport";
-
-    // The world's current scene; installed by the world while it exists.
-    static inline std::function<std::int32_t()> currentSceneId;
-    // The attribute array of an actor's data, none for an unknown actor; installed by the
-    // game-sync state.
-    static inline std::function<std::optional<std::vector<double>>(std::int64_t roleId)>
-        actorAttributes;
 
     static void Export(lua_State* L);
     // Without a table name the function becomes a global; else it goes into that global table,

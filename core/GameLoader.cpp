@@ -111,6 +111,10 @@ void GameLoader::stepState() {
             lua.onDoingLua();
             return;
         }
+        case eInitConf:
+            // The per-table road of the store; the pack arrives through the asset loader.
+            if (config && !config->inited) config->OnFrame();
+            return;
         case eStartup:
             engine::Log::info("LoaderState.eStartup");
             MsgUtil::removeEventListener("configComplete");
@@ -151,8 +155,7 @@ void GameLoader::stepState() {
             onGameRunning();
             return;
         default:
-            // eInit, eInitConf (the store loads through the asset loader), eLoadingRole,
-            // eInitScript and values outside the table.
+            // eInit, eLoadingRole, eInitScript and values outside the table.
             return;
     }
 }

@@ -1,5 +1,6 @@
 #include "core/GlobalVar.h"
 
+#include "combat/HookControl.h"
 #include "engine/time/Time.h"
 
 namespace {
@@ -12,7 +13,7 @@ float realtime() {
 
 void GlobalVar::lockMove(bool value) {
     _lockMove = value;
-    if (value && stopWalk) stopWalk(true);
+    if (value) HookControl::Instance().stopWalk(true);
 }
 
 std::int64_t GlobalVar::cur_tick() {
@@ -45,5 +46,4 @@ void GlobalVar::reset() {
     _cutTick = 0;
     _setTime = 0;
     _lockMove = false;
-    stopWalk = nullptr;
 }

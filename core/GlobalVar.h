@@ -84,10 +84,6 @@ class GlobalVar {
     static constexpr int seatStartId = 4000;
     static constexpr int flyingSwordStartId = 10000;
 
-    // Stops the automatic walk (clearing its target when given true); installed by the
-    // automatic battle mode.
-    static inline std::function<void(bool clearData)> stopWalk;
-
     static bool lockMove() {
         return _lockMove;
     }

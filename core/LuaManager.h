@@ -61,6 +61,9 @@ class LuaManager {
     // The live machine's state, or null.
     engine::LuaState* State() const;
     void addPreLoaded(std::string file) { luaList.push_back(std::move(file)); }
+    // Kept for the scripts that call them; neither does anything.
+    void addPreLoad() {}
+    engine::Value createLuaTable() { return {}; }
 
     // The asset loader's answers, with the loaded bytes (none when the result held none).
     void packArrived(const engine::Bytes* bytes);

@@ -1,7 +1,10 @@
 #include "core/LuaScriptMgr.h"
 
+#include <luajit-2.1/lua.hpp>
+
 #include "engine/core/Log.h"
 #include "net/LuaRpc.h"
+#include "resources/LoadManager.h"
 
 LuaScriptMgr::LuaScriptMgr() : lua_(std::make_unique<LuaState>()) {
     if (bindClasses) bindClasses(lua_->engine().binder());
@@ -34,6 +37,36 @@ void LuaScriptMgr::Close() {
 
 void LuaScriptMgr::LuaGC() {
     if (isOpen()) lua_->engine().collectGarbage();
+}
+
+void LuaScriptMgr::StartMain() {
+    DoFile("init.lua");
+    if (isOpen()) lua_->engine().doString("app.run(app)", "=StartMain");
+}
+
+void LuaScriptMgr::CreateInstance(std::int32_t id, const std::string& name,
+                                  const engine::Value& table) {
+    CallFunction("app.createInstance", {engine::Value(id), engine::Value(name), table});
+}
+
+int LuaScriptMgr::ThrowLuaException(lua_State* L) {
+    const char* text = lua_gettop(L) > 0 ? lua_tostring(L, -1) : nullptr;
+    lua_pushstring(L, text ? text : "Unknown Lua Error");
+    return engine::luaRaise(L);
+}
+
+void LuaScriptMgr::OnLuaPackLoaded(const engine::Bytes* bytes) {
+    LuaState::OnLuaPackLoaded(bytes, true, {});
+    StartLua();
+}
+
+void LuaScriptMgr::loadLuaConfigComplete(LoadRequest& request, const std::any&) {
+    auto& loader = LoadManager::getInstance();
+    auto result = loader.getResource(request, "Lua");
+    const std::optional<engine::Bytes> bytes =
+        result && result->byteArr ? std::optional<engine::Bytes>(*result->byteArr) : std::nullopt;
+    if (result) loader.returnResource(result, "Lua");
+    OnLuaPackLoaded(bytes ? &*bytes : nullptr);
 }
 
 void LuaScriptMgr::Update() {

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/LuaState.h"
 #include "engine/lua/LuaPump.h"
 #include "engine/reflect/Value.h"
 #include "engine/scene/Component.h"
+
+struct lua_State;
+class LoadRequest;
 
 namespace engine {
 class LuaBinder;
@@ -36,6 +42,16 @@ class LuaScriptMgr : public engine::Component {
     // Ends the pump and the machine; the script codec lets go of them first.
     void Close();
     void LuaGC();
+    // Not on the start-up road: runs "init.lua", then app.run(app).
+    void StartMain();
+    // app.createInstance(id, name, table).
+    void CreateInstance(std::int32_t id, const std::string& name, const engine::Value& table);
+    // Raises a script error with the text on the top of the stack ("Unknown Lua Error" without
+    // one); as a native function it never returns.
+    static int ThrowLuaException(lua_State* L);
+    // The second pack-completion road: the pack becomes the script files and the machine starts.
+    void OnLuaPackLoaded(const engine::Bytes* bytes);
+    void loadLuaConfigComplete(LoadRequest& request, const std::any& customParam);
 
   protected:
     void Update() override;

@@ -12,6 +12,7 @@
 #include "engine/storage/FileSystem.h"
 #include "engine/ui/RawImage.h"
 #include "resources/GameConfigParams.h"
+#include "resources/LoadManager.h"
 #include "sdk/SDKInterface.h"
 
 namespace {
@@ -84,4 +85,8 @@ void SDKLogo::loadNextScene() {
     if (auto* camera = curCamera.get()) camera->setClearFlags(engine::CameraClearFlags::Depth);
     engine::SceneManager::loadScene(nextScene());
     if (auto* object = autoUpdate.get()) engine::Object::destroy(object);
+}
+
+void SDKLogo::loadBgComplete(const std::string& address) {
+    LoadManager::getInstance().removeResource(address);
 }

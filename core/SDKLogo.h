@@ -24,6 +24,8 @@ class SDKLogo : public engine::Component {
     static std::string nextScene();
 
     void ToAutoUpdate();
+    // Drops the asset loader's entry of a loaded background; nothing in the client calls it.
+    static void loadBgComplete(const std::string& address);
 
     engine::Ref<engine::GameObject> autoUpdate;
     engine::Ref<engine::Camera> curCamera;

@@ -141,6 +141,7 @@ void StartPanel::ensureMainCamera() {
 }
 
 void StartPanel::init() {
+    if (!MyUISettings::resReady()) LoadResource::offerRetry(ancestor(1));
     if (!MyUISettings::resReady() || !scriptLoaded) return;
     cancelInvoke();
     ready = true;
@@ -232,6 +233,20 @@ void StartPanel::showRegulatoryLogo() {
     rect->setAnchoredPosition(rowPair(*entry, "x", "y").value_or(engine::Vector2{200, 200}));
     logo->addComponent<SimpleBg>()->setUrl(
         UrlManager::GetImagesPath("loading/" + slogo->get<std::string>()));
+}
+
+void StartPanel::loadLogoAndBG() {
+    showBackground(ancestor(2), "loading/login_bg.jpg");
+    showBackground(ancestor(1), "loading/vem_logo.png");
+}
+
+void StartPanel::showBackground(engine::GameObject* root, const std::string& picture) {
+    auto* holder = root ? root->transform()->find("RawImage") : nullptr;
+    if (!holder) return;
+    auto* object = holder->gameObject();
+    auto* background = object->getComponent<SimpleBg>();
+    if (!background) background = object->addComponent<SimpleBg>();
+    background->setUrl(UrlManager::GetImagesPath(picture));
 }
 
 void StartPanel::createDontDestroyObject() {

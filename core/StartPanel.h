@@ -35,6 +35,9 @@ class StartPanel : public engine::Component {
     void AutoClickLogin() { OnLoginClick(); }
     void ToLoginPanel();
     void OnShowSdkMenu();
+    // The login background on "RawImage" under the grandparent and the logo on "RawImage"
+    // under the parent; nothing in the client calls it.
+    void loadLogoAndBG();
 
     engine::Ref<SimpleBg> bg;
     // Set by the scene stub that adds this component.
@@ -55,6 +58,8 @@ class StartPanel : public engine::Component {
     void ensureMainCamera();
     engine::Routine loadBanHao();
     void showRegulatoryLogo();
+    // The picture under the images folder as the background of the object's "RawImage".
+    static void showBackground(engine::GameObject* root, const std::string& picture);
     void createDontDestroyObject();
     // The panel's parent and grandparent objects, or null.
     engine::GameObject* ancestor(int levels) const;

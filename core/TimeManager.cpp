@@ -8,6 +8,8 @@
 
 #include "engine/codec/Strings.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/time/DateTimePattern.h"
 #include "engine/time/WallClock.h"
 
@@ -17,6 +19,13 @@ using engine::WallClock;
 namespace {
 
 constexpr std::int64_t Utc8Seconds = 8 * 3600;
+
+// The shapes go to the engine's debug lines of this frame as well as to the caller.
+std::vector<TimeManager::Segment> drawn(std::vector<TimeManager::Segment> segments) {
+    for (const auto& [from, to] : segments)
+        engine::DebugDraw::line(from.x, from.y, from.z, to.x, to.y, to.z);
+    return segments;
+}
 
 // A decimal integer with optional blanks around it and an optional sign.
 template <typename T>
@@ -221,6 +230,10 @@ std::string TimeManager::FormatSecondToTime(int seconds, bool showHour, bool sho
     return out + checkTimeNum(s);
 }
 
+float TimeManager::batteryLevel() const {
+    return engine::Application::batteryLevel();
+}
+
 std::vector<TimeManager::Segment> TimeManager::DrawSkillArea() const {
     return DrawLine(skill_center, 1, skill_dir, skill_angle);
 }
@@ -233,7 +246,7 @@ std::vector<TimeManager::Segment> TimeManager::DrawLine(engine::Vector3 center, 
         engine::Vector3 start = toward(center, side, width / 2);
         segments.push_back({start, toward(start, dir, len)});
     }
-    return segments;
+    return drawn(std::move(segments));
 }
 
 std::vector<TimeManager::Segment> TimeManager::DrawFan(engine::Vector3 center, float r, float dir,
@@ -246,7 +259,7 @@ std::vector<TimeManager::Segment> TimeManager::DrawFan(engine::Vector3 center, f
         segments.push_back({toward(center, a0 + deg * i / chords, r),
                             toward(center, a0 + deg * (i + 1) / chords, r)});
     }
-    return segments;
+    return drawn(std::move(segments));
 }
 
 std::vector<TimeManager::Segment> TimeManager::DrawCircle(float x, float y, float z, float r,
@@ -270,5 +283,5 @@ std::vector<TimeManager::Segment> TimeManager::DrawCircle(float x, float y, floa
         leftUp = next[2];
         leftDown = next[3];
     }
-    return segments;
+    return drawn(std::move(segments));
 }

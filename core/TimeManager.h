@@ -30,8 +30,8 @@ class TimeManager {
     // Recomputes the local epoch at each call, so it follows a change of the device's zone.
     std::int64_t NowUtcTimeMS() const;
     engine::DateTime serverDate() const { return m_serverDate; }
-    // The desktop build has no battery to report.
-    float batteryLevel() const { return -1.0f; }
+    // As the platform reports it (-1 where it has no battery).
+    float batteryLevel() const;
     std::int32_t GetCurrentTime() const { return static_cast<std::int32_t>(NowUtcTime()); }
     engine::DateTime GetCurrentDateTime() const { return FromUnixTime(GetCurrentTime()); }
     std::int32_t PassedTimeUntilNow(std::int64_t everTimeStamp) const {
@@ -78,7 +78,8 @@ class TimeManager {
     static std::string FormatSecondToTime(int seconds, bool showHour, bool showMin);
 
     // Debug shapes of skill areas as line segments in the horizontal plane at the centre's
-    // height; angles in radians from +x toward +z. The debug view draws them in blue.
+    // height; angles in radians from +x toward +z. Each call also adds them to the engine's debug
+    // lines of the frame, which the debug view draws in blue.
     struct Segment {
         engine::Vector3 from;
         engine::Vector3 to;

@@ -4,6 +4,7 @@
 
 #include "data/ZipUtils.h"
 #include "engine/codec/Md5.h"
+#include "engine/codec/Zlib.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -62,7 +63,14 @@ constexpr std::size_t kSmallestEntry = 5;
 }  // namespace
 
 utility::CustomPack utility::uncompressCustomPack(engine::ByteView bytes) {
-    const engine::Bytes payload = ZipUtils::Decompress(bytes);
+    // A pack whose zlib stream simply stops early keeps what inflated; its entries are then
+    // checked against what is there like those of any other payload.
+    std::string cut;
+    std::optional<engine::Bytes> inflated =
+        engine::Zlib::inflate(bytes, &cut, engine::Zlib::CutShort::KeepsWhatInflated);
+    if (!inflated) throw std::runtime_error(cut);
+    if (!cut.empty()) engine::Log::warning("custom pack: " + cut);
+    const engine::Bytes payload = std::move(*inflated);
     engine::Log::info("资源包 size:" + std::to_string(payload.size()));
     PackReader reader(payload);
     const std::int32_t count = reader.readInt32("count");

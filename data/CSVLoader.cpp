@@ -50,6 +50,13 @@ template <typename T>
 T parseNumber(std::string_view field, const std::string& column, const char* what) {
     std::string_view text = trimmed(field);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    // The number reader also takes "inf", "infinity" and "nan"; a number column does not.
+    if constexpr (std::is_floating_point_v<T>) {
+        const bool letters = std::any_of(text.begin(), text.end(), [](char c) {
+            return std::isalpha(static_cast<unsigned char>(c)) && c != 'e' && c != 'E';
+        });
+        if (letters) refuseField(field, column, what);
+    }
     T value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
@@ -79,6 +86,34 @@ bool CSVLoader::Column::IsEmpty(std::int32_t row) const {
 
 CSVLoader::Data& CSVLoader::Column::add() {
     return datas.emplace_back(Data{}).value();
+}
+
+CSVLoader::Value CSVLoader::Column::GetValue(std::int32_t row) const {
+    switch (Type) {
+        case DataType::Float:
+            return GetFloat(row);
+        case DataType::Integer8:
+            return GetInteger8(row);
+        case DataType::UInteger8:
+            return GetUInteger8(row);
+        case DataType::Integer16:
+            return GetInteger16(row);
+        case DataType::UInteger16:
+            return GetUInteger16(row);
+        case DataType::Integer32:
+            return GetInteger32(row);
+        case DataType::UInteger32:
+            return GetUInteger32(row);
+        case DataType::Integer64:
+            return GetInteger64(row);
+        case DataType::UInteger64:
+            return GetUInteger64(row);
+        case DataType::String:
+            return GetString(row);
+        case DataType::Boolean:
+            return GetBoolean(row);
+    }
+    return GetString(row);
 }
 
 float CSVLoader::Column::GetFloat(std::int32_t row) const {

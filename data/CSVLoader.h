@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 // Typed CSV tables for scripts: line 1 the column names, line 2 the type words, line 3 ignored,
@@ -37,6 +38,11 @@ class CSVLoader {
         std::uint64_t int64 = 0;
     };
 
+    // A cell's value as its column's type gives it; the alternatives follow DataType's order.
+    using Value =
+        std::variant<float, std::int8_t, std::uint8_t, std::int16_t, std::uint16_t, std::int32_t,
+                     std::uint32_t, std::int64_t, std::uint64_t, std::string, bool>;
+
     class Column {
       public:
         Column(std::string name, DataType type) : Name(std::move(name)), Type(type) {}
@@ -60,6 +66,8 @@ class CSVLoader {
         std::uint64_t GetUInteger64(std::int32_t row) const;
         bool GetBoolean(std::int32_t row) const;
         std::string GetString(std::int32_t row) const;
+        // The getter of the column's type applied to the row.
+        Value GetValue(std::int32_t row) const;
 
         void AddEmpty() { datas.emplace_back(); }
         void AddFloat(float value);

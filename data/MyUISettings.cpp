@@ -1,7 +1,7 @@
 #include "data/MyUISettings.h"
 
 const std::shared_ptr<const engine::Font>& MyUISettings::assetFont() {
-    if (!massetFont) massetFont = engine::Font::builtIn();
+    if (!massetFont) massetFont = engine::Font::fromPackage("font/asset_font");
     return massetFont;
 }
 

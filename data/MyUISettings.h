@@ -20,7 +20,8 @@ class MyUISettings {
     static inline std::map<std::string, std::shared_ptr<engine::Bundle>, std::less<>> atalasNewDic;
     static inline std::shared_ptr<engine::Bundle> mAutoUpdate;
 
-    // The engine's built-in font, taken on the first read.
+    // The font "font/asset_font" among the package's built-in resources, taken on the first read
+    // that finds one; null while the package holds no such font.
     static const std::shared_ptr<const engine::Font>& assetFont();
     // The screens after the update may open: shader, both fonts, atlases "common" and "mainview".
     static bool resReady();

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "engine/codec/JsonReader.h"
 #include "engine/core/Bytes.h"
@@ -57,6 +59,36 @@ class QOR_ConfigManager {
     void retryMainPack();
     void loadPatchFailed();
 
+    // The older road of one file per table, which nothing starts: the loader is handed none of
+    // its handlers, so OnFrame, pumped by the main-scene loader until the store is ready, finds
+    // nothing to do. A gzip list names the tables; each arrives as its own file.
+    void loadConfigComplete(LoadRequest& request, const std::any& customParam);
+    // Asks for at most kTablesPerFrame named tables once the language key table is in.
+    void OnFrame();
+    void loadSingleConfigComplete(LoadRequest& request, const std::any& customParam);
+    void loadLanConfigComplete(LoadRequest& request, const std::any& customParam);
+    void loadErrorConfigComplete(LoadRequest& request, const std::any& customParam);
+    // gzip streams to text and to bytes; throw std::runtime_error when damaged.
+    static std::string unGZip(engine::ByteView bytes);
+    static engine::Bytes unGZipByte(engine::ByteView bytes);
+    // The bytes of the archive's last entry that has a file name; none without one.
+    static std::optional<engine::Bytes> unZipByte(engine::ByteView bytes);
+    // The url's last path element without ".data" and ".abc".
+    static std::string getFileName(std::string_view url);
+
+    static constexpr std::size_t kTablesPerFrame = 15;
+    std::vector<std::string> _load_mpt_arr;
+    std::vector<std::string> _loading_mpt_arr;
+    std::int32_t fileCount = 0;
+    std::int32_t loadCount = 0;
+    bool isLangComplete = false;
+    // Longest single parse in seconds and its table.
+    float maxTime = 0;
+    std::string maxFileName;
+    std::string progressStr = "%d";
+    // Tables parsed as soon as they arrive.
+    static inline std::vector<std::string> uncompressList;
+
   private:
     // The asset loader's handlers: the borrowed result's bytes go to packArrived.
     void loadCustomComplete(LoadRequest& request, const std::any& customParam);
@@ -69,6 +101,9 @@ class QOR_ConfigManager {
     // True when the patch was asked for; the store is not ready yet then.
     bool requestPatch();
     void becomeReady();
+    // The loaded bytes of a completed request, borrowed and given back under "Config".
+    static std::optional<engine::Bytes> loadedBytes(LoadRequest& request);
+    void showTableProgress() const;
 
     bool _loadingPatch = false;
     std::int32_t mainPackAttempts_ = 0;

@@ -71,6 +71,13 @@ const QOR_ConfigParser::NpcSpwanDic& QOR_ConfigParser::GetNpcSpwanDic() {
     return *_npcSpwanDic;
 }
 
+const std::vector<std::int32_t>& QOR_ConfigParser::GetNpcSpwanOrder(std::int32_t sceneId) {
+    static const std::vector<std::int32_t> none;
+    if (!_npcSpwanDic) wrapNpcSpawnAndExitSpwan();
+    const auto found = _npcSpwanOrder.find(sceneId);
+    return found == _npcSpwanOrder.end() ? none : found->second;
+}
+
 const QOR_ConfigParser::ExitSpwanDic& QOR_ConfigParser::GetExitSpwanDic() {
     if (!_exitSpwanDic) wrapNpcSpawnAndExitSpwan();
     return *_exitSpwanDic;
@@ -78,11 +85,14 @@ const QOR_ConfigParser::ExitSpwanDic& QOR_ConfigParser::GetExitSpwanDic() {
 
 void QOR_ConfigParser::wrapNpcSpawnAndExitSpwan() {
     NpcSpwanDic& npcs = _npcSpwanDic.emplace();
+    _npcSpwanOrder.clear();
     ExitSpwanDic& exits = _exitSpwanDic.emplace();
     eachRow(tableOf("npc_spawn_cfg"), true, [&](const engine::Json& row) {
         const NpcSpwanVo spawn = spawnOf(row);
         if (spawn.protoid >= kFirstNpcProtoId) {
-            if (!npcs[spawn.sceneid].emplace(spawn.protoid, spawn).second) {
+            if (npcs[spawn.sceneid].emplace(spawn.protoid, spawn).second) {
+                _npcSpwanOrder[spawn.sceneid].push_back(spawn.protoid);
+            } else {
                 engine::Log::error(
                     "存在相同的npc_spwan_cfg配置 sceneid:" + std::to_string(spawn.sceneid) +
                     " protoid" + std::to_string(spawn.protoid));

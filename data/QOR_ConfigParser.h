@@ -43,6 +43,8 @@ class QOR_ConfigParser {
     // Null when the scene or the monster has no spawn point.
     const std::vector<NpcSpwanVo>* GetMonsterSpawnList(std::int32_t sceneId, std::int32_t protoId);
     const NpcSpwanDic& GetNpcSpwanDic();
+    // The scene's NPC prototype ids in the spawn table's order; empty for a scene without any.
+    const std::vector<std::int32_t>& GetNpcSpwanOrder(std::int32_t sceneId);
     const ExitSpwanDic& GetExitSpwanDic();
     void wrapNpcSpawnAndExitSpwan();
     // The point collector edits the index in place.
@@ -56,6 +58,7 @@ class QOR_ConfigParser {
   private:
     std::optional<MonsterSpawnDic> _monsterSpawnDic;
     std::optional<NpcSpwanDic> _npcSpwanDic;
+    ById<std::vector<std::int32_t>> _npcSpwanOrder;
     std::optional<ExitSpwanDic> _exitSpwanDic;
     std::optional<PointDic> pointDic;
     std::optional<MonsterDic> _monsterDic;

@@ -248,4 +248,7 @@ std::int64_t QOR_RoleConfigUtil::getUpgradeExp(int lv) {
 
 void QOR_RoleConfigUtil::reset() {
     appearance = AppearanceTables{};
+    maxLvDic.clear();
+    redDotDic.clear();
+    IsRedDot = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -83,6 +84,13 @@ class QOR_RoleConfigUtil {
     static engine::Vector3 getUpdateModelSca(int system, int lv) {
         return levelVector(system, lv, "update_sca", one());
     }
+
+    // The red-dot hint of a growth system; the screens keep their own, so nothing is done.
+    static void RoleRedDot(int, bool) {}
+    // Public data kept for the scripts; no lookup here reads it.
+    static inline std::map<std::int32_t, std::int32_t> maxLvDic;
+    static inline std::map<std::int32_t, std::vector<std::int32_t>> redDotDic;
+    static inline bool IsRedDot = false;
 
     static Text getShenJianModelName(int id) {
         return idText("role_shenjian_cfg", id, "model_name");

@@ -24,9 +24,10 @@ std::string withoutCarriageReturns(std::string_view text) {
     return out;
 }
 
-// One line of the language file: trimmed, "\n" escapes made line breaks.
+// One line of the language file: trimmed of any white space (texts may be padded with wide
+// spaces), "\n" escapes made line breaks.
 std::string fileLine(std::string_view line) {
-    std::string out(engine::Strings::trim(line));
+    std::string out(engine::Strings::trimUnicode(line));
     engine::Strings::replaceAll(out, "\\n", "\n");
     return out;
 }
@@ -39,7 +40,7 @@ bool hasNonAscii(std::string_view text) {
 }  // namespace
 
 std::string TextMgr::getUITranslation(std::string_view skey) {
-    std::string key = withoutCarriageReturns(engine::Strings::trim(skey));
+    std::string key = withoutCarriageReturns(engine::Strings::trimUnicode(skey));
     auto it = m_uiDic.find(key);
     if (it == m_uiDic.end() || it->second.starts_with('#')) return key;
     return it->second;

@@ -87,7 +87,8 @@ bool readListLine(const std::vector<std::string>& fields, std::string_view line,
     auto size = Util::parseNumber(fields[2]);
     if (!size || *size < 0 || *size > INT32_MAX) return skippedLine("文件大小错误:", line);
     if (*size == 0) return false;
-    auto name = engine::PathValidator::normalise(fields[0]);
+    // The server and local addresses are trimmed, so the name is as well: "a.txt " is "a.txt".
+    auto name = engine::PathValidator::normalise(engine::Strings::trim(fields[0]));
     if (!name) return skippedLine("文件名被拒绝:", line);
     vo.file = std::move(*name);
     vo.md5 = fields[1];
@@ -125,14 +126,15 @@ AutoUpdate::ListComparison AutoUpdate::compareList(const std::vector<std::string
         if (line.empty()) continue;
         AutoUpdateVo vo;
         if (!readListLine(fields, line, version, vo) || alreadyHere(vo)) continue;
-        if (!queued.insert(vo.file).second) {
+        QueueItem item;
+        item.serverUrl = std::string(engine::Strings::trim(UrlManager::GetServerFilePath(vo.file)));
+        // The pending map is keyed by the server address: a second naming of it is malformed.
+        if (!queued.insert(item.serverUrl).second) {
             skippedLine("文件列表重复文件:", line);
             continue;
         }
         out.totalFileSize += vo.size;
-        QueueItem item;
-        item.serverUrl = std::string(engine::Strings::trim(UrlManager::GetServerFilePath(vo.file)));
-        item.localUrl = root + vo.file;
+        item.localUrl = std::string(engine::Strings::trim(root + vo.file));
         item.vo = std::move(vo);
         out.items.push_back(std::move(item));
         out.lines.push_back(std::move(line));
@@ -248,12 +250,12 @@ void AutoUpdate::onLocalListOnlyError(LoadRequest& request) {
 }
 
 void AutoUpdate::readLocalList() {
-    if (auto text = engine::FileSystem::readAllText(Util::localeAllFile()); text && !text->empty())
+    if (auto text = Util::readListFile(Util::localeAllFile()); text && !text->empty())
         Util::getAllLocaleFiles(*text);
 }
 
 void AutoUpdate::beginUpdate() {
-    auto resume = engine::FileSystem::readAllText(localeTempUpdateFile);
+    auto resume = Util::readListFile(localeTempUpdateFile);
     if (!resume) {
         downloadServerList();
         return;
@@ -334,12 +336,16 @@ void AutoUpdate::allConfigComplete(const engine::Bytes& compressed) {
 void AutoUpdate::allConfigError() {
     if (--loadServerAllFileCount <= 0) {
         engine::Log::info("从服务端加载更新文件列表失败");
-        Util::showReconnectBox(QOR_Language::getValue(105010), QOR_Language::getValue(105011),
-                               VoidCallback::bind(this, &AutoUpdate::confirmReload));
+        showError();
         return;
     }
     engine::Log::info("从服务端加载更新文件列表重试");
     fetchServerList();
+}
+
+void AutoUpdate::showError() {
+    Util::showReconnectBox(QOR_Language::getValue(105010), QOR_Language::getValue(105011),
+                           VoidCallback::bind(this, &AutoUpdate::confirmReload));
 }
 
 void AutoUpdate::confirmReload() {
@@ -374,6 +380,8 @@ void AutoUpdate::analyzeData(const std::vector<std::string>& lines) {
     }
     if (Util::isIgnoreUpdateBgResource) FileVersionManager::modelUpdateDic.clear();
     auto comparison = compareList(lines, Util::versionResourceServer);
+    // Only the list's last version line counts, and only this list.
+    resVersionOk = false;
     if (comparison.listVersion) {
         engine::Log::info("updata_config版本:" + std::to_string(*comparison.listVersion));
         auto wanted = Util::parseNumber(GameConfigParams::getParam("resversion")).value_or(0);
@@ -472,9 +480,16 @@ void AutoUpdate::onLoadComplete(const engine::Bytes& body) {
 
 bool AutoUpdate::save(const engine::Bytes& body) {
     if (!Util::saveFileToLocale(localRoot(), current.vo.file, body)) return false;
-    FileVersionManager::addFileToLocalDic(current.vo);
+    recordSaved(current.vo, current.serverUrl);
+    currentFileSize += current.vo.size;
+    BeginLoadFile();
+    return true;
+}
+
+void AutoUpdate::recordSaved(const AutoUpdateVo& vo, const std::string& serverUrl) {
+    FileVersionManager::addFileToLocalDic(vo);
     ++currentTempUpdateIndex;
-    tempUpdateArr.erase(current.serverUrl);
+    tempUpdateArr.erase(serverUrl);
     if (currentLoadIndex == 1) {
         engine::Log::info("加载第一个文件");
         updateTempFile();
@@ -488,9 +503,23 @@ bool AutoUpdate::save(const engine::Bytes& body) {
         updateTempFile();
         engine::Log::info("加载了20文件");
     }
-    currentFileSize += current.vo.size;
-    BeginLoadFile();
-    return true;
+}
+
+engine::Routine AutoUpdate::SaveServerFilesToLocale(std::string serverUrl, std::string localUrl,
+                                                    bool isCover, AutoUpdateVo vo) {
+    if (!isCover && engine::FileSystem::exists(localUrl)) co_return;
+    auto request = engine::WebRequest::get(serverUrl);
+    request->setPriority(engine::WebRequest::Priority::High);
+    request->send();
+    co_await engine::waitUntil([pending = request.get()] { return pending->isDone(); });
+    // The name comes from a list: it is saved under the local root through the validator.
+    if (request->hasError() || request->bytes().empty() ||
+        !Util::saveFileToLocale(localRoot(), vo.file, request->bytes())) {
+        if (auto* label = proLabel.get())
+            label->setText(QOR_Language::getValue(105009) + serverUrl + "[-]");
+        co_return;
+    }
+    recordSaved(vo, serverUrl);
 }
 
 void AutoUpdate::onLoadError() {
@@ -570,7 +599,10 @@ void AutoUpdate::enterMain() {
 }
 
 void AutoUpdate::checkPreloadRes() {
-    if (!MyUISettings::resReady()) return;
+    if (!MyUISettings::resReady()) {
+        LoadResource::offerRetry(gameObject());
+        return;
+    }
     cancelInvoke();
     Util::gotoLogin();
 }

@@ -12,6 +12,7 @@
 #include "engine/core/Bytes.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/Routine.h"
 #include "resources/AutoUpdateVo.h"
 
 class LoadRequest;
@@ -71,6 +72,13 @@ class AutoUpdate : public engine::Component {
     void confirmReload();
     void refresh();
     void checkPreloadRes();
+    // The reconnect box of a server list that could not be fetched.
+    void showError();
+    // The second download road, which nothing calls: fetches one file unless it is present and
+    // not to be replaced, saves and records it as a finished download does; it starts no
+    // further download. A failure shows text 105009 with the address in proLabel.
+    engine::Routine SaveServerFilesToLocale(std::string serverUrl, std::string localUrl,
+                                            bool isCover, AutoUpdateVo vo);
 
     std::vector<QueueItem> mapArr;
     std::int32_t fileLoadLength = 0;
@@ -121,6 +129,8 @@ class AutoUpdate : public engine::Component {
     void onLoadError();
     bool save(const engine::Bytes& body);
     void updateTempFile();
+    // A saved file enters the local list and leaves the pending map, with the resume rules.
+    void recordSaved(const AutoUpdateVo& vo, const std::string& serverUrl);
     void finishUpdate();
     void retryPending();
     void enterMain();

@@ -5,12 +5,14 @@
 
 #include "resources/AutoUpdateVo.h"
 #include "resources/NameHash.h"
+#include "resources/OrderedNameMap.h"
+#include "resources/ResUpdateInfo.h"
 
 // The file lists that decide which copy of a resource is used, each keyed by relative file
-// name. Main thread only.
+// name and enumerated in the order the names were first added. Main thread only.
 class FileVersionManager {
   public:
-    using FileList = NameMap<AutoUpdateVo>;
+    using FileList = OrderedNameMap<AutoUpdateVo>;
 
     // Every file of the installed package.
     static inline FileList allFilesInlayDic;
@@ -33,6 +35,16 @@ class FileVersionManager {
     void addNeedLoadFromLocalFile(std::string_view url);
     bool needLoadLocal(std::string_view url) const;
     bool allLocalRes = false;
+
+    // Pack lists by file name (the package's, an old and a new update list), each with the md5
+    // text of its pack; created empty, and nothing in the client fills them.
+    struct PackList {
+        NameMap<ResUpdateInfo> files;
+        std::string packMd5;
+    };
+    PackList inlayPack;
+    PackList oldUpdatePack;
+    PackList newUpdatePack;
 
     // Empty lists and a fresh instance (tests).
     static void reset();

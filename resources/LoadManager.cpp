@@ -6,13 +6,17 @@
 #include "core/LogManager.h"
 #include "core/QOR_FrameTimerManager.h"
 #include "core/RemoteLogSender.h"
+#include "data/TextMgr.h"
+#include "engine/assets/Bundle.h"
 #include "engine/assets/JsonAsset.h"
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/platform/Application.h"
+#include "engine/storage/FileSystem.h"
 #include "engine/time/Time.h"
 #include "resources/BundleLoadParam.h"
 #include "resources/SpriteManager.h"
 #include "resources/UrlManager.h"
+#include "ui/TipDialog.h"
 
 namespace {
 
@@ -429,8 +433,24 @@ std::int32_t LoadManager::onCheckDispose(bool delNoUse,
 
 void LoadManager::clearResource() {
     onCheckDispose(false);
+    engine::Bundle::unloadUnusedAssets();
     engine::Log::info("clearResource");
     LogManager::getInstance().showLog("clearResource");
+}
+
+void LoadManager::woriteToFile(std::vector<std::string>& list) {
+    const auto seconds = static_cast<std::int64_t>(engine::Time::realtimeSinceStartup());
+    const auto file = engine::Application::storageFolder() / "logs" /
+                      ("outLog" + std::to_string(seconds) + ".txt");
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    while (!list.empty()) {
+        if (!engine::FileSystem::appendLine(file, list.front())) {
+            engine::Log::warning("outLog写入失败:" + file.string());
+            return;
+        }
+        list.erase(list.begin());
+    }
 }
 
 void LoadManager::printReferenceInfo() const {
@@ -610,13 +630,10 @@ void LoadManager::confirmQuit() {
 }
 
 void LoadManager::openDiskFullBox() {
-    if (!showMessageBox || (messageBoxOpen && messageBoxOpen())) return;
-    MessageBox box;
-    box.text = "存储空间已满，请保留足够的空间";
-    box.firstCaption = "退出";
-    box.firstAction = &LoadManager::confirmQuit;
-    box.secondCaption = "Cancel";
-    showMessageBox(box);
+    if (TipDialog::IsOpen()) return;
+    TipDialog::Show(TextMgr::getUITranslation("存储空间已满，请保留足够的空间"),
+                    VoidCallback(&LoadManager::confirmQuit), {}, TextMgr::getUITranslation("退出"),
+                    "Cancel", 0, 0, 1, 420, 250);
 }
 
 void LoadManager::LoadImg(std::string_view url, DownCompleteDelegate completeFun,

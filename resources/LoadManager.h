@@ -61,22 +61,6 @@ class LoadManager {
     // Error reports sent by the log hook in this run.
     static inline std::uint32_t totalErrorSend = 0;
 
-    // The quit box the log hook opens on a full disk; the texts are the untranslated keys.
-    struct MessageBox {
-        std::string text;
-        std::string firstCaption;
-        std::function<void()> firstAction;
-        std::string secondCaption;
-        std::int32_t buttonCount = 0;
-        std::int32_t type = 0;
-        std::int32_t pivot = 1;
-        std::int32_t width = 420;
-        std::int32_t height = 250;
-    };
-    // The UI's common message box, installed by the UI layer (none: no box is shown).
-    static inline std::function<bool()> messageBoxOpen;
-    static inline std::function<void(const MessageBox&)> showMessageBox;
-
     static LoadManager& getInstance();
     // The tables as at start-up and a fresh loader (tests).
     static void reset();
@@ -153,6 +137,9 @@ class LoadManager {
     void removeResource(std::string_view) {}
     std::int32_t onCheckDispose(bool delNoUse, const std::vector<LoadFileType>& checkTypes = {});
     void clearResource();
+    // Development aid: appends each text as one line to "logs/outLog" + whole seconds since
+    // start-up + ".txt" in writable storage, taking it off the list.
+    static void woriteToFile(std::vector<std::string>& list);
     void printReferenceInfo() const;
 
     // Loads the manifest bundle directly, outside the queue; start it on a component.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/MyUISettings.h"
+#include "data/QOR_Language.h"
 #include "data/TextMgr.h"
 #include "engine/assets/Font.h"
 #include "engine/core/Log.h"
@@ -11,6 +12,7 @@
 #include "resources/LoadManager.h"
 #include "resources/LoadRequest.h"
 #include "resources/UrlManager.h"
+#include "ui/TipDialog.h"
 
 namespace {
 
@@ -77,11 +79,11 @@ void LoadResource::loadAtlas(AtlasMap& dic, std::vector<std::string>& lst, std::
     }
     const std::string relative = UrlManager::ModelPath(name, folder);
     engine::Log::info("----------------------------" + relative);
-    startRoutine(fetch(relative, LoadManager::checkLoadFilePath(address(relative)),
-                       [&dic, name, next](std::shared_ptr<engine::Bundle> bundle) {
-                           dic.insert_or_assign(name, std::move(bundle));
-                           next();
-                       }));
+    startFetch(relative, LoadManager::checkLoadFilePath(address(relative)),
+               [&dic, name, next](std::shared_ptr<engine::Bundle> bundle) {
+                   dic.insert_or_assign(name, std::move(bundle));
+                   next();
+               });
 }
 
 void LoadResource::loadFont(std::string name) {
@@ -91,16 +93,16 @@ void LoadResource::loadFont(std::string name) {
     }
     const std::string where = address(UrlManager::ModelPath(name, kFontFolder));
     engine::Log::info("File Name is ...:" + where);
-    startRoutine(fetch(name, where, [this, name](std::shared_ptr<engine::Bundle> bundle) {
+    startFetch(name, where, [this, name](std::shared_ptr<engine::Bundle> bundle) {
         auto font = bundle ? fontOf(*bundle, name) : nullptr;
         if (bundle && !font) {
             engine::Log::error("字体包中没有字体:" + name);
-            resFailed = true;
+            anyFailed_ = true;
         }
         if (name == "heiti_font") MyUISettings::HeitiFont(std::move(font));
         if (name == "hkyt_font") MyUISettings::HKYTFont(std::move(font));
         nextFont();
-    }));
+    });
 }
 
 void LoadResource::nextFont() {
@@ -111,10 +113,10 @@ void LoadResource::nextFont() {
 void LoadResource::loadShader() {
     const std::string where = address(kShader);
     engine::Log::info("loadShader Name is ...:" + where);
-    startRoutine(fetch(std::string(kShader), where, [](std::shared_ptr<engine::Bundle> bundle) {
+    startFetch(std::string(kShader), where, [](std::shared_ptr<engine::Bundle> bundle) {
         if (bundle) bundle->loadAll();
         MyUISettings::shaderAB = std::move(bundle);
-    }));
+    });
 }
 
 void LoadResource::loadLanguage() {
@@ -124,6 +126,23 @@ void LoadResource::loadLanguage() {
 std::shared_ptr<engine::Bundle> LoadResource::GetAssetBundle(const engine::WebRequest& request) {
     if (request.hasError() || request.bytes().empty()) return nullptr;
     return BundleOpeningRule::open(request, "解密文件1:", "AB获取失败1:");
+}
+
+void LoadResource::offerRetry(engine::GameObject* host) {
+    if (!resFailed || !host) return;
+    // One dialog per failure: the polls that follow find the flag down until the retry fails.
+    resFailed = false;
+    engine::Ref<engine::GameObject> where(host);
+    auto retry = VoidCallback::withKey(engine::DelegateKey::named(host, "retryPreload"), [where] {
+        if (auto* object = where.get()) object->addComponent<LoadResource>();
+    });
+    TipDialog::Show(QOR_Language::getValue(10001), std::move(retry), {},
+                    QOR_Language::getValue(10002), std::nullopt, 1, 0, 1, 420, 250);
+}
+
+void LoadResource::startFetch(std::string name, std::string address, Arrival arrived) {
+    ++runningFetches_;
+    startRoutine(fetch(std::move(name), std::move(address), std::move(arrived)));
 }
 
 engine::Routine LoadResource::fetch(std::string name, std::string address, Arrival arrived) {
@@ -142,7 +161,9 @@ engine::Routine LoadResource::fetch(std::string name, std::string address, Arriv
     }
     if (!bundle) {
         engine::Log::error("预加载资源获取失败，请重试:" + name);
-        resFailed = true;
+        anyFailed_ = true;
     }
     arrived(std::move(bundle));
+    // The chains start their next fetch inside arrived, so the step has ended only at zero.
+    if (--runningFetches_ == 0 && anyFailed_) resFailed = true;
 }

@@ -14,8 +14,9 @@
 
 // The preload step: fetches the shared UI atlases, fonts and shader bundle once per run into
 // MyUISettings, and loads the language again. A fetch is tried kAttempts times, spaced out;
-// what still fails is logged as an error and raises resFailed, so that the screens waiting for
-// MyUISettings::resReady can offer a retry (a new LoadResource fetches only what is missing).
+// what still fails is logged as an error and, once the step's fetches have all ended, raises
+// resFailed: the screens waiting for MyUISettings::resReady then offer a retry (offerRetry),
+// and a new LoadResource fetches only what is missing.
 class LoadResource : public engine::Component {
   public:
     using AtlasMap = std::map<std::string, std::shared_ptr<engine::Bundle>, std::less<>>;
@@ -37,6 +38,9 @@ class LoadResource : public engine::Component {
     void loadShader();
     void loadLanguage();
     static std::shared_ptr<engine::Bundle> GetAssetBundle(const engine::WebRequest& request);
+    // For the screens polling resReady: once a step gave up, opens the reconnect dialog whose
+    // button adds a new step to host. Does nothing while no step has given up.
+    static void offerRetry(engine::GameObject* host);
 
   protected:
     void Awake() override;
@@ -46,6 +50,10 @@ class LoadResource : public engine::Component {
     using Arrival = std::function<void(std::shared_ptr<engine::Bundle>)>;
     // Fetches the address directly (outside the loader's queue) with bounded retries, then
     // hands the opened bundle, or null after the last failure, to `arrived`.
+    void startFetch(std::string name, std::string address, Arrival arrived);
     engine::Routine fetch(std::string name, std::string address, Arrival arrived);
     void nextFont();
+
+    int runningFetches_ = 0;
+    bool anyFailed_ = false;
 };

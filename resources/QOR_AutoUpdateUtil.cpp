@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -83,20 +84,29 @@ void QOR_AutoUpdateUtil::getAllLocaleFiles(std::string_view text) {
         auto fields = listFields(line);
         AutoUpdateVo vo;
         if (fields.size() >= 3) {
+            auto size = parseNumber(fields[2]);
+            auto version = fields.size() >= 5 ? parseNumber(fields[3]) : localBeginVersion;
+            // A list written by this client always holds numbers that fit; a line that does
+            // not is refused rather than read as some other size.
+            if (!size || *size < 0 || *size > INT32_MAX || !version) {
+                engine::Log::error("update.txt行无效:" + std::string(line));
+                return;
+            }
             vo.file = std::move(fields[0]);
             vo.md5 = std::move(fields[1]);
-            // A list written by this client always holds numbers; anything else reads as 0.
-            vo.size = static_cast<std::int32_t>(parseNumber(fields[2]).value_or(0));
-            if (fields.size() >= 5) {
-                vo.version = parseNumber(fields[3]).value_or(0);
-            } else {
-                vo.version = localBeginVersion;
-                upgraded = true;
-            }
+            vo.size = static_cast<std::int32_t>(*size);
+            vo.version = *version;
+            upgraded = upgraded || fields.size() < 5;
         }
         list.try_emplace(vo.file, std::move(vo));
     });
     if (upgraded) saveAllFilesToLocale();
+}
+
+std::optional<std::string> QOR_AutoUpdateUtil::readListFile(const std::filesystem::path& path) {
+    auto bytes = engine::FileSystem::readAllBytes(path);
+    if (!bytes) return std::nullopt;
+    return std::string(engine::asText(*bytes));
 }
 
 std::vector<std::string> QOR_AutoUpdateUtil::listFields(std::string_view line) {

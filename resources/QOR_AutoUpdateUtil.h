@@ -64,18 +64,23 @@ class QOR_AutoUpdateUtil {
     static std::string localListText();
     static std::string getServerVersionPath();
 
-    // Readers shared by every file list: the non-empty pieces of a text split at '\n'; one
-    // line's fields split at ',' with '\' turned into '/' and line breaks dropped; a decimal
-    // number (none for anything else).
+    // Readers shared by every file list: the non-empty pieces of a text split at '\n', each
+    // without a carriage return before its end; one line's fields split at ',' with '\' turned
+    // into '/' and line breaks dropped; a decimal number (none for anything else).
     template <typename Fn>
     static void forEachLine(std::string_view text, Fn fn) {
         std::size_t start = 0;
         while (start <= text.size()) {
             auto end = std::min(text.find('\n', start), text.size());
-            if (end > start) fn(text.substr(start, end - start));
+            auto line = text.substr(start, end - start);
+            if (line.ends_with('\r')) line.remove_suffix(1);
+            if (!line.empty()) fn(line);
             start = end + 1;
         }
     }
+    // A list file's text as its bytes stand: the lists are UTF-8 without a byte-order mark, so
+    // a name that begins with U+FEFF keeps it. None when the file cannot be read.
+    static std::optional<std::string> readListFile(const std::filesystem::path& path);
     static std::vector<std::string> listFields(std::string_view line);
     static std::optional<std::int64_t> parseNumber(std::string_view text);
 

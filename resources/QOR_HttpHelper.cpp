@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/FileSystem.h"
-#include "engine/web/HttpDownload.h"
 
 QOR_HttpHelper::QOR_HttpHelper(std::filesystem::path target, AutoUpdateVo vo)
     : path(std::move(target)), autoVO(std::move(vo)) {}
@@ -21,8 +20,9 @@ void QOR_HttpHelper::AsyDownLoad(const std::string& url) {
     url_ = url;
     done_ = false;
     restarted_ = false;
+    reqState.tmp = !engine::FileSystem::exists(markerOf(path));
     // Without a marker the file on disk is not ours to continue: start it afresh.
-    if (!engine::FileSystem::exists(markerOf(path))) {
+    if (reqState.tmp) {
         if (!engine::FileSystem::writeAllText(path, "") ||
             !engine::FileSystem::writeAllText(markerOf(path), "")) {
             engine::Log::error("文件创建失败:" + path.string());
@@ -34,7 +34,7 @@ void QOR_HttpHelper::AsyDownLoad(const std::string& url) {
 }
 
 void QOR_HttpHelper::start() {
-    reqState_ = engine::HttpDownload::toFile(
+    reqState.fs = engine::HttpDownload::toFile(
         url_, path, [this](const engine::HttpDownloadResult& result) { onAnswer(result); });
 }
 

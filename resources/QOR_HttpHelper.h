@@ -5,11 +5,7 @@
 #include <string>
 
 #include "resources/AutoUpdateVo.h"
-
-namespace engine {
-class HttpDownload;
-struct HttpDownloadResult;
-}  // namespace engine
+#include "resources/QOR_WebReqState.h"
 
 // Fetches one file by byte range straight into local storage. An unfinished file carries a
 // marker beside it (its path + "_#"): a later call continues after the bytes it holds. Reports
@@ -29,13 +25,15 @@ class QOR_HttpHelper {
 
     std::filesystem::path path;
     AutoUpdateVo autoVO;
+    // Whether the running transfer made the marker (a fresh file).
+    bool madeMarker() const { return reqState.tmp; }
 
   private:
     void start();
     void onAnswer(const engine::HttpDownloadResult& result);
 
     std::string url_;
-    std::unique_ptr<engine::HttpDownload> reqState_;
+    QOR_WebReqState reqState;
     bool restarted_ = false;
     bool done_ = false;
 };

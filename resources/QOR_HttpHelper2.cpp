@@ -44,6 +44,7 @@ void QOR_HttpHelper2::start() {
 void QOR_HttpHelper2::onAnswer(const engine::HttpDownloadResult& result) {
     loadedSize += static_cast<std::int32_t>(result.received);
     stream = result.bytes;
+    if (result.status == 200 || result.status == 206) closeStream();
     if (result.complete()) {
         if (onComplete) onComplete(stream);
         return;
@@ -73,6 +74,16 @@ void QOR_HttpHelper2::error(const std::string& why) {
             if (auto helper = self.lock()) helper->error();
         });
     QOR_FrameTimerManager::getInstance("default")->add("onBackDown", 1, 1, post, {}, -1);
+}
+
+void QOR_HttpHelper2::closeStream() {
+    if (!response_) {
+        // The answer and its body come as one transfer here: both are missing together.
+        engine::Log::error("response并没有获取到");
+        engine::Log::error("responseStream并没有获取到");
+        return;
+    }
+    response_.reset();
 }
 
 void QOR_HttpHelper2::error() {

@@ -31,6 +31,8 @@ class QOR_HttpHelper2 : public std::enable_shared_from_this<QOR_HttpHelper2> {
     engine::Bytes getByte() const { return stream; }
     std::string getText() const;
     void error();
+    // Lets go of the current answer once its body is read; a missing one is logged.
+    void closeStream();
 
     std::string url;
     // Runs where the answer is handled; a handler that touches game state posts its work.

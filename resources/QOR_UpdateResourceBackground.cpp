@@ -11,6 +11,7 @@
 #include "engine/storage/FileSystem.h"
 #include "engine/storage/PathValidator.h"
 #include "resources/FileVersionManager.h"
+#include "resources/GameConfigParams.h"
 #include "resources/LoadManager.h"
 #include "resources/QOR_AutoUpdateUtil.h"
 #include "resources/UpdateResourceToSD.h"
@@ -26,7 +27,8 @@ constexpr std::int32_t kListRetryTicks = 15;
 
 // The level of a tag "lv1" … "lv99", 0 for anything else.
 int levelOf(std::string_view tag) {
-    if (!tag.starts_with("lv")) return 0;
+    // Only "lv" + the number as written without leading zeros names a level ("lv01" is none).
+    if (!tag.starts_with("lv") || tag.starts_with("lv0")) return 0;
     auto level = Util::parseNumber(tag.substr(2));
     return level && *level >= 1 && *level <= Self::kLevels ? static_cast<int>(*level) : 0;
 }
@@ -119,7 +121,7 @@ void QOR_UpdateResourceBackground::onServerList(LoadRequest& request, const std:
 
 void QOR_UpdateResourceBackground::loadLocalList() {
     Util::createLocaleUpdateFile();
-    auto text = engine::FileSystem::readAllText(Util::localeAllFile());
+    auto text = Util::readListFile(Util::localeAllFile());
     if (text && !text->empty()) Util::getAllLocaleFiles(*text);
     isLoadLocalOver = true;
     handBack();
@@ -317,6 +319,34 @@ void QOR_UpdateResourceBackground::onFileError(LoadRequest& request) {
     beginUpdate();
 }
 
+void QOR_UpdateResourceBackground::onFileErrorAfterRetries(LoadRequest& request) {
+    constexpr std::int32_t kFailuresBeforeSkipping = 2;
+    if (++errorDic[request.url()] > kFailuresBeforeSkipping) {
+        engine::Log::error("后台文件加载失败:" + request.url());
+        ++skippedCount;
+        ++currentIndex;
+    }
+    beginUpdate();
+}
+
+std::unique_ptr<QOR_HttpHelper> QOR_UpdateResourceBackground::DownAsset(const AutoUpdateVo& entry) {
+    // The root is kept with its trailing '/', which the validator would read as one more level.
+    const std::filesystem::path root(UrlManager::ResourcesRootPath());
+    auto target =
+        engine::PathValidator::resolve(root.has_filename() ? root : root.parent_path(), entry.file);
+    if (!target) {
+        engine::Log::error("文件名被拒绝:" + entry.file);
+        return nullptr;
+    }
+    std::string address = UrlManager::GetServerFilePath(entry.file);
+    if (GameConfigParams::getParam("md5fn") == "1")
+        address = UrlManager::md5NamedUrl(address, entry.md5);
+    Util::createDirectory(target->parent_path());
+    auto helper = std::make_unique<QOR_HttpHelper>(*target, entry);
+    helper->AsyDownLoad(address);
+    return helper;
+}
+
 void QOR_UpdateResourceBackground::countFinished(const AutoUpdateVo& vo) {
     ++currentIndex;
     _currentLoadSize += vo.size;
@@ -394,5 +424,6 @@ void QOR_UpdateResourceBackground::reset() {
     is2gCancel = false;
     ErrorCount = 0;
     skippedCount = 0;
+    errorDic.clear();
     loadOverSignPath.clear();
 }

@@ -2,11 +2,14 @@
 
 #include <any>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "resources/AutoUpdateVo.h"
+#include "resources/NameHash.h"
+#include "resources/QOR_HttpHelper.h"
 
 class LoadParam;
 class LoadRequest;
@@ -67,10 +70,20 @@ class QOR_UpdateResourceBackground {
     static inline std::int32_t ErrorCount = 0;
     // Files of this queue that could not be fetched: the packs are not complete.
     static inline std::int32_t skippedCount = 0;
+    // Failures per file, for onFileErrorAfterRetries only.
+    static inline NameMap<std::int32_t> errorDic;
     static inline std::string loadOverSignPath;
 
     // Every field back to its start value (tests).
     static void reset();
+
+    // Fetches one file straight into local storage (local root + its name) from its server
+    // address, md5-named when "md5fn" is "1". The helper must outlive the transfer; null when
+    // the name would leave the local root. Nothing in the client calls it.
+    static std::unique_ptr<QOR_HttpHelper> DownAsset(const AutoUpdateVo& entry);
+    // The other failure handler, which the loop does not use: a file is skipped only after more
+    // than two failures of it.
+    static void onFileErrorAfterRetries(LoadRequest& request);
 
   private:
     static void loadServerList();

@@ -234,3 +234,7 @@ void UpdateApk::gotoUpdateServerResource() {
 void UpdateApk::jumpToLogin() {
     Util::gotoLogin();
 }
+
+void UpdateApk::createDirectoryByFileName(const std::filesystem::path& path) {
+    Util::createDirectory(path.parent_path());
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +33,10 @@ class UpdateApk : public engine::Component {
     void onConfirm();
     void onCancel();
     void installApk();
+    // No store road on this client: nothing happens.
+    void UpdateFromAppStore() {}
+    // Creates the folder part of a file path.
+    static void createDirectoryByFileName(const std::filesystem::path& path);
 
     std::int64_t sdCard_ProgramVersion = -1;
     std::int64_t inlay_Program_version = -1;

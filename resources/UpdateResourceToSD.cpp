@@ -298,8 +298,54 @@ engine::Routine UpdateResourceToSD::BeginLoadFile() {
 }
 
 void UpdateResourceToSD::copyFile(const QueueItem& item, const engine::WebRequest& fetched) {
-    if (Util::saveFileToLocale(localRoot(), item.vo.file, fetched.bytes()))
-        FileVersionManager::addFileToLocalDic(item.vo);
+    saveChecked(item.vo, fetched.bytes());
+}
+
+void UpdateResourceToSD::saveChecked(const AutoUpdateVo& vo, engine::ByteView bytes) {
+    if (!Util::matchesEntry(vo, bytes)) {
+        engine::Log::error("拷贝文件校验失败:" + vo.file + " " + std::to_string(bytes.size()));
+        return;
+    }
+    if (Util::saveFileToLocale(localRoot(), vo.file, bytes))
+        FileVersionManager::addFileToLocalDic(vo);
+}
+
+void UpdateResourceToSD::BeginLoadFileMultithreading() {
+    auto& loader = LoadManager::getInstance();
+    loader.MAX_LOAD_REQUEST = 2;
+    if (mapArr.empty()) {
+        saveVerionToFile(true);
+        return;
+    }
+    for (const QueueItem& item : mapArr) {
+        loader.LoadMpt(
+            item.vo.file,
+            LoadRequest::DownCompleteDelegate::bind(this, &UpdateResourceToSD::onLoadFinish), item,
+            LoadRequest::ErrorDelegate::bind(this, &UpdateResourceToSD::onLoadError), {}, 2, false);
+    }
+}
+
+void UpdateResourceToSD::onLoadFinish(LoadRequest& request, const std::any& customParam) {
+    auto& loader = LoadManager::getInstance();
+    auto result = loader.getResource(request, kOwner);
+    ++currentLoadIndex;
+    const auto* item = std::any_cast<QueueItem>(&customParam);
+    if (item && result && result->byteArr) saveChecked(item->vo, *result->byteArr);
+    if (result) loader.returnResource(result, kOwner);
+    const int percent = std::min(100, static_cast<int>(std::ceil(barValue * 100)));
+    setProgress("（" + std::to_string(percent) + QOR_Language::getValue(105025), percent);
+    barValue = fileLoadLength > 0 ? static_cast<float>(currentLoadIndex) / fileLoadLength : 1.0f;
+    checkLoadFinish();
+}
+
+void UpdateResourceToSD::onLoadError(LoadRequest& request) {
+    engine::Log::error("拷贝文件加载失败:" + request.url());
+    ++currentLoadIndex;
+    checkLoadFinish();
+}
+
+void UpdateResourceToSD::checkLoadFinish() {
+    if (currentLoadIndex >= static_cast<std::int32_t>(mapArr.size())) saveVerionToFile(true);
 }
 
 void UpdateResourceToSD::cutBlob(const QueueItem& item, const engine::Bytes& blob,
@@ -323,8 +369,7 @@ void UpdateResourceToSD::cutBlob(const QueueItem& item, const engine::Bytes& blo
         vo.beginPos = static_cast<std::int32_t>(*begin);
         vo.byteSize = static_cast<std::int32_t>(*size);
         engine::ByteView slice(blob.data() + *begin, static_cast<std::size_t>(*size));
-        if (Util::saveFileToLocale(localRoot(), vo.file, slice))
-            FileVersionManager::addFileToLocalDic(vo);
+        saveChecked(vo, slice);
     });
 }
 

@@ -57,6 +57,13 @@ class UpdateResourceToSD : public engine::Component {
     void gotoUpdateApk();
     void confirmReload();
 
+    // The second copy road, which nothing calls: every item queued at once with the asset
+    // loader; the step ends with saving once each has arrived or failed.
+    void BeginLoadFileMultithreading();
+    void onLoadFinish(LoadRequest& request, const std::any& customParam);
+    void onLoadError(LoadRequest& request);
+    void checkLoadFinish();
+
     std::int64_t inlayResourceVersion = -1;
     std::int64_t versionLocal = -1;
     std::vector<QueueItem> mapArr;
@@ -95,6 +102,9 @@ class UpdateResourceToSD : public engine::Component {
 
     engine::Routine BeginLoadFile();
     void copyFile(const QueueItem& item, const engine::WebRequest& fetched);
+    // Records a copied file or slice only when its bytes match its size and md5 entry; a
+    // mismatch is a failed copy, logged.
+    void saveChecked(const AutoUpdateVo& vo, engine::ByteView bytes);
     void cutBlob(const QueueItem& item, const engine::Bytes& blob, std::string_view sliceList);
     void showCopyProgress(const QueueItem& item);
     void showCopyError(const std::string& address);

@@ -196,6 +196,11 @@ const std::string& UrlManager::getUrl() {
     return root;
 }
 
+std::string UrlManager::GetPlistPath(std::string_view path) {
+    return "http://" + GameConfigParams::getParam("plisthost") + serverRootPath() +
+           FIX_RESOURCE() + std::string(path);
+}
+
 std::string UrlManager::GetServerFilePath(std::string_view path) {
     return joined({getUrl(), path});
 }

@@ -48,6 +48,9 @@ class UrlManager {
     // The server root.
     static const std::string& getUrl();
     static std::string GetServerFilePath(std::string_view path);
+    // "http://" + the host of the launch setting "plisthost" + serverRootPath + FIX_RESOURCE +
+    // path: the address of an installer manifest.
+    static std::string GetPlistPath(std::string_view path);
     // The desktop project's resource folder.
     static const std::string& getLocalResourcePath();
     // Root of map files in the desktop editor.

@@ -68,9 +68,38 @@ std::shared_ptr<Asset> decode(const Bundle::Entry& entry, Bytes bytes, std::stri
     return nullptr;
 }
 
+// The bundles open in the process, for unloadUnusedAssets.
+struct OpenBundles {
+    std::mutex lock;
+    std::vector<std::weak_ptr<Bundle>> bundles;
+};
+
+OpenBundles& openBundles() {
+    static OpenBundles open;
+    return open;
+}
+
 }  // namespace
 
 Bundle::~Bundle() = default;
+
+std::size_t Bundle::unloadUnusedAssets() {
+    std::vector<std::shared_ptr<Bundle>> live;
+    {
+        auto& open = openBundles();
+        std::lock_guard lock(open.lock);
+        std::erase_if(open.bundles, [](const auto& weak) { return weak.expired(); });
+        for (const auto& weak : open.bundles)
+            if (auto bundle = weak.lock()) live.push_back(std::move(bundle));
+    }
+    std::size_t forgotten = 0;
+    for (const auto& bundle : live) {
+        std::lock_guard lock(bundle->lock_);
+        forgotten += std::erase_if(bundle->loaded_,
+                                   [](const auto& entry) { return entry.second.use_count() == 1; });
+    }
+    return forgotten;
+}
 
 std::shared_ptr<Bundle> Bundle::openFile(const std::filesystem::path& path, std::string* error) {
     auto bytes = FileSystem::readAllBytes(path);
@@ -104,6 +133,11 @@ std::shared_ptr<Bundle> Bundle::openMemory(Bytes data, std::string* error) {
             return refuse(error, "missing file " + entry.file + " of " + entry.name);
     bundle->data_ = std::move(shared);
     bundle->archive_ = std::move(archive);
+    auto& open = openBundles();
+    std::lock_guard lock(open.lock);
+    // Expired entries go here too, so the list stays as long as the open bundles.
+    std::erase_if(open.bundles, [](const auto& weak) { return weak.expired(); });
+    open.bundles.push_back(bundle);
     return bundle;
 }
 

@@ -65,6 +65,9 @@ class Bundle : public std::enable_shared_from_this<Bundle> {
     // Drops the archive. With `destroyLoaded` the assets loaded from it are destroyed as well;
     // without, holders keep using them.
     void unload(bool destroyLoaded);
+    // Every open bundle forgets the loaded assets that nobody else holds any more; a later load
+    // decodes them again. Gives the number forgotten.
+    static std::size_t unloadUnusedAssets();
 
   private:
     friend class BundleLoadRequest;

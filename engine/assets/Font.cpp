@@ -3,9 +3,12 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Application.h"
 
 namespace engine {
 
@@ -14,6 +17,16 @@ namespace {
 // Bigger sizes are measured at this one and scaled, so a size from data cannot open a face of
 // any size.
 constexpr int kLargestPixelSize = 4096;
+
+// TrueType, OpenType and font collections begin with one of these tags.
+bool hasFontTag(const std::filesystem::path& path) {
+    std::array<char, 4> tag{};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(tag.data(), tag.size())) return false;
+    const std::string_view read(tag.data(), tag.size());
+    return read == std::string_view("\0\1\0\0", 4) || read == "true" || read == "OTTO" ||
+           read == "ttcf";
+}
 
 }  // namespace
 
@@ -92,6 +105,12 @@ std::shared_ptr<const Font> Font::builtIn() {
     static auto font = std::make_shared<const Font>(
         "wqy-microhei", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
     return font;
+}
+
+std::shared_ptr<const Font> Font::fromPackage(std::string_view name) {
+    auto path = Application::builtInFile(name, {"", ".ttf", ".ttc", ".otf"});
+    if (!path || !hasFontTag(*path)) return nullptr;
+    return std::make_shared<const Font>(path->stem().string(), path->string());
 }
 
 }  // namespace engine

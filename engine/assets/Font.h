@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 typedef struct _TTF_Font TTF_Font;
@@ -38,6 +39,9 @@ class Font {
 
     // The system's CJK-capable font.
     static std::shared_ptr<const Font> builtIn();
+    // The font among the package's built-in resources by name (".ttf", ".ttc" or ".otf" may
+    // be appended); null when there is none or the file is not a font.
+    static std::shared_ptr<const Font> fromPackage(std::string_view name);
 
   private:
     static std::uint64_t key(int pixelSize, char32_t left, char32_t right = 0);

@@ -9,6 +9,33 @@ std::string_view Strings::trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+namespace {
+
+// The UTF-8 forms of the white space beyond ASCII.
+constexpr std::string_view kWideSpaces[] = {"\u0085", "\u00A0", "\u1680", "\u2000", "\u2001",
+                                            "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+                                            "\u2007", "\u2008", "\u2009", "\u200A", "\u2028",
+                                            "\u2029", "\u202F", "\u205F", "\u3000"};
+
+// The byte length of the white space at the front (or back) of the text, 0 for none.
+std::size_t spaceAt(std::string_view text, bool back) {
+    if (text.empty()) return 0;
+    const char c = back ? text.back() : text.front();
+    if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+    for (std::string_view space : kWideSpaces) {
+        if (back ? text.ends_with(space) : text.starts_with(space)) return space.size();
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string_view Strings::trimUnicode(std::string_view text) {
+    while (std::size_t n = spaceAt(text, false)) text.remove_prefix(n);
+    while (std::size_t n = spaceAt(text, true)) text.remove_suffix(n);
+    return text;
+}
+
 std::vector<std::string_view> Strings::split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     for (std::size_t start = 0;;) {

@@ -34,10 +34,38 @@ void Zlib::setMaxInflatedSize(std::size_t bytes) {
     maxInflated.store(bytes);
 }
 
-std::optional<Bytes> Zlib::inflate(ByteView stream, std::string* error) {
+std::optional<Bytes> Zlib::inflate(ByteView stream, std::string* error, CutShort cutShort) {
+    return inflateWith(MAX_WBITS, stream, error, cutShort);
+}
+
+std::optional<Bytes> Zlib::gunzip(ByteView stream, std::string* error) {
+    // 16 more window bits select the gzip wrapper.
+    return inflateWith(16 + MAX_WBITS, stream, error, CutShort::Fails);
+}
+
+std::optional<Bytes> Zlib::gzip(ByteView data, std::string* error) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        return failWith(error, "zlib: cannot start the gzip stream");
+    Bytes out(deflateBound(&z, static_cast<uLong>(data.size())) + 32);
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int status = ::deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    if (status != Z_STREAM_END) return failWith(error, "zlib: cannot write the gzip stream");
+    return out;
+}
+
+std::optional<Bytes> Zlib::inflateWith(int windowBits, ByteView stream, std::string* error,
+                                       CutShort cutShort) {
     const std::size_t cap = maxInflatedSize();
     z_stream z{};
-    if (inflateInit(&z) != Z_OK) return failWith(error, "zlib: cannot start inflating");
+    if (inflateInit2(&z, windowBits) != Z_OK)
+        return failWith(error, "zlib: cannot start inflating");
 
     // The size is unknown until the stream ends. A generous reservation costs address space
     // only, so the usual stream grows in place, step by step, and is never copied.
@@ -75,7 +103,10 @@ std::optional<Bytes> Zlib::inflate(ByteView stream, std::string* error) {
         }
         if (status == Z_BUF_ERROR && consumed == stream.size() && produced < out.size()) {
             inflateEnd(&z);
-            return failWith(error, "zlib: truncated stream");
+            failWith(error, "zlib: truncated stream");
+            if (cutShort == CutShort::Fails) return std::nullopt;
+            out.resize(produced);
+            return out;
         }
     }
     inflateEnd(&z);

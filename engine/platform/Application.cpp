@@ -63,24 +63,30 @@ void Application::setPackageFolder(std::filesystem::path folder) {
     if (settings().data.empty()) settings().data = settings().package;
 }
 
-std::optional<std::string> Application::builtInText(std::string_view name) {
+std::optional<std::filesystem::path> Application::builtInFile(
+    std::string_view name, std::initializer_list<std::string_view> suffixes) {
     std::filesystem::path relative(name);
     if (name.empty() || relative.is_absolute() ||
         !insideFolder(packageFolder(), packageFolder() / relative)) {
         Log::warning("built-in resource name refused: " + std::string(name));
         return std::nullopt;
     }
-    for (const char* suffix : {"", ".txt", ".bytes"}) {
-        std::filesystem::path path = packageFolder() / (std::string(name) + suffix);
+    for (std::string_view suffix : suffixes) {
+        std::filesystem::path path = packageFolder() / (std::string(name) + std::string(suffix));
         std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) continue;
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (in.bad()) return std::nullopt;
-        return text.str();
+        if (std::filesystem::is_regular_file(path, error)) return path;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> Application::builtInText(std::string_view name) {
+    auto path = builtInFile(name, {"", ".txt", ".bytes"});
+    if (!path) return std::nullopt;
+    std::ifstream in(*path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
 }
 
 const std::filesystem::path& Application::storageFolder() {

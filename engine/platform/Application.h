@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ class Application {
     // A text resource built into the package by name ("GameConfig", "version"): the file of that
     // name, or with ".txt" or ".bytes" appended. None for names that leave the package folder.
     static std::optional<std::string> builtInText(std::string_view name);
+    // The file of a built-in resource: the first of the name with one of the suffixes appended
+    // that exists. None for names that leave the package folder.
+    static std::optional<std::filesystem::path> builtInFile(
+        std::string_view name, std::initializer_list<std::string_view> suffixes);
 
     // Writable storage that lasts; a cache folder the system may empty; the program's data folder.
     static const std::filesystem::path& storageFolder();

@@ -2,6 +2,7 @@
 
 #include "app/BootFixture.h"
 #include "core/StartPanel.h"
+#include "data/MyUISettings.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
@@ -47,6 +48,14 @@ TEST_F(PackageRoadTest, TheSampleScriptPackStartsTheScriptHost) {
     for (int i = 0; i < 20 && done == 0; ++i) host.onDoingLua();
     EXPECT_EQ(done, 1);
     EXPECT_EQ(host.luaLoadedState, 7);
+}
+
+TEST_F(PackageRoadTest, TheSamplePackageCarriesTheAssetFont) {
+    MyUISettings::reset();
+    const auto font = MyUISettings::assetFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_NE(font->face(20), nullptr) << font->file();
+    MyUISettings::reset();
 }
 
 }  // namespace

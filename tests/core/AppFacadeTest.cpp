@@ -7,6 +7,7 @@
 #include "combat/HookControl.h"
 #include "core/AppFacade.h"
 #include "core/GlobalVar.h"
+#include "engine/facade/View.h"
 #include "engine/time/Time.h"
 #include "entities/RolePlayer.h"
 
@@ -38,9 +39,25 @@ TEST_F(AppFacadeTest, TheTableMapsStartUpAndThePlayerNotificationsOnly) {
         EXPECT_TRUE(facade.hasCommand(name)) << name;
     for (const char* name : {"GUIDE_ENTER_MAP", "PLAYER_JOY_RUN", "WIN_SHOW_HIDE"})
         EXPECT_FALSE(facade.hasCommand(name)) << name;
+
+    // START_UP runs the start-up macro, which prepares nothing: the hero walks on, the model
+    // holds no proxy, and the notification goes out once per send with no body.
+    RolePlayer& hero = walkingHero();
+    int sent = 0;
+    facade.view().addObserver("START_UP", engine::NotificationObserver::withKey(
+                                              engine::DelegateKey::named(&sent, "start"),
+                                              [&sent](const engine::Notification& n) {
+                                                  EXPECT_FALSE(n.body().has_value());
+                                                  ++sent;
+                                              }));
     facade.startup();
     facade.startup();
+    EXPECT_EQ(sent, 2);
     EXPECT_EQ(&AppFacade::getInstance(), &facade);
+    EXPECT_TRUE(GlobalVar::hooking);
+    EXPECT_TRUE(hero.pendingWalk.has_value());
+    EXPECT_EQ(facade.model().retrieveProxy("START_UP"), nullptr);
+    EXPECT_TRUE(facade.hasCommand("START_UP"));
 }
 
 TEST_F(AppFacadeTest, PlayerStopKeepsTheActionOnlyForANonZeroBody) {

@@ -4,25 +4,47 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/Export2Lua.h"
 #include "core/GlobalVar.h"
 #include "core/LuaState.h"
+#include "core/QOR_FrameTimerManager.h"
 #include "data/DataManager.h"
+#include "data/QOR_ConfigManager.h"
 #include "data/QOR_ConfigParser.h"
 #include "engine/core/Log.h"
 #include "engine/lua/LuaScriptError.h"
 #include "engine/platform/Application.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/MainLoop.h"
+#include "entities/records/AnData.h"
+#include "entities/records/ThingRecordHost.h"
 #include "resources/GameConfigParams.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestPackWriter.h"
+#include "world/GameWorld.h"
 
 namespace {
 
 using engine::Value;
+
+// The entity registry as far as the script functions read it: records by role id.
+class RecordsById : public ThingRecordHost {
+  public:
+    std::shared_ptr<ThingData> recordOf(std::int64_t roleId) override {
+        const auto found = records.find(roleId);
+        return found == records.end() ? nullptr : found->second;
+    }
+    RoleData* hero() override { return nullptr; }
+    void onHpChanged(AnData&) override {}
+    void resetAllName() override {}
+
+    std::map<std::int64_t, std::shared_ptr<ThingData>> records;
+};
 
 class Export2LuaTest : public ::testing::Test {
   protected:
@@ -40,8 +62,10 @@ class Export2LuaTest : public ::testing::Test {
         DataManager::reset();
         QOR_ConfigParser::reset();
         LuaState::reset();
-        Export2Lua::currentSceneId = {};
-        Export2Lua::actorAttributes = {};
+        QOR_ConfigManager::reset();
+        ThingRecordHost::install(nullptr);
+        QOR_FrameTimerManager::clear();
+        engine::MainLoop::reset();
     }
     std::vector<Value> run(const std::string& code) { return lua.engine().doString(code); }
     Value one(const std::string& code) {
@@ -142,25 +166,46 @@ TEST_F(Export2LuaTest, GameStateServices) {
     EXPECT_EQ(one("return GlobalExport.GetGameConfigParam('lang')").asText(), "en");
     EXPECT_EQ(one("return GlobalExport.GetGameConfigParam('absent')").asText(), "");
     EXPECT_EQ(one("return GlobalExport.GetCurScene()").asInt(), 0) << "no world";
-    Export2Lua::currentSceneId = [] { return 1203; };
+    auto* world = engine::GameObject::create("GameWorld")->addComponent<GameWorld>();
+    world->init();
+    world->changeScene(1203, false);
     EXPECT_EQ(one("return GlobalExport.GetCurScene()").asInt(), 1203);
     EXPECT_EQ(one("return GlobalExport.GetConnId()").asInt(), 0);
-    EXPECT_TRUE(one("local t = GlobalExport.GetNpcList(99.7) return type(t) == 'table' and "
-                    "next(t) == nil")
-                    .asBool());
-
-    EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(3)").asInt(), 0) << "no such actor";
-    GlobalVar::roleId = 77;
-    Export2Lua::actorAttributes = [](std::int64_t roleId) -> std::optional<std::vector<double>> {
-        if (roleId != 77) return std::nullopt;
-        return std::vector<double>{10, 20, 30};
-    };
-    EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(2)").asInt(), 30);
-    EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(3)").asInt(), 0) << "past the end";
 
     const std::int64_t before = GlobalVar::serverTime();
     run("GlobalExport.SetServerTime(" + std::to_string(GlobalVar::localTime() + 30) + ")");
     EXPECT_NEAR(static_cast<double>(GlobalVar::serverTime() - before), 30, 1);
+}
+
+TEST_F(Export2LuaTest, TheHerosAttributesComeFromItsRecord) {
+    EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(3)").asInt(), 0) << "no registry";
+    auto host = std::make_shared<RecordsById>();
+    ThingRecordHost::install(host);
+    GlobalVar::roleId = 77;
+    EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(3)").asInt(), 0) << "no such actor";
+    auto hero = std::make_shared<AnData>();
+    hero->setAttrValue(2, 30);
+    hero->setAttrValue(56, 9);
+    host->records[77] = hero;
+    host->records[78] = std::make_shared<ThingData>();
+    EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(2)").asInt(), 30);
+    EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(56)").asInt(), 9);
+    EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(57)").asInt(), 0) << "past the end";
+    EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(-1)").asInt(), 0);
+    GlobalVar::roleId = 78;
+    EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(2)").asInt(), 0) << "not a living record";
+}
+
+TEST_F(Export2LuaTest, NpcListKeepsTheSpawnTablesOrder) {
+    QOR_ConfigManager::getInstance().putTable("npc_spawn_cfg", engine::Json::parse(R"([
+        {"protoid": 100300, "sceneid": 10}, {"protoid": 100100, "sceneid": 10},
+        {"protoid": 99999, "sceneid": 10}, {"protoid": 100200, "sceneid": 10},
+        {"protoid": 100100, "sceneid": 10}, {"protoid": 100400, "sceneid": 11}])"));
+    EXPECT_EQ(one("return table.concat(GlobalExport.GetNpcList(10.7), ',')").asText(),
+              "100300,100100,100200");
+    EXPECT_TRUE(one("local t = GlobalExport.GetNpcList(99) return type(t) == 'table' and "
+                    "next(t) == nil")
+                    .asBool());
 }
 
 TEST_F(Export2LuaTest, ConversionsAndChecks) {

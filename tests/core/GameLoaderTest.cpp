@@ -185,6 +185,18 @@ TEST_F(GameLoaderTest, TheNormalPathEntersThePlayersScene) {
     EXPECT_TRUE(loader->main()->parseComplete);
 }
 
+TEST_F(GameLoaderTest, TheTableStepPumpsTheStoreUntilItIsReady) {
+    createLoader();
+    auto& store = QOR_ConfigManager::getInstance();
+    store._load_mpt_arr = {"a_cfg", "b_cfg"};
+    step();
+    EXPECT_EQ(store._load_mpt_arr.size(), 2u) << "the language keys are not in yet";
+    store.isLangComplete = true;
+    step();
+    EXPECT_TRUE(store._load_mpt_arr.empty());
+    EXPECT_EQ(store._loading_mpt_arr, (std::vector<std::string>{"a_cfg", "b_cfg"}));
+}
+
 TEST_F(GameLoaderTest, ASecondEntryWithLoadedTablesStartsTheScriptsAtOnce) {
     tablesArrive();
     LuaManager::instance().luaLoadedState = 7;

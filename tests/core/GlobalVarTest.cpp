@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "combat/HookControl.h"
 #include "core/SceneData.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
@@ -14,11 +15,6 @@ using engine::DateTime;
 namespace {
 
 // Stands in for the automatic battle mode's walk.
-struct FakeHookControl {
-    std::vector<bool> stopWalkCalls;
-    void stopWalk(bool clearData) { stopWalkCalls.push_back(clearData); }
-};
-
 class GlobalVarTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -91,16 +87,21 @@ TEST_F(GlobalVarTest, SocketTimeIsMeasuredOncePerSend) {
 }
 
 TEST_F(GlobalVarTest, LockingMoveStopsTheAutomaticWalk) {
-    FakeHookControl hook;
-    GlobalVar::stopWalk = [&hook](bool clearData) { hook.stopWalk(clearData); };
+    HookControl::reset();
+    auto& hook = HookControl::Instance();
+    hook.setWalkTarget(3, 10, 20, 7, 1, 0);
     GlobalVar::lockMove(false);
-    EXPECT_TRUE(hook.stopWalkCalls.empty());
+    EXPECT_TRUE(hook.walkTarget.has_value());
+    EXPECT_TRUE(GlobalVar::walking);
     GlobalVar::lockMove(true);
     EXPECT_TRUE(GlobalVar::lockMove());
-    EXPECT_EQ(hook.stopWalkCalls, std::vector<bool>{true});
+    EXPECT_FALSE(hook.walkTarget.has_value()) << "the walk stops with its target cleared";
+    EXPECT_FALSE(GlobalVar::walking);
+    hook.setWalkTarget(3, 10, 20, 7, 1, 0);
     GlobalVar::lockMove(false);
     EXPECT_FALSE(GlobalVar::lockMove());
-    EXPECT_EQ(hook.stopWalkCalls.size(), 1u);
+    EXPECT_TRUE(hook.walkTarget.has_value());
+    HookControl::reset();
 }
 
 TEST_F(GlobalVarTest, HookPanelShowsWhileHookingOrWalking) {

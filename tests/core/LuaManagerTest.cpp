@@ -6,8 +6,11 @@
 #include <luajit-2.1/lua.hpp>
 #include "core/LuaHostFixture.h"
 
+#include "core/LuaConst.h"
 #include "engine/lua/LuaScriptError.h"
+#include "engine/platform/Application.h"
 #include "net/LuaRpc.h"
+#include "resources/LoadManager.h"
 #include "support/LogCapture.h"
 #include "ui/TipDialog.h"
 
@@ -78,6 +81,59 @@ TEST_F(LuaHostTest, MachineHasTheModulesAndTheExports) {
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].asBool());
     EXPECT_TRUE(engine::GameObject::find("Main")->getComponent<LuaScriptMgr>());
+}
+
+TEST_F(LuaHostTest, TheMachinesOtherEntriesRunTheAppScriptAndRaiseErrors) {
+    const std::string app = std::string(kCore) + R"lua(
+app = {}
+function app.run(self) note("run " .. tostring(self == app)) end
+function app.createInstance(id, name, t) note("create " .. id .. " " .. name .. " " .. t[2]) end
+)lua";
+    writeData("plugin.bin",
+              std::string(engine::asText(TestPackWriter().add("init.lua", app).pack())));
+    LogCapture log;
+    auto* mgr = engine::GameObject::find("Main")->addComponent<LuaScriptMgr>();
+    // The second pack-completion road: through the loader, then the machine starts.
+    LoadManager::getInstance().LoadMpt(
+        "file://" + (data / "plugin.bin").string(),
+        LoadRequest::DownCompleteDelegate::bind(mgr, &LuaScriptMgr::loadLuaConfigComplete), {}, {},
+        {}, 2, true);
+    for (int i = 0; i < 200 && !hasLine(log.lines, "luaScriptMgr start"); ++i) {
+        LoadManager::getInstance().waitForInFlight(10);
+        LoadManager::getInstance().OnFrame();
+    }
+    ASSERT_TRUE(hasLine(log.lines, "luaScriptMgr start"));
+    ASSERT_TRUE(LuaState::m_luafiles && LuaState::m_luafiles->contains("init.lua"));
+
+    mgr->StartMain();
+    mgr->CreateInstance(7, "bag", engine::Value(engine::Value::Array{"a", "b"}));
+    auto noted = mgr->CallFunction("traceText", {});
+    ASSERT_TRUE(noted && !noted->empty());
+    EXPECT_EQ(noted->front().asText(), "core run|run true|create 7 bag b");
+
+    lua_State* L = mgr->lua()->engine().native();
+    lua_register(L, "throwIt", &LuaScriptMgr::ThrowLuaException);
+    auto caught = mgr->lua()->engine().doString(
+        "local _, a = pcall(throwIt, 'boom') local _, b = pcall(throwIt) return a, b");
+    ASSERT_EQ(caught.size(), 2u);
+    EXPECT_EQ(caught[0].asText(), "boom");
+    EXPECT_EQ(caught[1].asText(), "Unknown Lua Error");
+
+    host().addPreLoad();
+    EXPECT_TRUE(host().luaList.empty());
+    EXPECT_TRUE(host().createLuaTable().isNull());
+}
+
+TEST(LuaConstTest, FoldersFollowTheApplicationsFolders) {
+    engine::Application::setDataFolder("/data");
+    engine::Application::setStorageFolder("/store");
+    EXPECT_EQ(LuaConst::luaDir(), "/data/GameAssets/Lua");
+    EXPECT_EQ(LuaConst::luaResDir(), "/store/Android/Lua");
+    EXPECT_TRUE(LuaConst::toluaDir().starts_with("/data/"));
+    EXPECT_TRUE(LuaConst::zbsDir().starts_with(LuaConst::luaResDir() + "/"));
+    EXPECT_TRUE(LuaConst::openLuaSocket);
+    EXPECT_FALSE(LuaConst::openZbsDebugger || LuaConst::openLuaDebugger);
+    engine::Application::reset();
 }
 
 TEST_F(LuaHostTest, NewMachineIsBoundAndStartingAttachesThePump) {

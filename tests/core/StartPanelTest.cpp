@@ -1,12 +1,18 @@
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/QOR_FrameTimer.h"
 #include "core/QOR_FrameTimerManager.h"
+#include "core/SDKLogo.h"
 #include "core/StartPanel.h"
 #include "data/MyUISettings.h"
 #include "data/QOR_ConfigManager.h"
 #include "data/QOR_Language.h"
+#include "engine/assets/BundlePacker.h"
 #include "engine/assets/Font.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
@@ -14,12 +20,17 @@
 #include "engine/ui/Text.h"
 #include "net/Loginregister.h"
 #include "net/NetworkDispatcherComponent.h"
+#include "resources/FileVersionManager.h"
 #include "resources/GameConfigParams.h"
 #include "resources/LoadManager.h"
+#include "resources/LoadResource.h"
 #include "resources/UrlManager.h"
+#include "sdk/SDKInterface.h"
 #include "support/EngineTestFixture.h"
 #include "support/OneAssetBundle.h"
 #include "support/TempFolder.h"
+#include "ui/SimpleBg.h"
+#include "ui/TipDialog.h"
 
 namespace {
 
@@ -66,6 +77,9 @@ class StartPanelTest : public EngineTest {
         UrlManager::reset();
         NetworkDispatcherComponent::instance = nullptr;
         Loginregister::instance = nullptr;
+        LoadResource::resFailed = false;
+        TipDialog::destory();
+        FileVersionManager::reset();
     }
     static engine::GameObject* child(const std::string& name, engine::GameObject* parent) {
         auto* object = engine::GameObject::create(name);
@@ -90,6 +104,21 @@ class StartPanelTest : public EngineTest {
         panel->lblVersion = label;
         frame();
         return panel;
+    }
+    // A bundle of one asset in the package, listed in the package list.
+    void inPackage(const std::string& bundle, const std::string& asset, engine::AssetKind kind,
+                   std::string_view content) {
+        engine::BundleSource source;
+        source.name = bundle;
+        source.assets = {{asset, kind, engine::Bytes(content.begin(), content.end()), {}}};
+        const auto file = temp / "pkg/MMOResources/Android" / bundle;
+        std::filesystem::create_directories(file.parent_path());
+        const auto bytes = *engine::BundlePacker::pack(source);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        AutoUpdateVo listed;
+        listed.file = bundle;
+        FileVersionManager::addFileToInlayDic(listed);
     }
     static int loginsOpened() {
         return Loginregister::instance ? Loginregister::instance->openCount : 0;
@@ -167,6 +196,79 @@ TEST_F(StartPanelTest, ReadinessIsPolledEveryTenthOfASecond) {
     frame(0.1);
     EXPECT_TRUE(panel->ready);
     EXPECT_EQ(label->text(), StartPanel::versionText());
+}
+
+TEST_F(StartPanelTest, AGivenUpPreloadOpensTheRetryDialogWhoseButtonStartsItAgain) {
+    inPackage(TipDialog::kBundle, TipDialog::kAsset, engine::AssetKind::Prefab,
+              R"({"name": "vexacommontipspanel"})");
+
+    StartPanel* panel = startPanel();
+    auto* parent = panelObject->transform()->parent()->gameObject();
+    ASSERT_EQ(parent->getComponents<LoadResource>().size(), 1u);
+    frame(0.1);
+    EXPECT_FALSE(TipDialog::IsOpen()) << "no step has given up";
+    LoadResource::resFailed = true;
+    frame(0.1);
+    ASSERT_TRUE(TipDialog::IsOpen());
+    frame();
+    auto* dialog = engine::GameObject::find("TipDialog")->getComponent<TipDialog>();
+    EXPECT_EQ(dialog->dialogTip, QOR_Language::getValue(10001));
+    dialog->btnCallBack1();
+    EXPECT_EQ(parent->getComponents<LoadResource>().size(), 2u);
+    EXPECT_FALSE(panel->ready);
+}
+
+TEST_F(StartPanelTest, TheRegulatoryLogoTakesItsSizeAndPositionOrTheDefaults) {
+    struct Case {
+        const char* name;
+        const char* fields;
+        engine::Vector2 size;
+        engine::Vector2 position;
+    };
+    const Case cases[] = {
+        {"no size, no position", "", {156, 38}, {200, 200}},
+        {"width alone", R"(, "w": 90, "x": 5)", {156, 38}, {200, 200}},
+        {"all four", R"(, "w": 90, "h": 30, "x": 5, "y": -7)", {90, 30}, {5, -7}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        inPackage(
+            "ui/lang/banhao_cfg", "banhao_cfg", engine::AssetKind::Text,
+            R"({")" + SDKInterface::CUR_PLATFORM() + R"(": {"slogo": "s.png")" + c.fields + "}}");
+        // A tree of its own per case: root > RawImage, root > panel > StartPanel.
+        auto* caseRoot = child("root" + std::to_string(++n), nullptr);
+        auto* holder = child("RawImage", caseRoot);
+        auto* panel = child("StartPanel", child("Panel", caseRoot))->addComponent<StartPanel>();
+        ASSERT_NE(panel, nullptr);
+        bool shown = false;
+        for (int i = 0; i < 2000 && !shown; ++i) {
+            frame();
+            shown = holder->transform()->find("slogo") != nullptr;
+            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(shown) << c.name;
+        auto* rect =
+            holder->transform()->find("slogo")->gameObject()->getComponent<engine::RectTransform>();
+        EXPECT_EQ(rect->sizeDelta().x, c.size.x) << c.name;
+        EXPECT_EQ(rect->sizeDelta().y, c.size.y) << c.name;
+        EXPECT_EQ(rect->anchoredPosition().x, c.position.x) << c.name;
+        EXPECT_EQ(rect->anchoredPosition().y, c.position.y) << c.name;
+    }
+}
+
+TEST_F(StartPanelTest, TheLoginBackgroundAndLogoGoOnTheirRawImages) {
+    auto* background = child("RawImage", root);
+    auto* logo = child("RawImage", panelObject->transform()->parent()->gameObject());
+    StartPanel* panel = startPanel();
+    panel->loadLogoAndBG();
+    ASSERT_NE(background->getComponent<SimpleBg>(), nullptr);
+    ASSERT_NE(logo->getComponent<SimpleBg>(), nullptr);
+    EXPECT_EQ(background->getComponent<SimpleBg>()->Url(),
+              UrlManager::GetImagesPath("loading/login_bg.jpg"));
+    EXPECT_EQ(logo->getComponent<SimpleBg>()->Url(),
+              UrlManager::GetImagesPath("loading/vem_logo.png"));
+    // The logo step's completion only drops the loader's entry, which keeps nothing here.
+    SDKLogo::loadBgComplete(UrlManager::GetImagesPath("loading/login_bg.jpg"));
 }
 
 TEST_F(StartPanelTest, OneMainCameraAndOnePersistentPumpObject) {

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/time/DateTime.h"
 #include "support/FakeWallClock.h"
 
@@ -235,6 +237,23 @@ TEST_F(TimeManagerTest, SkillAreaShapes) {
     t.skill_aoetype = 2;
     EXPECT_EQ(t.DrawSkillArea().size(), 2u);
     EXPECT_TRUE(near(t.DrawSkillArea()[0].to, {2, 2, 2}));
+}
+
+TEST_F(TimeManagerTest, TheShapesReachTheEnginesDebugLinesAndTheBatteryIsThePlatforms) {
+    engine::DebugDraw::clear();
+    TimeManager::DrawLine({1, 2, 3}, 4, 0, 2);
+    const auto& lines = engine::DebugDraw::lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_FLOAT_EQ(lines[1].fromZ, 4);
+    EXPECT_FLOAT_EQ(lines[1].toX, 5);
+    TimeManager::DrawCircle(0, 0, 0, 1, 0.5f);
+    EXPECT_EQ(engine::DebugDraw::lines().size(), 10u);
+    engine::DebugDraw::clear();
+
+    engine::Application::setBatteryLevel(0.42f);
+    EXPECT_FLOAT_EQ(TimeManager::Instance().batteryLevel(), 0.42f);
+    engine::Application::setBatteryLevel(-1);
+    EXPECT_FLOAT_EQ(TimeManager::Instance().batteryLevel(), -1);
 }
 
 TEST_F(TimeManagerTest, NetworkThreadReadsTheClockWhileTheMainThreadSetsIt) {

@@ -91,6 +91,16 @@ TEST(CSVLoaderTest, LoadsTypedColumnsFromLineFour) {
     EXPECT_EQ(loader.GetColumn("small")->GetInteger8(0), -128);
     EXPECT_EQ(loader.GetColumn("small")->GetUInteger8(0), 128) << "one store a width";
     for (const CSVLoader::Column& column : loader.columns) EXPECT_EQ(column.RowCount(), 2);
+
+    // GetValue gives each column's own type.
+    EXPECT_EQ(id.GetValue(1), CSVLoader::Value(std::int32_t{2}));
+    EXPECT_EQ(loader.GetColumn("name")->GetValue(0), CSVLoader::Value(std::string("a, b")));
+    EXPECT_EQ(loader.GetColumn("rate")->GetValue(0), CSVLoader::Value(1.5f));
+    EXPECT_EQ(loader.GetColumn("ok")->GetValue(0), CSVLoader::Value(true));
+    EXPECT_EQ(loader.GetColumn("big")->GetValue(0),
+              CSVLoader::Value(std::uint64_t{18446744073709551615ull}));
+    EXPECT_EQ(loader.GetColumn("small")->GetValue(0), CSVLoader::Value(std::int8_t{-128}));
+    EXPECT_EQ(loader.GetColumn("rate")->GetValue(1), CSVLoader::Value(0.0f)) << "empty cell";
 }
 
 TEST(CSVLoaderTest, EmptyCellsReadAsDefaults) {
@@ -135,7 +145,8 @@ TEST(CSVLoaderTest, BadFieldsThrowNamingTheColumn) {
         {"int", "1.5"},    {"int", "x"},        {"byte", "256"},
         {"sbyte", "-129"}, {"uint", "-1"},      {"double", "1,5x"},
         {"double", "abc"}, {"ushort", "65536"}, {"long", "9223372036854775808"},
-        {"int", " "},
+        {"int", " "},      {"double", "inf"},   {"double", "-infinity"},
+        {"double", "NaN"}, {"double", "+Inf"},
     };
     for (const auto& [type, field] : cases) {
         CSVLoader loader;

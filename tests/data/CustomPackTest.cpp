@@ -56,7 +56,7 @@ TEST(CustomPackTest, DamagedPacksThrow) {
     engine::Bytes badAdler = good;
     badAdler.back() ^= 0xFF;
     engine::Bytes cut = good;
-    cut.resize(cut.size() - 6);
+    cut.resize(cut.size() / 2);
 
     engine::Bytes fiveByteVarint{0x80, 0x80, 0x80, 0x80, 0x80, 0x01};
     engine::Bytes negativeLength{1, 't'};
@@ -70,7 +70,7 @@ TEST(CustomPackTest, DamagedPacksThrow) {
     const std::pair<const char*, engine::Bytes> cases[] = {
         {"bad header", badHeader},
         {"bad Adler-32", badAdler},
-        {"cut-short stream", cut},
+        {"stream cut inside the entries", cut},
         {"no count", TestPackWriter::deflate({1, 0})},
         {"count past the end", payloadWith(1'000'000, {0, 0, 0, 0, 0})},
         {"truncated name", payloadWith(1, cutName)},
@@ -83,6 +83,17 @@ TEST(CustomPackTest, DamagedPacksThrow) {
     for (const auto& [name, pack] : cases) {
         EXPECT_THROW(utility::uncompressCustomPack(pack), std::runtime_error) << name;
     }
+}
+
+TEST(CustomPackTest, AStreamThatSimplyStopsEarlyKeepsWhatInflated) {
+    const std::string big(5000, 'q');
+    engine::Bytes pack = TestPackWriter().add("a_cfg", "[1]").add("b_cfg", big).pack();
+    // Without its Adler-32 the stream stops after the last data: every entry is there.
+    pack.resize(pack.size() - 4);
+    const utility::CustomPack entries = utility::uncompressCustomPack(pack);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(textOf(std::next(entries.begin())->second), big);
+    EXPECT_THROW(ZipUtils::Decompress(pack), std::runtime_error) << "the strict inflate stays";
 }
 
 TEST(ZipUtilsTest, RoundTripAndInflateCap) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "data/TableFixture.h"
 #include "support/LogCapture.h"
+#include "ui/TipDialog.h"
 
 namespace {
 
@@ -151,10 +153,19 @@ TEST_F(ConfigStoreTest, MainPackFailureRetriesWithSpacingThenAsksThePlayer) {
         pump(2);
         EXPECT_EQ(trace.size(), static_cast<std::size_t>(attempt + 1)) << attempt;
     }
+    const std::size_t requests = trace.size();
     store().mainPackFailed();
-    pump(QOR_ConfigManager::kRetryDelayTicks * 2);
+    pump(QOR_ConfigManager::kRetryDelayTicks * 4);
+    EXPECT_EQ(trace.size(), requests + 1) << "no request without the player";
     EXPECT_EQ(trace.back(), "configLoadFailed");
-    EXPECT_EQ(log.errors.size(), static_cast<std::size_t>(QOR_ConfigManager::kMainPackAttempts));
+    const auto errorsWith = [&log](const std::string& part) {
+        return std::count_if(log.errors.begin(), log.errors.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(errorsWith("config.bin load failed"), QOR_ConfigManager::kMainPackAttempts);
+    // This package holds no dialog template: the store asked the loader for the dialog.
+    EXPECT_GT(errorsWith(TipDialog::kBundle), 0) << "the player is asked";
 
     // The dialog's retry button starts a new round, and a late arrival completes the store.
     store().retryMainPack();
@@ -162,6 +173,25 @@ TEST_F(ConfigStoreTest, MainPackFailureRetriesWithSpacingThenAsksThePlayer) {
     arrive(TestPackWriter().add("a", "[1]"));
     EXPECT_EQ(trace.back(), "SetPlateMessage");
     EXPECT_TRUE(store().inited);
+}
+
+TEST_F(ConfigStoreTest, ANumberPastTheDoubleRangeReadsAsZeroAndTheTableStays) {
+    struct Case {
+        const char* text;
+        bool isFloat;
+    };
+    const Case cases[] = {
+        {"1.0e400", true}, {"-2.5E+400", true}, {"1e400", false}, {"-1e400", false}};
+    for (const Case& c : cases) {
+        QOR_ConfigManager::reset();
+        loadTables({{"t", std::string(R"({"v": )") + c.text + R"(, "w": 1, "s": "1e400"})"}});
+        const auto table = store().getJsonTable("t");
+        ASSERT_TRUE(table && table->is_object()) << c.text;
+        EXPECT_EQ((*table)["v"].is_number_float(), c.isFloat) << c.text;
+        EXPECT_EQ((*table)["v"].get<double>(), 0.0) << c.text;
+        EXPECT_EQ((*table)["w"], 1) << c.text;
+        EXPECT_EQ((*table)["s"], "1e400") << "a string is left alone: " << c.text;
+    }
 }
 
 TEST_F(ConfigStoreTest, LazyParseKeepsTreeOrText) {

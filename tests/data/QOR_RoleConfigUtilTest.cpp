@@ -16,6 +16,19 @@ void expectVector(engine::Vector3 actual, engine::Vector3 expected, const char* 
     EXPECT_FLOAT_EQ(actual.z, expected.z) << what;
 }
 
+TEST_F(QOR_RoleConfigUtilTest, RedDotDataIsKeptAsSetAndTheHintChangesNothing) {
+    Util::maxLvDic[3] = 90;
+    Util::redDotDic[3] = {1, 2};
+    Util::IsRedDot = true;
+    Util::RoleRedDot(3, false);
+    EXPECT_EQ(Util::maxLvDic.at(3), 90);
+    EXPECT_EQ(Util::redDotDic.at(3), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_TRUE(Util::IsRedDot);
+    Util::reset();
+    EXPECT_TRUE(Util::maxLvDic.empty() && Util::redDotDic.empty());
+    EXPECT_FALSE(Util::IsRedDot);
+}
+
 TEST_F(QOR_RoleConfigUtilTest, LevelTableLookups) {
     loadTables({{"role_upgrade_zq", R"({
         "5": {"model": "m", "model_female": "f", "model_name": "mn", "amount": 3,

@@ -53,6 +53,7 @@ TEST_F(TextMgrTest, TheTableHoldsItsIdsInOrderEachWithOneEquals) {
 TEST_F(TextMgrTest, LookupsTrimRemoveCarriageReturnsAndHonourUntranslatedEntries) {
     EXPECT_EQ(TextMgr::getUITranslation("  确定\r "), "确定");
     EXPECT_EQ(TextMgr::getUITranslation("a\r\nb"), "a\nb");
+    EXPECT_EQ(TextMgr::getUITranslation("\u3000确定\u00A0\u2028"), "确定");
     load("确定\n#OK\n取消\nCancel");
     EXPECT_EQ(TextMgr::getUITranslation("确定"), "确定");
     EXPECT_EQ(TextMgr::getUITranslation(" 取消\r"), "Cancel");
@@ -72,6 +73,9 @@ TEST_F(TextMgrTest, LanguageFileLinesPairUp) {
         {"CR LF and CR endings", "确定\r\n OK \r取消\r\nNo", "取消", "No"},
         {"blank lines count", "\n\n确定\nOK", "确定", "OK"},
         {"blank translation", "确定\n\n取消\nNo", "确定", ""},
+        {"wide spaces around both lines", "\u3000确定\u00A0\n\u2003OK\u3000\n", "\u00A0确定\u3000 ",
+         "OK"},
+        {"a wide space inside stays", "确\u3000定\nA\n", "确\u3000定", "A"},
     };
     for (const auto& c : cases) {
         load(c.file);

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 
 #include "data/LanUtil.h"
 #include "data/MyUISettings.h"
 #include "data/QOR_FontConfig.h"
+#include "engine/platform/Application.h"
+#include "support/FontMetrics.h"
 #include "support/OneAssetBundle.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -73,7 +78,29 @@ TEST_F(UiSettingsTest, ReadinessNeedsShaderFontsCommonAndMainviewOnly) {
         removals[i]();
         EXPECT_FALSE(MyUISettings::resReady()) << "removal " << i;
     }
-    EXPECT_NE(MyUISettings::assetFont(), nullptr);
+}
+
+TEST_F(UiSettingsTest, TheAssetFontIsThePackagesBuiltInFontOrNone) {
+    testsupport::TempFolder package;
+    engine::Application::setPackageFolder(package.path());
+    auto place = [&](const std::string& name, const std::filesystem::path& from) {
+        std::filesystem::create_directories(package / "font");
+        std::filesystem::copy_file(from, package / "font" / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    };
+    EXPECT_EQ(MyUISettings::assetFont(), nullptr) << "no font in the package";
+    std::ofstream(package / "font/asset_font.ttf") << "not a font at all";
+    EXPECT_EQ(MyUISettings::assetFont(), nullptr) << "a file that is not a font";
+    std::filesystem::remove(package / "font/asset_font.ttf");
+    place("asset_font.ttf", FontMetrics::kDejaVuSans);
+    const auto font = MyUISettings::assetFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->file(), (package / "font/asset_font.ttf").string());
+    EXPECT_EQ(font->name(), "asset_font");
+    EXPECT_GT(font->advance(U'm', 20), 0);
+    EXPECT_NE(font->face(20), nullptr) << "the font file opens";
+    EXPECT_EQ(MyUISettings::assetFont(), font) << "kept after the first read";
+    engine::Application::reset();
 }
 
 }  // namespace

@@ -122,6 +122,23 @@ class AutoUpdateTest : public updatescene::UpdateSceneTest {
     }
     int listRequests() const { return serverRequestsFor("Android_All/update_config_105.bytes"); }
 
+    // The shared UI bundles in the package, all but the left-out one.
+    void sharedBundlesInPackage(const std::string& leftOut) {
+        auto bundle = [&](const std::string& name, engine::AssetKind kind,
+                          const std::string& asset) {
+            if (name == leftOut) return;
+            engine::BundleSource source;
+            source.name = name;
+            source.assets = {{asset, kind, bytesOf("x"), {}}};
+            inPackage(name, *engine::BundlePacker::pack(source));
+        };
+        for (const char* atlas : {"common", "icon", "fightnumber", "emoj", "gamelogin", "mainview"})
+            bundle(std::string("atlasnew/") + atlas, engine::AssetKind::Text, "notes");
+        for (const char* font : {"heiti_font", "hkyt_font"})
+            bundle(std::string("ui/font/") + font, engine::AssetKind::Font, font);
+        bundle("shader", engine::AssetKind::Text, "notes");
+    }
+
     AutoUpdate* update = nullptr;
 };
 
@@ -270,6 +287,43 @@ TEST_F(AutoUpdateTest, SizeRetriesUseTheMd5NamedCopy) {
     EXPECT_EQ(local("version.bytes"), "105");
 }
 
+TEST_F(AutoUpdateTest, OnlyTheListsLastVersionLineAllowsTheSizeRetries) {
+    struct Case {
+        const char* versionLines;
+        int md5Retries;
+    };
+    const Case cases[] = {{"105\n104\n", 0}, {"104\n105\n", 1}, {"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.versionLines);
+        std::filesystem::remove_all(localDir());
+        text(localDir() / "version.bytes", "100");
+        serve({{"f.txt", "right content"}}, c.versionLines);
+        text(serverDir() / "f.txt", "wrong");
+        text(allDir() / ("f.txt_MD5" + md5Of("right content")), "right content");
+        if (update) {
+            restart();
+        } else {
+            startUpdate();
+        }
+        ASSERT_TRUE(runUntil([&] { return entered() || gaveUp(); }));
+        EXPECT_EQ(countLogged("使用md5重试"), c.md5Retries);
+        closeDialog();
+    }
+}
+
+TEST_F(AutoUpdateTest, ASecondNamingOfOneFileIsSkippedAndTheFileStillArrives) {
+    serveList("105\na.txt," + md5Of("a") + ",1\na.txt ," + md5Of("b") + ",1\n");
+    text(serverDir() / "a.txt", "a");
+    startUpdate();
+    ASSERT_TRUE(runUntil([&] { return entered(); }));
+    EXPECT_EQ(countLogged("文件列表重复文件:a.txt ,"), 1);
+    EXPECT_EQ(local("a.txt"), "a");
+    EXPECT_EQ(fileRequests("a.txt"), 1);
+    EXPECT_EQ(local("version.bytes"), "105");
+    EXPECT_FALSE(engine::FileSystem::exists(localDir() / "temp.bytes"));
+    EXPECT_FALSE(engine::FileSystem::exists(localDir() / "a.txt "));
+}
+
 TEST_F(AutoUpdateTest, Md5NamingAsksForTheMd5NamedCopyFirst) {
     GameConfigParams::setParam("md5fn", "1");
     serve({{"f.txt", "content"}});
@@ -318,6 +372,52 @@ TEST_F(AutoUpdateTest, StoppedRunResumesWithThePendingLinesOnly) {
     EXPECT_EQ(requested, 5);
     EXPECT_EQ(local("version.bytes"), "105");
     EXPECT_FALSE(engine::FileSystem::exists(localDir() / "temp.bytes"));
+}
+
+TEST_F(AutoUpdateTest, AResumeFileWithWindowsLineEndsResumesItsPendingLines) {
+    text(localDir() / "temp.bytes", "105\r\n" + listLine("f.txt", "x") + "\r\n");
+    serve({{"f.txt", "x"}, {"g.txt", "y"}});
+    startUpdate();
+    ASSERT_TRUE(runUntil([&] { return entered(); }));
+    EXPECT_EQ(listRequests(), 0);
+    EXPECT_EQ(local("f.txt"), "x");
+    EXPECT_EQ(fileRequests("g.txt"), 0);
+}
+
+TEST_F(AutoUpdateTest, TheSecondDownloadRoadSavesAndRecordsOneFile) {
+    serve({});
+    startUpdate();
+    ASSERT_TRUE(runUntil([&] { return entered(); }));
+    engine::FileSystem::writeAllText(localDir() / "temp.bytes", "0");
+    text(serverDir() / "extra/g.txt", "gg");
+    AutoUpdateVo vo;
+    vo.file = "extra/g.txt";
+    vo.md5 = md5Of("gg");
+    vo.size = 2;
+    const std::string address = UrlManager::GetServerFilePath(vo.file);
+    const std::string local = UrlManager::ResourcesRootPath() + vo.file;
+    update->startRoutine(update->SaveServerFilesToLocale(address, local, false, vo));
+    ASSERT_TRUE(runUntil([&] { return recorded("extra/g.txt", vo.md5); }));
+    EXPECT_EQ(this->local("extra/g.txt"), "gg");
+    EXPECT_FALSE(engine::FileSystem::exists(localDir() / "temp.bytes"))
+        << "nothing is pending, so the resume rules delete the resume file";
+
+    // Present and not to be replaced: nothing is fetched; a failed fetch records nothing.
+    server.clearRequests();
+    update->startRoutine(update->SaveServerFilesToLocale(address, local, false, vo));
+    vo.file = "missing.txt";
+    update->startRoutine(update->SaveServerFilesToLocale(UrlManager::GetServerFilePath(vo.file),
+                                                         UrlManager::ResourcesRootPath() + vo.file,
+                                                         true, vo));
+    ASSERT_TRUE(runUntil([&] { return fileRequests("missing.txt") == 1; }));
+    EXPECT_TRUE(
+        staysFalse([&] { return FileVersionManager::allFilesDic.contains("missing.txt"); }));
+    EXPECT_EQ(fileRequests("g.txt"), 0);
+
+    update->showError();
+    EXPECT_TRUE(runUntil([&] { return dialogShows(105010); }));
+    UpdateApk::createDirectoryByFileName(localDir() / "made/here/file.bin");
+    EXPECT_TRUE(std::filesystem::is_directory(localDir() / "made/here"));
 }
 
 TEST_F(AutoUpdateTest, ResumeFileOfAnotherVersionFetchesTheWholeList) {
@@ -429,6 +529,25 @@ TEST_F(AutoUpdateTest, FinalStepPreloadsAndThenLogsIn) {
     MyUISettings::heitiFont = engine::Font::builtIn();
     MyUISettings::hkytFont = engine::Font::builtIn();
     ASSERT_TRUE(runUntil([&] { return engine::SceneManager::activeSceneName() == "GameLogin"; }));
+}
+
+TEST_F(AutoUpdateTest, AGivenUpPreloadAsksThePlayerAndItsButtonFetchesWhatIsMissing) {
+    text(temp / "pkg/scenes/GameLogin.json", R"({"objects": [{"name": "LoginRoot"}]})");
+    sharedBundlesInPackage("shader");
+    serve({});
+    startUpdate();
+    ASSERT_TRUE(runUntil([&] { return dialogShows(10001); }));
+    EXPECT_EQ(dialog()->btnLabel1, QOR_Language::getValue(10002));
+    EXPECT_FALSE(MyUISettings::resReady());
+    EXPECT_TRUE(staysFalse([&] { return engine::SceneManager::activeSceneName() == "GameLogin"; }));
+
+    sharedBundlesInPackage("");
+    log.lines.clear();
+    clickTipDialogConfirm();
+    ASSERT_TRUE(runUntil([&] { return engine::SceneManager::activeSceneName() == "GameLogin"; }));
+    EXPECT_EQ(countLogged("loadShader Name"), 1);
+    EXPECT_EQ(countLogged("----------------------------"), 0);
+    EXPECT_EQ(countLogged("File Name is"), 0);
 }
 
 TEST_F(AutoUpdateTest, PartialPackageLeavesBackgroundFilesToTheLevelPacks) {

@@ -39,4 +39,18 @@ TEST_F(FileVersionManagerTest, FilesReadFromTheProjectFolder) {
     EXPECT_TRUE(files.needLoadLocal("hotfixpdb"));
 }
 
+TEST_F(FileVersionManagerTest, ThePackListsStartEmptyAndAFreshInstanceForgetsThem) {
+    for (auto* list : {&FileVersionManager::Instance().inlayPack,
+                       &FileVersionManager::Instance().oldUpdatePack,
+                       &FileVersionManager::Instance().newUpdatePack}) {
+        EXPECT_TRUE(list->files.empty());
+        EXPECT_TRUE(list->packMd5.empty());
+        list->files["a.ab"] = ResUpdateInfo{"a.ab", "m", 4000000000u};
+        list->packMd5 = "p";
+    }
+    EXPECT_EQ(FileVersionManager::Instance().newUpdatePack.files.at("a.ab").size, 4000000000u);
+    FileVersionManager::reset();
+    EXPECT_TRUE(FileVersionManager::Instance().oldUpdatePack.files.empty());
+}
+
 }  // namespace

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "data/QOR_Language.h"
+#include "data/TextMgr.h"
+#include "engine/platform/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/MainLoop.h"
+#include "engine/storage/FileSystem.h"
 #include "resources/LoaderFixture.h"
+#include "ui/TipDialog.h"
 
 namespace {
 
@@ -244,29 +249,72 @@ TEST_F(LoaderTest, AFailedLoadRunsTheErrorCallbacksLastFirstAndCachesNothing) {
 }
 
 TEST_F(LoaderTest, TheLogHookSendsTenReportsAndOpensOneQuitBoxOnAFullDisk) {
-    loader();
-    int boxes = 0;
-    bool open = false;
-    LoadManager::messageBoxOpen = [&] { return open; };
-    LoadManager::showMessageBox = [&](const LoadManager::MessageBox& box) {
-        ++boxes;
-        EXPECT_EQ(box.text, "存储空间已满，请保留足够的空间");
-        EXPECT_EQ(box.firstCaption, "退出");
-        EXPECT_EQ(box.secondCaption, "Cancel");
-        EXPECT_EQ(box.width, 420);
-        EXPECT_EQ(box.height, 250);
+    inPackage(TipDialog::kBundle,
+              loader::packed(TipDialog::kBundle,
+                             {{TipDialog::kAsset,
+                               engine::AssetKind::Prefab,
+                               results::textBytes(R"({"name": "vexacommontipspanel"})"),
+                               {}}}));
+    TextMgr::reloadUITranslation(
+        engine::asBytes("退出\nQuit\n存储空间已满，请保留足够的空间\nFull\n"));
+    auto openBox = [] {
+        engine::MainLoop::runFrame();
+        auto* object = engine::GameObject::find("TipDialog");
+        return object ? object->getComponent<TipDialog>() : nullptr;
     };
+    loader();
     engine::Log::info("plain line");
     EXPECT_EQ(LoadManager::totalErrorSend, 0u);
     engine::Log::warning("an Exception in a warning");
+    EXPECT_EQ(LoadManager::totalErrorSend, 1u);
+    EXPECT_FALSE(TipDialog::IsOpen());
+
     engine::Log::error("Disk full: write failed");
-    open = true;
+    TipDialog* box = openBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->dialogTip, "Full");
+    EXPECT_EQ(box->btnLabel1, "Quit");
+    EXPECT_EQ(box->btnLabel2, QOR_Language::getValue(10016));
+    EXPECT_EQ(box->btnNum, 0);
+    // A second full disk while the box is open leaves that box as it is.
     engine::Log::error("Disk full again");
+    EXPECT_EQ(openBox(), box);
+    EXPECT_FALSE(box->isDestroying());
+
+    box->btnCallBack1();
+    EXPECT_TRUE(engine::Application::isQuitRequested());
+    TipDialog::destory();
+    engine::MainLoop::runFrame();
     for (int i = 0; i < 10; ++i) engine::Log::error("e");
     EXPECT_EQ(LoadManager::totalErrorSend, 10u);
-    EXPECT_EQ(boxes, 1);
-    LoadManager::messageBoxOpen = {};
-    LoadManager::showMessageBox = {};
+    engine::Log::error("Disk full past the reports");
+    EXPECT_FALSE(TipDialog::IsOpen()) << "past ten reports the hook opens nothing";
+    TextMgr::reset();
+}
+
+TEST_F(LoaderTest, TheOutLogAidWritesUnderStorageAndEmptiesItsList) {
+    engine::Application::setStorageFolder(temp / "files");
+    std::vector<std::string> lines{"第一", "second"};
+    LoadManager::woriteToFile(lines);
+    EXPECT_TRUE(lines.empty());
+    const auto logs = temp / "files/logs";
+    ASSERT_TRUE(std::filesystem::is_directory(logs));
+    const auto file = std::filesystem::directory_iterator(logs)->path();
+    EXPECT_TRUE(file.filename().string().starts_with("outLog"));
+    EXPECT_EQ(engine::FileSystem::readAllText(file), "第一\nsecond\n");
+}
+
+TEST_F(LoaderTest, ClearResourceAlsoForgetsAssetsNobodyHolds) {
+    inPackage("ui/panel", textBundle("ui/panel"));
+    loader().LoadSync(Type::ATLAS, "ui/panel", caller.onDone(), {}, caller.onFail(), 5);
+    auto result = loader().getResource("ui/panel", "t");
+    ASSERT_TRUE(result && result->assetbundle);
+    std::weak_ptr<engine::Asset> notes = result->assetbundle->load("notes");
+    ASSERT_FALSE(notes.expired());
+    loader().returnResource(result, "t");
+    loader().clearResource();
+    EXPECT_TRUE(notes.expired());
+    EXPECT_EQ(logged("clearResource"), 1);
 }
 
 TEST_F(LoaderTest, LoadSyncReadsALocalBundleAndCompletesAlsoWhenTheReadFails) {

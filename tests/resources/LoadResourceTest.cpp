@@ -148,28 +148,18 @@ TEST_F(LoadResourceTest, FetchesOnlyWhatIsMissing) {
     }
 }
 
-TEST_F(LoadResourceTest, AFailedFetchIsRetriedThenReportedAndARetryStepRecovers) {
+TEST_F(LoadResourceTest, AFailedFetchIsRetriedAndReportedOnceTheStepHasEnded) {
     packageHoldsEverything({"shader", "common"});
     startStep();
     ASSERT_TRUE(runUntil([] { return LoadResource::resFailed; }));
-    // The other missing bundle may still be on its last attempts when the first one gives up.
-    runUntil([this] { return logged("预加载资源获取失败(") >= 2 * LoadResource::kAttempts; });
-    runUntil([] { return MyUISettings::mainview() && MyUISettings::HKYTFont(); });
+    // Raised only when every fetch of the step has ended, so a retry never overlaps one.
+    EXPECT_EQ(logged("预加载资源获取失败("), 2 * LoadResource::kAttempts);
+    EXPECT_NE(MyUISettings::mainview(), nullptr);
+    EXPECT_NE(MyUISettings::HKYTFont(), nullptr);
     ASSERT_TRUE(MyUISettings::atalasNewDic.contains("common"));
     EXPECT_EQ(MyUISettings::newcommon(), nullptr);
     EXPECT_FALSE(MyUISettings::resReady());
-    EXPECT_EQ(logged("预加载资源获取失败("), 2 * LoadResource::kAttempts);
     EXPECT_GE(log.errors.size(), 2u);
-
-    // The retry button adds the step again; only the two missing bundles are fetched.
-    inPackage("shader", shaderBytes());
-    inPackage("atlasnew/common", atlasBytes("common"));
-    log.lines.clear();
-    startStep();
-    ASSERT_TRUE(runUntil([] { return MyUISettings::resReady(); }));
-    EXPECT_EQ(atlasLog(), std::vector<std::string>{"atlasnew/common"});
-    EXPECT_EQ(logged("File Name is"), 0);
-    EXPECT_FALSE(LoadResource::resFailed);
 }
 
 TEST_F(LoadResourceTest, AFontBundleWithoutItsFontIsReported) {

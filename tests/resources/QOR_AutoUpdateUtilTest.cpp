@@ -146,11 +146,8 @@ TEST_F(UpdateFilesTest, TheLocalListIsReadAndOldLinesAreUpgradedOnDisk) {
         "e.ab,m3,30,4\n");
     EXPECT_EQ(entries(),
               (std::vector<std::string>{"a/b.ab m1 10 7", "c/d.ab m2 20 9", "e.ab m3 30 9"}));
-    // Written back at once in the five-field form.
-    auto written = listText();
-    for (const char* line : {"a/b.ab,m1,10,7,\n", "c/d.ab,m2,20,9,\n", "e.ab,m3,30,9,\n"})
-        EXPECT_NE(written.find(line), std::string::npos) << line;
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3);
+    // Written back at once in the five-field form, in the order the lines were read.
+    EXPECT_EQ(listText(), "a/b.ab,m1,10,7,\nc/d.ab,m2,20,9,\ne.ab,m3,30,9,\n");
 
     // The first reader wins.
     Util::getAllLocaleFiles("x.ab,m,1,1,\n");
@@ -178,6 +175,34 @@ TEST_F(UpdateFilesTest, TheLocalListRoundTripsAndIsOnlyRewrittenWhenItExists) {
     EXPECT_EQ(entries(), before);
     EXPECT_EQ(before.size(), 3u);
     EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(UpdateFilesTest, TheListKeepsItsReadOrderAndAByteOrderMarkInAName) {
+    // Names chosen so that no hash or sort order gives the read order by chance.
+    const std::string text =
+        "\xEF\xBB\xBFz.ab,m1,1,3,\nm/a.ab,m2,2,3,\nb.ab,m3,3,3,\n"
+        "y.ab,m4,4,3,\na.ab,m5,5,3,\n";
+    Util::createLocaleUpdateFile();
+    ASSERT_TRUE(FileSystem::writeAllBytes(listFile(), engine::asBytes(text)));
+    Util::getAllLocaleFiles(*Util::readListFile(listFile()));
+    EXPECT_TRUE(FileVersionManager::allFilesDic.contains("\xEF\xBB\xBFz.ab"));
+    ASSERT_TRUE(Util::saveAllFilesToLocale());
+    EXPECT_EQ(engine::asText(*FileSystem::readAllBytes(listFile())), text) << "byte for byte";
+
+    FileVersionManager::reset();
+    Util::getAllLocaleFiles(*Util::readListFile(listFile()));
+    EXPECT_TRUE(FileVersionManager::allFilesDic.contains("\xEF\xBB\xBFz.ab")) << "second read";
+}
+
+TEST_F(UpdateFilesTest, ALineWhoseNumbersDoNotFitIsRefusedWithALogLine) {
+    Util::getAllLocaleFiles(
+        "big.ab,m,3000000000,1,\n"
+        "word.ab,m,ten,1,\n"
+        "badversion.ab,m,5,v,\n"
+        "ok.ab,m,2147483647,1,\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"ok.ab m 2147483647 1"});
+    EXPECT_EQ(log.errors.size(), 3u);
+    EXPECT_NE(log.errors.front().find("big.ab"), std::string::npos);
 }
 
 TEST_F(UpdateFilesTest, ShortLinesAreListedUnderTheEmptyName) {

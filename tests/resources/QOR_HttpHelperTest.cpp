@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -89,11 +91,13 @@ TEST_F(HttpHelperTest, MarkedFileContinuesAfterItsBytes) {
     QOR_HttpHelper helper(local / "f.bin", {});
     fetch(helper);
     ASSERT_TRUE(marked());
+    EXPECT_TRUE(helper.madeMarker());
     std::size_t held = target().size();
     ASSERT_GT(held, 0u);
 
     server.setBehaviour("/f.bin", Behaviour{});
     fetch(helper);
+    EXPECT_FALSE(helper.madeMarker()) << "the marker was there already";
     EXPECT_EQ(lastRange(), "bytes=" + std::to_string(held) + "-");
     EXPECT_EQ(target(), content);
     EXPECT_FALSE(marked());
@@ -144,6 +148,11 @@ TEST_F(HttpHelper2Test, CompleteAnswerReachesTheCompletionOnce) {
     EXPECT_EQ(helper->getText(), content);
     EXPECT_EQ(helper->loadedSize, static_cast<std::int32_t>(content.size()));
     EXPECT_EQ(errors, 0);
+    // The answer was let go once its body was read; closing again finds none.
+    LogCapture log;
+    helper->closeStream();
+    EXPECT_EQ(log.errors,
+              (std::vector<std::string>{"response并没有获取到", "responseStream并没有获取到"}));
 }
 
 TEST_F(HttpHelper2Test, FailuresArriveThroughTheFrameTimerNotAtOnce) {

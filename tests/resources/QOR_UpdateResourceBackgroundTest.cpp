@@ -95,16 +95,56 @@ class BackgroundTest : public updatescene::UpdateSceneTest {
         return n;
     }
     std::string marker() const { return read(localDir() / Background::kOverFile); }
+    std::filesystem::path allDir() const { return temp / "srv/ch1/MMOResources/Android_All"; }
 
     std::vector<engine::Value::Array> events;
 };
 
+TEST_F(BackgroundTest, DownAssetFetchesOneFileIntoLocalStorage) {
+    text(serverDir() / "sub/f.bin", "file bytes");
+    AutoUpdateVo vo;
+    vo.file = "sub/f.bin";
+    vo.md5 = md5Of("file bytes");
+    auto helper = Background::DownAsset(vo);
+    ASSERT_NE(helper, nullptr);
+    ASSERT_TRUE(runUntil([&] { return helper->isDone(); }));
+    EXPECT_EQ(read(localDir() / "sub/f.bin"), "file bytes");
+    EXPECT_FALSE(engine::FileSystem::exists(QOR_HttpHelper::markerOf(localDir() / "sub/f.bin")));
+
+    GameConfigParams::setParam("md5fn", "1");
+    text(allDir() / ("g.bin_MD5" + vo.md5), "named copy");
+    vo.file = "g.bin";
+    helper = Background::DownAsset(vo);
+    ASSERT_TRUE(helper && runUntil([&] { return helper->isDone(); }));
+    EXPECT_EQ(read(localDir() / "g.bin"), "named copy");
+
+    vo.file = "../outside.bin";
+    EXPECT_EQ(Background::DownAsset(vo), nullptr);
+}
+
+TEST_F(BackgroundTest, TheOtherErrorHandlerSkipsAFileOnlyAfterThreeFailures) {
+    const std::string missing = "file://" + (temp / "nowhere.bin").string();
+    for (int failure = 1; failure <= 3; ++failure) {
+        int handled = 0;
+        auto failed = LoadRequest::ErrorDelegate::withKey(
+            engine::DelegateKey::named(&handled, "failed"), [&handled](LoadRequest& request) {
+                Background::onFileErrorAfterRetries(request);
+                ++handled;
+            });
+        LoadManager::getInstance().LoadTxt(missing, {}, {}, failed, {}, 2, true);
+        ASSERT_TRUE(runUntil([&] { return handled == 1; })) << failure;
+        EXPECT_EQ(Background::currentIndex, failure < 3 ? 0 : 1) << failure;
+        EXPECT_EQ(Background::errorDic.begin()->second, failure);
+    }
+    EXPECT_EQ(Background::skippedCount, 1);
+}
+
 TEST_F(BackgroundTest, LevelsAreFetchedInOrderAndTheFinishIsRecorded) {
-    const std::vector<Pack> packs = {{"b.bin", "level two", "lv2"},
-                                     {"a.bin", "level one", "lv1"},
-                                     {"c.bin", "never", "lv100"},
-                                     {"here.bin", "already", "lv1"},
-                                     {"d.bin", "also one", "lv1"}};
+    const std::vector<Pack> packs = {
+        {"b.bin", "level two", "lv2"},    {"a.bin", "level one", "lv1"},
+        {"c.bin", "never", "lv100"},      {"here.bin", "already", "lv1"},
+        {"d.bin", "also one", "lv1"},     {"e.bin", "not a level", "lv01"},
+        {"f.bin", "not a level", "lv+2"}, {"g.bin", "not a level", "lv0"}};
     serve(packs, "broken,line\n\n");
     present(packs[3]);
     Background::init();

@@ -4,6 +4,7 @@
 
 #include <numeric>
 
+#include "engine/codec/Md5.h"
 #include "engine/ui/Text.h"
 #include "resources/FileVersionManager.h"
 #include "resources/UpdateSceneFixture.h"
@@ -25,6 +26,16 @@ engine::Bytes blob() {
     engine::Bytes bytes(100);
     std::iota(bytes.begin(), bytes.end(), std::uint8_t{1});
     return bytes;
+}
+
+std::string md5Of(engine::ByteView bytes) {
+    return engine::Md5::hex(bytes);
+}
+
+// The md5 of the blob's bytes from `begin` on, `size` of them.
+std::string sliceMd5(std::size_t begin, std::size_t size) {
+    const auto whole = blob();
+    return md5Of(engine::ByteView(whole.data() + begin, size));
 }
 
 class UnpackTest : public UpdateSceneTest {
@@ -191,16 +202,25 @@ class CopyTest : public UnpackTest {
 };
 
 TEST_F(CopyTest, FilesAndSlicesInsideTheBlobAreCopiedAndRecorded) {
-    package("ui/a.ab,m1,8\nmaps/m.map,mb,100\nmissing.ab,m3,5\n");
+    const std::string a = md5Of(bytesOf("bundle-a"));
+    package("ui/a.ab," + a + ",8\nui/wrong.ab," + a + ",7\nmaps/m.map,mb,100\nmissing.ab,m3,5\n");
+    write(packageFile("ui/wrong.ab"), bytesOf("bundle-b"));
     text(packageFile("maps/m.mapData"),
-         "maps/s1.jpg,k1,10,0,10\n"
-         "maps\\s2.jpg,k2,20,80,20\r\n"
-         "maps/past.jpg,k3,20,90,20\n"
-         "maps/neg.jpg,k4,5,-1,5\n"
-         "maps/negsize.jpg,k5,5,3,-2\n"
-         "maps/huge.jpg,k8,5,9223372036854775807,9223372036854775807\n"
-         "../escape.jpg,k6,5,0,5\n"
-         "maps/short.jpg,k7,5,0\n");
+         "maps/s1.jpg," + sliceMd5(0, 10) +
+             ",10,0,10\n"
+             "maps\\s2.jpg," +
+             sliceMd5(80, 20) +
+             ",20,80,20\r\n"
+             "maps/badmd5.jpg,k9,10,0,10\n"
+             "maps/badsize.jpg," +
+             sliceMd5(0, 10) +
+             ",11,0,10\n"
+             "maps/past.jpg,k3,20,90,20\n"
+             "maps/neg.jpg,k4,5,-1,5\n"
+             "maps/negsize.jpg,k5,5,3,-2\n"
+             "maps/huge.jpg,k8,5,9223372036854775807,9223372036854775807\n"
+             "../escape.jpg,k6,5,0,5\n"
+             "maps/short.jpg,k7,5,0\n");
     startCopy();
     ASSERT_TRUE(runToHandOver());
 
@@ -208,12 +228,15 @@ TEST_F(CopyTest, FilesAndSlicesInsideTheBlobAreCopiedAndRecorded) {
     auto whole = blob();
     EXPECT_EQ(localBytes("maps/s1.jpg"), engine::Bytes(whole.begin(), whole.begin() + 10));
     EXPECT_EQ(localBytes("maps/s2.jpg"), engine::Bytes(whole.begin() + 80, whole.end()));
-    for (const char* absent : {"maps/past.jpg", "maps/neg.jpg", "maps/negsize.jpg", "maps/huge.jpg",
-                               "maps/short.jpg", "maps/m.map", "missing.ab"}) {
+    for (const char* absent :
+         {"maps/past.jpg", "maps/neg.jpg", "maps/negsize.jpg", "maps/huge.jpg", "maps/short.jpg",
+          "maps/m.map", "missing.ab", "maps/badmd5.jpg", "maps/badsize.jpg", "ui/wrong.ab"}) {
         EXPECT_FALSE(engine::FileSystem::exists(localDir() / absent)) << absent;
     }
     EXPECT_FALSE(engine::FileSystem::exists(temp / "files/MMOResources/escape.jpg"));
     EXPECT_EQ(countLogged("切片超出范围"), 4);
+    // A copy that does not match its size and md5 entry is a failed copy.
+    EXPECT_EQ(countLogged("拷贝文件校验失败"), 4) << "the escaping slice fails it too";
 
     std::vector<std::string> recorded;
     for (const auto& [name, vo] : FileVersionManager::allFilesDic) recorded.push_back(name);
@@ -228,14 +251,14 @@ TEST_F(CopyTest, FilesAndSlicesInsideTheBlobAreCopiedAndRecorded) {
     EXPECT_EQ(read(localDir() / "unPackageVersion.txt"), "456");
     EXPECT_EQ(read(localDir() / "version.bytes"), "456");
     auto list = read(localDir() / "update.txt");
-    EXPECT_NE(list.find("ui/a.ab,m1,8,456,\n"), std::string::npos) << list;
-    EXPECT_NE(list.find("maps/s1.jpg,k1,10,0,\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("ui/a.ab," + a + ",8,456,\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("maps/s1.jpg," + sliceMd5(0, 10) + ",10,0,\n"), std::string::npos) << list;
     EXPECT_EQ(progressText(), QOR_Language::getValue(105026));
     EXPECT_EQ(unpack->barValue, 1.0f);
 }
 
 TEST_F(CopyTest, ABlobWithoutItsSliceListIsSkippedAndTheCopyGoesOn) {
-    package("maps/m.map,mb,100\nui/a.ab,m1,8\n");
+    package("maps/m.map,mb,100\nui/a.ab," + md5Of(bytesOf("bundle-a")) + ",8\n");
     startCopy();
     ASSERT_TRUE(runToHandOver());
     EXPECT_EQ(countLogged("切片列表加载失败"), 1);
@@ -251,6 +274,38 @@ TEST_F(CopyTest, APackageAlreadyAppliedIsNotCopiedAgain) {
     EXPECT_EQ(countLogged("本地资源版本比包内大，继续"), 1);
     EXPECT_FALSE(engine::FileSystem::exists(localDir() / "ui/a.ab"));
     EXPECT_TRUE(FileVersionManager::allFilesInlayDic.size() == 1u);
+}
+
+TEST_F(CopyTest, TheSecondCopyRoadQueuesEveryItemAndChecksEachCopy) {
+    package();
+    text(localDir() / "unPackageVersion.txt", "456");
+    startCopy();
+    ASSERT_TRUE(runToHandOver());
+    const int handOvers = next->compared;
+
+    inPackage("ui/b.ab", bytesOf("bundle-b"));
+    inPackage("ui/bad.ab", bytesOf("not what the list says"));
+    auto item = [](const std::string& file, const std::string& md5, std::int32_t size) {
+        UpdateResourceToSD::QueueItem queued;
+        queued.vo.file = file;
+        queued.vo.md5 = md5;
+        queued.vo.size = size;
+        queued.vo.version = 456;
+        return queued;
+    };
+    unpack->mapArr = {item("ui/b.ab", md5Of(bytesOf("bundle-b")), 8), item("ui/bad.ab", "m", 3),
+                      item("ui/gone.ab", "m", 1)};
+    unpack->fileLoadLength = 3;
+    unpack->currentLoadIndex = 0;
+    unpack->BeginLoadFileMultithreading();
+    EXPECT_EQ(LoadManager::getInstance().MAX_LOAD_REQUEST, 2);
+    ASSERT_TRUE(runUntil([&] { return next->compared > handOvers; }));
+    EXPECT_EQ(unpack->currentLoadIndex, 3);
+    EXPECT_EQ(localBytes("ui/b.ab"), bytesOf("bundle-b"));
+    EXPECT_TRUE(FileVersionManager::allFilesDic.contains("ui/b.ab"));
+    EXPECT_FALSE(FileVersionManager::allFilesDic.contains("ui/bad.ab"));
+    EXPECT_FALSE(engine::FileSystem::exists(localDir() / "ui/bad.ab"));
+    EXPECT_EQ(countLogged("拷贝文件校验失败:ui/bad.ab"), 1);
 }
 
 }  // namespace

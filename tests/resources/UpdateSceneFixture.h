@@ -23,11 +23,7 @@
 
 namespace updatescene {
 
-const std::string kDialog = R"({"name": "vexacommontipspanel", "components": [
-    {"class": "RectTransform"}, {"class": "Canvas"}],
-  "children": [{"name": "Center", "components": [{"class": "RectTransform"}], "children": [
-    {"name": "Bg", "components": [{"class": "RectTransform"}], "children": [
-      {"name": "LblDes", "components": [{"class": "RectTransform"}, {"class": "Text"}]}]}]}]})";
+const std::string kDialog = kTipDialogTemplate;
 
 // Stands in for the resource-update component, which comes after these steps.
 class NextStep : public engine::Component {

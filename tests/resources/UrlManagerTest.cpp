@@ -120,6 +120,9 @@ TEST_F(UrlManagerTest, RootsAreBuiltOnceAndOnlyTheServerRootIsRebuilt) {
     EXPECT_EQ(UrlManager::GetServerFilePath("x.bin"),
               "http://other/ch2/MMOResources/Android/x.bin");
     EXPECT_EQ(UrlManager::ResourcesRootPath(), "/store/MMOResources/Android/");
+    GameConfigParams::setParam("plisthost", "dl.example/");
+    EXPECT_EQ(UrlManager::GetPlistPath("/app.plist"),
+              "http://dl.example/ch2" + UrlManager::FIX_RESOURCE() + "/app.plist");
 
     // Served from the server, the local root is the server root.
     UrlManager::serverRes = true;

@@ -36,6 +36,19 @@ inline const char* const kLoadingScreenTemplate = R"({"name": "LoadingScreen",
       {"name": "progress", "components": [{"class": "RectTransform"}, {"class": "Slider"}]},
       {"name": "status", "components": [{"class": "RectTransform"}, {"class": "Text"}]}]}]})";
 
+// The common dialog's template with its message and its confirm button.
+inline const char* const kTipDialogTemplate = R"({"name": "vexacommontipspanel", "components": [
+    {"class": "RectTransform", "fields": {"sizeDelta": [800, 600]}}, {"class": "Canvas"}],
+  "children": [{"name": "Center", "components": [{"class": "RectTransform"}], "children": [
+    {"name": "Bg", "components": [{"class": "RectTransform"}], "children": [
+      {"name": "LblDes", "components": [{"class": "RectTransform"}, {"class": "Text"}]},
+      {"name": "IgnoredLayout", "components": [{"class": "RectTransform"}], "children": [
+        {"name": "BtnList", "components": [{"class": "RectTransform"}], "children": [
+          {"name": "BtnConfirm", "position": [0, -60, 0], "components": [
+            {"class": "RectTransform", "fields": {"sizeDelta": [100, 40]}}, {"class": "Image"}],
+           "children": [{"name": "Text", "components": [{"class": "RectTransform"},
+             {"class": "Text", "fields": {"raycastTarget": false}}]}]}]}]}]}]}]})";
+
 // A UI over the screen with a "UIRoot", on an Android package in a temp folder whose bundles
 // are written by the engine's packer.
 class UiPackageTest : public UiTest {
@@ -104,6 +117,13 @@ class UiPackageTest : public UiTest {
         frame();
         engine::Input::releaseMouseButton(0);
         frame();
+    }
+    // Clicks the open common dialog's confirm button where it shows on the screen.
+    void clickTipDialogConfirm() {
+        auto* button =
+            engine::GameObject::find("UIRoot/TipDialog/Center/Bg/IgnoredLayout/BtnList/BtnConfirm");
+        ASSERT_NE(button, nullptr) << "no dialog with a confirm button is open";
+        clickAt(screenOf(button));
     }
     // Pumps the loader until nothing is in flight; the bound is the engine's decode workers.
     void pumpLoader() {

@@ -183,6 +183,25 @@ TEST(BundleTest, AsyncLoadAllAndUnload) {
     EXPECT_TRUE(text->isDestroyed());
 }
 
+TEST(BundleTest, UnloadingUnusedAssetsKeepsWhatSomeoneHolds) {
+    auto bundle = openPacked(everyKind());
+    auto held = bundle->load("logo", AssetKind::Texture);
+    const engine::Asset* dropped = bundle->load("notes", AssetKind::Text).get();
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_EQ(bundle->load("notes", AssetKind::Text).get(), dropped) << "kept while loaded";
+    EXPECT_GE(Bundle::unloadUnusedAssets(), 1u);
+    EXPECT_EQ(bundle->load("logo", AssetKind::Texture), held);
+    auto again = bundle->load("notes", AssetKind::Text);
+    ASSERT_NE(again, nullptr) << "decoded again on the next load";
+    std::weak_ptr<engine::Asset> watched = again;
+    EXPECT_EQ(Bundle::unloadUnusedAssets(), 0u) << "both assets are held";
+    again.reset();
+    EXPECT_FALSE(watched.expired()) << "the bundle still keeps it";
+    EXPECT_EQ(Bundle::unloadUnusedAssets(), 1u);
+    EXPECT_TRUE(watched.expired());
+    EXPECT_FALSE(held->isDestroyed());
+}
+
 TEST(BundleTest, DroppedPendingAsyncLoadIsCancelledWithoutWaiting) {
     LogCapture log;
     std::weak_ptr<Bundle> watched;

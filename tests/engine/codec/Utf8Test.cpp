@@ -37,6 +37,14 @@ TEST(TextTest, TrimSplitAndReplace) {
     EXPECT_EQ(s, "aaaaaa");
 }
 
+TEST(TextTest, TrimUnicodeTakesEveryWhiteSpaceAtTheEndsOnly) {
+    EXPECT_EQ(engine::Strings::trimUnicode("\u3000\u00A0 a\u3000b\u2009\t\u0085"), "a\u3000b");
+    EXPECT_EQ(engine::Strings::trimUnicode("\u2028\u205F\u202F"), "");
+    EXPECT_EQ(engine::Strings::trimUnicode("中文"), "中文") << "no white space to take";
+    EXPECT_EQ(engine::Strings::trimUnicode("\uFEFFa"), "\uFEFFa") << "no white space";
+    EXPECT_EQ(engine::Strings::trim("\u3000a"), "\u3000a") << "trim keeps to ASCII";
+}
+
 TEST(TextTest, LinesEndAtEveryKindOfLineEnd) {
     using Lines = std::vector<std::string_view>;
     EXPECT_EQ(engine::Strings::lines("a\nb\r\nc\rd"), (Lines{"a", "b", "c", "d"}));

@@ -59,6 +59,29 @@ TEST(ZlibTest, DamagedStreamsAreRefused) {
     }
 }
 
+TEST(ZlibTest, ACutShortStreamCanKeepWhatInflatedButNothingElse) {
+    const Bytes data = sampleData(50000);
+    const Bytes good = Zlib::deflate(data).value();
+    const auto keep = Zlib::CutShort::KeepsWhatInflated;
+    std::string error;
+    auto half = Zlib::inflate(Bytes(good.begin(), good.begin() + good.size() / 2), &error, keep);
+    ASSERT_TRUE(half);
+    EXPECT_NE(error.find("truncated"), std::string::npos);
+    EXPECT_GT(half->size(), 0u);
+    EXPECT_LT(half->size(), data.size());
+    EXPECT_TRUE(std::equal(half->begin(), half->end(), data.begin())) << "a prefix of the data";
+    auto noChecksum = Zlib::inflate(Bytes(good.begin(), good.end() - 4), nullptr, keep);
+    ASSERT_TRUE(noChecksum);
+    EXPECT_EQ(*noChecksum, data);
+
+    Bytes flipped = good;
+    flipped[flipped.size() / 2] ^= 0xFF;
+    Bytes badChecksum = good;
+    badChecksum.back() ^= 1;
+    for (const Bytes& damaged : {flipped, badChecksum, Bytes{'h', 'i'}})
+        EXPECT_FALSE(Zlib::inflate(damaged, nullptr, keep));
+}
+
 TEST(ZlibTest, StreamLargerThanCapIsRefused) {
     Bytes zeros(4 << 20, 0);
     Bytes stream = Zlib::deflate(zeros).value();
