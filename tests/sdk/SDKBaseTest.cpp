@@ -1,3 +1,5 @@
+#include <set>
+
 #include "core/MsgUtil.h"
 #include "engine/java/DesktopJavaSide.h"
 #include "engine/platform/Application.h"
@@ -113,16 +115,31 @@ TEST_F(SDKBaseTest, EmptyLoginDataStartsTheLoginAgainAndChangesNothing) {
 
 TEST_F(SDKBaseTest, PaymentFailureTellsTheScriptsAndReportsEveryOrder) {
     initAs("ko");
+    account.setReply("/api/paystatus/_update", "noted");
+    LogCapture log;
     const std::string message = "code=1&orderid=A1&msg=no money&orderid=B2";
     send("OnPayFail", message);
     EXPECT_EQ(events, std::vector<std::string>{"ON_PAY_FAIL|" + message});
-    EXPECT_EQ(orderStates, (std::vector<std::string>{"A1:4", "B2:4"}));
+    ASSERT_TRUE(runUntil(
+        [&] { return std::count(log.lines.begin(), log.lines.end(), "返回结果:noted") == 2; }));
+    auto forms = account.requests();
+    ASSERT_EQ(forms.size(), 2u);
+    std::multiset<std::string> reported;
+    for (const auto& form : forms) {
+        EXPECT_EQ(form.path, "/api/paystatus/_update");
+        ASSERT_EQ(form.formFields.size(), 2u);
+        EXPECT_EQ(form.formFields[1], (std::pair<std::string, std::string>{"status", "4"}));
+        reported.insert(form.formFields[0].first + "=" + form.formFields[0].second);
+    }
+    EXPECT_EQ(reported, (std::multiset<std::string>{"orderid=A1", "orderid=B2"}));
+    EXPECT_TRUE(has(log.lines,
+                    "获取支付id:" + account.url("api/paystatus/_update") + "?orderid=A1&status=4"));
 
     events.clear();
-    orderStates.clear();
     send("OnPayFail", "code=2&orderid");
+    frames(3);
     EXPECT_EQ(events, std::vector<std::string>{"ON_PAY_FAIL|code=2&orderid"});
-    EXPECT_TRUE(orderStates.empty());
+    EXPECT_EQ(account.requests().size(), 2u);
 }
 
 TEST_F(SDKBaseTest, OtherSdkMessages) {

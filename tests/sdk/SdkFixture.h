@@ -1,20 +1,27 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/GlobalVar.h"
 #include "core/MsgUtil.h"
 #include "engine/java/JavaBridge.h"
 #include "engine/java/JavaException.h"
 #include "engine/java/JavaSide.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/storage/ProtectedStore.h"
 #include "interp/ScriptManager.h"
 #include "resources/GameConfigParams.h"
 #include "resources/ServerConfig.h"
 #include "sdk/SDKInterface.h"
 #include "support/LogCapture.h"
+#include "support/TestHttpServer.h"
 #include "ui/TipDialog.h"
 #include "ui/UiPackageFixture.h"
 
@@ -103,9 +110,9 @@ class SdkTest : public UiPackageTest {
             screen.push_back(show ? "ShowServerList" : "HideServerList");
         };
         SDKBase::loginOut = [this] { screen.push_back("loginOut"); };
-        SDKBase::changeOrderState = [this](const std::string& orderId, int status) {
-            orderStates.push_back(orderId + ":" + std::to_string(status));
-        };
+        engine::KeyValueStore::reload();
+        engine::ProtectedStore::reload();
+        GameConfigParams::setParam("api_ip", account.baseUrl());
     }
     void TearDown() override {
         TipDialog::destory();
@@ -117,7 +124,9 @@ class SdkTest : public UiPackageTest {
         ServerConfig::reset();
         SDKBase::loginScreen = {};
         SDKBase::loginOut = {};
-        SDKBase::changeOrderState = {};
+        engine::KeyValueStore::reload();
+        engine::ProtectedStore::reload();
+        GlobalVar::roleId = 0;
         UiPackageTest::TearDown();
     }
 
@@ -140,8 +149,21 @@ class SdkTest : public UiPackageTest {
         frame();
     }
 
+    // Runs frames until the condition holds (a reply of the account service has been handled);
+    // false when it still does not after a generous time.
+    bool runUntil(const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     std::shared_ptr<FakeActivity> activity = std::make_shared<FakeActivity>();
+    // The account service: records the forms, answers what a test sets.
+    testsupport::TestHttpServer account;
     std::vector<std::string> events;
     std::vector<std::string> screen;
-    std::vector<std::string> orderStates;
 };
