@@ -163,7 +163,7 @@ class SdkTest : public UiPackageTest {
 
     std::shared_ptr<FakeActivity> activity = std::make_shared<FakeActivity>();
     // The account service: records the forms, answers what a test sets.
-    testsupport::TestHttpServer account;
+    testsupport::TestHttpServer account{temp / "service"};
     std::vector<std::string> events;
     std::vector<std::string> screen;
 };
