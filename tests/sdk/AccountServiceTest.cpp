@@ -4,7 +4,9 @@
 
 #include "core/GlobalVar.h"
 #include "core/MsgUtil.h"
+#include "engine/storage/FileSystem.h"
 #include "sdk/ENGLISHISDK.h"
+#include "sdk/RUSSIASDK.h"
 #include "sdk/SdkFixture.h"
 
 namespace {
@@ -220,4 +222,121 @@ TEST_F(AccountServiceTest, ARussianOrderForAnUnknownPackageGoesWithoutCurrency) 
     ASSERT_TRUE(runUntil([&] { return done; }));
     EXPECT_EQ(lastForm().size(), 7u);
     EXPECT_TRUE(mentions(log.errors, "russia prices is null"));
+}
+
+class RussianLoginTest : public AccountServiceTest {
+  protected:
+    RUSSIASDK* russian(const std::string& data) {
+        return static_cast<RUSSIASDK*>(loggedIn("ru", data));
+    }
+    void again(const std::string& data) {
+        engine::JavaBridge::sendMessage("SDKInterface", "OnAuthLogin", data);
+        frame();
+        screen.clear();
+        completed = 0;
+    }
+    static std::string priceReply(const std::string& priceText) {
+        engine::Json reply = {{"error_code", 0}, {"uid", "900"}, {"token", "srv"}};
+        if (!priceText.empty()) reply["price"] = priceText;
+        return reply.dump();
+    }
+    const std::string kPrices = R"({"p1": {"amount": 300, "currency": "RUB", "image": "a.png"},)"
+                                R"( "p2": {"amount": "99", "currency": "RUB", "image": "b.png"}})";
+};
+
+TEST_F(RussianLoginTest, TheSameTokenTwiceMarksTheLoginAndTheTokenIsKeptProtected) {
+    account.setReply(kLoginPath, priceReply(kPrices));
+    RUSSIASDK* adapter = russian("userid=u1&token=tk1&type=3");
+    EXPECT_FALSE(adapter->bType);
+    checkLogin();
+    EXPECT_EQ(lastForm(), (Fields{{"server_id", "7"},
+                                  {"platform", "ru"},
+                                  {"platform_id", "1"},
+                                  {"account", "u1"},
+                                  {"token", "tk1"}}));
+    EXPECT_EQ(engine::ProtectedStore::getString("u1"), std::optional<std::string>("tk1"));
+
+    again("userid=u1&token=tk1&type=3");
+    EXPECT_TRUE(adapter->bType);
+    checkLogin();
+    EXPECT_EQ(lastForm().back(), (std::pair<std::string, std::string>{"type", "3"}));
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(RussianLoginTest, APlainTokenCountsOnceAndLeavesTheStoreOnTheNextWrite) {
+    engine::KeyValueStore::setString("u1", "tk1");
+    engine::KeyValueStore::save();
+    RUSSIASDK* adapter = russian("userid=u1&token=tk1");
+    EXPECT_TRUE(adapter->bType);
+    engine::KeyValueStore::reload();
+    engine::ProtectedStore::reload();
+    EXPECT_FALSE(engine::KeyValueStore::hasKey("u1"));
+    EXPECT_EQ(engine::ProtectedStore::getString("u1"), std::optional<std::string>("tk1"));
+    auto prefs = engine::FileSystem::readAllText(temp / "files" / engine::KeyValueStore::kFileName);
+    ASSERT_TRUE(prefs.has_value());
+    EXPECT_EQ(prefs->find("tk1"), std::string::npos);
+}
+
+TEST_F(RussianLoginTest, WithNoAuthTypeTheLoginDataStaysForTheNextLogin) {
+    GameConfigParams::setParam("noauthtype", "1");
+    account.setReply(kLoginPath, priceReply(kPrices));
+    RUSSIASDK* adapter = russian("userid=u1&token=tk1&type=3");
+    again("userid=u1&token=&type=3");
+    EXPECT_EQ(ServerConfig::Token(), "tk1");  // an empty token keeps the previous one
+    EXPECT_FALSE(engine::ProtectedStore::hasKey("u1"));
+    checkLogin();
+    EXPECT_EQ(completed, 1);
+    ASSERT_TRUE(adapter->loginAuthData.has_value());
+    EXPECT_EQ(lastForm().size(), 5u);  // no "type" without token memory
+
+    activity->calls.clear();
+    SDKInterface::Login();
+    EXPECT_EQ(activity->calls, std::vector<std::string>{"UserCenter"});
+    EXPECT_EQ(screen, (std::vector<std::string>{"CloseStartPanel", "ShowServerList"}));
+
+    screen.clear();
+    completed = 0;
+    account.setReply(kLoginPath, R"({"error_code": 5})");
+    checkLogin();
+    EXPECT_EQ(screen, reLogin);
+    EXPECT_FALSE(adapter->loginAuthData.has_value());
+}
+
+TEST_F(RussianLoginTest, ThePriceTableComesWithTheLoginOrFromTheStore) {
+    struct Case {
+        const char* name;
+        std::string replyPrice;
+        std::optional<std::string> stored;
+        std::vector<std::string> packages;
+        std::optional<std::string> storedAfter;
+    };
+    const std::string lacking =
+        R"({"p1": {"amount": 1, "currency": "RUB"}, "p2": {"amount": 2, "currency": "RUB",)"
+        R"( "image": "b.png"}})";
+    const std::vector<Case> cases = {
+        {"from the reply", kPrices, std::nullopt, {"p1", "p2"}, kPrices},
+        {"from the store", "", kPrices, {"p1", "p2"}, kPrices},
+        {"a package lacks its image", lacking, kPrices, {"p2"}, lacking},
+        {"none anywhere", "", std::nullopt, {}, std::nullopt},
+        {"not JSON", "{oops", std::nullopt, {}, "{oops"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::KeyValueStore::deleteKey(RUSSIASDK::localprice);
+        if (c.stored) engine::KeyValueStore::setString(RUSSIASDK::localprice, *c.stored);
+        account.setReply(kLoginPath, priceReply(c.replyPrice));
+        SDKInterface::Ru_pricedata = {{"old", "1", "x", "y"}};
+        russian("userid=u1&token=tk1");
+        checkLogin();
+        EXPECT_EQ(completed, 1);
+        std::vector<std::string> packages;
+        for (const auto& entry : SDKInterface::Ru_pricedata) packages.push_back(entry[0]);
+        EXPECT_EQ(packages, c.packages);
+        EXPECT_EQ(engine::KeyValueStore::hasKey(RUSSIASDK::localprice), c.storedAfter.has_value());
+        if (c.storedAfter)
+            EXPECT_EQ(engine::KeyValueStore::getString(RUSSIASDK::localprice), *c.storedAfter);
+        restart();
+    }
+    EXPECT_EQ(RUSSIASDK::ReadPriceTable(kPrices)[0],
+              (SDKInterface::PriceEntry{"p1", "300", "RUB", "a.png"}));
 }
