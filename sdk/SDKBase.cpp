@@ -15,6 +15,8 @@
 #include "engine/platform/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/web/WebRequest.h"
+#include "net/Loginregister.h"
+#include "net/QOR_ConnectionManager.h"
 #include "resources/GameConfigParams.h"
 #include "resources/ServerConfig.h"
 #include "sdk/SDKInterface.h"
@@ -40,10 +42,6 @@ constexpr std::array kProbedMethods = {
     "Pay",
     "GetCustomHeadVersion",
 };
-
-void call(const std::function<void()>& step) {
-    if (step) step();
-}
 
 std::optional<long long> errorCode(const engine::Json& reply) {
     if (!reply.is_object()) return std::nullopt;
@@ -316,13 +314,15 @@ void SDKBase::ReadLoginData(const std::string& data, std::string_view accountKey
 }
 
 void SDKBase::OpenServerList() {
-    call(loginScreen.CloseStartPanel);
-    if (loginScreen.TryShowServerList) loginScreen.TryShowServerList(true);
+    Loginregister* login = Loginregister::Instance();
+    if (!login) return;
+    login->CloseStartPanel();
+    login->TryShowServerList(true);
 }
 
 void SDKBase::OnLoginFail(const std::string& reason) {
     Log::info("OnLoginFail:" + reason);
-    call(loginScreen.ReOpenStartPanel);
+    if (Loginregister* login = Loginregister::Instance()) login->ReOpenStartPanel();
 }
 
 void SDKBase::OnPaySuccess(const std::string& info) {
@@ -349,7 +349,7 @@ void SDKBase::OnSDKInitFail() {
 
 void SDKBase::OnLogoutSuccess() {
     isLogout = true;
-    call(loginOut);
+    QOR_ConnectionManager::loginOut();
 }
 
 void SDKBase::OnLogoutFail(const std::string& message) {
@@ -376,8 +376,10 @@ void SDKBase::DoExit() {
 }
 
 void SDKBase::ReLogin() {
-    if (loginScreen.TryShowServerList) loginScreen.TryShowServerList(false);
-    call(loginScreen.CreateLoginPanel);
+    Loginregister* login = Loginregister::Instance();
+    if (!login) return;
+    login->TryShowServerList(false);
+    Loginregister::CreateLoginPanel(login->startPanel.get());
 }
 
 void SDKBase::DoLogin() {

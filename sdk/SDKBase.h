@@ -27,18 +27,6 @@ class SDKBase : public engine::Component {
     using LuaDelegate = std::function<void(const Args&)>;
     using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-    // The login scene's steps; empty while the login component does not exist.
-    struct LoginScreen {
-        std::function<void()> CloseStartPanel;
-        std::function<void()> ReOpenStartPanel;
-        // Starts the login over from the start panel.
-        std::function<void()> CreateLoginPanel;
-        std::function<void(bool show)> TryShowServerList;
-    };
-    static inline LoginScreen loginScreen;
-    // Tears the game state down back to the login scene.
-    static inline std::function<void()> loginOut;
-
     // Order state sent for an order whose payment failed.
     static constexpr int kOrderStatePayFailed = 4;
     // Dialog kind of the quit and log-in-again questions.

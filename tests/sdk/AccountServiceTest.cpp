@@ -64,7 +64,7 @@ class AccountServiceTest : public SdkTest {
     }
 
     int completed = 0;
-    const std::vector<std::string> reLogin = {"HideServerList", "CreateLoginPanel"};
+    const std::vector<std::string> reLogin = {"serverListpanel:off"};
 };
 
 TEST_F(AccountServiceTest, EnglishAndVietnameseLoginChecksSendTheFormAndTakeTheReply) {
@@ -124,7 +124,9 @@ TEST_F(AccountServiceTest, EveryFailedCheckStartsTheLoginOver) {
         }
         ServerConfig::userID("");
         SDKBase* adapter = loggedIn("en", "userid=u7&vistor=2");
+        activity->calls.clear();
         checkLogin();
+        EXPECT_TRUE(activity->called("Login[SDKInterface]"));  // the SDK's login again
         EXPECT_EQ(account.requests().size(), 1u);
         account.clearRequests();
         EXPECT_EQ(screen, reLogin);
@@ -290,9 +292,12 @@ TEST_F(RussianLoginTest, WithNoAuthTypeTheLoginDataStaysForTheNextLogin) {
     EXPECT_EQ(lastForm().size(), 5u);  // no "type" without token memory
 
     activity->calls.clear();
+    Loginregister::Instance()->ReOpenStartPanel();
+    Loginregister::Instance()->ShowServerList(false);
+    screen.clear();
     SDKInterface::Login();
     EXPECT_EQ(activity->calls, std::vector<std::string>{"UserCenter"});
-    EXPECT_EQ(screen, (std::vector<std::string>{"CloseStartPanel", "ShowServerList"}));
+    EXPECT_EQ(screen, (std::vector<std::string>{"StartPanel:off", "serverListpanel:on"}));
 
     screen.clear();
     completed = 0;

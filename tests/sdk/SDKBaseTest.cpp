@@ -88,13 +88,15 @@ TEST_F(SDKBaseTest, LoginDataSetsTheAccountAndTokenAndOpensTheServerList) {
         SCOPED_TRACE(c.data);
         ServerConfig::userID("before");
         ServerConfig::Token("old");
+        Loginregister::Instance()->ReOpenStartPanel();
+        Loginregister::Instance()->ShowServerList(false);
         screen.clear();
         LogCapture log;
         send("OnAuthLogin", c.data);
         EXPECT_EQ(ServerConfig::userID(), c.userId);
         EXPECT_EQ(ServerConfig::Token(), c.token);
         EXPECT_EQ(SDKInterface::sdkScript->loginAuthData, std::optional<std::string>(c.data));
-        EXPECT_EQ(screen, (std::vector<std::string>{"CloseStartPanel", "ShowServerList"}));
+        EXPECT_EQ(screen, (std::vector<std::string>{"StartPanel:off", "serverListpanel:on"}));
         EXPECT_TRUE(mentions(log.lines, "SDKBase----------OnAuthLogin-------\t"));
         if (*c.token) EXPECT_FALSE(mentions(log.lines, c.token));
     }
@@ -147,13 +149,11 @@ TEST_F(SDKBaseTest, OtherSdkMessages) {
     activity->calls.clear();
     LogCapture log;
 
+    Loginregister::Instance()->CloseStartPanel();
+    screen.clear();
     send("OnLoginFail", "cancelled");
-    EXPECT_EQ(screen, std::vector<std::string>{"ReOpenStartPanel"});
+    EXPECT_EQ(screen, std::vector<std::string>{"StartPanel:on"});
     EXPECT_TRUE(has(log.lines, "OnLoginFail:cancelled"));
-
-    send("OnLogoutSuccess");
-    EXPECT_TRUE(adapter->isLogout);
-    EXPECT_EQ(screen, (std::vector<std::string>{"ReOpenStartPanel", "loginOut"}));
 
     send("OnLogoutFail", "busy");
     send("OnPaySuccess", "receipt 9");
@@ -162,6 +162,10 @@ TEST_F(SDKBaseTest, OtherSdkMessages) {
                                                 "ON_PAY_SUCCESS"}));
     EXPECT_TRUE(has(log.lines, "receipt 9"));
     EXPECT_TRUE(activity->calls.empty());
+
+    send("OnLogoutSuccess");
+    EXPECT_TRUE(adapter->isLogout);
+    EXPECT_EQ(screen, (std::vector<std::string>{"StartPanel:on", "loginOut"}));
 }
 
 TEST_F(SDKBaseTest, OnlyTheMessageTableIsReachableFromJava) {
@@ -205,8 +209,12 @@ TEST_F(SDKBaseTest, BackOnAnSdkWithItsOwnExitOnlyCallsIt) {
 
 TEST_F(SDKBaseTest, ReLoginHidesTheServerListAndStartsOver) {
     SDKBase* adapter = initAs("ko");
+    Loginregister::Instance()->ShowServerList(true);
+    screen.clear();
+    activity->calls.clear();
     adapter->ReLogin();
-    EXPECT_EQ(screen, (std::vector<std::string>{"HideServerList", "CreateLoginPanel"}));
+    // The edition has no adapter of its own, so the login starts over on the account form.
+    EXPECT_EQ(screen, (std::vector<std::string>{"serverListpanel:off", "StartPanel:off"}));
 
     int completed = 0;
     MsgUtil::addEventListener("userInfoComplete", MsgUtil::funcDelegate::withKey(
@@ -227,7 +235,7 @@ TEST_F(SDKBaseTest, TheDesktopJavaSideLogsInThroughTheWholeRoad) {
     frame();
     EXPECT_EQ(ServerConfig::userID(), engine::DesktopJavaSide::kAccount);
     EXPECT_EQ(ServerConfig::Token().size(), 32u);
-    EXPECT_EQ(screen, (std::vector<std::string>{"CloseStartPanel", "ShowServerList"}));
+    EXPECT_EQ(screen, (std::vector<std::string>{"StartPanel:off", "serverListpanel:on"}));
 }
 
 TEST_F(SDKBaseTest, BackInAStoreEditionLogsInAgainOutsideTheMainSceneAndTellsTheScriptsInIt) {
