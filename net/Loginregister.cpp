@@ -10,6 +10,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "net/ServerList.h"
 #include "resources/GameConfigParams.h"
 #include "resources/ServerConfig.h"
 #include "sdk/SDKInterface.h"
@@ -120,6 +121,8 @@ void Loginregister::onLogin(const UIEventListener::Arguments&) {
         showError(107485);
         return;
     }
+    if (account != engine::KeyValueStore::getString(ServerConfig::kUserIdKey))
+        ServerList::isNeedLoadServerList = true;
     ServerConfig::userID(account);
     ServerConfig::Token(lblPwd ? lblPwd->text() : std::string());
     TryShowServerList(true);

@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "net/Loginregister.h"
+#include "net/ServerList.h"
 #include "resources/GameConfigParams.h"
 #include "resources/ServerConfig.h"
 #include "sdk/SDKInterface.h"
@@ -126,9 +127,15 @@ TEST_F(LoginregisterTest, TheAccountFormChecksItsFieldsBeforeOpeningTheServerLis
 
     login->isConnect = true;
     password->setText("pw");
+    ServerList::isNeedLoadServerList = false;
     login->onLogin({});
+    EXPECT_TRUE(ServerList::isNeedLoadServerList);  // another account than the stored one
     EXPECT_EQ(ServerConfig::userID(), "player9");
     EXPECT_EQ(ServerConfig::Token(), "pw");
     EXPECT_EQ(engine::KeyValueStore::getString(ServerConfig::kUserIdKey), "player9");
     EXPECT_EQ(shown(), "001");
+
+    ServerList::isNeedLoadServerList = false;
+    login->onLogin({});
+    EXPECT_FALSE(ServerList::isNeedLoadServerList);
 }
