@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/GlobalVar.h"
 #include "core/MsgUtil.h"
 #include "core/QOR_FrameTimerManager.h"
 #include "core/RemoteLogSender.h"
@@ -12,6 +13,9 @@
 #include "data/QOR_ConfigManager.h"
 #include "data/QOR_Language.h"
 #include "data/TextMgr.h"
+#include "engine/assets/Bundle.h"
+#include "engine/assets/DataAsset.h"
+#include "engine/codec/Md5.h"
 #include "engine/codec/UrlCodec.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
@@ -22,12 +26,16 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/ToggleGroup.h"
 #include "engine/web/HostResolver.h"
 #include "engine/web/WebRequest.h"
 #include "interp/ScriptManager.h"
 #include "net/ServerListCell.h"
 #include "net/ZoneItem.h"
+#include "resources/BundleOpeningRule.h"
 #include "resources/GameConfigParams.h"
+#include "resources/LoadManager.h"
+#include "resources/LoadRequest.h"
 #include "resources/QOR_AutoUpdateUtil.h"
 #include "resources/QOR_UpdateResourceBackground.h"
 #include "resources/ServerConfig.h"
@@ -35,7 +43,6 @@
 #include "resources/UrlManager.h"
 #include "sdk/SDKInterface.h"
 #include "ui/ConnectingView.h"
-#include "engine/ui/ToggleGroup.h"
 #include "ui/MyToggle.h"
 #include "ui/SimpleBg.h"
 #include "ui/TipDialog.h"
@@ -142,6 +149,20 @@ std::string ServerList::testServerList() {
 void ServerList::Awake() {
     instance = this;
     InitNoticeUI();
+    InitKoUI();
+}
+
+void ServerList::InitKoUI() {
+    if (GameConfigParams::getParam("OPEN_EDITORTEST") == "1") return;
+    koPanel = childOf(engine::GameObject::find("UIRoot"), "Panel/KoPanel");
+    if (!koPanel) {
+        Log::info("可能有版本跳过了gamelogin的更新");
+        return;
+    }
+    if (SDKInterface::REAL_PLATFORM != SDKInterface::PLATFORM_KOREA) return;
+    koPanel->setActive(true);
+    onClick(childOf(koPanel.get(), "bg/ConfirmButton"),
+            [this](const auto& args) { OnCSCenterClick(args); });
 }
 
 void ServerList::OnDestroy() {
@@ -154,6 +175,8 @@ void ServerList::Start() {
     engine::Application::setSleepTimeout(engine::Application::kNeverSleep);
     QOR_MapConfig::updateScreen();
     if (auto* picture = childOf(gameObject(), "bg")) bg = picture->addComponent<SimpleBg>();
+    MsgUtil::addEventListener("SetPlateMessage",
+                              MsgUtil::funcDelegate::bind(this, &ServerList::SetPlateMessage));
     if (!initConfig) {
         initConfig = true;
         QOR_ConfigManager::getInstance().initCreateRoleConfig();
@@ -218,6 +241,13 @@ void ServerList::InitUI(engine::GameObject* obj) {
         OnClickCloseNotice({});
     } else {
         StartLoadNotice();
+    }
+    if (QOR_ConfigManager::getInstance().inited) SetPlateMessage({});
+    const std::string edition = GameConfigParams::getParam("platform");
+    if (!GameConfigParams::isForgien(edition)) {
+        startRoutine(FetchBanHao(
+            GameConfigParams::getParam("api_ip") +
+            "/api/apicopyright/_info?channel=" + engine::UrlCodec::queryEscape(edition)));
     }
     InitEnUI();
 }
@@ -289,7 +319,179 @@ void ServerList::ShowNotice(const std::string& data) {
 
 void ServerList::OnClickCloseNotice(const UIEventListener::Arguments&) {
     setActive(noticePanel.get(), false);
+    if (SDKInterface::IsEn) {
+        StartLoadLoginAreaByIp();
+    } else {
+        loadServerList();
+    }
+}
+
+engine::Routine ServerList::FetchBanHao(std::string url) {
+    Log::info(url);
+    std::int64_t started = TimeManager::Instance().NowUtcTimeMS();
+    auto request = engine::WebRequest::get(std::move(url));
+    request->send();
+    co_await engine::waitFor(request);
+    if (request->hasError()) {
+        Log::error("版号加载失败:" + request->error());
+        co_return;
+    }
+    BanHaoText = request->text();
+    Log::info("版号加载时间:" + std::to_string(TimeManager::Instance().NowUtcTimeMS() - started) +
+              BanHaoText);
+    if (!BanHaoText.empty()) SetPlateMessage({});
+}
+
+void ServerList::SetPlateMessage(const std::any&) {
+    engine::Transform* parent = Banhaobg.get();
+    if (!parent) return;
+    if (BanHaoText == "0") {
+        MsgUtil::removeEventListener("SetPlateMessage");
+        Log::info("后台配置不需要版号!");
+        if (engine::Transform* shown = parent->find("VEXABanhaoPanel(Clone)"))
+            shown->gameObject()->setActive(false);
+        return;
+    }
+    auto& config = QOR_ConfigManager::getInstance();
+    auto table = config.getJsonTable("banhao_cfg");
+    const engine::Json* rows = table && table->is_object() ? table.get() : nullptr;
+    if (!rows && BanHaoText.empty()) {
+        Log::error("banhao_cfg 读取不到!!!");
+        Log::error(std::string("配置加载完成: ") + (config.inited ? "True" : "False"));
+    }
+    std::optional<std::string> text;
+    if (!BanHaoText.empty()) {
+        text = BanHaoText;
+    } else if (rows) {
+        text = JsonUtil::getString(rows, SDKInterface::CUR_PLATFORM() + ".show");
+    }
+    if (text) showPlate(*text);
+    MsgUtil::removeEventListener("SetPlateMessage");
+}
+
+void ServerList::showPlate(const std::string& text) {
+    LoadManager::getInstance().LoadSceneBundle(
+        "ui/panelpref/vexabanhaopanel",
+        LoadRequest::DownCompleteDelegate(&ServerList::onPlateLoaded),
+        std::make_pair(engine::Ref<ServerList>(this), text),
+        LoadRequest::ErrorDelegate(&ServerList::onPlateFailed), {}, 2, 5, false);
+}
+
+void ServerList::onPlateLoaded(LoadRequest& request, const std::any& customParam) {
+    const auto* param =
+        std::any_cast<std::pair<engine::Ref<ServerList>, std::string>>(&customParam);
+    auto& loader = LoadManager::getInstance();
+    auto result = loader.getResource(request, "gopool");
+    auto prefab = LoadManager::GetSceneObject(result, "vexabanhaopanel");
+    loader.returnResource(result, "gopool");
+    ServerList* list = param ? param->first.get() : nullptr;
+    if (!prefab || !list || !list->Banhaobg) {
+        Log::error("版号信息加载失败,预制体更新失败!");
+        return;
+    }
+    engine::GameObject* copy = prefab->instantiate(list->Banhaobg.get());
+    copy->setName("VEXABanhaoPanel(Clone)");
+    copy->transform()->setLocalPosition({0, -330, 0});
+    copy->transform()->setLocalScale({1, 1, 1});
+    if (auto* label = componentOf<engine::Text>(childOf(copy, "BanhaoText")))
+        label->setText(param->second);
+}
+
+void ServerList::onPlateFailed(LoadRequest&) {
+    Log::error("版号信息加载失败,预制体更新失败!");
+}
+
+void ServerList::StartLoadLoginAreaByIp() {
+    if (!isNeedLoadServerList) return;
+    ConnectingView::Show(TextMgr::getUITranslation("获取定位"), 0);
+    startRoutine(RequestIpApi());
+}
+
+engine::Routine ServerList::RequestIpApi() {
+    GlobalVar::m_IsIpApiLoaded = false;
+    countryCode.reset();
+    std::int64_t started = TimeManager::Instance().NowUtcTimeMS();
+    auto request = engine::WebRequest::get(GameConfigParams::getParam("api_ip") + "api/apitest/en" +
+                                           UrlManager::getNewTime());
+    request->send();
+    co_await engine::waitFor(request);
+    Log::info("ip-api加载时间:" + std::to_string(TimeManager::Instance().NowUtcTimeMS() - started));
+    if (request->hasError()) {
+        loadCountryCodeError(request->error());
+    } else {
+        countryCode = GetCountryCode(request->text());
+    }
+    std::string path = LoadManager::checkLoadFilePath(
+        UrlManager::GetRealResourcesRootPath("ui/countrycode/countrycode", false).rsUrl);
+    Log::info("加载国家代码 " + path);
+    auto file = engine::WebRequest::get(LoadRequest::EncodePath(path, "", "", true));
+    file->send();
+    co_await engine::waitFor(file);
+    auto bundle =
+        file->hasError() ? nullptr : BundleOpeningRule::open(*file, "解密文件1:", "AB获取失败1:");
+    auto asset =
+        bundle ? bundle->load<engine::DataAsset>("countrycode", engine::AssetKind::Text) : nullptr;
+    if (asset) {
+        SetCountryCodeData(std::string(reinterpret_cast<const char*>(asset->bytes().data()),
+                                       asset->bytes().size()));
+    }
+    if (bundle) bundle->unload(true);
+    m_RecommendAreaName = CheckTheRightAreaTag(countryCode);
     loadServerList();
+}
+
+std::optional<std::string> ServerList::GetCountryCode(const std::string& json) {
+    if (json.empty()) {
+        GlobalVar::m_IsIpApiLoaded = false;
+        return std::nullopt;
+    }
+    auto tree = engine::JsonReader::parse(json);
+    auto code =
+        tree && tree->is_object() ? JsonUtil::getString(&*tree, "countryCode") : std::nullopt;
+    GlobalVar::m_IsIpApiLoaded = true;
+    Log::info("CountryCode:  " + code.value_or(""));
+    return code;
+}
+
+void ServerList::SetCountryCodeData(const std::string& text) {
+    CountryCodeCfg.clear();
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end - start);
+        std::vector<std::string> fields;
+        std::size_t from = 0;
+        while (true) {
+            std::size_t comma = line.find(',', from);
+            fields.push_back(line.substr(from, comma - from));
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+        std::string area = fields.front();
+        fields.erase(fields.begin());
+        if (!area.empty()) CountryCodeCfg.emplace_back(std::move(area), std::move(fields));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+}
+
+std::string ServerList::CheckTheRightAreaTag(const std::optional<std::string>& cc) const {
+    if (GlobalVar::m_IsIpApiLoaded && cc) {
+        for (const auto& [area, codes] : CountryCodeCfg) {
+            if (std::find(codes.begin(), codes.end(), *cc) != codes.end()) return area;
+        }
+    }
+    return "America";
+}
+
+void ServerList::loadCountryCodeError(const std::string& error) {
+    GlobalVar::m_IsIpApiLoaded = false;
+    TipDialog::Show(error, VoidCallback::bind(this, &ServerList::StartLoadLoginAreaByIp), {},
+                    TextMgr::getUITranslation("重试"), std::nullopt, 1, 0);
+}
+
+std::string ServerList::convertToMd5(const std::string& sourceStr) {
+    return engine::Md5::hex(engine::asBytes(sourceStr));
 }
 
 void ServerList::NotNoticeHandle() {

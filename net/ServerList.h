@@ -22,6 +22,7 @@ class Image;
 class Text;
 class Transform;
 }  // namespace engine
+class LoadRequest;
 class MyToggle;
 class ServerListCell;
 class SimpleBg;
@@ -81,6 +82,18 @@ class ServerList : public engine::Component {
     void NotNoticeHandle();
     void onAnnounce(const UIEventListener::Arguments&);
     void OnShowSdkMenu(const UIEventListener::Arguments&);
+    void OnCSCenterClick(const UIEventListener::Arguments&) {}
+    void SetPlateMessage(const std::any& e);
+    void StartLoadLoginAreaByIp();
+    void StartLoadLoginAreaBySDK() {}
+    // The code of a country-code reply, none for no text.
+    std::optional<std::string> GetCountryCode(const std::string& json);
+    void SetCountryCodeData(const std::string& text);
+    // The first area in file order that lists the code; "America" otherwise.
+    std::string CheckTheRightAreaTag(const std::optional<std::string>& cc) const;
+    void loadCountryCodeError(const std::string& error);
+    // Lower-case hexadecimal MD5 of the text's bytes.
+    static std::string convertToMd5(const std::string& sourceStr);
 
     // Given by the scene's stub.
     engine::Ref<engine::GameObject> btnBack, btnStart, btnSdkMenu, loginPanel;
@@ -113,6 +126,10 @@ class ServerList : public engine::Component {
     engine::Ref<engine::Text> noticeNameText, noticeText;
     engine::Ref<engine::Transform> noticeNameBg, noticeContent;
     std::string NoticeText;
+    engine::Ref<engine::GameObject> koPanel;
+    std::string BanHaoText;
+    // Area name to its country codes, in file order.
+    std::vector<std::pair<std::string, std::vector<std::string>>> CountryCodeCfg;
 
   protected:
     void Awake() override;
@@ -123,6 +140,13 @@ class ServerList : public engine::Component {
   private:
     engine::Routine FetchServerListInfo(std::string url);
     engine::Routine FetchNotice(std::string url);
+    engine::Routine FetchBanHao(std::string url);
+    engine::Routine RequestIpApi();
+    void InitKoUI();
+    void showPlate(const std::string& text);
+    static void onPlateLoaded(LoadRequest& request, const std::any& customParam);
+    static void onPlateFailed(LoadRequest& request);
+    std::optional<std::string> countryCode;
     void InitZoneList(const std::vector<ZoneInfo>& zones);
     void InitServerList(const std::vector<ServerInfo>& servers);
     void InitLastLoginServer(const std::vector<std::int32_t>& ids);

@@ -97,8 +97,8 @@ class ServerListTest : public UiPackageTest {
         engine::KeyValueStore::reload();
         UiPackageTest::TearDown();
     }
-    engine::GameObject* node(const std::string& path) {
-        engine::GameObject* at = root;
+    engine::GameObject* node(const std::string& path, engine::GameObject* base = nullptr) {
+        engine::GameObject* at = base ? base : root;
         std::size_t start = 0;
         while (start <= path.size()) {
             std::size_t slash = path.find('/', start);
@@ -117,19 +117,26 @@ class ServerListTest : public UiPackageTest {
         return at;
     }
     template <typename T>
-    T* with(const std::string& path) {
-        auto* object = node(path);
+    T* with(const std::string& path, engine::GameObject* base = nullptr) {
+        auto* object = node(path, base);
         auto* component = object->getComponent<T>();
         return component ? component : object->addComponent<T>();
     }
     // The panel and its templates, then the server list on it; the notice is answered "none".
     ServerList* open(const std::string& edition = "ko",
-                     const std::string& listReply = reply(Json::array(), Json::array())) {
+                     const std::string& listReply = reply(Json::array(), Json::array()),
+                     const std::string& notice = R"({"display": "0"})") {
         GameConfigParams::setParam("platform", edition);
         SDKInterface::Init();
+        engine::GameObject* ui = canvas->gameObject();
+        with<engine::Text>("Panel/NoticePanel/bg/Middle/TitleBg/Title", ui);
+        with<engine::Text>("Panel/NoticePanel/bg/Middle/ContentList/Viewport/Content/Notice", ui);
+        node("Panel/NoticePanel/bg/ConfirmButton", ui);
+        node("Panel/NoticePanel", ui)->setActive(false);
         root = engine::GameObject::create("serverListpanel");
         engine::RectTransform::of(root);
         root->transform()->setParent(canvas->transform(), false);
+        node("bg");
         with<engine::Text>("loginContainerObject/serverName_bg/lblServerName");
         with<engine::Text>("loginContainerObject/serverName_bg/lblZoneName");
         with<engine::Image>("loginContainerObject/serverName_bg/lblServerState");
@@ -150,12 +157,13 @@ class ServerListTest : public UiPackageTest {
             with<MyToggle>(std::string("serverListObject/AreaMenu/") + area);
         node("serverListObject/ZoneObject/ZoneList/Viewport/Content/ZoneItem")->setActive(false);
         row->setActive(false);
-        account.setReply("//api/notice/_login", R"({"display": "0"})");
+        account.setReply("//api/notice/_login", notice);
         account.setReply("/api/server/_list", listReply);
         LogCapture log;
         list = root->addComponent<ServerList>();
         frame();
-        if (GameConfigParams::hasParam("iosexamine")) return list;
+        if (GameConfigParams::hasParam("iosexamine") || notice.find("\"0\"") == std::string::npos)
+            return list;
         // The first list is in before a test goes on.
         EXPECT_TRUE(runUntil([&] {
             return std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
@@ -391,6 +399,7 @@ TEST_F(ServerListTest, ANoticeClosedTwiceRequestsTheListOnce) {
 }
 
 TEST_F(ServerListTest, EnglishAreasShowOnlyFilledOnesAndWarnOnAChoiceByThePlayer) {
+    account.setReply("/api/apitest/en", R"({"countryCode": "XX"})");
     open("en");
     list->SetServerListData(reply(
         Json::array({zone(1, "[Asia]-East"), zone(2, "[Europe]-West"), zone(3, "[America]-US")}),
@@ -408,4 +417,68 @@ TEST_F(ServerListTest, EnglishAreasShowOnlyFilledOnesAndWarnOnAChoiceByThePlayer
     EXPECT_EQ(openDialog()->btnLabel2, std::optional<std::string>("Cancel "));
     EXPECT_EQ(shownRows(kZones), std::vector<std::string>{"West"});
     EXPECT_EQ(shownRows(kRecommend), std::vector<std::string>{"S12"});
+}
+
+TEST_F(ServerListTest, AShownNoticeCanBeReopenedAndClosingItAgainRequestsNothing) {
+    open("ko", reply(Json::array(), Json::array()),
+         R"({"display": "1", "title": "News", "content": "Doors open at nine"})");
+    engine::GameObject* notice = node("Panel/NoticePanel", canvas->gameObject());
+    ASSERT_TRUE(runUntil([&] { return notice->activeSelf(); }));
+    EXPECT_EQ(list->noticeNameText->text(), "News");
+    EXPECT_EQ(list->noticeText->text(), "Doors open at nine");
+    EXPECT_TRUE(list->AnnouncementBtn->activeSelf());
+    EXPECT_EQ(listRequests(), 0u);
+
+    list->OnClickCloseNotice({});
+    ASSERT_TRUE(runUntil([&] { return listRequests() == 1 && !ConnectingView::IsOpen(); }));
+    EXPECT_FALSE(notice->activeSelf());
+    list->onAnnounce({});
+    EXPECT_TRUE(notice->activeSelf());
+    list->OnClickCloseNotice({});
+    frames(5);
+    EXPECT_EQ(listRequests(), 1u);
+}
+
+TEST_F(ServerListTest, TheRegulatoryTextGoesOnItsPanelUnlessTheServiceSaysNone) {
+    templateBundle("ui/panelpref/vexabanhaopanel", "vexabanhaopanel",
+                   R"({"name": "vexabanhaopanel", "components": [{"class": "RectTransform"}],
+                       "children": [{"name": "BanhaoText", "components": [
+                           {"class": "RectTransform"}, {"class": "Text"}]}]})");
+    account.setReply("//api/apicopyright/_info", "Approval 2026-17");
+    open("default");
+    engine::GameObject* plate = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        pumpLoader();
+        engine::Transform* found = node("bg")->transform()->find("VEXABanhaoPanel(Clone)");
+        plate = found ? found->gameObject() : nullptr;
+        return plate != nullptr;
+    }));
+    EXPECT_EQ(with<engine::Text>("BanhaoText", plate)->text(), "Approval 2026-17");
+    EXPECT_EQ(plate->transform()->localPosition().y, -330);
+
+    list->BanHaoText = "0";
+    list->SetPlateMessage({});
+    EXPECT_FALSE(plate->activeSelf());
+}
+
+TEST_F(ServerListTest, TheCountryCodePicksTheFirstAreaThatListsIt) {
+    open();
+    list->SetCountryCodeData("Europe,FR,DE\nAsia,JP,FR\nAmerica,US");
+    ASSERT_EQ(list->CountryCodeCfg.size(), 3u);
+    struct Case {
+        const char* reply;
+        const char* area;
+    };
+    const Case cases[] = {
+        {R"({"countryCode": "FR"})", "Europe"},
+        {R"({"countryCode": "JP"})", "Asia"},
+        {R"({"countryCode": "fr"})", "America"},
+        {R"({"country": "FR"})", "America"},
+        {"", "America"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        EXPECT_EQ(list->CheckTheRightAreaTag(list->GetCountryCode(c.reply)), c.area);
+    }
+    EXPECT_EQ(ServerList::convertToMd5("abc"), "900150983cd24fb0d6963f7d28e17f72");
 }
