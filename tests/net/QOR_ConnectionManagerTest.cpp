@@ -11,6 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "net/GameConnection.h"
 #include "net/QOR_ConnectionManager.h"
+#include "net/TestGateway.h"
 #include "resources/ServerConfig.h"
 #include "support/LogCapture.h"
 #include "ui/ConnectingView.h"
@@ -177,4 +178,15 @@ TEST_F(ConnectionManagerTest, AConnectionBackEndsTheReconnectionAndItsKeyBlockLo
     MsgUtil::callFunc("reConnectInitKey");
     MsgUtil::callFunc("reConnectInitKey");  // heard once
     EXPECT_EQ(std::count(scripts.begin(), scripts.end(), "START_LOGIN"), 1);
+}
+
+TEST_F(ConnectionManagerTest, LoggingOutReturnsToTheLoginSceneAndJoinsTheSocketThread) {
+    nettest::TestGateway gateway;
+    GameConnection::Instance().Connect("127.0.0.1", gateway.port());
+    ASSERT_TRUE(gateway.accept());
+    QOR_ConnectionManager::loginOut();
+    EXPECT_EQ(GameConnection::Instance().context().Status(), ConnectionStatus::eDisconnected);
+    EXPECT_TRUE(gateway.waitClientClosed());
+    frame();
+    EXPECT_EQ(engine::SceneManager::activeSceneName(), "GameLogin");
 }

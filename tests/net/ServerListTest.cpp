@@ -482,3 +482,15 @@ TEST_F(ServerListTest, TheCountryCodePicksTheFirstAreaThatListsIt) {
     }
     EXPECT_EQ(ServerList::convertToMd5("abc"), "900150983cd24fb0d6963f7d28e17f72");
 }
+
+TEST_F(ServerListTest, ATimedOutRequestSaysSoAndMarksTheListForReloading) {
+    open();
+    ServerList::isNeedLoadServerList = false;
+    list->loadServerError("connect ETIMEDOUT 192.0.2.1:80");
+    EXPECT_TRUE(ServerList::isNeedLoadServerList);
+    EXPECT_EQ(dialogText(),
+              TextMgr::getUITranslation("网络连接超时,请检查网络或切换网络再重新尝试."));
+    TipDialog::destory();
+    list->loadServerError("refused");
+    EXPECT_EQ(dialogText(), "refused");
+}
