@@ -494,3 +494,24 @@ TEST_F(ServerListTest, ATimedOutRequestSaysSoAndMarksTheListForReloading) {
     list->loadServerError("refused");
     EXPECT_EQ(dialogText(), "refused");
 }
+
+TEST_F(ServerListTest, ClickingAZoneTabTwiceBuildsItsRowsOnce) {
+    open("ko", reply(Json::array({zone(1, "Z1"), zone(2, "Z2")}),
+                     Json::array({server(11, 1), server(12, 1), server(21, 2)})));
+    ASSERT_TRUE(runUntil([&] { return list->selectServerInfo().has_value(); }));
+    engine::Transform* tabs = node(kZones)->transform();
+    MyToggle* zoneOne = nullptr;
+    for (std::size_t i = 0; i < tabs->childCount(); ++i) {
+        auto* item = tabs->child(i)->gameObject()->getComponent<ZoneItem>();
+        if (item && item->zoneInfo().zoneId == 1)
+            zoneOne = item->gameObject()->getComponent<MyToggle>();
+    }
+    ASSERT_NE(zoneOne, nullptr);
+    const std::string rows = "serverListObject/ServerList/Viewport/Content";
+    list->OnClickZoneItem(true, zoneOne);
+    engine::GameObject* first = node(rows)->transform()->child(1)->gameObject();
+    list->OnClickZoneItem(true, zoneOne);
+    EXPECT_EQ(node(rows)->transform()->child(1)->gameObject(), first);
+    EXPECT_EQ(shownRows(rows), (std::vector<std::string>{"S12", "S11"}));
+    EXPECT_EQ(list->curZoneId, 1);
+}
