@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentFields.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "net/ServerProxy.h"
 
 namespace {
 
@@ -20,4 +21,11 @@ void GamePanelDll::dllHandler() {
     engine::Log::info("GamePanelDll加载");
     scriptNameArr = {"ServerProxy"};
     SceneBaseDll::dllHandler();
+}
+
+void GamePanelDll::added(engine::Component* component) {
+    auto* proxy = dynamic_cast<ServerProxy*>(component);
+    if (!proxy) return;
+    proxy->serverlistPanel = serverlistPanel;
+    proxy->rolePanel = rolePanel;
 }

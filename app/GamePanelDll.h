@@ -13,4 +13,6 @@ class GamePanelDll : public SceneBaseDll {
 
   protected:
     void dllHandler() override;
+    // Hands the panels to the server proxy.
+    void added(engine::Component* component) override;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/scene/ComponentFields.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "net/ServerList.h"
 
 namespace {
 
@@ -25,4 +26,13 @@ void GameServerDll::readFields(const engine::ComponentFields& fields) {
 void GameServerDll::dllHandler() {
     scriptNameArr = {"ServerList"};
     SceneBaseDll::dllHandler();
+}
+
+void GameServerDll::added(engine::Component* component) {
+    auto* list = dynamic_cast<ServerList*>(component);
+    if (!list) return;
+    list->loginPanel = loginPanel;
+    list->btnStart = btnStart;
+    list->btnSdkMenu = btnSdkMenu;
+    list->btnBack = btnBack;
 }

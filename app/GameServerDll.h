@@ -23,4 +23,6 @@ class GameServerDll : public SceneBaseDll {
 
   protected:
     void dllHandler() override;
+    // Hands the panel's widgets to the server list.
+    void added(engine::Component* component) override;
 };

@@ -70,8 +70,7 @@ void SDKInterface::Init() {
     SDKBase* adapter = sdkScript.get();
     IsEn = REAL_PLATFORM.starts_with(PLATFORM_ENGLISH);
     if (adapter && (IsEn || is(PLATFORM_VIETNAM) || is(PLATFORM_RUSSIA))) {
-        GameConfigParams::setParam("CUR_PLATFORM_SECOND",
-                                   adapter->CallString("GetPlatformName").value_or(""));
+        GameConfigParams::setParam("CUR_PLATFORM_SECOND", adapter->GetPlatformName());
     }
     GameConfigParams::setParam("channeltype", "");
     if (!adapter) {

@@ -50,12 +50,20 @@ std::string UrlCodec::decode(std::string_view text) {
 }
 
 std::string UrlCodec::formEscape(std::string_view text) {
+    return escapeUnreserved(text, true);
+}
+
+std::string UrlCodec::queryEscape(std::string_view text) {
+    return escapeUnreserved(text, false);
+}
+
+std::string UrlCodec::escapeUnreserved(std::string_view text, bool blankAsPlus) {
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
         if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~')
             out += static_cast<char>(c);
-        else if (c == ' ')
+        else if (c == ' ' && blankAsPlus)
             out += '+';
         else
             appendEscaped(out, c);

@@ -16,6 +16,11 @@ class UrlCodec {
     static std::string decode(std::string_view text);
     // Form value escaping: letters, digits and "-_.~" stay, a blank becomes '+', the rest "%XX".
     static std::string formEscape(std::string_view text);
+    // A query value: letters, digits and "-_.~" stay, every other byte (a blank too) "%XX".
+    static std::string queryEscape(std::string_view text);
+
+  private:
+    static std::string escapeUnreserved(std::string_view text, bool blankAsPlus);
 };
 
 }  // namespace engine

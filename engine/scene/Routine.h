@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "engine/scene/AsyncOperation.h"
+#include "engine/core/AsyncOperation.h"
 #include "engine/scene/FramePhase.h"
 
 namespace engine {

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/AsyncOperation.h"
 #include "engine/core/Bytes.h"
 #include "engine/web/CurlTransfer.h"
 #include "engine/web/WebError.h"
@@ -21,8 +22,9 @@ class WorkerJob;
 // polls it (isDone, progress) or awaits it, and its completion callback runs on the main thread
 // inside pumpCompletions(), which the main loop calls once per frame. Dropping the last handle
 // cancels the transfer without waiting for it. Addresses: http(s)://, file:// and
-// package://name (a file of the package folder, checked by the path validator).
-class WebRequest : public std::enable_shared_from_this<WebRequest> {
+// package://name (a file of the package folder, checked by the path validator). A routine can
+// wait for it with waitFor(request).
+class WebRequest : public std::enable_shared_from_this<WebRequest>, public AsyncOperation {
   public:
     enum class Priority { Low, Normal, High };
     using Completion = std::function<void(WebRequest&)>;
@@ -31,7 +33,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     static std::shared_ptr<WebRequest> postForm(std::string url, const WebForm& form);
     static std::shared_ptr<WebRequest> postBytes(
         std::string url, Bytes body, std::string contentType = "application/octet-stream");
-    ~WebRequest();
+    ~WebRequest() override;
     WebRequest(const WebRequest&) = delete;
     WebRequest& operator=(const WebRequest&) = delete;
 
@@ -49,7 +51,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
     bool waitForCompletion(double timeoutSeconds) const;
 
     const std::string& url() const { return url_; }
-    bool isDone() const;
+    bool isDone() const override;
     float progress() const;
     std::uint64_t downloadedBytes() const;
     // The rest reads the finished request: empty or zero while it runs.

@@ -1,3 +1,5 @@
+#include <set>
+
 #include "core/MsgUtil.h"
 #include "engine/java/DesktopJavaSide.h"
 #include "engine/platform/Application.h"
@@ -86,13 +88,15 @@ TEST_F(SDKBaseTest, LoginDataSetsTheAccountAndTokenAndOpensTheServerList) {
         SCOPED_TRACE(c.data);
         ServerConfig::userID("before");
         ServerConfig::Token("old");
+        Loginregister::Instance()->ReOpenStartPanel();
+        Loginregister::Instance()->ShowServerList(false);
         screen.clear();
         LogCapture log;
         send("OnAuthLogin", c.data);
         EXPECT_EQ(ServerConfig::userID(), c.userId);
         EXPECT_EQ(ServerConfig::Token(), c.token);
         EXPECT_EQ(SDKInterface::sdkScript->loginAuthData, std::optional<std::string>(c.data));
-        EXPECT_EQ(screen, (std::vector<std::string>{"CloseStartPanel", "ShowServerList"}));
+        EXPECT_EQ(screen, (std::vector<std::string>{"StartPanel:off", "serverListpanel:on"}));
         EXPECT_TRUE(mentions(log.lines, "SDKBase----------OnAuthLogin-------\t"));
         if (*c.token) EXPECT_FALSE(mentions(log.lines, c.token));
     }
@@ -113,16 +117,31 @@ TEST_F(SDKBaseTest, EmptyLoginDataStartsTheLoginAgainAndChangesNothing) {
 
 TEST_F(SDKBaseTest, PaymentFailureTellsTheScriptsAndReportsEveryOrder) {
     initAs("ko");
+    account.setReply("/api/paystatus/_update", "noted");
+    LogCapture log;
     const std::string message = "code=1&orderid=A1&msg=no money&orderid=B2";
     send("OnPayFail", message);
     EXPECT_EQ(events, std::vector<std::string>{"ON_PAY_FAIL|" + message});
-    EXPECT_EQ(orderStates, (std::vector<std::string>{"A1:4", "B2:4"}));
+    ASSERT_TRUE(runUntil(
+        [&] { return std::count(log.lines.begin(), log.lines.end(), "返回结果:noted") == 2; }));
+    auto forms = account.requests();
+    ASSERT_EQ(forms.size(), 2u);
+    std::multiset<std::string> reported;
+    for (const auto& form : forms) {
+        EXPECT_EQ(form.path, "/api/paystatus/_update");
+        ASSERT_EQ(form.formFields.size(), 2u);
+        EXPECT_EQ(form.formFields[1], (std::pair<std::string, std::string>{"status", "4"}));
+        reported.insert(form.formFields[0].first + "=" + form.formFields[0].second);
+    }
+    EXPECT_EQ(reported, (std::multiset<std::string>{"orderid=A1", "orderid=B2"}));
+    EXPECT_TRUE(has(log.lines,
+                    "获取支付id:" + account.url("api/paystatus/_update") + "?orderid=A1&status=4"));
 
     events.clear();
-    orderStates.clear();
     send("OnPayFail", "code=2&orderid");
+    frames(3);
     EXPECT_EQ(events, std::vector<std::string>{"ON_PAY_FAIL|code=2&orderid"});
-    EXPECT_TRUE(orderStates.empty());
+    EXPECT_EQ(account.requests().size(), 2u);
 }
 
 TEST_F(SDKBaseTest, OtherSdkMessages) {
@@ -130,13 +149,11 @@ TEST_F(SDKBaseTest, OtherSdkMessages) {
     activity->calls.clear();
     LogCapture log;
 
+    Loginregister::Instance()->CloseStartPanel();
+    screen.clear();
     send("OnLoginFail", "cancelled");
-    EXPECT_EQ(screen, std::vector<std::string>{"ReOpenStartPanel"});
+    EXPECT_EQ(screen, std::vector<std::string>{"StartPanel:on"});
     EXPECT_TRUE(has(log.lines, "OnLoginFail:cancelled"));
-
-    send("OnLogoutSuccess");
-    EXPECT_TRUE(adapter->isLogout);
-    EXPECT_EQ(screen, (std::vector<std::string>{"ReOpenStartPanel", "loginOut"}));
 
     send("OnLogoutFail", "busy");
     send("OnPaySuccess", "receipt 9");
@@ -145,6 +162,10 @@ TEST_F(SDKBaseTest, OtherSdkMessages) {
                                                 "ON_PAY_SUCCESS"}));
     EXPECT_TRUE(has(log.lines, "receipt 9"));
     EXPECT_TRUE(activity->calls.empty());
+
+    send("OnLogoutSuccess");
+    EXPECT_TRUE(adapter->isLogout);
+    EXPECT_EQ(screen, (std::vector<std::string>{"StartPanel:on", "loginOut"}));
 }
 
 TEST_F(SDKBaseTest, OnlyTheMessageTableIsReachableFromJava) {
@@ -188,8 +209,12 @@ TEST_F(SDKBaseTest, BackOnAnSdkWithItsOwnExitOnlyCallsIt) {
 
 TEST_F(SDKBaseTest, ReLoginHidesTheServerListAndStartsOver) {
     SDKBase* adapter = initAs("ko");
+    Loginregister::Instance()->ShowServerList(true);
+    screen.clear();
+    activity->calls.clear();
     adapter->ReLogin();
-    EXPECT_EQ(screen, (std::vector<std::string>{"HideServerList", "CreateLoginPanel"}));
+    // The edition has no adapter of its own, so the login starts over on the account form.
+    EXPECT_EQ(screen, (std::vector<std::string>{"serverListpanel:off", "StartPanel:off"}));
 
     int completed = 0;
     MsgUtil::addEventListener("userInfoComplete", MsgUtil::funcDelegate::withKey(
@@ -210,7 +235,7 @@ TEST_F(SDKBaseTest, TheDesktopJavaSideLogsInThroughTheWholeRoad) {
     frame();
     EXPECT_EQ(ServerConfig::userID(), engine::DesktopJavaSide::kAccount);
     EXPECT_EQ(ServerConfig::Token().size(), 32u);
-    EXPECT_EQ(screen, (std::vector<std::string>{"CloseStartPanel", "ShowServerList"}));
+    EXPECT_EQ(screen, (std::vector<std::string>{"StartPanel:off", "serverListpanel:on"}));
 }
 
 TEST_F(SDKBaseTest, BackInAStoreEditionLogsInAgainOutsideTheMainSceneAndTellsTheScriptsInIt) {

@@ -265,6 +265,7 @@ TEST_F(SdkTest, ReturnLoginAndForcibleExitAskOnlyWhenThereIsATip) {
     SDKInterface::ReturnLogin("");
     EXPECT_EQ(screen, std::vector<std::string>{"loginOut"});
     EXPECT_FALSE(TipDialog::IsOpen());
+    listenToScripts();
 
     SDKInterface::ReturnLogin("The server closed");
     showDialogs();
@@ -273,6 +274,7 @@ TEST_F(SdkTest, ReturnLoginAndForcibleExitAskOnlyWhenThereIsATip) {
     EXPECT_EQ(openDialog()->btnNum, 0);
     openDialog()->btnCallBack1();
     EXPECT_EQ(screen, (std::vector<std::string>{"loginOut", "loginOut"}));
+    listenToScripts();
 
     SDKInterface::ForcibleExit("Banned");
     showDialogs();

@@ -18,4 +18,10 @@ TEST(UrlCodecTest, EncodesDecodesAndEscapesForms) {
     EXPECT_EQ(engine::UrlCodec::decode(engine::UrlCodec::formEscape("x +%&=?")), "x +%&=?");
 }
 
+TEST(UrlCodecTest, QueryValuesKeepUnreservedBytesAndEscapeTheRest) {
+    EXPECT_EQ(engine::UrlCodec::queryEscape("acc-1_2.x~"), "acc-1_2.x~");
+    EXPECT_EQ(engine::UrlCodec::queryEscape("u 1&market=evil#?"), "u%201%26market%3Devil%23%3F");
+    EXPECT_EQ(engine::UrlCodec::decode(engine::UrlCodec::queryEscape("a+b c")), "a+b c");
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/scene/AsyncOperation.h"
+#include "engine/core/AsyncOperation.h"
 #include "engine/scene/Routine.h"
 #include "support/EngineTestFixture.h"
 
