@@ -27,6 +27,8 @@ class PlayerData {
     Data data;
     // The pending fly or automatic-walk target.
     QOR_WalkTargetData flyTargetData;
+    // The selected target's role identifier.
+    std::int64_t selectedId = 0;
 
   private:
     PlayerData();
