@@ -1,5 +1,6 @@
 #include "ui/HpEffects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -26,6 +27,13 @@ void setFill(const engine::Ref<engine::Image>& image, float amount) {
 }
 
 }  // namespace
+
+float HpEffects::Layers::left(float v) const {
+    if (maxhp <= 0) return 0;
+    // Bounded, so that the layer count always fits its integer.
+    float x = v / maxhp * bloodnum;
+    return std::isfinite(x) ? std::clamp(x, -1e9f, 1e9f) : 0;
+}
 
 std::int32_t HpEffects::Layers::count(float v) const {
     return static_cast<std::int32_t>(std::ceil(left(v)));

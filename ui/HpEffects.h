@@ -38,7 +38,7 @@ class HpEffects : public engine::Component {
     struct Layers {
         float maxhp, bloodnum;
         // Layers left, fractional; 0 when the maximum is not positive.
-        float left(float v) const { return maxhp > 0 ? v / maxhp * bloodnum : 0; }
+        float left(float v) const;
         std::int32_t count(float v) const;
         float remainder(float v) const;
     };
