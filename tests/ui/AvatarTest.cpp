@@ -190,6 +190,11 @@ TEST_F(AvatarTest, StandardPictureFailureHidesAndInactiveAvatarsDoNotDownload) {
     auto* head = avatar();
     head->LoadHead("heads/missing.png");
     head->LoadHead("heads/missing.png");
+    auto& loader = LoadManager::getInstance();
+    std::size_t requesters = 0;
+    for (const auto* list : {&loader.loading, &loader.waitForLoading})
+        for (const auto& request : *list) requesters += request->requesters().size();
+    EXPECT_EQ(requesters, 1u);
     until([&] { return picture(head)->color().a == 0; });
     EXPECT_FLOAT_EQ(picture(head)->color().a, 0);
 
