@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/GameObject.h"
-#include "engine/time/Time.h"
 #include "engine/ui/Image.h"
+#include "ui/UiValueTween.h"
 
 namespace {
 
@@ -14,23 +13,36 @@ const engine::ComponentRegistration<TweenFillAmount> registration(engine::Compon
 
 }  // namespace
 
-TweenFillAmount::~TweenFillAmount() = default;
-
-void TweenFillAmount::DoRollFillAmount(float from, float to) {
-    from_ = from;
-    to_ = to;
-    elapsed_ = 0;
-    rolling_ = duration > 0;
-    apply(rolling_ ? from : to);
+void TweenFillAmount::Cache() {
+    mCached = true;
+    mSrValue = gameObject()->getComponent<engine::Image>();
 }
 
-void TweenFillAmount::Update() {
-    if (!isRolling()) return;
-    elapsed_ = std::min(duration, elapsed_ + static_cast<float>(engine::Time::deltaTime()));
-    apply(from_ + (to_ - from_) * (elapsed_ / duration));
-    rolling_ = elapsed_ < duration;
+float TweenFillAmount::value() {
+    if (!mCached) Cache();
+    return mSrValue ? mCurValue : 0;
 }
 
-void TweenFillAmount::apply(float amount) {
-    if (auto* image = gameObject()->getComponent<engine::Image>()) image->setFillAmount(amount);
+void TweenFillAmount::value(float amount) {
+    if (!mCached) Cache();
+    engine::Image* image = mSrValue.get();
+    if (!image) return;
+    image->setFillAmount(amount);
+    mCurValue = amount;
+}
+
+void TweenFillAmount::DoRollFillAmount(float start, float end) {
+    from = start;
+    to = end;
+    mCurValue = start;
+    ResetToBeginning();
+    Play(true);
+}
+
+void TweenFillAmount::OnUpdate(float factor, bool) {
+    value(from + (to - from) * std::clamp(factor, 0.0f, 1.0f));
+}
+
+TweenFillAmount* TweenFillAmount::Begin(engine::GameObject* go, float duration, float destval) {
+    return beginValueTween<TweenFillAmount>(go, duration, destval);
 }

@@ -1,29 +1,33 @@
 #pragma once
 
-#include "engine/scene/Component.h"
+#include "engine/motion/TweenComponent.h"
+#include "engine/scene/Ref.h"
 
-// Rolls the fill amount of the image on its object from one value to another, linearly over
-// `duration` seconds of game time.
-class TweenFillAmount : public engine::Component {
+namespace engine {
+class Image;
+}
+
+// Rolls the fill amount of the object's image.
+class TweenFillAmount : public engine::TweenComponent {
   public:
-    TweenFillAmount() = default;
-    TweenFillAmount(const TweenFillAmount&) = default;
-    ~TweenFillAmount() override;
+    float from = 1;
+    float to = 100;
 
-    // Starts again from `from`.
-    void DoRollFillAmount(float from, float to);
-    bool isRolling() const { return rolling_; }
+    float value();
+    void value(float amount);
+    void DoRollFillAmount(float start, float end);
+    static TweenFillAmount* Begin(engine::GameObject* go, float duration, float destval);
 
-    float duration = 1;
+    void SetStartToCurrentValue() override { from = value(); }
+    void SetEndToCurrentValue() override { to = value(); }
 
   protected:
-    void Update() override;
+    void OnUpdate(float factor, bool isFinished) override;
 
   private:
-    void apply(float amount);
+    void Cache();
 
-    float from_ = 1;
-    float to_ = 1;
-    float elapsed_ = 0;
-    bool rolling_ = false;
+    bool mCached = false;
+    float mCurValue = 0;
+    engine::Ref<engine::Image> mSrValue;
 };
