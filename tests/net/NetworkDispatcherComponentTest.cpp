@@ -92,7 +92,7 @@ TEST_F(NetworkDispatcherComponentTest, ALossInTheMainSceneAlsoAlertsTheReconnect
     EXPECT_EQ(events, (std::vector<std::string>{"connectionLost"}));
     EXPECT_TRUE(logged("连接断开"));
     EXPECT_TRUE(logged("提示网络错误" + QOR_Language::getValue(10003)));
-    EXPECT_EQ(QOR_ConnectionManager::pendingMessage, QOR_Language::getValue(10003));
+    EXPECT_EQ(QOR_ConnectionManager::tempMsg, QOR_Language::getValue(10003));
 }
 
 }  // namespace

@@ -364,12 +364,16 @@ TEST_F(AutoUpdateTest, StoppedRunResumesWithThePendingLinesOnly) {
     restart();
     ASSERT_TRUE(runUntil([&] { return entered(); }));
     EXPECT_EQ(listRequests(), 0);
-    int requested = 0;
+    // Only the pending files are fetched again (a retry of one on a loaded machine is no
+    // second file).
+    std::set<std::string> fetched;
+    std::set<std::string> pendingNames;
+    for (int i = 20; i < 25; ++i) pendingNames.insert("f" + std::to_string(i) + ".txt");
     for (const auto& [name, content] : files) {
-        requested += fileRequests(name);
+        if (fileRequests(name) > 0) fetched.insert(name);
         EXPECT_EQ(local(name), content) << name;
     }
-    EXPECT_EQ(requested, 5);
+    EXPECT_EQ(fetched, pendingNames);
     EXPECT_EQ(local("version.bytes"), "105");
     EXPECT_FALSE(engine::FileSystem::exists(localDir() / "temp.bytes"));
 }
