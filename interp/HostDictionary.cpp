@@ -4,11 +4,14 @@
 #include <string>
 
 #include "interp/Kestrum_Instance.h"
+#include "interp/classlib/LibraryObject.h"
 
 std::size_t HostDictionary::KeyHash::operator()(const HostObject& key) const {
     if (const std::string* text = key.textValue()) return std::hash<std::string>()(*text);
     if (const auto* instance = key.get<std::shared_ptr<Kestrum_Instance>>(); instance && *instance)
         return static_cast<std::size_t>((*instance)->HashCode());
+    if (const auto* object = key.get<std::shared_ptr<LibraryObject>>(); object && *object)
+        return (*object)->hash();
     if (const auto* handle = key.get<engine::ObjectHandle>())
         return std::hash<const void*>()(handle->lock().get());
     return std::visit(
@@ -28,5 +31,8 @@ bool HostDictionary::KeyEqual::operator()(const HostObject& a, const HostObject&
     if (left && right) return *left == *right;
     if (const auto* instance = a.get<std::shared_ptr<Kestrum_Instance>>(); instance && *instance)
         return (*instance)->Equals(b);
+    const auto* object = a.get<std::shared_ptr<LibraryObject>>();
+    const auto* other = b.get<std::shared_ptr<LibraryObject>>();
+    if (object && other && *object && *other) return (*object)->equals(**other);
     return a.sameAs(b);
 }

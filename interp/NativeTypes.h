@@ -59,20 +59,18 @@ class NativeTypes {
     HostObject fromValue(const engine::Value& value, const NativeType& declared) const;
 
   private:
+    friend class ClassLibrary;
+
     NativeType& addCore(NativeType::Kind kind, std::string ns, std::string name,
                         const NativeType* base);
     const NativeType& core(const std::string& fullName) const;
     const NativeType* findCore(std::string_view name) const;
     const NativeType* findClient(std::string_view name) const;
     void addCoreTypes();
-    void addCoreMembers();
-    // The bound interfaces' members and what the compiler's iterators call.
+    // The bound interfaces' members.
     void addInterfaceMembers();
-    void addTypeMembers();
-    void addListMembers(const NativeType& list) const;
     // IEnumerable<T> and IEnumerator<T>: the element-typed members over the proxies.
     void addGenericInterfaceMembers(const NativeType& type) const;
-    void addDictionaryMembers(const NativeType& dictionary) const;
     const NativeType* findGeneric(std::string_view name) const;
     // The registered callback type of a native signature; the base delegate type when none
     // or several carry it.

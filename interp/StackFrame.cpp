@@ -1068,6 +1068,18 @@ void StackFrame::pushResult(IMethod& method, HostObject result) {
     stackCalc.PushObject(std::move(result));
 }
 
+namespace {
+
+// A nullable value without one is held as null; its members still run on it.
+bool takesNullThis(const IMethod& method) {
+    const ICLRType* type = method.DeclaringType();
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && native->genericDefinition() &&
+           native->genericDefinition()->fullName() == "System.Nullable`1";
+}
+
+}  // namespace
+
 void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& method,
                       bool isVirtual) {
     if (!method) throw HostException(HostErrorKind::MissingMember, "Method not found.");
@@ -1096,7 +1108,8 @@ void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& me
         if (name != ".ctor") target = reference->Get();
     }
     if (VBox* box = target.box()) target = box->BoxDefine();
-    if (!method->isStatic() && target.isNull() && name != ".ctor") nullReference();
+    if (!method->isStatic() && target.isNull() && name != ".ctor" && !takesNullThis(*method))
+        nullReference();
     std::shared_ptr<IMethod> callee = isVirtual ? overrideOf(method, target) : method;
     HostObject result = callee->Invoke(&context, target, arguments, isVirtual);
     ICLRType* returnType = method->ReturnType();

@@ -13,7 +13,27 @@ rpg_csharp_library(${il_out}/Kinds.dll SOURCES ${il_sources}/Kinds.cs
     COMMENT "Compiling the type-system fixture assembly")
 rpg_csharp_library(${il_out}/Exec.dll SOURCES ${il_sources}/Exec.cs
     COMMENT "Compiling the execution fixture assembly")
-add_custom_target(il_fixtures DEPENDS ${il_out}/HotFix.dll ${il_out}/ClientApi.dll
+# The class-library fixture, built as in development and as shipped (optimised), and the
+# answers the same assembly gives on a general .NET runtime.
+foreach(build IN ITEMS Debug Optimised)
+    set(option "")
+    if(build STREQUAL "Optimised")
+        set(option OPTIMIZE)
+    endif()
+    rpg_csharp_library(${il_out}/${build}/Lib.dll SOURCES ${il_sources}/Lib.cs ${option}
+        COMMENT "Compiling the class-library fixture assembly (${build})")
+    rpg_csharp_library(${il_out}/${build}/Exec.dll SOURCES ${il_sources}/Exec.cs ${option}
+        COMMENT "Compiling the execution fixture assembly (${build})")
+    rpg_csharp_run(${il_out}/${build}/Lib.expected PROGRAM ${il_out}/LibExpect.exe
+        ARGS ${il_out}/${build}/Lib.dll ${il_out}/${build}/Lib.expected
+        DEPENDS ${il_out}/${build}/Lib.dll
+        COMMENT "Running the class-library fixture (${build}) under mono for its answers")
+    list(APPEND build_fixtures ${il_out}/${build}/Lib.dll ${il_out}/${build}/Lib.expected
+        ${il_out}/${build}/Exec.dll)
+endforeach()
+rpg_csharp_library(${il_out}/LibExpect.exe SOURCES ${il_sources}/LibExpect.cs PROGRAM
+    COMMENT "Compiling the class-library answer writer")
+add_custom_target(il_fixtures DEPENDS ${build_fixtures} ${il_out}/HotFix.dll ${il_out}/ClientApi.dll
     ${il_out}/HotFixHost.dll
     ${il_out}/Kinds.dll ${il_out}/Exec.dll)
 if(TARGET test_interp)
@@ -28,6 +48,7 @@ if(TARGET test_interp)
         RPG_IL_KINDS_SYMBOLS="${il_out}/Kinds.dll.mdb"
         RPG_IL_EXEC="${il_out}/Exec.dll"
         RPG_IL_EXEC_SYMBOLS="${il_out}/Exec.dll.mdb"
+        RPG_IL_FIXTURES="${il_out}"
         RPG_IL_EXEC_SOURCE="${il_sources}/Exec.cs"
         RPG_IL_SAMPLES_SOURCE="${il_sources}/Samples.cs")
 endif()
