@@ -1,6 +1,7 @@
 # C# fixtures compiled by mcs at build time: a compile-only stub of the client API and a
 # hot-fix-style assembly built against it (and with the host tests' entry points), and an assembly of type shapes, each with its ".mdb"
-# symbol file, and an assembly of methods run by the execution tests.
+# symbol file, and an assembly of methods run by the execution tests (also built optimised,
+# as a shipped hot-fix is).
 set(il_sources ${CMAKE_SOURCE_DIR}/tests/fixtures/il)
 set(il_out ${CMAKE_BINARY_DIR}/fixtures/il)
 rpg_csharp_library(${il_out}/ClientApi.dll SOURCES ${il_sources}/ClientApi.cs
@@ -13,6 +14,8 @@ rpg_csharp_library(${il_out}/Kinds.dll SOURCES ${il_sources}/Kinds.cs
     COMMENT "Compiling the type-system fixture assembly")
 rpg_csharp_library(${il_out}/Exec.dll SOURCES ${il_sources}/Exec.cs
     COMMENT "Compiling the execution fixture assembly")
+rpg_csharp_library(${il_out}/Optimised/Exec.dll SOURCES ${il_sources}/Exec.cs OPTIMIZE
+    COMMENT "Compiling the execution fixture assembly as shipped (optimised)")
 # The class-library fixture, built as in development and as shipped (optimised), and the
 # answers the same assembly gives on a general .NET runtime.
 foreach(build IN ITEMS Debug Optimised)
@@ -22,20 +25,17 @@ foreach(build IN ITEMS Debug Optimised)
     endif()
     rpg_csharp_library(${il_out}/${build}/Lib.dll SOURCES ${il_sources}/Lib.cs ${option}
         COMMENT "Compiling the class-library fixture assembly (${build})")
-    rpg_csharp_library(${il_out}/${build}/Exec.dll SOURCES ${il_sources}/Exec.cs ${option}
-        COMMENT "Compiling the execution fixture assembly (${build})")
     rpg_csharp_run(${il_out}/${build}/Lib.expected PROGRAM ${il_out}/LibExpect.exe
         ARGS ${il_out}/${build}/Lib.dll ${il_out}/${build}/Lib.expected
         DEPENDS ${il_out}/${build}/Lib.dll
         COMMENT "Running the class-library fixture (${build}) under mono for its answers")
-    list(APPEND build_fixtures ${il_out}/${build}/Lib.dll ${il_out}/${build}/Lib.expected
-        ${il_out}/${build}/Exec.dll)
+    list(APPEND build_fixtures ${il_out}/${build}/Lib.dll ${il_out}/${build}/Lib.expected)
 endforeach()
 rpg_csharp_library(${il_out}/LibExpect.exe SOURCES ${il_sources}/LibExpect.cs PROGRAM
     COMMENT "Compiling the class-library answer writer")
 add_custom_target(il_fixtures DEPENDS ${build_fixtures} ${il_out}/HotFix.dll ${il_out}/ClientApi.dll
     ${il_out}/HotFixHost.dll
-    ${il_out}/Kinds.dll ${il_out}/Exec.dll)
+    ${il_out}/Kinds.dll ${il_out}/Exec.dll ${il_out}/Optimised/Exec.dll)
 if(TARGET test_interp)
     add_dependencies(test_interp il_fixtures)
     target_compile_definitions(test_interp PRIVATE
