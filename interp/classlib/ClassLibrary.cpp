@@ -9,6 +9,8 @@ void ClassLibrary::addAll() {
     addStringBuilder();
     addNumbers();
     addMath();
+    addConversions();
+    addCharacters();
     addValues();
     addArrays();
     addCollections();

@@ -64,6 +64,8 @@ class ClassLibrary {
     void addStringBuilder();
     void addNumbers();
     void addMath();
+    void addConversions();
+    void addCharacters();
     void addValues();
     void addArrays();
     void addCollections();

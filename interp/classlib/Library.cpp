@@ -133,6 +133,13 @@ int order(T a, T b) {
 bool equal(const HostObject& a, const HostObject& b) {
     HostObject left = plain(a), right = plain(b);
     if (left.isNull() || right.isNull()) return left.isNull() && right.isNull();
+    // NaN equals itself under Equals, unlike under ==.
+    const double* x = left.get<double>();
+    const double* y = right.get<double>();
+    if (x && y && std::isnan(*x) && std::isnan(*y)) return true;
+    const float* f = left.get<float>();
+    const float* g = right.get<float>();
+    if (f && g && std::isnan(*f) && std::isnan(*g)) return true;
     return HostDictionary::KeyEqual()(left, right);
 }
 

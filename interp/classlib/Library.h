@@ -75,3 +75,18 @@ HostObject callMember(const HostObject& target, std::string_view name,
                       std::vector<HostObject> args);
 
 }  // namespace classlib
+
+// Character classes and case of the invariant culture over the scripts a game text uses
+// (Latin, Greek, Cyrillic, CJK, kana, Hangul).
+namespace classlib {
+
+bool isLetter(char16_t c);
+bool isDigit(char16_t c);
+bool isWhiteSpace(char16_t c);
+bool isUpper(char16_t c);
+bool isLower(char16_t c);
+bool isPunctuation(char16_t c);
+char16_t toUpper(char16_t c);
+char16_t toLower(char16_t c);
+
+}  // namespace classlib

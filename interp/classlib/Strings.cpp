@@ -55,8 +55,7 @@ U16 charSet(const HostObject& array) {
 }
 
 bool isSpace(char16_t c) {
-    return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x85 || c == 0x2028 ||
-           c == 0x2029 || c == 0x3000 || (c >= 0x2000 && c <= 0x200A);
+    return isWhiteSpace(c);
 }
 
 // Trim: which ends, and the characters (blanks when none are given).
@@ -69,11 +68,11 @@ U16 trimmed(const U16& s, const U16& set, bool start, bool end) {
 }
 
 char16_t lower(char16_t c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + 32) : c;
+    return toLower(c);
 }
 
 char16_t upper(char16_t c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : c;
+    return toUpper(c);
 }
 
 U16 mapped(U16 s, char16_t (*f)(char16_t)) {
