@@ -8,6 +8,7 @@
 #include "interp/HostList.h"
 #include "interp/ICLRType_Sharp.h"
 #include "interp/Kestrum_Instance.h"
+#include "interp/NativeField.h"
 #include "interp/NativeType.h"
 #include "interp/classlib/LibraryObject.h"
 #include "interp/classlib/NumberFormat.h"
@@ -29,10 +30,14 @@ std::string utf8Of(char16_t unit) {
     return out;
 }
 
+// The name of the value among the enumeration's constants (its static fields of its own type).
 std::string enumText(const HostEnum& e) {
-    if (const engine::TypeInfo* info = e.type->info())
-        for (const engine::EnumValue& v : info->enumValues())
-            if (v.value == e.value) return v.name;
+    for (const auto& field : e.type->fields()) {
+        if (!field->isStatic() || &field->fieldType() != e.type) continue;
+        HostObject value = field->get(HostObject());
+        if (const HostEnum* named = value.get<HostEnum>(); named && named->value == e.value)
+            return field->name();
+    }
     return std::to_string(e.value);
 }
 

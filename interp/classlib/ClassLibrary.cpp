@@ -12,6 +12,8 @@ void ClassLibrary::addAll() {
     addConversions();
     addCharacters();
     addValues();
+    addEnums();
+    addTimes();
     addArrays();
     addCollections();
     addDelegates();
@@ -37,6 +39,16 @@ NativeType& ClassLibrary::defineGeneric(Kind kind, std::string ns, std::string n
     NativeType& type = define(kind, std::move(ns), std::move(name), base);
     type.genericArity_ = arity;
     type.instanceMembers_ = std::move(members);
+    return type;
+}
+
+NativeType& ClassLibrary::defineEnum(std::string ns, std::string name,
+                                     std::vector<std::string> constants) {
+    NativeType& type = define(Kind::Enum, std::move(ns), std::move(name), &core("System.Enum"));
+    for (std::size_t i = 0; i < constants.size(); ++i)
+        staticField(type, constants[i], type, [&type, i](const HostObject&) {
+            return type.enumValue(static_cast<int64_t>(i));
+        });
     return type;
 }
 

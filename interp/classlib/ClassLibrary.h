@@ -34,6 +34,8 @@ class ClassLibrary {
     NativeType& define(Kind kind, std::string ns, std::string name, const NativeType* base);
     NativeType& defineGeneric(Kind kind, std::string ns, std::string name, const NativeType* base,
                               int arity, InstanceMembers members);
+    // An enumeration whose constants take the values 0, 1, 2... in order.
+    NativeType& defineEnum(std::string ns, std::string name, std::vector<std::string> constants);
     static void setInterfaces(const NativeType& type, std::vector<const NativeType*> interfaces);
     // The instance of a core generic definition ("System.Action`1") for these arguments.
     const NativeType& generic(std::string_view definition, Params arguments) const;
@@ -67,6 +69,8 @@ class ClassLibrary {
     void addConversions();
     void addCharacters();
     void addValues();
+    void addEnums();
+    void addTimes();
     void addArrays();
     void addCollections();
     void addDelegates();

@@ -25,7 +25,7 @@ void ClassLibrary::addMath() {
     const NativeType& math = define(Kind::Class, "System", "Math", &object());
     const NativeType& real = number(NumberType::DOUBLE);
     const NativeType& midpoint =
-        define(Kind::Enum, "System", "MidpointRounding", &core("System.Enum"));
+        defineEnum("System", "MidpointRounding", {"ToEven", "AwayFromZero"});
     const NativeType& int32 = this->int32();
     staticField(math, "PI", real, [](const HostObject&) { return HostObject(M_PI); });
     staticField(math, "E", real, [](const HostObject&) { return HostObject(M_E); });

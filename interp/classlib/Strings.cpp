@@ -204,9 +204,11 @@ void ClassLibrary::addStrings() {
     const NativeType& strings = arrayOf(string);
     const NativeType& objects = arrayOf(object);
     const NativeType& comparison =
-        define(Kind::Enum, "System", "StringComparison", &core("System.Enum"));
+        defineEnum("System", "StringComparison",
+                   {"CurrentCulture", "CurrentCultureIgnoreCase", "InvariantCulture",
+                    "InvariantCultureIgnoreCase", "Ordinal", "OrdinalIgnoreCase"});
     const NativeType& options =
-        define(Kind::Enum, "System", "StringSplitOptions", &core("System.Enum"));
+        defineEnum("System", "StringSplitOptions", {"None", "RemoveEmptyEntries"});
     const NativeType* s = &string;
 
     staticField(string, "Empty", string, [](const HostObject&) { return HostObject::text(""); });
