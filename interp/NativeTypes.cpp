@@ -291,6 +291,12 @@ const NativeType* NativeTypes::find(std::string_view name) const {
         const NativeType* element = find(plain.substr(0, plain.size() - 2));
         return element ? &arrayOf(*element) : nullptr;
     }
+    if (plain.ends_with("...]")) {
+        std::size_t open = plain.rfind('[');
+        const NativeType* element = find(plain.substr(0, open));
+        int rank = static_cast<int>(std::count(plain.begin() + open, plain.end(), ',')) + 1;
+        return element ? &gridOf(*element, rank) : nullptr;
+    }
     if (plain.ends_with("&")) {
         const NativeType* element = find(plain.substr(0, plain.size() - 1));
         return element ? &byRefOf(*element) : nullptr;
@@ -380,6 +386,20 @@ const NativeType& NativeTypes::arrayOf(const NativeType& element) const {
         slot->element_ = &element;
         slot->base_ = &core("System.Array");
         slot->membersLoaded_ = true;
+    }
+    return *slot;
+}
+
+const NativeType& NativeTypes::gridOf(const NativeType& element, int rank) const {
+    auto& slot = grids_[{&element, rank}];
+    if (!slot) {
+        slot = std::make_unique<NativeType>(*this, Kind::Class, element.ns(),
+                                            element.name() + "[" + std::string(rank - 1, ',') + "]",
+                                            element.assembly());
+        slot->element_ = &element;
+        slot->base_ = &core("System.Array");
+        slot->membersLoaded_ = true;
+        ClassLibrary::addGridMembers(*slot, rank);
     }
     return *slot;
 }

@@ -36,6 +36,8 @@ class NativeTypes {
     const NativeType& of(const engine::TypeInfo& info) const;
     const NativeType& arrayOf(const NativeType& element) const;
     const NativeType& byRefOf(const NativeType& element) const;
+    // The multi-dimensional array type of a rank ("System.Int32[0...,0...]" names rank 2).
+    const NativeType& gridOf(const NativeType& element, int rank) const;
     // A generic definition (List`1, Dictionary`2) instantiated with its type arguments; an
     // argument failure when their count differs from its arity.
     const NativeType& instantiate(const NativeType& definition,
@@ -89,6 +91,7 @@ class NativeTypes {
     mutable std::unordered_map<const engine::TypeInfo*, std::unique_ptr<NativeType>> registered_;
     mutable std::unordered_map<const NativeType*, std::unique_ptr<NativeType>> arrays_;
     mutable std::unordered_map<const NativeType*, std::unique_ptr<NativeType>> byRefs_;
+    mutable std::map<std::pair<const NativeType*, int>, std::unique_ptr<NativeType>> grids_;
     mutable std::map<std::pair<const NativeType*, std::vector<const NativeType*>>,
                      std::unique_ptr<NativeType>>
         generics_;

@@ -4,6 +4,7 @@
 #include "interp/NativeTypes.h"
 
 void ClassLibrary::addAll() {
+    addInterfaces();
     addObjects();
     addStrings();
     addStringBuilder();

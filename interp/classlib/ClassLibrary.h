@@ -27,6 +27,8 @@ class ClassLibrary {
 
     // Every class and member; the reflection service calls it once, after its own core types.
     void addAll();
+    // The members of a multi-dimensional array type of its element and rank.
+    static void addGridMembers(const NativeType& grid, int rank);
 
     const NativeTypes& types() const { return *types_; }
     // A core-library type by full name; it must exist.
@@ -61,6 +63,7 @@ class ClassLibrary {
                             NativeField::Getter get);
 
   private:
+    void addInterfaces();
     void addObjects();
     void addStrings();
     void addStringBuilder();

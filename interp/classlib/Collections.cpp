@@ -109,14 +109,10 @@ HostObject arrayWith(const NativeType& element, const std::vector<HostObject>& v
 
 }  // namespace
 
-void ClassLibrary::addCollections() {
+void ClassLibrary::addInterfaces() {
     ClassLibrary lib = *this;
     const NativeType& generic = core("System.Collections.Generic.IEnumerable`1");
     const NativeType* enumerable = &core("System.Collections.IEnumerable");
-    const NativeType& enumerator = core("System.Collections.Generic.IEnumerator`1");
-    const NativeType& valueType = core("System.ValueType");
-    const NativeType& objectType = this->object();
-
     // The interfaces that collections and elements implement; their members reach the
     // receiver's own class (callMember) through the calls below.
     const NativeType& collection =
@@ -140,6 +136,15 @@ void ClassLibrary::addCollections() {
                       });
     defineGeneric(Kind::Interface, "System.Collections.Generic", "IDictionary`2", nullptr, 2,
                   [](const NativeType&) {});
+}
+
+void ClassLibrary::addCollections() {
+    ClassLibrary lib = *this;
+    const NativeType& generic = core("System.Collections.Generic.IEnumerable`1");
+    const NativeType* enumerable = &core("System.Collections.IEnumerable");
+    const NativeType& enumerator = core("System.Collections.Generic.IEnumerator`1");
+    const NativeType& valueType = core("System.ValueType");
+    const NativeType& objectType = this->object();
 
     // The struct enumerators of the collections: over items, or over a dictionary's pairs.
     auto enumeratorMembers = [lib](const NativeType& type, const NativeType& element) {

@@ -90,3 +90,10 @@ char16_t toUpper(char16_t c);
 char16_t toLower(char16_t c);
 
 }  // namespace classlib
+
+namespace classlib {
+
+// Whether the value is a delegate of the core library's delegate types (called by Invoke).
+bool callableByInvoke(const HostObject& value);
+
+}  // namespace classlib

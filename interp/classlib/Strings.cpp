@@ -192,6 +192,14 @@ bool sameText(const HostObject& a, const HostObject& b) {
     return l && r ? *l == *r : a.isNull() && b.isNull();
 }
 
+// StringComparer.Ordinal and its kin: the comparison they stand for.
+class TextComparer : public LibraryObject {
+  public:
+    TextComparer(const NativeType& type, bool ignoreCase, bool isOrdinal)
+        : LibraryObject(type), ignoreCase(ignoreCase), isOrdinal(isOrdinal) {}
+    const bool ignoreCase, isOrdinal;
+};
+
 }  // namespace
 
 void ClassLibrary::addStrings() {
@@ -480,6 +488,34 @@ void ClassLibrary::addStrings() {
                  [](const HostObject&, Args& a) { return HostObject(!sameText(a[0], a[1])); });
     staticMethod(string, "IsNullOrEmpty", {s}, &boolean, [](const HostObject&, Args& a) {
         return HostObject(a[0].isNull() || a[0].textValue()->empty());
+    });
+    const NativeType& comparer = define(Kind::Class, "System", "StringComparer", &object);
+    setInterfaces(comparer, {&generic("System.Collections.Generic.IComparer`1", {s}),
+                             &generic("System.Collections.Generic.IEqualityComparer`1", {s})});
+    struct Kind {
+        const char* name;
+        bool ignoreCase, isOrdinal;
+    };
+    for (Kind k :
+         {Kind{"Ordinal", false, true}, Kind{"OrdinalIgnoreCase", true, true},
+          Kind{"InvariantCulture", false, false}, Kind{"InvariantCultureIgnoreCase", true, false},
+          Kind{"CurrentCulture", false, false}, Kind{"CurrentCultureIgnoreCase", true, false}}) {
+        HostObject shared = make<TextComparer>(comparer, k.ignoreCase, k.isOrdinal);
+        staticMethod(comparer, std::string("get_") + k.name, {}, &comparer,
+                     [shared](const HostObject&, Args&) { return shared; });
+    }
+    method(comparer, "Compare", {s, s}, &int32, [](const HostObject& self, Args& a) {
+        const TextComparer& c = as<TextComparer>(self);
+        int v = compared(a[0], a[1], c.ignoreCase, c.isOrdinal);
+        return HostObject(c.isOrdinal ? v : sign(v));
+    });
+    method(comparer, "Equals", {s, s}, &boolean, [](const HostObject& self, Args& a) {
+        const TextComparer& c = as<TextComparer>(self);
+        return HostObject(compared(a[0], a[1], c.ignoreCase, true) == 0);
+    });
+    method(comparer, "GetHashCode", {s}, &int32, [](const HostObject& self, Args& a) {
+        const TextComparer& c = as<TextComparer>(self);
+        return HostObject(hashOf(c.ignoreCase ? out(mapped(::chars(a[0]), upper)) : a[0]));
     });
     staticMethod(string, "IsNullOrWhiteSpace", {s}, &boolean, [](const HostObject&, Args& a) {
         if (a[0].isNull()) return HostObject(true);
