@@ -36,3 +36,48 @@ bool HostDictionary::KeyEqual::operator()(const HostObject& a, const HostObject&
     if (object && other && *object && *other) return (*object)->equals(**other);
     return a.sameAs(b);
 }
+
+HostObject* HostDictionary::find(const HostObject& key) {
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &slots_[it->second].value;
+}
+
+bool HostDictionary::put(const HostObject& key, const HostObject& value, bool replace) {
+    ++version_;
+    if (HostObject* present = find(key)) {
+        if (replace) *present = value;
+        return replace;
+    }
+    std::size_t slot = slots_.size();
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+        slots_[slot] = {key, value, true};
+    } else {
+        slots_.push_back({key, value, true});
+    }
+    index_.emplace(key, slot);
+    return true;
+}
+
+bool HostDictionary::erase(const HostObject& key) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return false;
+    ++version_;
+    slots_[it->second] = {};
+    free_.push_back(it->second);
+    index_.erase(it);
+    return true;
+}
+
+void HostDictionary::clear() {
+    ++version_;
+    slots_.clear();
+    free_.clear();
+    index_.clear();
+}
+
+void HostDictionary::reserve(std::size_t count) {
+    slots_.reserve(count);
+    index_.reserve(count);
+}

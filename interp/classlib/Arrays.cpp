@@ -68,22 +68,8 @@ void checkRange(const HostArray& a, int64_t from, int64_t count) {
              "index to the end of the source collection.");
 }
 
-bool truth(const HostObject& v) {
-    if (const bool* b = v.get<bool>()) return *b;
-    return integer(v) != 0;
-}
-
 HostObject call(const HostObject& function, std::vector<HostObject> args, const char* param) {
-    if (function.isNull()) fail(HostErrorKind::ArgumentNull, "Value cannot be null.", param);
-    return callMember(function, "Invoke", std::move(args));
-}
-
-// A comparer object, a comparison delegate or the default order.
-int compared(const HostObject& comparer, const HostObject& a, const HostObject& b) {
-    if (comparer.isNull()) return compare(a, b);
-    bool isDelegate = callableByInvoke(comparer);
-    return static_cast<int>(
-        integer(callMember(comparer, isDelegate ? "Invoke" : "Compare", {a, b})));
+    return invokeFunction(function, std::move(args), param);
 }
 
 void sortRange(HostArray& keys, HostArray* items, int64_t from, int64_t count,
@@ -93,7 +79,7 @@ void sortRange(HostArray& keys, HostArray* items, int64_t from, int64_t count,
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = from + i;
     auto& k = keys.items();
     std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-        return compared(comparer, k[x], k[y]) < 0;
+        return compareWith(comparer, k[x], k[y]) < 0;
     });
     std::vector<HostObject> sortedKeys, sortedItems;
     for (std::size_t i : order) {
@@ -117,7 +103,7 @@ int32_t binarySearch(const HostArray& a, const HostObject& value, const HostObje
     int64_t lo = 0, hi = static_cast<int64_t>(a.size()) - 1;
     while (lo <= hi) {
         int64_t mid = lo + (hi - lo) / 2;
-        int c = compared(comparer, a.items()[mid], value);
+        int c = compareWith(comparer, a.items()[mid], value);
         if (c == 0) return static_cast<int32_t>(mid);
         if (c < 0)
             lo = mid + 1;

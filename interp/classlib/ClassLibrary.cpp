@@ -17,6 +17,7 @@ void ClassLibrary::addAll() {
     addTimes();
     addArrays();
     addCollections();
+    addContainers();
     addDelegates();
     addExceptions();
     addThreading();

@@ -76,6 +76,7 @@ class ClassLibrary {
     void addTimes();
     void addArrays();
     void addCollections();
+    void addContainers();
     void addDelegates();
     void addExceptions();
     void addThreading();

@@ -45,6 +45,13 @@ std::vector<HostObject>& items(const HostObject& self) {
     return held<HostList>(self).items();
 }
 
+// The items of a list about to change: enumerations under way see the change.
+std::vector<HostObject>& changing(const HostObject& self) {
+    HostList& list = held<HostList>(self);
+    list.changed();
+    return list.items();
+}
+
 std::size_t at(const HostObject& index, std::size_t limit, const char* param = "index") {
     int64_t i = integer(index);
     if (i < 0 || static_cast<uint64_t>(i) >= limit)
@@ -69,12 +76,62 @@ const HostObject& key(const HostObject& k) {
     return k;
 }
 
+// Sorting by a comparison delegate, a comparer object or the default order.
+void sortItems(std::vector<HostObject>& v, std::size_t from, std::size_t count,
+               const HostObject& comparer) {
+    std::stable_sort(
+        v.begin() + from, v.begin() + from + count,
+        [&](const HostObject& a, const HostObject& b) { return compareWith(comparer, a, b) < 0; });
+}
+
+HostObject invoke(const HostObject& function, std::vector<HostObject> args) {
+    return invokeFunction(function, std::move(args), "match");
+}
+
+HostObject arrayWith(const NativeType& element, const std::vector<HostObject>& values) {
+    auto array = std::make_shared<HostArray>(element, values.size());
+    array->items() = values;
+    return array;
+}
+
+}  // namespace
+
+namespace classlib {
+
 bool truth(const HostObject& v) {
     if (const bool* b = v.get<bool>()) return *b;
     return integer(v) != 0;
 }
 
-// Every element of an array, a list or a dictionary's sequence as an argument gives them.
+HostObject invokeFunction(const HostObject& function, std::vector<HostObject> args,
+                          const char* param) {
+    if (function.isNull()) fail(HostErrorKind::ArgumentNull, "Value cannot be null.", param);
+    return callMember(function, "Invoke", std::move(args));
+}
+
+void addEnumeratorMembers(const NativeType& type, const NativeType& element) {
+    const NativeTypes& types = type.types();
+    ClassLibrary::method(type, "MoveNext", {}, types.number(NumberType::BOOL),
+                         [](const HostObject& self, Args&) {
+                             return HostObject(as<SequenceEnumerator>(self).moveNext());
+                         });
+    ClassLibrary::method(type, "get_Current", {}, &element, [](const HostObject& self, Args&) {
+        return as<SequenceEnumerator>(self).current();
+    });
+    ClassLibrary::method(type, "Reset", {}, &types.voidType(), [](const HostObject& self, Args&) {
+        as<SequenceEnumerator>(self).reset();
+        return HostObject();
+    });
+    ClassLibrary::method(type, "Dispose", {}, &types.voidType(),
+                         [](const HostObject&, Args&) { return HostObject(); });
+}
+
+int compareWith(const HostObject& comparer, const HostObject& a, const HostObject& b) {
+    if (comparer.isNull()) return compare(a, b);
+    return static_cast<int>(
+        integer(callMember(comparer, callableByInvoke(comparer) ? "Invoke" : "Compare", {a, b})));
+}
+
 std::vector<HostObject> elementsOf(const HostObject& source) {
     if (auto* a = source.get<std::shared_ptr<HostArray>>(); a && *a) return (*a)->items();
     if (auto* l = source.get<std::shared_ptr<HostList>>(); l && *l) return (*l)->items();
@@ -86,25 +143,17 @@ std::vector<HostObject> elementsOf(const HostObject& source) {
     return out;
 }
 
-HostObject invoke(const HostObject& function, std::vector<HostObject> args) {
-    if (function.isNull()) fail(HostErrorKind::ArgumentNull, "Value cannot be null.", "match");
-    return callMember(function, "Invoke", std::move(args));
-}
+}  // namespace classlib
 
-// Sorting by a comparison delegate, a comparer object or the default order.
-void sortItems(std::vector<HostObject>& v, std::size_t from, std::size_t count,
-               const HostObject& comparer, bool isDelegate) {
-    auto less = [&](const HostObject& a, const HostObject& b) {
-        if (comparer.isNull()) return compare(a, b) < 0;
-        return integer(callMember(comparer, isDelegate ? "Invoke" : "Compare", {a, b})) < 0;
-    };
-    std::stable_sort(v.begin() + from, v.begin() + from + count, less);
-}
+namespace {
 
-HostObject arrayWith(const NativeType& element, const std::vector<HostObject>& values) {
-    auto array = std::make_shared<HostArray>(element, values.size());
-    array->items() = values;
-    return array;
+// An interface member that the receiver's own class answers (an interpreted object reaches its
+// own method before this one).
+void forward(const NativeType& on, const char* name, ClassLibrary::Params params,
+             const NativeType& result) {
+    ClassLibrary::method(
+        on, name, std::move(params), &result,
+        [name](const HostObject& self, Args& a) { return callMemberWith(self, name, a); });
 }
 
 }  // namespace
@@ -113,29 +162,103 @@ void ClassLibrary::addInterfaces() {
     ClassLibrary lib = *this;
     const NativeType& generic = core("System.Collections.Generic.IEnumerable`1");
     const NativeType* enumerable = &core("System.Collections.IEnumerable");
-    // The interfaces that collections and elements implement; their members reach the
-    // receiver's own class (callMember) through the calls below.
+    const NativeType& objectType = object();
+    const NativeType& int32 = this->int32();
+    const NativeType& boolean = this->boolean();
+    const NativeType& none = this->none();
     const NativeType& collection =
         define(Kind::Interface, "System.Collections", "ICollection", nullptr);
     setInterfaces(collection, {enumerable});
-    setInterfaces(define(Kind::Interface, "System.Collections", "IList", nullptr), {&collection});
-    setInterfaces(define(Kind::Interface, "System.Collections", "IDictionary", nullptr),
-                  {&collection});
-    define(Kind::Interface, "System", "IComparable", nullptr);
-    for (const char* name : {"IComparer`1", "IEqualityComparer`1"})
+    forward(collection, "get_Count", {}, int32);
+    const NativeType& list = define(Kind::Interface, "System.Collections", "IList", nullptr);
+    setInterfaces(list, {&collection});
+    forward(list, "get_Item", {&int32}, objectType);
+    forward(list, "set_Item", {&int32, &objectType}, none);
+    forward(list, "Contains", {&objectType}, boolean);
+    const NativeType& dictionary =
+        define(Kind::Interface, "System.Collections", "IDictionary", nullptr);
+    setInterfaces(dictionary, {&collection});
+    forward(dictionary, "get_Item", {&objectType}, objectType);
+    forward(dictionary, "set_Item", {&objectType, &objectType}, none);
+    forward(define(Kind::Interface, "System", "IComparable", nullptr), "CompareTo", {&objectType},
+            int32);
+
+    defineGeneric(Kind::Interface, "System.Collections.Generic", "IComparer`1", nullptr, 1,
+                  [lib](const NativeType& t) {
+                      const NativeType* item = t.genericArguments()[0];
+                      forward(t, "Compare", {item, item}, lib.int32());
+                  });
+    defineGeneric(Kind::Interface, "System.Collections.Generic", "IEqualityComparer`1", nullptr, 1,
+                  [lib](const NativeType& t) {
+                      const NativeType* item = t.genericArguments()[0];
+                      forward(t, "Equals", {item, item}, lib.boolean());
+                      forward(t, "GetHashCode", {item}, lib.int32());
+                  });
+    defineGeneric(Kind::Interface, "System", "IComparable`1", nullptr, 1,
+                  [lib](const NativeType& t) {
+                      forward(t, "CompareTo", {t.genericArguments()[0]}, lib.int32());
+                  });
+    defineGeneric(Kind::Interface, "System", "IEquatable`1", nullptr, 1,
+                  [lib](const NativeType& t) {
+                      forward(t, "Equals", {t.genericArguments()[0]}, lib.boolean());
+                  });
+    // The collection interfaces: what each adds to the one it extends.
+    struct Shape {
+        const char* name;
+        const char* extends;
+    };
+    for (Shape shape :
+         {Shape{"IReadOnlyCollection`1", nullptr}, Shape{"ICollection`1", nullptr},
+          Shape{"IReadOnlyList`1", "IReadOnlyCollection`1"}, Shape{"IList`1", "ICollection`1"}}) {
+        std::string name = shape.name;
+        const char* extends = shape.extends;
         defineGeneric(Kind::Interface, "System.Collections.Generic", name, nullptr, 1,
-                      [](const NativeType&) {});
-    for (const char* name : {"IComparable`1", "IEquatable`1"})
-        defineGeneric(Kind::Interface, "System", name, nullptr, 1, [](const NativeType&) {});
-    for (const char* name :
-         {"ICollection`1", "IList`1", "IReadOnlyList`1", "IReadOnlyCollection`1"})
-        defineGeneric(Kind::Interface, "System.Collections.Generic", name, nullptr, 1,
-                      [lib, &generic](const NativeType& t) {
-                          setInterfaces(t,
-                                        {&lib.types().instantiate(generic, t.genericArguments())});
+                      [lib, &generic, name, extends](const NativeType& t) {
+                          const NativeType* item = t.genericArguments()[0];
+                          std::vector<const NativeType*> bases{
+                              &lib.types().instantiate(generic, t.genericArguments())};
+                          if (extends)
+                              bases.push_back(&lib.generic(
+                                  std::string("System.Collections.Generic.") + extends, {item}));
+                          setInterfaces(t, bases);
+                          const NativeType& int32 = lib.int32();
+                          if (name == "IReadOnlyCollection`1" || name == "ICollection`1")
+                              forward(t, "get_Count", {}, int32);
+                          if (name == "ICollection`1") {
+                              forward(t, "Add", {item}, lib.none());
+                              forward(t, "Clear", {}, lib.none());
+                              forward(t, "Contains", {item}, lib.boolean());
+                              forward(t, "Remove", {item}, lib.boolean());
+                              forward(t, "CopyTo", {&lib.arrayOf(*item), &int32}, lib.none());
+                          }
+                          if (name == "IReadOnlyList`1" || name == "IList`1")
+                              forward(t, "get_Item", {&int32}, *item);
+                          if (name != "IList`1") return;
+                          forward(t, "set_Item", {&int32, item}, lib.none());
+                          forward(t, "IndexOf", {item}, int32);
+                          forward(t, "Insert", {&int32, item}, lib.none());
+                          forward(t, "RemoveAt", {&int32}, lib.none());
                       });
+    }
     defineGeneric(Kind::Interface, "System.Collections.Generic", "IDictionary`2", nullptr, 2,
-                  [](const NativeType&) {});
+                  [lib](const NativeType& t) {
+                      const NativeType* k = t.genericArguments()[0];
+                      const NativeType* v = t.genericArguments()[1];
+                      const NativeType& pair =
+                          lib.generic("System.Collections.Generic.KeyValuePair`2", {k, v});
+                      setInterfaces(
+                          t, {&lib.generic("System.Collections.Generic.ICollection`1", {&pair})});
+                      forward(t, "get_Item", {k}, *v);
+                      forward(t, "set_Item", {k, v}, lib.none());
+                      forward(t, "ContainsKey", {k}, lib.boolean());
+                      forward(t, "TryGetValue", {k, &lib.byRefOf(*v)}, lib.boolean());
+                      forward(t, "Add", {k, v}, lib.none());
+                      forward(t, "Remove", {k}, lib.boolean());
+                      forward(t, "get_Keys", {},
+                              lib.generic("System.Collections.Generic.ICollection`1", {k}));
+                      forward(t, "get_Values", {},
+                              lib.generic("System.Collections.Generic.ICollection`1", {v}));
+                  });
 }
 
 void ClassLibrary::addCollections() {
@@ -146,20 +269,8 @@ void ClassLibrary::addCollections() {
     const NativeType& valueType = core("System.ValueType");
     const NativeType& objectType = this->object();
 
-    // The struct enumerators of the collections: over items, or over a dictionary's pairs.
-    auto enumeratorMembers = [lib](const NativeType& type, const NativeType& element) {
-        method(type, "MoveNext", {}, &lib.boolean(), [](const HostObject& self, Args&) {
-            return HostObject(as<SequenceEnumerator>(self).moveNext());
-        });
-        method(type, "get_Current", {}, &element, [](const HostObject& self, Args&) {
-            return as<SequenceEnumerator>(self).current();
-        });
-        method(type, "Reset", {}, &lib.none(), [](const HostObject& self, Args&) {
-            as<SequenceEnumerator>(self).reset();
-            return HostObject();
-        });
-        method(type, "Dispose", {}, &lib.none(),
-               [](const HostObject&, Args&) { return HostObject(); });
+    auto enumeratorMembers = [](const NativeType& type, const NativeType& element) {
+        addEnumeratorMembers(type, element);
     };
     const NativeType& listEnumerator =
         defineGeneric(Kind::ValueType, "System.Collections.Generic", "List`1+Enumerator",
@@ -209,21 +320,22 @@ void ClassLibrary::addCollections() {
                 return HostObject(l);
             });
             method(t, "Add", {&item}, &none, [&item](const HostObject& self, Args& a) {
-                items(self).push_back(item.coerce(a[0]));
+                changing(self).push_back(item.coerce(a[0]));
                 return HostObject();
             });
             method(t, "AddRange", {&sequence}, &none, [&item](const HostObject& self, Args& a) {
-                for (const HostObject& v : elementsOf(a[0])) items(self).push_back(item.coerce(v));
+                for (const HostObject& v : elementsOf(a[0]))
+                    changing(self).push_back(item.coerce(v));
                 return HostObject();
             });
             method(t, "Insert", {&int32, &item}, &none, [&item](const HostObject& self, Args& a) {
-                auto& v = items(self);
+                auto& v = changing(self);
                 v.insert(v.begin() + at(a[0], v.size() + 1), item.coerce(a[1]));
                 return HostObject();
             });
             method(t, "InsertRange", {&int32, &sequence}, &none,
                    [&item](const HostObject& self, Args& a) {
-                       auto& v = items(self);
+                       auto& v = changing(self);
                        std::size_t where = at(a[0], v.size() + 1);
                        std::vector<HostObject> added;
                        for (const HostObject& e : elementsOf(a[1])) added.push_back(item.coerce(e));
@@ -247,23 +359,23 @@ void ClassLibrary::addCollections() {
                 return v[at(a[0], v.size())];
             });
             method(t, "set_Item", {&int32, &item}, &none, [&item](const HostObject& self, Args& a) {
-                auto& v = items(self);
+                auto& v = changing(self);
                 v[at(a[0], v.size())] = item.coerce(a[1]);
                 return HostObject();
             });
             method(t, "RemoveAt", {&int32}, &none, [](const HostObject& self, Args& a) {
-                auto& v = items(self);
+                auto& v = changing(self);
                 v.erase(v.begin() + at(a[0], v.size()));
                 return HostObject();
             });
             method(t, "RemoveRange", {&int32, &int32}, &none, [](const HostObject& self, Args& a) {
-                auto& v = items(self);
+                auto& v = changing(self);
                 checkRange(integer(a[0]), integer(a[1]), v.size());
                 v.erase(v.begin() + integer(a[0]), v.begin() + integer(a[0]) + integer(a[1]));
                 return HostObject();
             });
             method(t, "Remove", {&item}, &boolean, [](const HostObject& self, Args& a) {
-                auto& v = items(self);
+                auto& v = changing(self);
                 auto it = std::find_if(v.begin(), v.end(),
                                        [&](const HostObject& e) { return equal(e, a[0]); });
                 if (it == v.end()) return HostObject(false);
@@ -271,13 +383,13 @@ void ClassLibrary::addCollections() {
                 return HostObject(true);
             });
             method(t, "RemoveAll", {&predicate}, &int32, [](const HostObject& self, Args& a) {
-                auto& v = items(self);
+                auto& v = changing(self);
                 std::size_t before = v.size();
                 std::erase_if(v, [&](const HostObject& e) { return truth(invoke(a[0], {e})); });
                 return HostObject(static_cast<int32_t>(before - v.size()));
             });
             method(t, "Clear", {}, &none, [](const HostObject& self, Args&) {
-                items(self).clear();
+                changing(self).clear();
                 return HostObject();
             });
             method(t, "Contains", {&item}, &boolean, [](const HostObject& self, Args& a) {
@@ -339,20 +451,20 @@ void ClassLibrary::addCollections() {
                        return HostObject();
                    });
             method(t, "Sort", {}, &none, [](const HostObject& self, Args&) {
-                auto& v = items(self);
-                sortItems(v, 0, v.size(), HostObject(), false);
+                auto& v = changing(self);
+                sortItems(v, 0, v.size(), HostObject());
                 return HostObject();
             });
             method(t, "Sort", {&lib.generic("System.Comparison`1", {&item})}, &none,
                    [](const HostObject& self, Args& a) {
-                       auto& v = items(self);
-                       sortItems(v, 0, v.size(), a[0], true);
+                       auto& v = changing(self);
+                       sortItems(v, 0, v.size(), a[0]);
                        return HostObject();
                    });
             method(t, "Sort", {&lib.generic("System.Collections.Generic.IComparer`1", {&item})},
                    &none, [](const HostObject& self, Args& a) {
-                       auto& v = items(self);
-                       sortItems(v, 0, v.size(), a[0], false);
+                       auto& v = changing(self);
+                       sortItems(v, 0, v.size(), a[0]);
                        return HostObject();
                    });
             method(t, "BinarySearch", {&item}, &int32, [](const HostObject& self, Args& a) {
@@ -370,7 +482,7 @@ void ClassLibrary::addCollections() {
                 return HostObject(static_cast<int32_t>(~lo));
             });
             method(t, "Reverse", {}, &none, [](const HostObject& self, Args&) {
-                auto& v = items(self);
+                auto& v = changing(self);
                 std::reverse(v.begin(), v.end());
                 return HostObject();
             });
@@ -381,6 +493,18 @@ void ClassLibrary::addCollections() {
                 range->items().assign(v.begin() + integer(a[0]),
                                       v.begin() + integer(a[0]) + integer(a[1]));
                 return HostObject(range);
+            });
+            method(t, "CopyTo", {&itemArray, &int32}, &none, [](const HostObject& self, Args& a) {
+                auto& v = items(self);
+                if (a[0].isNull())
+                    fail(HostErrorKind::ArgumentNull, "Value cannot be null.", "array");
+                HostArray& target = held<HostArray>(a[0]);
+                int64_t at = integer(a[1]);
+                if (at < 0 || static_cast<std::size_t>(at) + v.size() > target.size())
+                    fail(HostErrorKind::Argument, "Destination array was not long enough.");
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    target.set(at + static_cast<int64_t>(i), v[i]);
+                return HostObject();
             });
             method(t, "ToArray", {}, &itemArray,
                    [&item](const HostObject& self, Args&) { return arrayWith(item, items(self)); });
@@ -402,14 +526,14 @@ void ClassLibrary::addCollections() {
                           });
             const NativeType& typedEnumerator = lib.types().instantiate(listEnumerator, {&item});
             auto getEnumerator = [&typedEnumerator](const HostObject& self, Args&) {
-                auto list =
-                    std::static_pointer_cast<HostList>(*self.get<std::shared_ptr<HostList>>());
-                std::size_t size = held<HostList>(self).items().size();
-                std::weak_ptr<HostList> watched = list;
-                return make<SequenceEnumerator>(typedEnumerator, list->items(), [watched, size] {
-                    auto l = watched.lock();
-                    return l && l->items().size() != size;
-                });
+                held<HostList>(self);
+                std::shared_ptr<HostList> list = *self.get<std::shared_ptr<HostList>>();
+                uint64_t version = list->version();
+                return make<SequenceEnumerator>(typedEnumerator, list->items(),
+                                                [weak = std::weak_ptr(list), version] {
+                                                    auto l = weak.lock();
+                                                    return l && l->version() != version;
+                                                });
             };
             method(t, "GetEnumerator", {}, &typedEnumerator, getEnumerator);
         });
@@ -419,29 +543,31 @@ void ClassLibrary::addCollections() {
             enumeratorMembers(t, lib.types().instantiate(keyValue, t.genericArguments()));
         });
     // Keys and Values: a snapshot of one side, enumerated like a list.
-    for (bool keys : {true, false}) {
-        std::string name = keys ? "Dictionary`2+KeyCollection" : "Dictionary`2+ValueCollection";
-        const NativeType& sideEnumerator =
-            defineGeneric(Kind::ValueType, "System.Collections.Generic", name + "+Enumerator",
-                          &valueType, 2, [enumeratorMembers, keys](const NativeType& t) {
-                              enumeratorMembers(t, *t.genericArguments()[keys ? 0 : 1]);
-                          });
-        defineGeneric(
-            Kind::Class, "System.Collections.Generic", name, &objectType, 2,
-            [lib, &sideEnumerator, &generic, keys](const NativeType& t) {
-                const NativeType& element = *t.genericArguments()[keys ? 0 : 1];
-                setInterfaces(t, {&lib.types().instantiate(generic, {&element})});
-                const NativeType& typed =
-                    lib.types().instantiate(sideEnumerator, t.genericArguments());
-                method(t, "get_Count", {}, &lib.int32(), [](const HostObject& self, Args&) {
-                    return HostObject(static_cast<int32_t>(as<SequenceEnumerator>(self).size()));
+    for (const char* owner : {"Dictionary`2", "SortedDictionary`2"})
+        for (bool keys : {true, false}) {
+            std::string name = std::string(owner) + (keys ? "+KeyCollection" : "+ValueCollection");
+            const NativeType& sideEnumerator =
+                defineGeneric(Kind::ValueType, "System.Collections.Generic", name + "+Enumerator",
+                              &valueType, 2, [enumeratorMembers, keys](const NativeType& t) {
+                                  enumeratorMembers(t, *t.genericArguments()[keys ? 0 : 1]);
+                              });
+            defineGeneric(
+                Kind::Class, "System.Collections.Generic", name, &objectType, 2,
+                [lib, &sideEnumerator, &generic, keys](const NativeType& t) {
+                    const NativeType& element = *t.genericArguments()[keys ? 0 : 1];
+                    setInterfaces(t, {&lib.types().instantiate(generic, {&element})});
+                    const NativeType& typed =
+                        lib.types().instantiate(sideEnumerator, t.genericArguments());
+                    method(t, "get_Count", {}, &lib.int32(), [](const HostObject& self, Args&) {
+                        return HostObject(
+                            static_cast<int32_t>(as<SequenceEnumerator>(self).size()));
+                    });
+                    method(t, "GetEnumerator", {}, &typed, [&typed](const HostObject& self, Args&) {
+                        return make<SequenceEnumerator>(typed, as<SequenceEnumerator>(self).items(),
+                                                        nullptr);
+                    });
                 });
-                method(t, "GetEnumerator", {}, &typed, [&typed](const HostObject& self, Args&) {
-                    return make<SequenceEnumerator>(typed, as<SequenceEnumerator>(self).items(),
-                                                    nullptr);
-                });
-            });
-    }
+        }
     defineGeneric(
         Kind::Class, "System.Collections.Generic", "Dictionary`2", &objectType, 2,
         [lib, &pairEnumerator, &keyValue, &generic](const NativeType& t) {
@@ -454,8 +580,8 @@ void ClassLibrary::addCollections() {
             const NativeType& pair = lib.types().instantiate(keyValue, {&k, &v});
             setInterfaces(t, {&lib.types().instantiate(generic, {&pair}),
                               &lib.core("System.Collections.IEnumerable")});
-            auto entries = [](const HostObject& self) -> HostDictionary::Map& {
-                return held<HostDictionary>(self).entries();
+            auto map = [](const HostObject& self) -> HostDictionary& {
+                return held<HostDictionary>(self);
             };
             constructor(t, {}, [self](const HostObject&, Args&) {
                 return HostObject(std::make_shared<HostDictionary>(*self));
@@ -463,71 +589,69 @@ void ClassLibrary::addCollections() {
             constructor(t, {&int32}, [self](const HostObject&, Args& a) {
                 if (integer(a[0]) < 0) outOfRange("capacity");
                 auto d = std::make_shared<HostDictionary>(*self);
-                d->entries().reserve(static_cast<std::size_t>(integer(a[0])));
+                d->reserve(static_cast<std::size_t>(integer(a[0])));
                 return HostObject(d);
             });
             method(t, "Add", {&k, &v}, &none, [=, &k, &v](const HostObject& self, Args& a) {
-                if (!entries(self).emplace(k.coerce(key(a[0])), v.coerce(a[1])).second)
+                if (!map(self).put(k.coerce(key(a[0])), v.coerce(a[1]), false))
                     fail(HostErrorKind::Argument,
                          "An item with the same key has already been added.");
                 return HostObject();
             });
             method(t, "get_Count", {}, &int32, [=](const HostObject& self, Args&) {
-                return HostObject(static_cast<int32_t>(entries(self).size()));
+                return HostObject(static_cast<int32_t>(map(self).size()));
             });
             method(t, "get_Item", {&k}, &v, [=](const HostObject& self, Args& a) {
-                auto& map = entries(self);
-                auto it = map.find(key(a[0]));
-                if (it == map.end())
+                HostObject* found = map(self).find(key(a[0]));
+                if (!found)
                     fail(HostErrorKind::KeyNotFound,
                          "The given key was not present in the dictionary.");
-                return it->second;
+                return *found;
             });
             method(t, "set_Item", {&k, &v}, &none, [=, &k, &v](const HostObject& self, Args& a) {
-                entries(self)[k.coerce(key(a[0]))] = v.coerce(a[1]);
+                map(self).put(k.coerce(key(a[0])), v.coerce(a[1]), true);
                 return HostObject();
             });
             method(t, "ContainsKey", {&k}, &boolean, [=](const HostObject& self, Args& a) {
-                return HostObject(entries(self).count(key(a[0])) > 0);
+                return HostObject(map(self).find(key(a[0])) != nullptr);
             });
             method(t, "ContainsValue", {&v}, &boolean, [=](const HostObject& self, Args& a) {
-                for (auto& [_, value] : entries(self))
-                    if (equal(value, a[0])) return HostObject(true);
+                for (const auto& e : map(self).slots())
+                    if (e.used && equal(e.value, a[0])) return HostObject(true);
                 return HostObject(false);
             });
             method(t, "Remove", {&k}, &boolean, [=](const HostObject& self, Args& a) {
-                return HostObject(entries(self).erase(key(a[0])) > 0);
+                return HostObject(map(self).erase(key(a[0])));
             });
             method(t, "TryGetValue", {&k, &lib.byRefOf(v)}, &boolean,
                    [=, &v](const HostObject& self, Args& a) {
-                       auto& map = entries(self);
-                       auto it = map.find(key(a[0]));
-                       a[1] = it == map.end() ? v.defaultValue() : it->second;
-                       return HostObject(it != map.end());
+                       HostObject* found = map(self).find(key(a[0]));
+                       a[1] = found ? *found : v.defaultValue();
+                       return HostObject(found != nullptr);
                    });
             method(t, "Clear", {}, &none, [=](const HostObject& self, Args&) {
-                entries(self).clear();
+                map(self).clear();
                 return HostObject();
             });
-            // Entries in insertion order are not kept: the order is the map's own.
             auto snapshot = [=](const HostObject& self, int side, const NativeType& pairType) {
                 std::vector<HostObject> out;
-                for (auto& [key, value] : entries(self))
-                    out.push_back(side == 0   ? key
-                                  : side == 1 ? value
-                                              : make<KeyValue>(pairType, key, value));
+                for (const auto& e : map(self).slots())
+                    if (e.used)
+                        out.push_back(side == 0   ? e.key
+                                      : side == 1 ? e.value
+                                                  : make<KeyValue>(pairType, e.key, e.value));
                 return out;
             };
             const NativeType& typed = lib.types().instantiate(pairEnumerator, {&k, &v});
             method(t, "GetEnumerator", {}, &typed,
                    [=, &typed, &pair](const HostObject& self, Args&) {
-                       std::weak_ptr<HostDictionary> watched =
+                       std::shared_ptr<HostDictionary> watched =
                            *self.get<std::shared_ptr<HostDictionary>>();
-                       std::size_t size = entries(self).size();
+                       uint64_t version = watched->version();
                        return make<SequenceEnumerator>(typed, snapshot(self, 2, pair),
-                                                       [watched, size] {
-                                                           auto d = watched.lock();
-                                                           return d && d->entries().size() != size;
+                                                       [weak = std::weak_ptr(watched), version] {
+                                                           auto d = weak.lock();
+                                                           return d && d->version() != version;
                                                        });
                    });
             for (bool keys : {true, false}) {

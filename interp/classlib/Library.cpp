@@ -201,6 +201,11 @@ std::shared_ptr<IMethod> interpretedMember(ICLRType& type, std::string_view name
 
 HostObject callMember(const HostObject& target, std::string_view name,
                       std::vector<HostObject> args) {
+    return callMemberWith(target, name, args);
+}
+
+HostObject callMemberWith(const HostObject& target, std::string_view name,
+                          std::vector<HostObject>& args) {
     HostObject self = plain(target);
     if (self.isNull()) nullReference();
     if (auto* instance = self.get<std::shared_ptr<Kestrum_Instance>>()) {
@@ -214,7 +219,7 @@ HostObject callMember(const HostObject& target, std::string_view name,
             return out;
         }
         if (HostObject base = (*instance)->system_base(); !base.isNull())
-            return callMember(base, name, std::move(args));
+            return callMemberWith(base, name, args);
     }
     const NativeType* type = nullptr;
     if (auto* instance = self.get<std::shared_ptr<Kestrum_Instance>>(); !instance)

@@ -73,6 +73,9 @@ int compareText(std::u16string_view a, std::u16string_view b, bool ignoreCase);
 // method, a delegate's Invoke or a native method. Absent is a missing-member failure.
 HostObject callMember(const HostObject& target, std::string_view name,
                       std::vector<HostObject> args);
+// The same, leaving by-reference results in the arguments.
+HostObject callMemberWith(const HostObject& target, std::string_view name,
+                          std::vector<HostObject>& args);
 
 }  // namespace classlib
 
@@ -95,5 +98,14 @@ namespace classlib {
 
 // Whether the value is a delegate of the core library's delegate types (called by Invoke).
 bool callableByInvoke(const HostObject& value);
+// A boolean result of interpreted or native code.
+bool truth(const HostObject& value);
+// A delegate's call; a null delegate is an argument-null failure naming the parameter.
+HostObject invokeFunction(const HostObject& function, std::vector<HostObject> args,
+                          const char* paramName);
+// By a comparer object, a comparison delegate or, when null, the default order.
+int compareWith(const HostObject& comparer, const HostObject& a, const HostObject& b);
+// Every element of an array, a list or any other enumerable object.
+std::vector<HostObject> elementsOf(const HostObject& source);
 
 }  // namespace classlib

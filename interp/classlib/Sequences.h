@@ -26,6 +26,13 @@ class SequenceEnumerator : public LibraryObject {
     long index_ = -1;
 };
 
+namespace classlib {
+
+// MoveNext, Current, Reset and Dispose of an enumerator type over SequenceEnumerator objects.
+void addEnumeratorMembers(const NativeType& type, const NativeType& element);
+
+}  // namespace classlib
+
 // A key and its value, compared by both.
 class KeyValue : public LibraryObject {
   public:
