@@ -60,10 +60,12 @@ class Library : public Loaded {
     }
 
     // The method's text, or "!" and the class of the failure that left it.
+    // A type without a namespace is one of the fixture's "Lib" classes.
     std::string answer(const std::string& type, const std::string& method) {
+        std::string name = type.find('.') == std::string::npos ? "Lib." + type : type;
         try {
             HostObject result =
-                this->type("Lib." + type).GetMethods(method).front()->Invoke(&context, nullptr, {});
+                this->type(name).GetMethods(method).front()->Invoke(&context, nullptr, {});
             if (VBox* box = result.box()) return box->BoxDefine().toText();
             return result.toText();
         } catch (const HostException& e) {
@@ -81,6 +83,15 @@ TEST_P(ClassLibraryAnswers, MatchTheCoreLibrary) {
     Library library(a.build);
     EXPECT_EQ(library.answer(a.type, a.method), a.expected)
         << a.build << " " << a.type << "." << a.method;
+}
+
+TEST(ClassLibrary, AMissingMemberFailsWithItsName) {
+    for (const char* build : {"Debug", "Optimised"}) {
+        Library library(build);
+        std::string failure = library.answer("LibMissing.Calls", "Normalized");
+        EXPECT_EQ(failure.rfind("!System.Exception: Error GetMethod==", 0), 0u) << failure;
+        EXPECT_NE(failure.find("System.String::Normalize()"), std::string::npos) << failure;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixture, ClassLibraryAnswers, ::testing::ValuesIn(answers()),
