@@ -19,6 +19,19 @@ double rounded(double v, int64_t decimals, bool away) {
     return decimals ? r / scale : r;
 }
 
+int64_t least(NumberType type) {
+    switch (type) {
+        case NumberType::SBYTE:
+            return INT8_MIN;
+        case NumberType::INT16:
+            return INT16_MIN;
+        case NumberType::INT32:
+            return INT32_MIN;
+        default:
+            return INT64_MIN;
+    }
+}
+
 }  // namespace
 
 void ClassLibrary::addMath() {
@@ -46,7 +59,8 @@ void ClassLibrary::addMath() {
         staticMethod(math, "Abs", {&type}, &type, [&type, isReal](const HostObject&, Args& a) {
             if (isReal) return type.coerce(HostObject(std::fabs(classlib::real(a[0]))));
             int64_t v = integer(a[0]);
-            if (v < 0 && type.coerce(HostObject(-v)).sameAs(type.coerce(HostObject(v))))
+            // The type's least value has no positive counterpart.
+            if (v == least(type.numberType()))
                 fail(HostErrorKind::Overflow,
                      "Negating the minimum value of a twos complement number is invalid.");
             return type.coerce(HostObject(v < 0 ? -v : v));

@@ -161,6 +161,10 @@ std::string Ticks::toText() const {
     return isDate() ? dateText(ticks, "MM/dd/yyyy HH:mm:ss") : spanText(ticks);
 }
 
+[[noreturn]] void tooLong() {
+    fail(HostErrorKind::Overflow, "TimeSpan overflowed because the duration is too long.");
+}
+
 // A double count of a unit as ticks, rounded to the millisecond as the core library does.
 int64_t interval(double value, int64_t unitMs) {
     if (std::isnan(value))
@@ -287,33 +291,36 @@ void ClassLibrary::addTimes() {
     staticField(span, "MinValue", span, [spanOf](const HostObject&) { return spanOf(INT64_MIN); });
     auto add = [spanOf](int64_t a, int64_t b) {
         int64_t out;
-        if (__builtin_add_overflow(a, b, &out))
-            fail(HostErrorKind::Overflow, "TimeSpan overflowed because the duration is too long.");
+        if (__builtin_add_overflow(a, b, &out)) tooLong();
         return spanOf(out);
     };
-    for (const char* name : {"op_Addition", "Add"}) {
-        bool isStatic = name[0] == 'o';
-        auto call = [add, isStatic](const HostObject& self, Args& a) {
-            return isStatic ? add(ticksOf(a[0]), ticksOf(a[1])) : add(ticksOf(self), ticksOf(a[0]));
+    auto subtract = [spanOf](int64_t a, int64_t b) {
+        int64_t out;
+        if (__builtin_sub_overflow(a, b, &out)) tooLong();
+        return spanOf(out);
+    };
+    struct Sum {
+        const char* name;
+        bool isStatic, subtracts;
+    };
+    for (Sum sum : {Sum{"op_Addition", true, false}, Sum{"Add", false, false},
+                    Sum{"op_Subtraction", true, true}, Sum{"Subtract", false, true}}) {
+        auto call = [add, subtract, sum](const HostObject& self, Args& a) {
+            int64_t left = ticksOf(sum.isStatic ? a[0] : self);
+            int64_t right = ticksOf(sum.isStatic ? a[1] : a[0]);
+            return sum.subtracts ? subtract(left, right) : add(left, right);
         };
-        isStatic ? staticMethod(span, name, {sp, sp}, sp, call)
-                 : method(span, name, {sp}, sp, call);
-    }
-    for (const char* name : {"op_Subtraction", "Subtract"}) {
-        bool isStatic = name[0] == 'o';
-        auto call = [add, isStatic](const HostObject& self, Args& a) {
-            return isStatic ? add(ticksOf(a[0]), -ticksOf(a[1]))
-                            : add(ticksOf(self), -ticksOf(a[0]));
-        };
-        isStatic ? staticMethod(span, name, {sp, sp}, sp, call)
-                 : method(span, name, {sp}, sp, call);
+        sum.isStatic ? staticMethod(span, sum.name, {sp, sp}, sp, call)
+                     : method(span, sum.name, {sp}, sp, call);
     }
     staticMethod(span, "op_UnaryNegation", {sp}, sp,
-                 [spanOf](const HostObject&, Args& a) { return spanOf(-ticksOf(a[0])); });
+                 [subtract](const HostObject&, Args& a) { return subtract(0, ticksOf(a[0])); });
     method(span, "Negate", {}, sp,
-           [spanOf](const HostObject& self, Args&) { return spanOf(-ticksOf(self)); });
-    method(span, "Duration", {}, sp,
-           [spanOf](const HostObject& self, Args&) { return spanOf(std::llabs(ticksOf(self))); });
+           [subtract](const HostObject& self, Args&) { return subtract(0, ticksOf(self)); });
+    method(span, "Duration", {}, sp, [subtract, spanOf](const HostObject& self, Args&) {
+        int64_t t = ticksOf(self);
+        return t < 0 ? subtract(0, t) : spanOf(t);
+    });
 
     constructor(date, {&int64},
                 [dateAt](const HostObject&, Args& a) { return dateAt(integer(a[0])); });
