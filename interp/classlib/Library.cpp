@@ -222,9 +222,8 @@ HostObject callMemberWith(const HostObject& target, std::string_view name,
             return callMemberWith(base, name, args);
     }
     const NativeType* type = nullptr;
-    if (auto* instance = self.get<std::shared_ptr<Kestrum_Instance>>(); !instance)
-        if (const auto* library = self.get<std::shared_ptr<LibraryObject>>())
-            type = &(*library)->type();
+    if (const auto* library = self.get<std::shared_ptr<LibraryObject>>())
+        type = &(*library)->type();
     // Registry-backed objects, numbers and texts: the reflection service knows their type.
     if (ThreadContext* context = ThreadContext::activeContext(); !type && context)
         type = context->environment().nativeTypes().typeOf(self);
