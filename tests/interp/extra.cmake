@@ -10,6 +10,9 @@ rpg_csharp_library(${il_out}/HotFix.dll SOURCES ${il_sources}/HotFix.cs ${il_sou
     REFERENCES ${il_out}/ClientApi.dll COMMENT "Compiling the hot-fix fixture assembly")
 rpg_csharp_library(${il_out}/HotFixHost.dll SOURCES ${il_sources}/HotFix.cs ${il_sources}/HotFixCalls.cs
     REFERENCES ${il_out}/ClientApi.dll COMMENT "Compiling the hot-fix host fixture assembly")
+rpg_csharp_library(${il_out}/Optimised/HotFixHost.dll SOURCES ${il_sources}/HotFix.cs
+    ${il_sources}/HotFixCalls.cs REFERENCES ${il_out}/ClientApi.dll OPTIMIZE
+    COMMENT "Compiling the hot-fix host fixture assembly as shipped (optimised)")
 rpg_csharp_library(${il_out}/Kinds.dll SOURCES ${il_sources}/Kinds.cs
     COMMENT "Compiling the type-system fixture assembly")
 rpg_csharp_library(${il_out}/Exec.dll SOURCES ${il_sources}/Exec.cs
@@ -35,7 +38,8 @@ rpg_csharp_library(${il_out}/LibExpect.exe SOURCES ${il_sources}/LibExpect.cs PR
     COMMENT "Compiling the class-library answer writer")
 add_custom_target(il_fixtures DEPENDS ${build_fixtures} ${il_out}/HotFix.dll ${il_out}/ClientApi.dll
     ${il_out}/HotFixHost.dll
-    ${il_out}/Kinds.dll ${il_out}/Exec.dll ${il_out}/Optimised/Exec.dll)
+    ${il_out}/Kinds.dll ${il_out}/Exec.dll ${il_out}/Optimised/Exec.dll
+    ${il_out}/Optimised/HotFixHost.dll)
 if(TARGET test_interp)
     add_dependencies(test_interp il_fixtures)
     target_compile_definitions(test_interp PRIVATE
@@ -43,6 +47,7 @@ if(TARGET test_interp)
         RPG_IL_HOTFIX_SYMBOLS="${il_out}/HotFix.dll.mdb"
         RPG_IL_HOST="${il_out}/HotFixHost.dll"
         RPG_IL_HOST_SYMBOLS="${il_out}/HotFixHost.dll.mdb"
+        RPG_IL_HOST_OPTIMISED="${il_out}/Optimised/HotFixHost.dll"
         RPG_IL_CLIENT_API="${il_out}/ClientApi.dll"
         RPG_IL_KINDS="${il_out}/Kinds.dll"
         RPG_IL_KINDS_SYMBOLS="${il_out}/Kinds.dll.mdb"
