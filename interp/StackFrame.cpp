@@ -1028,8 +1028,13 @@ HostObject StackFrame::prepareArgument(ThreadContext& context, IMethod& method, 
         if (const auto* instance = v.get<std::shared_ptr<Kestrum_Instance>>();
             instance && *instance)
             if ((*instance)->type()->ContainBase(*native)) {
+                // Without a binding or a native base the object goes as itself: the native
+                // member reaches its methods, where null would lose it.
                 ICrossBind* bind = context.environment().GetCrossBind(*native);
-                v = bind ? bind->CreateBind(**instance) : (*instance)->system_base();
+                if (bind)
+                    v = bind->CreateBind(**instance);
+                else if (!(*instance)->system_base().isNull())
+                    v = (*instance)->system_base();
             }
     if (VBox* box = v.box(); box && !interpretedCallee) v = box->BoxDefine();
     v = valueCopy(v);

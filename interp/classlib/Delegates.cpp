@@ -12,16 +12,17 @@
 
 using namespace classlib;
 
+HostDelegate::HostDelegate(const NativeType& type, std::vector<Entry> entries)
+    : LibraryObject(type), entries_(std::move(entries)) {
+    for (const auto& m : type.methods())
+        if (m->name() == "Invoke") result_ = m->returnType();
+}
+
 HostObject HostDelegate::invoke(std::vector<HostObject> args) const {
-    const NativeMethod* signature = nullptr;
-    for (const auto& m : type().methods())
-        if (m->name() == "Invoke") signature = m.get();
     HostObject last;
     for (const Entry& e : entries_) {
         HostObject result = e.method->Invoke(ThreadContext::activeContext(), e.target, args);
-        last = signature && signature->returnType()
-                   ? Delegate_Binder::ResultAs(*signature->returnType(), result)
-                   : result;
+        last = result_ ? Delegate_Binder::ResultAs(*result_, result) : result;
         if (VBox* box = last.box()) last = box->BoxDefine();
         ValueOnStack::UnUseResult(result);
     }

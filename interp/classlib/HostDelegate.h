@@ -16,8 +16,7 @@ class HostDelegate : public LibraryObject {
         HostObject target;
         std::shared_ptr<IMethod> method;
     };
-    HostDelegate(const NativeType& type, std::vector<Entry> entries)
-        : LibraryObject(type), entries_(std::move(entries)) {}
+    HostDelegate(const NativeType& type, std::vector<Entry> entries);
 
     // Runs every method; the result is the last one's, in the delegate's result type.
     HostObject invoke(std::vector<HostObject> args) const;
@@ -30,4 +29,6 @@ class HostDelegate : public LibraryObject {
 
   private:
     std::vector<Entry> entries_;
+    // The result type of the delegate type's Invoke; null for none.
+    const NativeType* result_ = nullptr;
 };

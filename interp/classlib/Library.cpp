@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "interp/CrossBindProxy.h"
 #include "interp/HostDictionary.h"
 #include "interp/ICLRType_Sharp.h"
 #include "interp/IKestrum_Environment.h"
@@ -208,6 +209,9 @@ HostObject callMemberWith(const HostObject& target, std::string_view name,
                           std::vector<HostObject>& args) {
     HostObject self = plain(target);
     if (self.isNull()) nullReference();
+    // A native proxy of an interpreted object answers for it under any interface.
+    if (const auto* proxy = self.get<std::shared_ptr<CrossBindProxy>>(); proxy && *proxy)
+        self = HostObject((*proxy)->instPointer());
     if (auto* instance = self.get<std::shared_ptr<Kestrum_Instance>>()) {
         ICLRType* type = (*instance)->type();
         std::shared_ptr<IMethod> method =

@@ -40,11 +40,8 @@ int32_t index(const HostObject& i) {
 }
 
 std::vector<HostObject> itemsOf(const HostObject& value) {
-    if (auto* array = value.get<std::shared_ptr<HostArray>>(); array && *array)
-        return (*array)->items();
-    if (auto* list = value.get<std::shared_ptr<HostList>>(); list && *list) return (*list)->items();
     if (value.isNull()) fail(HostErrorKind::ArgumentNull, "Value cannot be null.", "values");
-    fail(HostErrorKind::NotSupported, "only arrays and lists are joined");
+    return elementsOf(value);
 }
 
 U16 charSet(const HostObject& array) {
