@@ -40,10 +40,10 @@ struct Library {
     ThreadContext context;
 };
 
+// Shown as the time one operation takes ("685ns").
 void perOperation(benchmark::State& state) {
-    state.counters["ns_per_op"] =
-        benchmark::Counter(operations * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                  benchmark::Counter::kInvert);
+    state.counters["per_op"] = benchmark::Counter(
+        operations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void StringBuilderAppends(benchmark::State& state) {
