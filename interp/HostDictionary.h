@@ -28,6 +28,8 @@ class HostDictionary {
     explicit HostDictionary(const NativeType& type) : type_(&type) {}
 
     const NativeType& type() const { return *type_; }
+    // The equality comparer the dictionary was made with; null for the default equality.
+    HostObject comparer;
     std::size_t size() const { return index_.size(); }
     // The value of the key; null when absent.
     HostObject* find(const HostObject& key);

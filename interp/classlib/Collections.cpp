@@ -23,6 +23,15 @@ HostObject SequenceEnumerator::current() const {
     return items_[index_];
 }
 
+bool ComparedKey::equals(const LibraryObject& other) const {
+    const auto* k = dynamic_cast<const ComparedKey*>(&other);
+    return k && truth(callMember(comparer, "Equals", {value, k->value}));
+}
+
+std::size_t ComparedKey::hash() const {
+    return static_cast<std::size_t>(integer(callMember(comparer, "GetHashCode", {value})));
+}
+
 std::string KeyValue::toText() const {
     return "[" + textOf(key) + ", " + textOf(value) + "]";
 }
@@ -583,6 +592,15 @@ void ClassLibrary::addCollections() {
             auto map = [](const HostObject& self) -> HostDictionary& {
                 return held<HostDictionary>(self);
             };
+            // A dictionary made with an equality comparer keeps its keys under it.
+            auto keyOf = [self](const HostObject& dictionary, const HostObject& k) {
+                const HostObject& comparer = held<HostDictionary>(dictionary).comparer;
+                return comparer.isNull() ? key(k) : make<ComparedKey>(*self, key(k), comparer);
+            };
+            auto plainKey = [](const HostObject& k) {
+                auto* compared = objectOrNull<ComparedKey>(k);
+                return compared ? compared->value : k;
+            };
             constructor(t, {}, [self](const HostObject&, Args&) {
                 return HostObject(std::make_shared<HostDictionary>(*self));
             });
@@ -592,8 +610,22 @@ void ClassLibrary::addCollections() {
                 d->reserve(static_cast<std::size_t>(integer(a[0])));
                 return HostObject(d);
             });
+            const NativeType& comparer =
+                lib.generic("System.Collections.Generic.IEqualityComparer`1", {&k});
+            constructor(t, {&comparer}, [self](const HostObject&, Args& a) {
+                auto d = std::make_shared<HostDictionary>(*self);
+                d->comparer = a[0];
+                return HostObject(d);
+            });
+            constructor(t, {&int32, &comparer}, [self](const HostObject&, Args& a) {
+                if (integer(a[0]) < 0) outOfRange("capacity");
+                auto d = std::make_shared<HostDictionary>(*self);
+                d->reserve(static_cast<std::size_t>(integer(a[0])));
+                d->comparer = a[1];
+                return HostObject(d);
+            });
             method(t, "Add", {&k, &v}, &none, [=, &k, &v](const HostObject& self, Args& a) {
-                if (!map(self).put(k.coerce(key(a[0])), v.coerce(a[1]), false))
+                if (!map(self).put(keyOf(self, k.coerce(key(a[0]))), v.coerce(a[1]), false))
                     fail(HostErrorKind::Argument,
                          "An item with the same key has already been added.");
                 return HostObject();
@@ -602,18 +634,18 @@ void ClassLibrary::addCollections() {
                 return HostObject(static_cast<int32_t>(map(self).size()));
             });
             method(t, "get_Item", {&k}, &v, [=](const HostObject& self, Args& a) {
-                HostObject* found = map(self).find(key(a[0]));
+                HostObject* found = map(self).find(keyOf(self, a[0]));
                 if (!found)
                     fail(HostErrorKind::KeyNotFound,
                          "The given key was not present in the dictionary.");
                 return *found;
             });
             method(t, "set_Item", {&k, &v}, &none, [=, &k, &v](const HostObject& self, Args& a) {
-                map(self).put(k.coerce(key(a[0])), v.coerce(a[1]), true);
+                map(self).put(keyOf(self, k.coerce(key(a[0]))), v.coerce(a[1]), true);
                 return HostObject();
             });
             method(t, "ContainsKey", {&k}, &boolean, [=](const HostObject& self, Args& a) {
-                return HostObject(map(self).find(key(a[0])) != nullptr);
+                return HostObject(map(self).find(keyOf(self, a[0])) != nullptr);
             });
             method(t, "ContainsValue", {&v}, &boolean, [=](const HostObject& self, Args& a) {
                 for (const auto& e : map(self).slots())
@@ -621,11 +653,11 @@ void ClassLibrary::addCollections() {
                 return HostObject(false);
             });
             method(t, "Remove", {&k}, &boolean, [=](const HostObject& self, Args& a) {
-                return HostObject(map(self).erase(key(a[0])));
+                return HostObject(map(self).erase(keyOf(self, a[0])));
             });
             method(t, "TryGetValue", {&k, &lib.byRefOf(v)}, &boolean,
                    [=, &v](const HostObject& self, Args& a) {
-                       HostObject* found = map(self).find(key(a[0]));
+                       HostObject* found = map(self).find(keyOf(self, a[0]));
                        a[1] = found ? *found : v.defaultValue();
                        return HostObject(found != nullptr);
                    });
@@ -637,9 +669,10 @@ void ClassLibrary::addCollections() {
                 std::vector<HostObject> out;
                 for (const auto& e : map(self).slots())
                     if (e.used)
-                        out.push_back(side == 0   ? e.key
-                                      : side == 1 ? e.value
-                                                  : make<KeyValue>(pairType, e.key, e.value));
+                        out.push_back(side == 0 ? plainKey(e.key)
+                                      : side == 1
+                                          ? e.value
+                                          : make<KeyValue>(pairType, plainKey(e.key), e.value));
                 return out;
             };
             const NativeType& typed = lib.types().instantiate(pairEnumerator, {&k, &v});

@@ -15,21 +15,6 @@ namespace {
 using Args = std::vector<HostObject>;
 using Params = ClassLibrary::Params;
 
-// A set's element under the set's own equality comparer: equal and hashed by it.
-class ComparedKey : public LibraryObject {
-  public:
-    ComparedKey(const NativeType& type, HostObject value, HostObject comparer)
-        : LibraryObject(type), value(std::move(value)), comparer(std::move(comparer)) {}
-    bool equals(const LibraryObject& other) const override {
-        const auto* k = dynamic_cast<const ComparedKey*>(&other);
-        return k && truth(callMember(comparer, "Equals", {value, k->value}));
-    }
-    std::size_t hash() const override {
-        return static_cast<std::size_t>(integer(callMember(comparer, "GetHashCode", {value})));
-    }
-    const HostObject value, comparer;
-};
-
 // A set: the slots of a dictionary whose keys are its elements.
 class Set : public LibraryObject {
   public:
