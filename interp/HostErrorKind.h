@@ -16,4 +16,7 @@ enum class HostErrorKind {
     MissingMember,
     ArgumentOutOfRange,
     KeyNotFound,
+    NotSupported,
+    ArgumentNull,
+    DivideByZero,
 };

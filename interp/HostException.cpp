@@ -1,8 +1,16 @@
 #include "interp/HostException.h"
 
 HostException::HostException(HostErrorKind kind, const std::string& message,
-                             std::shared_ptr<const HostException> inner)
-    : std::runtime_error(message), kind_(kind), inner_(std::move(inner)) {}
+                             std::shared_ptr<const HostException> inner, std::string paramName)
+    : std::runtime_error(message),
+      kind_(kind),
+      inner_(std::move(inner)),
+      paramName_(std::move(paramName)) {}
+
+std::string HostException::message() const {
+    if (paramName_.empty()) return what();
+    return std::string(what()) + "\nParameter name: " + paramName_;
+}
 
 const char* HostException::typeName(HostErrorKind kind) {
     switch (kind) {
@@ -34,6 +42,12 @@ const char* HostException::typeName(HostErrorKind kind) {
             return "System.ArgumentOutOfRangeException";
         case HostErrorKind::KeyNotFound:
             return "System.Collections.Generic.KeyNotFoundException";
+        case HostErrorKind::NotSupported:
+            return "System.NotSupportedException";
+        case HostErrorKind::ArgumentNull:
+            return "System.ArgumentNullException";
+        case HostErrorKind::DivideByZero:
+            return "System.DivideByZeroException";
     }
     return "System.Exception";
 }
@@ -44,8 +58,10 @@ HostErrorKind HostException::baseOf(HostErrorKind kind) {
         case HostErrorKind::SystemException:
             return HostErrorKind::Exception;
         case HostErrorKind::Overflow:
+        case HostErrorKind::DivideByZero:
             return HostErrorKind::Arithmetic;
         case HostErrorKind::ArgumentOutOfRange:
+        case HostErrorKind::ArgumentNull:
             return HostErrorKind::Argument;
         default:
             return HostErrorKind::SystemException;

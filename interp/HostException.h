@@ -12,10 +12,14 @@
 class HostException : public std::runtime_error {
   public:
     HostException(HostErrorKind kind, const std::string& message,
-                  std::shared_ptr<const HostException> inner = nullptr);
+                  std::shared_ptr<const HostException> inner = nullptr, std::string paramName = {});
 
     HostErrorKind kind() const { return kind_; }
     const std::shared_ptr<const HostException>& inner() const { return inner_; }
+    // The argument an argument failure names; empty for the others.
+    const std::string& paramName() const { return paramName_; }
+    // The message as the class reads it: an argument failure adds the parameter's name.
+    std::string message() const;
     // The class's full name, "System.OverflowException".
     const char* typeName() const { return typeName(kind_); }
     static const char* typeName(HostErrorKind kind);
@@ -32,4 +36,5 @@ class HostException : public std::runtime_error {
   private:
     HostErrorKind kind_;
     std::shared_ptr<const HostException> inner_;
+    std::string paramName_;
 };

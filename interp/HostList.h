@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "interp/HostObject.h"
@@ -13,8 +14,12 @@ class HostList {
 
     const NativeType& type() const { return *type_; }
     std::vector<HostObject>& items() { return items_; }
+    // Counts the changes, so that an enumeration sees the list change under it.
+    uint64_t version() const { return version_; }
+    void changed() { ++version_; }
 
   private:
     const NativeType* type_;
     std::vector<HostObject> items_;
+    uint64_t version_ = 0;
 };

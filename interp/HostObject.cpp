@@ -1,8 +1,5 @@
 #include "interp/HostObject.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "engine/reflect/TypeInfo.h"
 #include "interp/CrossBindProxy.h"
 #include "interp/HostArray.h"
@@ -11,22 +8,12 @@
 #include "interp/HostList.h"
 #include "interp/ICLRType_Sharp.h"
 #include "interp/Kestrum_Instance.h"
+#include "interp/NativeField.h"
 #include "interp/NativeType.h"
+#include "interp/classlib/LibraryObject.h"
+#include "interp/classlib/NumberFormat.h"
 
 namespace {
-
-// Shortest text that reads back as the same number, as the core library writes it.
-template <typename F>
-std::string floatText(F value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string out(buffer, result.ptr);
-    for (char& c : out)
-        if (c == 'e') c = 'E';
-    return out;
-}
 
 std::string utf8Of(char16_t unit) {
     std::string out;
@@ -43,10 +30,14 @@ std::string utf8Of(char16_t unit) {
     return out;
 }
 
+// The name of the value among the enumeration's constants (its static fields of its own type).
 std::string enumText(const HostEnum& e) {
-    if (const engine::TypeInfo* info = e.type->info())
-        for (const engine::EnumValue& v : info->enumValues())
-            if (v.value == e.value) return v.name;
+    for (const auto& field : e.type->fields()) {
+        if (!field->isStatic() || &field->fieldType() != e.type) continue;
+        HostObject value = field->get(HostObject());
+        if (const HostEnum* named = value.get<HostEnum>(); named && named->value == e.value)
+            return field->name();
+    }
     return std::to_string(e.value);
 }
 
@@ -62,8 +53,8 @@ struct TextVisitor {
     std::string operator()(std::monostate) const { return {}; }
     std::string operator()(bool b) const { return b ? "True" : "False"; }
     std::string operator()(char16_t c) const { return utf8Of(c); }
-    std::string operator()(float f) const { return floatText(f); }
-    std::string operator()(double d) const { return floatText(d); }
+    std::string operator()(float f) const { return classlib::realText(f, 7); }
+    std::string operator()(double d) const { return classlib::realText(d, 15); }
     std::string operator()(const HostObject::Text& t) const { return t ? *t : std::string(); }
     std::string operator()(const std::shared_ptr<HostArray>& a) const {
         return a ? a->elementType().fullName() + "[]" : std::string();
@@ -89,6 +80,9 @@ struct TextVisitor {
     }
     std::string operator()(const std::shared_ptr<engine::Callable>&) const {
         return "System.Delegate";
+    }
+    std::string operator()(const std::shared_ptr<LibraryObject>& o) const {
+        return o ? o->toText() : std::string();
     }
     std::string operator()(ICLRType* t) const { return t ? t->FullName() : std::string(); }
     std::string operator()(const std::shared_ptr<IField>&) const {

@@ -18,6 +18,7 @@ class HostList;
 class ICLRType;
 class IField;
 class Kestrum_Instance;
+class LibraryObject;
 class RefFunc;
 class RefObj;
 class VBox;
@@ -30,7 +31,7 @@ class Callable;
 // enumeration value, a host failure, a native delegate, or one of the interpreter's own values
 // (number box, reference, method pointer, object of an interpreted class, native proxy of an
 // interpreted object, the type or field that ldtoken names; a type is the environment's, which
-// outlives every value).
+// outlives every value), or an object of another core-library class.
 class HostObject {
   public:
     using Text = std::shared_ptr<const std::string>;
@@ -41,7 +42,8 @@ class HostObject {
                      engine::ObjectHandle, HostEnum, std::shared_ptr<VBox>, std::shared_ptr<RefObj>,
                      std::shared_ptr<RefFunc>, std::shared_ptr<const HostException>,
                      std::shared_ptr<Kestrum_Instance>, std::shared_ptr<CrossBindProxy>, ICLRType*,
-                     std::shared_ptr<IField>, std::shared_ptr<engine::Callable>>;
+                     std::shared_ptr<IField>, std::shared_ptr<engine::Callable>,
+                     std::shared_ptr<LibraryObject>>;
 
     template <typename T, typename V>
     struct IsAlternative;

@@ -17,6 +17,7 @@
 #include "interp/RefFunc.h"
 #include "interp/RefObj.h"
 #include "interp/VBox.h"
+#include "interp/classlib/HostDelegate.h"
 
 namespace {
 
@@ -94,6 +95,16 @@ HostObject Method_Common_System::delegateOver(std::span<const HostObject> args) 
         throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
     const std::shared_ptr<IMethod>& method = (*pointer)->method();
     const NativeType& deleType = method_->declaringType();
+    // The core library's delegate types (Action, Func...) hold the method and its target.
+    if (!deleType.info()) {
+        if (!method) throw HostException(HostErrorKind::NullReference, "no method");
+        HostObject target = method->isStatic() ? HostObject() : args[0];
+        if (!method->isStatic() && target.isNull())
+            throw HostException(HostErrorKind::Argument,
+                                "Delegate to an instance method cannot have null 'this'.");
+        return HostObject(std::shared_ptr<LibraryObject>(std::make_shared<HostDelegate>(
+            deleType, std::vector<HostDelegate::Entry>{{std::move(target), method}})));
+    }
     auto* sharp = method ? dynamic_cast<ICLRType_Sharp*>(method->DeclaringType()) : nullptr;
     if (!sharp) {
         auto* native = method ? dynamic_cast<ICLRType_System*>(method->DeclaringType()) : nullptr;

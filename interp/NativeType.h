@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -85,6 +86,7 @@ class NativeType {
     const std::vector<const NativeType*>& genericArguments() const { return genericArguments_; }
 
   private:
+    friend class ClassLibrary;
     friend class NativeTypes;
 
     void addMethod(std::shared_ptr<const NativeMethod> method) const;
@@ -101,6 +103,8 @@ class NativeType {
     int genericArity_ = 0;
     const NativeType* genericDefinition_ = nullptr;
     std::vector<const NativeType*> genericArguments_;
+    // A core generic definition's members of each instance.
+    std::function<void(const NativeType&)> instanceMembers_;
     bool isException_ = false;
     HostErrorKind errorKind_ = HostErrorKind::Exception;
     // Members are made on first use, so types may refer to each other in any order.

@@ -19,6 +19,9 @@
 #include "interp/NativeField.h"
 #include "interp/NativeMethod.h"
 #include "interp/VBox.h"
+#include "interp/classlib/ClassLibrary.h"
+#include "interp/classlib/Library.h"
+#include "interp/classlib/LibraryObject.h"
 
 namespace {
 
@@ -46,7 +49,8 @@ constexpr HostErrorKind errorKinds[] = {
     HostErrorKind::Overflow,           HostErrorKind::InvalidCast,     HostErrorKind::Format,
     HostErrorKind::InvalidOperation,   HostErrorKind::IndexOutOfRange, HostErrorKind::NullReference,
     HostErrorKind::Argument,           HostErrorKind::NotImplemented,  HostErrorKind::MissingMember,
-    HostErrorKind::ArgumentOutOfRange, HostErrorKind::KeyNotFound,
+    HostErrorKind::ArgumentOutOfRange, HostErrorKind::KeyNotFound,     HostErrorKind::NotSupported,
+    HostErrorKind::ArgumentNull,       HostErrorKind::DivideByZero,
 };
 
 // Splits "T, Assembly" at the first comma outside brackets.
@@ -62,105 +66,6 @@ std::pair<std::string_view, std::string_view> splitAssembly(std::string_view nam
         }
     }
     return {name, {}};
-}
-
-// The core library's integer reading: optional blanks and sign, decimal digits only.
-bool parseInt32(const std::string* text, int32_t& out, HostErrorKind& failure) {
-    failure = HostErrorKind::Format;
-    if (!text) {
-        failure = HostErrorKind::Argument;
-        return false;
-    }
-    std::string_view s = *text;
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
-    auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), out);
-    if (end != s.data() + s.size()) return false;
-    if (error == std::errc::result_out_of_range) failure = HostErrorKind::Overflow;
-    return error == std::errc();
-}
-
-std::string concatOf(std::span<const HostObject> parts) {
-    std::string out;
-    for (const HostObject& p : parts)
-        if (!p.isNull()) out += p.toText();
-    return out;
-}
-
-[[noreturn]] void badFormat() {
-    throw HostException(HostErrorKind::Format, "Input string was not in a correct format.");
-}
-
-// Composite formatting of "{index[,alignment]}" items, braces doubled to stand for themselves;
-// a value's text is its ToString, an interpreted override included.
-std::string formatted(const std::string& format, std::span<const HostObject> values) {
-    std::string out;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        char c = format[i];
-        if (c == '}') {
-            if (i + 1 >= format.size() || format[i + 1] != '}') badFormat();
-            out += format[++i];
-            continue;
-        }
-        if (c != '{') {
-            out += c;
-            continue;
-        }
-        if (i + 1 < format.size() && format[i + 1] == '{') {
-            out += format[++i];
-            continue;
-        }
-        std::size_t close = format.find('}', i);
-        if (close == std::string::npos) badFormat();
-        std::string_view item(format.data() + i + 1, close - i - 1);
-        if (item.find(':') != std::string_view::npos)
-            throw HostException(HostErrorKind::NotImplemented,
-                                "format strings inside items are not supported");
-        std::size_t comma = item.find(',');
-        int index = 0;
-        int width = 0;
-        std::string_view indexText = item.substr(0, comma);
-        auto parsed = std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
-        if (indexText.empty() || parsed.ptr != indexText.data() + indexText.size()) badFormat();
-        if (comma != std::string_view::npos) {
-            std::string_view widthText = item.substr(comma + 1);
-            auto w = std::from_chars(widthText.data(), widthText.data() + widthText.size(), width);
-            if (widthText.empty() || w.ptr != widthText.data() + widthText.size()) badFormat();
-        }
-        if (index < 0 || static_cast<std::size_t>(index) >= values.size())
-            throw HostException(HostErrorKind::Format,
-                                "Index (zero based) must be greater than or equal to zero and "
-                                "less than the size of the argument list.");
-        const HostObject& value = values[index];
-        std::string text = value.isNull() ? std::string() : value.toText();
-        std::size_t pad = static_cast<std::size_t>(std::abs(width));
-        if (text.size() < pad && width > 0) out.append(pad - text.size(), ' ');
-        out += text;
-        if (text.size() < pad && width < 0) out.append(pad - text.size(), ' ');
-        i = close;
-    }
-    return out;
-}
-
-HostObject formatCall(const HostObject&, Args& args) {
-    if (!args[0].textValue())
-        throw HostException(HostErrorKind::Argument,
-                            "Value cannot be null.\nParameter name: format");
-    std::span<const HostObject> values(args.begin() + 1, args.end());
-    if (args.size() == 2)
-        if (auto* array = args[1].get<std::shared_ptr<HostArray>>(); array && *array)
-            values = (*array)->items();
-    return HostObject::text(formatted(*args[0].textValue(), values));
-}
-
-// The library's own Concat: nulls add nothing, an array argument joins its elements.
-HostObject concatCall(const HostObject&, Args& args) {
-    if (args.size() == 1)
-        if (auto* array = args[0].get<std::shared_ptr<HostArray>>(); array && *array)
-            return HostObject::text(concatOf((*array)->items()));
-    return HostObject::text(concatOf(args));
 }
 
 struct ValueVisitor {
@@ -196,32 +101,6 @@ struct ValueVisitor {
     }
 };
 
-template <typename T>
-T& selfOf(const HostObject& self) {
-    const std::shared_ptr<T>* held = self.get<std::shared_ptr<T>>();
-    if (!held || !*held)
-        throw HostException(HostErrorKind::NullReference,
-                            "Object reference not set to an instance of an object.");
-    return **held;
-}
-
-std::size_t listIndex(HostList& list, const HostObject& index, bool insertAllowed = false) {
-    VBox reading(NumberOnStack::Int64, NumberType::INT64);
-    reading.SetDirect(index);
-    int64_t i = reading.v64;
-    std::size_t limit = list.items().size() + (insertAllowed ? 1 : 0);
-    if (i < 0 || static_cast<std::size_t>(i) >= limit)
-        throw HostException(HostErrorKind::ArgumentOutOfRange,
-                            "Index was out of range. Must be non-negative and less than the size "
-                            "of the collection.");
-    return static_cast<std::size_t>(i);
-}
-
-const HostObject& checkedKey(const HostObject& key) {
-    if (key.isNull()) throw HostException(HostErrorKind::Argument, "Value cannot be null.");
-    return key;
-}
-
 // The generic arguments of "Name`2[[A, asm],[B, asm]]", each with its assembly part.
 std::vector<std::string_view> genericArgumentNames(std::string_view inner) {
     std::vector<std::string_view> out;
@@ -243,8 +122,8 @@ NativeTypes::NativeTypes(const engine::TypeRegistry& registry) : registry_(&regi
     void_ = &core("System.Void");
     delegate_ = &core("System.MulticastDelegate");
     kestrumInstance_ = &core("Kestrum.Kestrum_Instance");
-    addCoreMembers();
     addInterfaceMembers();
+    ClassLibrary(*this).addAll();
 }
 
 NativeType& NativeTypes::addCore(Kind kind, std::string ns, std::string name,
@@ -293,27 +172,21 @@ void NativeTypes::addCoreTypes() {
         t.errorKind_ = kind;
     }
     const NativeType* enumerable = &core("System.Collections.IEnumerable");
-    for (auto [name, arity] : {std::pair{"List`1", 1}, std::pair{"Dictionary`2", 2}}) {
-        NativeType& definition = addCore(Kind::Class, "System.Collections.Generic", name, &object);
-        definition.genericArity_ = arity;
-        definition.interfaces_ = {enumerable};
-    }
     for (const char* name : {"System.String", "System.Array"})
         coreByName_.find(name)->second->interfaces_ = {enumerable};
 }
 
 namespace {
 
-// The native side of the three bound interfaces: their implementations are the proxies of
-// interpreted objects; interpreted receivers reach their own methods before these.
-template <typename Proxy>
-const Proxy& proxyOf(const HostObject& self) {
+// The native side of the three bound interfaces: a proxy of an interpreted object answers
+// through its binding, any other object through its own class's member of that name;
+// interpreted receivers reach their own methods before these.
+template <typename Proxy, typename F>
+HostObject onProxy(const HostObject& self, const char* name, F&& call) {
     const auto* proxy = self.get<std::shared_ptr<CrossBindProxy>>();
-    const Proxy* typed = proxy && *proxy ? dynamic_cast<const Proxy*>(proxy->get()) : nullptr;
-    if (!typed)
-        throw HostException(HostErrorKind::NotImplemented,
-                            "no native implementation of the interface for " + self.toText());
-    return *typed;
+    if (const Proxy* typed = proxy && *proxy ? dynamic_cast<const Proxy*>(proxy->get()) : nullptr)
+        return call(*typed);
+    return classlib::callMember(self, name, {});
 }
 
 }  // namespace
@@ -328,20 +201,28 @@ void NativeTypes::addInterfaceMembers() {
             on, std::move(name), false, std::vector<const NativeType*>{}, result, std::move(call)));
     };
     add(enumerable, "GetEnumerator", &enumerator, [](const HostObject& self, Args&) {
-        return proxyOf<Base_IEnumerable>(self).GetEnumerator();
+        return onProxy<Base_IEnumerable>(
+            self, "GetEnumerator", [](const Base_IEnumerable& p) { return p.GetEnumerator(); });
     });
     add(enumerator, "MoveNext", number(NumberType::BOOL), [](const HostObject& self, Args&) {
-        return HostObject(proxyOf<Base_IEnumerator>(self).MoveNext());
+        return onProxy<Base_IEnumerator>(
+            self, "MoveNext", [](const Base_IEnumerator& p) { return HostObject(p.MoveNext()); });
     });
-    add(enumerator, "get_Current", &object(),
-        [](const HostObject& self, Args&) { return proxyOf<Base_IEnumerator>(self).Current(); });
+    add(enumerator, "get_Current", &object(), [](const HostObject& self, Args&) {
+        return onProxy<Base_IEnumerator>(self, "get_Current",
+                                         [](const Base_IEnumerator& p) { return p.Current(); });
+    });
     add(enumerator, "Reset", &voidType(), [](const HostObject& self, Args&) {
-        proxyOf<Base_IEnumerator>(self).Reset();
-        return HostObject();
+        return onProxy<Base_IEnumerator>(self, "Reset", [](const Base_IEnumerator& p) {
+            p.Reset();
+            return HostObject();
+        });
     });
     add(disposable, "Dispose", &voidType(), [](const HostObject& self, Args&) {
-        proxyOf<Base_IDisposable>(self).Dispose();
-        return HostObject();
+        return onProxy<Base_IDisposable>(self, "Dispose", [](const Base_IDisposable& p) {
+            p.Dispose();
+            return HostObject();
+        });
     });
     for (auto [name, base] :
          {std::pair{"IEnumerable`1", &enumerable}, std::pair{"IEnumerator`1", &enumerator}}) {
@@ -351,18 +232,6 @@ void NativeTypes::addInterfaceMembers() {
         definition.interfaces_ = {base};
         if (base == &enumerator) definition.interfaces_.push_back(&disposable);
     }
-    // The compiler's enumerable iterators hand out their first enumerator through it.
-    const NativeType& int32 = *number(NumberType::INT32);
-    const NativeType& interlocked =
-        addCore(Kind::Class, "System.Threading", "Interlocked", &object());
-    interlocked.addMethod(std::make_shared<NativeMethod>(
-        interlocked, "CompareExchange", true,
-        std::vector<const NativeType*>{&byRefOf(int32), &int32, &int32}, &int32,
-        [](const HostObject&, Args& a) {
-            HostObject original = a[0];
-            if (original.sameAs(a[2])) a[0] = a[1];
-            return original;
-        }));
 }
 
 void NativeTypes::addGenericInterfaceMembers(const NativeType& type) const {
@@ -371,132 +240,19 @@ void NativeTypes::addGenericInterfaceMembers(const NativeType& type) const {
     const NativeType* result =
         enumerable ? &instantiate(core("System.Collections.Generic.IEnumerator`1"), {&element})
                    : &element;
-    NativeMethod::Call call = enumerable ? NativeMethod::Call([](const HostObject& self, Args&) {
-        return proxyOf<Base_IEnumerable>(self).GetEnumerator();
-    })
-                                         : NativeMethod::Call([](const HostObject& self, Args&) {
-                                               return proxyOf<Base_IEnumerator>(self).Current();
-                                           });
+    NativeMethod::Call call =
+        enumerable ? NativeMethod::Call([](const HostObject& self, Args&) {
+            return onProxy<Base_IEnumerable>(
+                self, "GetEnumerator", [](const Base_IEnumerable& p) { return p.GetEnumerator(); });
+        })
+                   : NativeMethod::Call([](const HostObject& self, Args&) {
+                         return onProxy<Base_IEnumerator>(
+                             self, "get_Current",
+                             [](const Base_IEnumerator& p) { return p.Current(); });
+                     });
     type.addMethod(
         std::make_shared<NativeMethod>(type, enumerable ? "GetEnumerator" : "get_Current", false,
                                        std::vector<const NativeType*>{}, result, std::move(call)));
-}
-
-void NativeTypes::addCoreMembers() {
-    const NativeType& object = this->object();
-    const NativeType& text = string();
-    const NativeType& boolean = *number(NumberType::BOOL);
-    const NativeType& int32 = *number(NumberType::INT32);
-    auto add = [](const NativeType& on, std::string name, bool isStatic,
-                  std::vector<const NativeType*> params, const NativeType* result,
-                  NativeMethod::Call call) {
-        on.addMethod(std::make_shared<NativeMethod>(on, std::move(name), isStatic,
-                                                    std::move(params), result, std::move(call)));
-    };
-    // Interpreted constructors chain to this one; it has nothing to do.
-    add(object, ".ctor", false, {}, nullptr, [](const HostObject& self, Args&) { return self; });
-    add(object, "ToString", false, {}, &text,
-        [](const HostObject& self, Args&) { return HostObject::text(self.toText()); });
-    add(object, "GetHashCode", false, {}, &int32, [](const HostObject& self, Args&) {
-        const std::string* text = self.textValue();
-        return HostObject(static_cast<int32_t>(text ? std::hash<std::string>{}(*text) : 0));
-    });
-    add(object, "Equals", false, {&object}, &boolean, [](const HostObject& self, Args& a) {
-        const std::string* left = self.textValue();
-        const std::string* right = a[0].textValue();
-        if (left && right) return HostObject(*left == *right);
-        return HostObject(self.sameAs(a[0]));
-    });
-
-    const NativeType* objects = &arrayOf(object);
-    const NativeType* texts = &arrayOf(text);
-    for (auto params : std::vector<std::vector<const NativeType*>>{{&object},
-                                                                   {&object, &object},
-                                                                   {&object, &object, &object},
-                                                                   {&text, &text},
-                                                                   {&text, &text, &text},
-                                                                   {objects},
-                                                                   {texts}})
-        add(text, "Concat", true, params, &text, concatCall);
-    for (auto params :
-         std::vector<std::vector<const NativeType*>>{{&text, &object},
-                                                     {&text, &object, &object},
-                                                     {&text, &object, &object, &object},
-                                                     {&text, objects}})
-        add(text, "Format", true, params, &text, formatCall);
-    auto textEquals = [](Args& a) {
-        const std::string* left = a[0].textValue();
-        const std::string* right = a[1].textValue();
-        return left && right ? *left == *right : a[0].isNull() && a[1].isNull();
-    };
-    add(text, "op_Equality", true, {&text, &text}, &boolean,
-        [textEquals](const HostObject&, Args& a) { return HostObject(textEquals(a)); });
-    add(text, "op_Inequality", true, {&text, &text}, &boolean,
-        [textEquals](const HostObject&, Args& a) { return HostObject(!textEquals(a)); });
-    add(text, "get_Length", false, {}, &int32, [](const HostObject& self, Args&) {
-        return HostObject(static_cast<int32_t>(self.textValue()->size()));
-    });
-    add(text, "IsNullOrEmpty", true, {&text}, &boolean, [](const HostObject&, Args& a) {
-        return HostObject(a[0].isNull() || a[0].textValue()->empty());
-    });
-
-    addTypeMembers();
-
-    const NativeType& array = core("System.Array");
-    // Interpreted calls fill the array themselves; the member only has to resolve.
-    add(core("System.Runtime.CompilerServices.RuntimeHelpers"), "InitializeArray", true,
-        {&array, &core("System.RuntimeFieldHandle")}, &voidType(),
-        [](const HostObject&, Args&) { return HostObject(); });
-    auto empty = std::make_shared<NativeMethod>(
-        array, "Empty", true, std::vector<const NativeType*>{}, &array,
-        [](const HostObject&, Args&) -> HostObject {
-            throw HostException(HostErrorKind::InvalidOperation,
-                                "Late bound operations cannot be performed on open generic "
-                                "methods.");
-        });
-    empty->makeGeneric(1, [this, &array](std::span<const NativeType* const> t) {
-        const NativeType& element = *t[0];
-        return std::make_shared<const NativeMethod>(
-            array, "Empty", true, std::vector<const NativeType*>{}, &arrayOf(element),
-            [&element](const HostObject&, Args&) {
-                return HostObject(std::make_shared<HostArray>(element, 0));
-            });
-    });
-    array.addMethod(std::move(empty));
-
-    add(int32, "Parse", true, {&text}, &int32, [](const HostObject&, Args& a) {
-        int32_t value = 0;
-        HostErrorKind failure;
-        if (!parseInt32(a[0].textValue(), value, failure))
-            throw HostException(failure, "Input string was not a valid Int32.");
-        return HostObject(value);
-    });
-    add(int32, "TryParse", true, {&text, &byRefOf(int32)}, &boolean,
-        [](const HostObject&, Args& a) {
-            int32_t value = 0;
-            HostErrorKind failure;
-            bool ok = parseInt32(a[0].textValue(), value, failure);
-            a[1] = ok ? value : 0;
-            return HostObject(ok);
-        });
-
-    for (HostErrorKind kind : errorKinds) {
-        const NativeType& type = exception(kind);
-        add(type, ".ctor", false, {}, nullptr, [kind](const HostObject&, Args&) {
-            return HostObject(std::make_shared<const HostException>(
-                kind, "Exception of type '" + std::string(HostException::typeName(kind)) +
-                          "' was thrown."));
-        });
-        add(type, ".ctor", false, {&text}, nullptr, [kind](const HostObject&, Args& a) {
-            const std::string* message = a[0].textValue();
-            return HostObject(std::make_shared<const HostException>(kind, message ? *message : ""));
-        });
-        if (kind == HostErrorKind::Exception)
-            add(type, "get_Message", false, {}, &text, [](const HostObject& self, Args&) {
-                return HostObject::text(
-                    (*self.get<std::shared_ptr<const HostException>>())->what());
-            });
-    }
 }
 
 const NativeType& NativeTypes::core(const std::string& fullName) const {
@@ -534,6 +290,12 @@ const NativeType* NativeTypes::find(std::string_view name) const {
     if (plain.ends_with("[]")) {
         const NativeType* element = find(plain.substr(0, plain.size() - 2));
         return element ? &arrayOf(*element) : nullptr;
+    }
+    if (plain.ends_with("...]")) {
+        std::size_t open = plain.rfind('[');
+        const NativeType* element = find(plain.substr(0, open));
+        int rank = static_cast<int>(std::count(plain.begin() + open, plain.end(), ',')) + 1;
+        return element ? &gridOf(*element, rank) : nullptr;
     }
     if (plain.ends_with("&")) {
         const NativeType* element = find(plain.substr(0, plain.size() - 1));
@@ -574,152 +336,16 @@ const NativeType& NativeTypes::instantiate(const NativeType& definition,
     for (std::size_t i = 0; i < arguments.size(); ++i)
         full += (i ? ",[" : "[") + arguments[i]->assemblyQualifiedName() + "]";
     slot->fullName_ = full + "]";
-    slot->base_ = definition.isInterface() ? nullptr : &object();
+    slot->base_ = definition.base_;
     slot->interfaces_ = definition.interfaces_;
     slot->genericDefinition_ = &definition;
     slot->genericArguments_ = std::move(arguments);
     slot->membersLoaded_ = true;
-    if (definition.isInterface())
-        addGenericInterfaceMembers(*slot);
-    else if (definition.genericArity() == 1)
-        addListMembers(*slot);
+    if (definition.instanceMembers_)
+        definition.instanceMembers_(*slot);
     else
-        addDictionaryMembers(*slot);
+        addGenericInterfaceMembers(*slot);
     return *slot;
-}
-
-void NativeTypes::addTypeMembers() {
-    const NativeType& type = core("System.Type");
-    const NativeType& text = string();
-    const NativeType& boolean = *number(NumberType::BOOL);
-    auto add = [](const NativeType& on, std::string name, bool isStatic,
-                  std::vector<const NativeType*> params, const NativeType* result,
-                  NativeMethod::Call call) {
-        on.addMethod(std::make_shared<NativeMethod>(on, std::move(name), isStatic,
-                                                    std::move(params), result, std::move(call)));
-    };
-    auto typeOfSelf = [](const HostObject& self) -> ICLRType& {
-        ICLRType* const* held = self.get<ICLRType*>();
-        if (!held || !*held)
-            throw HostException(HostErrorKind::NullReference,
-                                "Object reference not set to an instance of an object.");
-        return **held;
-    };
-    // Interpreted calls push the handle's type themselves; the member only has to resolve.
-    add(type, "GetTypeFromHandle", true, {&core("System.RuntimeTypeHandle")}, &type,
-        [](const HostObject&, Args& a) { return a[0]; });
-    add(type, "get_FullName", false, {}, &text, [typeOfSelf](const HostObject& self, Args&) {
-        return HostObject::text(typeOfSelf(self).FullName());
-    });
-    add(core("System.Reflection.MemberInfo"), "get_Name", false, {}, &text,
-        [typeOfSelf](const HostObject& self, Args&) {
-            return HostObject::text(typeOfSelf(self).Name());
-        });
-    add(type, "op_Equality", true, {&type, &type}, &boolean,
-        [](const HostObject&, Args& a) { return HostObject(a[0].sameAs(a[1])); });
-    add(type, "op_Inequality", true, {&type, &type}, &boolean,
-        [](const HostObject&, Args& a) { return HostObject(!a[0].sameAs(a[1])); });
-}
-
-void NativeTypes::addListMembers(const NativeType& list) const {
-    const NativeType& item = *list.genericArguments()[0];
-    const NativeType& int32 = *number(NumberType::INT32);
-    const NativeType& boolean = *number(NumberType::BOOL);
-    const NativeType& none = voidType();
-    auto add = [&list](std::string name, std::vector<const NativeType*> params,
-                       const NativeType* result, NativeMethod::Call call) {
-        list.addMethod(std::make_shared<NativeMethod>(list, std::move(name), false,
-                                                      std::move(params), result, std::move(call)));
-    };
-    add(".ctor", {}, nullptr,
-        [&list](const HostObject&, Args&) { return HostObject(std::make_shared<HostList>(list)); });
-    add("Add", {&item}, &none, [&item](const HostObject& self, Args& a) {
-        selfOf<HostList>(self).items().push_back(item.coerce(a[0]));
-        return HostObject();
-    });
-    add("get_Count", {}, &int32, [](const HostObject& self, Args&) {
-        return HostObject(static_cast<int32_t>(selfOf<HostList>(self).items().size()));
-    });
-    add("get_Item", {&int32}, &item, [](const HostObject& self, Args& a) {
-        HostList& l = selfOf<HostList>(self);
-        return l.items()[listIndex(l, a[0])];
-    });
-    add("set_Item", {&int32, &item}, &none, [&item](const HostObject& self, Args& a) {
-        HostList& l = selfOf<HostList>(self);
-        l.items()[listIndex(l, a[0])] = item.coerce(a[1]);
-        return HostObject();
-    });
-    add("RemoveAt", {&int32}, &none, [](const HostObject& self, Args& a) {
-        HostList& l = selfOf<HostList>(self);
-        l.items().erase(l.items().begin() + static_cast<std::ptrdiff_t>(listIndex(l, a[0])));
-        return HostObject();
-    });
-    add("Contains", {&item}, &boolean, [](const HostObject& self, Args& a) {
-        for (const HostObject& i : selfOf<HostList>(self).items())
-            if (HostDictionary::KeyEqual()(i, a[0])) return HostObject(true);
-        return HostObject(false);
-    });
-    add("Clear", {}, &none, [](const HostObject& self, Args&) {
-        selfOf<HostList>(self).items().clear();
-        return HostObject();
-    });
-}
-
-void NativeTypes::addDictionaryMembers(const NativeType& dictionary) const {
-    const NativeType& key = *dictionary.genericArguments()[0];
-    const NativeType& value = *dictionary.genericArguments()[1];
-    const NativeType& int32 = *number(NumberType::INT32);
-    const NativeType& boolean = *number(NumberType::BOOL);
-    const NativeType& none = voidType();
-    auto add = [&dictionary](std::string name, std::vector<const NativeType*> params,
-                             const NativeType* result, NativeMethod::Call call) {
-        dictionary.addMethod(std::make_shared<NativeMethod>(
-            dictionary, std::move(name), false, std::move(params), result, std::move(call)));
-    };
-    auto entries = [](const HostObject& self) -> HostDictionary::Map& {
-        return selfOf<HostDictionary>(self).entries();
-    };
-    add(".ctor", {}, nullptr, [&dictionary](const HostObject&, Args&) {
-        return HostObject(std::make_shared<HostDictionary>(dictionary));
-    });
-    add("Add", {&key, &value}, &none, [=, &key, &value](const HostObject& self, Args& a) {
-        if (!entries(self).emplace(key.coerce(checkedKey(a[0])), value.coerce(a[1])).second)
-            throw HostException(HostErrorKind::Argument,
-                                "An item with the same key has already been added.");
-        return HostObject();
-    });
-    add("get_Count", {}, &int32, [=](const HostObject& self, Args&) {
-        return HostObject(static_cast<int32_t>(entries(self).size()));
-    });
-    add("get_Item", {&key}, &value, [=](const HostObject& self, Args& a) {
-        auto& map = entries(self);
-        auto it = map.find(checkedKey(a[0]));
-        if (it == map.end())
-            throw HostException(HostErrorKind::KeyNotFound,
-                                "The given key was not present in the dictionary.");
-        return it->second;
-    });
-    add("set_Item", {&key, &value}, &none, [=, &key, &value](const HostObject& self, Args& a) {
-        entries(self)[key.coerce(checkedKey(a[0]))] = value.coerce(a[1]);
-        return HostObject();
-    });
-    add("ContainsKey", {&key}, &boolean, [=](const HostObject& self, Args& a) {
-        return HostObject(entries(self).count(checkedKey(a[0])) > 0);
-    });
-    add("Remove", {&key}, &boolean, [=](const HostObject& self, Args& a) {
-        return HostObject(entries(self).erase(checkedKey(a[0])) > 0);
-    });
-    add("TryGetValue", {&key, &byRefOf(value)}, &boolean,
-        [=, &value](const HostObject& self, Args& a) {
-            auto& map = entries(self);
-            auto it = map.find(checkedKey(a[0]));
-            a[1] = it == map.end() ? value.defaultValue() : it->second;
-            return HostObject(it != map.end());
-        });
-    add("Clear", {}, &none, [=](const HostObject& self, Args&) {
-        entries(self).clear();
-        return HostObject();
-    });
 }
 
 const NativeType* NativeTypes::findIn(std::string_view name, std::string_view assembly) const {
@@ -760,6 +386,20 @@ const NativeType& NativeTypes::arrayOf(const NativeType& element) const {
         slot->element_ = &element;
         slot->base_ = &core("System.Array");
         slot->membersLoaded_ = true;
+    }
+    return *slot;
+}
+
+const NativeType& NativeTypes::gridOf(const NativeType& element, int rank) const {
+    auto& slot = grids_[{&element, rank}];
+    if (!slot) {
+        slot = std::make_unique<NativeType>(*this, Kind::Class, element.ns(),
+                                            element.name() + "[" + std::string(rank - 1, ',') + "]",
+                                            element.assembly());
+        slot->element_ = &element;
+        slot->base_ = &core("System.Array");
+        slot->membersLoaded_ = true;
+        ClassLibrary::addGridMembers(*slot, rank);
     }
     return *slot;
 }
@@ -846,6 +486,7 @@ const NativeType* NativeTypes::typeOf(const HostObject& value) const {
     if (auto* error = value.get<std::shared_ptr<const HostException>>())
         return &exception((*error)->kind());
     if (value.is<std::shared_ptr<Kestrum_Instance>>()) return &kestrumInstance();
+    if (auto* object = value.get<std::shared_ptr<LibraryObject>>()) return &(*object)->type();
     if (value.is<ICLRType*>()) return &core("System.Type");
     if (auto* callable = value.get<std::shared_ptr<engine::Callable>>()) {
         const auto* bound = dynamic_cast<const BoundDelegate*>(callable->get());

@@ -36,6 +36,8 @@ class NativeTypes {
     const NativeType& of(const engine::TypeInfo& info) const;
     const NativeType& arrayOf(const NativeType& element) const;
     const NativeType& byRefOf(const NativeType& element) const;
+    // The multi-dimensional array type of a rank ("System.Int32[0...,0...]" names rank 2).
+    const NativeType& gridOf(const NativeType& element, int rank) const;
     // A generic definition (List`1, Dictionary`2) instantiated with its type arguments; an
     // argument failure when their count differs from its arity.
     const NativeType& instantiate(const NativeType& definition,
@@ -59,20 +61,18 @@ class NativeTypes {
     HostObject fromValue(const engine::Value& value, const NativeType& declared) const;
 
   private:
+    friend class ClassLibrary;
+
     NativeType& addCore(NativeType::Kind kind, std::string ns, std::string name,
                         const NativeType* base);
     const NativeType& core(const std::string& fullName) const;
     const NativeType* findCore(std::string_view name) const;
     const NativeType* findClient(std::string_view name) const;
     void addCoreTypes();
-    void addCoreMembers();
-    // The bound interfaces' members and what the compiler's iterators call.
+    // The bound interfaces' members.
     void addInterfaceMembers();
-    void addTypeMembers();
-    void addListMembers(const NativeType& list) const;
     // IEnumerable<T> and IEnumerator<T>: the element-typed members over the proxies.
     void addGenericInterfaceMembers(const NativeType& type) const;
-    void addDictionaryMembers(const NativeType& dictionary) const;
     const NativeType* findGeneric(std::string_view name) const;
     // The registered callback type of a native signature; the base delegate type when none
     // or several carry it.
@@ -91,6 +91,7 @@ class NativeTypes {
     mutable std::unordered_map<const engine::TypeInfo*, std::unique_ptr<NativeType>> registered_;
     mutable std::unordered_map<const NativeType*, std::unique_ptr<NativeType>> arrays_;
     mutable std::unordered_map<const NativeType*, std::unique_ptr<NativeType>> byRefs_;
+    mutable std::map<std::pair<const NativeType*, int>, std::unique_ptr<NativeType>> grids_;
     mutable std::map<std::pair<const NativeType*, std::vector<const NativeType*>>,
                      std::unique_ptr<NativeType>>
         generics_;

@@ -1028,8 +1028,13 @@ HostObject StackFrame::prepareArgument(ThreadContext& context, IMethod& method, 
         if (const auto* instance = v.get<std::shared_ptr<Kestrum_Instance>>();
             instance && *instance)
             if ((*instance)->type()->ContainBase(*native)) {
+                // Without a binding or a native base the object goes as itself: the native
+                // member reaches its methods, where null would lose it.
                 ICrossBind* bind = context.environment().GetCrossBind(*native);
-                v = bind ? bind->CreateBind(**instance) : (*instance)->system_base();
+                if (bind)
+                    v = bind->CreateBind(**instance);
+                else if (!(*instance)->system_base().isNull())
+                    v = (*instance)->system_base();
             }
     if (VBox* box = v.box(); box && !interpretedCallee) v = box->BoxDefine();
     v = valueCopy(v);
@@ -1068,6 +1073,18 @@ void StackFrame::pushResult(IMethod& method, HostObject result) {
     stackCalc.PushObject(std::move(result));
 }
 
+namespace {
+
+// A nullable value without one is held as null; its members still run on it.
+bool takesNullThis(const IMethod& method) {
+    const ICLRType* type = method.DeclaringType();
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && native->genericDefinition() &&
+           native->genericDefinition()->fullName() == "System.Nullable`1";
+}
+
+}  // namespace
+
 void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& method,
                       bool isVirtual) {
     if (!method) throw HostException(HostErrorKind::MissingMember, "Method not found.");
@@ -1096,7 +1113,8 @@ void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& me
         if (name != ".ctor") target = reference->Get();
     }
     if (VBox* box = target.box()) target = box->BoxDefine();
-    if (!method->isStatic() && target.isNull() && name != ".ctor") nullReference();
+    if (!method->isStatic() && target.isNull() && name != ".ctor" && !takesNullThis(*method))
+        nullReference();
     std::shared_ptr<IMethod> callee = isVirtual ? overrideOf(method, target) : method;
     HostObject result = callee->Invoke(&context, target, arguments, isVirtual);
     ICLRType* returnType = method->ReturnType();

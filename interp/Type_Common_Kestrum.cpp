@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 
 #include "interp/Field_Common_Kestrum.h"
 #include "interp/HostException.h"
@@ -60,10 +61,21 @@ void log(IKestrum_Environment& env, void (IKestrum_Logger::*line)(const std::str
     if (IKestrum_Logger* logger = env.logger()) (logger->*line)(text);
 }
 
+// The types whose wrappers are being made on this thread: an interface naming the type itself
+// (IComparable<T> of T) must not make a second wrapper of it.
+thread_local std::set<const IlTypeDef*> building;
+
+struct Building {
+    explicit Building(const IlTypeDef& type) : type(&type) { building.insert(this->type); }
+    ~Building() { building.erase(type); }
+    const IlTypeDef* type;
+};
+
 }  // namespace
 
 Type_Common_Kestrum::Type_Common_Kestrum(IKestrum_Environment& env, const IlTypeDef& type)
     : env_(&env), type_(&type), isEnum_(type.isEnum()) {
+    Building guard(type);
     if (isEnum_) {
         for (const IlFieldDef* field : type.fields())
             if (!field->isStatic() && field->fieldType())
@@ -100,7 +112,14 @@ void Type_Common_Kestrum::readInterfaces() {
     interfaces_.emplace();
     bool warn = true;
     for (const IlTypeRef* reference : type_->interfaces()) {
-        ICLRType* it = env_->GetType(reference->fullName());
+        // An interface over the type itself cannot be made before the type is registered; it
+        // is left out, as an interface the environment does not know is.
+        ICLRType* it = nullptr;
+        try {
+            it = env_->GetType(reference->fullName());
+        } catch (const HostException&) {
+            continue;
+        }
         if (!it) continue;
         if (dynamic_cast<ICLRType_System*>(it)) {
             const NativeType& t = *it->TypeForSystem();
@@ -322,7 +341,7 @@ bool Type_Common_Kestrum::IsInst(const HostObject& obj) {
 ICLRType* Type_Common_Kestrum::GetNestType(IKestrum_Environment* env, const std::string& fullname) {
     IKestrum_Environment& target = env ? *env : *env_;
     for (const IlTypeDef* nested : type_->nestedTypes()) {
-        if (nested->name() != fullname) continue;
+        if (nested->name() != fullname || building.count(nested)) continue;
         auto type = std::make_shared<Type_Common_Kestrum>(target, *nested);
         ICLRType* made = type.get();
         target.RegType(std::move(type));

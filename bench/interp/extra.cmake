@@ -37,3 +37,14 @@ if(TARGET bench_interp)
         RPG_IL_HOST_SYMBOLS="${CMAKE_BINARY_DIR}/fixtures/il/HotFixHost.dll.mdb"
         RPG_IL_WORKLOADS="${bench_il}/Workloads.dll")
 endif()
+
+# The class-library workloads, built optimised as a shipped hot-fix is.
+rpg_csharp_library(${bench_il}/LibraryWorkloads.dll
+    SOURCES ${CMAKE_SOURCE_DIR}/bench/interp/LibraryWorkloads.cs OPTIMIZE
+    COMMENT "Compiling the class-library benchmark workloads")
+add_custom_target(il_bench_library DEPENDS ${bench_il}/LibraryWorkloads.dll)
+if(TARGET bench_interp)
+    add_dependencies(bench_interp il_bench_library)
+    target_compile_definitions(bench_interp PRIVATE
+        RPG_IL_LIBRARY_WORKLOADS="${bench_il}/LibraryWorkloads.dll")
+endif()

@@ -45,11 +45,17 @@ const std::string& throwLine() {
     return line;
 }
 
-// The execution fixture loaded into a fresh environment with a running context.
+// The execution fixture loaded into a fresh environment with a running context; the
+// optimised build is the assembly as a hot-fix ships.
 class Running : public Loaded {
   public:
-    Running() : Loaded(false), context(env) {
-        env.LoadModule(execBytes(), execSymbolBytes(), &symbols);
+    explicit Running(bool optimised = false) : Loaded(false), context(env) {
+        if (!optimised) {
+            env.LoadModule(execBytes(), execSymbolBytes(), &symbols);
+            return;
+        }
+        std::string path = std::string(RPG_IL_FIXTURES) + "/Optimised/Exec.dll";
+        env.LoadModule(ilfixture::readFile(path), ilfixture::readFile(path + ".mdb"), &symbols);
     }
 
     HostObject run(const std::string& type, const std::string& method,
@@ -84,10 +90,13 @@ void PrintTo(const Case& c, std::ostream* out) {
 class Results : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Results, MatchTheCompiledMeaning) {
-    Running running;
-    const Case& c = GetParam();
-    EXPECT_EQ(running.text(c.type, c.method, c.args), c.expected) << c.type << "." << c.method;
-    EXPECT_TRUE(running.context.GetStackFrames().empty());
+    for (bool optimised : {false, true}) {
+        Running running(optimised);
+        const Case& c = GetParam();
+        EXPECT_EQ(running.text(c.type, c.method, c.args), c.expected)
+            << c.type << "." << c.method << (optimised ? " optimised" : "");
+        EXPECT_TRUE(running.context.GetStackFrames().empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

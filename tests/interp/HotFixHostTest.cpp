@@ -24,21 +24,28 @@
 
 namespace {
 
+// Each test runs on the fixture as built in development and as a shipped hot-fix is built.
+bool optimisedHost = false;
+
 const engine::Bytes& hostBytes() {
     static const engine::Bytes bytes = ilfixture::readFile(RPG_IL_HOST);
-    return bytes;
+    static const engine::Bytes optimised = ilfixture::readFile(RPG_IL_HOST_OPTIMISED);
+    return optimisedHost ? optimised : bytes;
 }
 
 const engine::Bytes& hostSymbols() {
     static const engine::Bytes bytes = ilfixture::readFile(RPG_IL_HOST_SYMBOLS);
-    return bytes;
+    static const engine::Bytes optimised =
+        ilfixture::readFile(std::string(RPG_IL_HOST_OPTIMISED) + ".mdb");
+    return optimisedHost ? optimised : bytes;
 }
 
 // The hot-fix host over the fixture assembly: its two files local, listed with their digests,
 // or on the loopback update server.
-class HotFixHostTest : public loader::LoaderTest {
+class HotFixHostTest : public loader::LoaderTest, public ::testing::WithParamInterface<bool> {
   protected:
     void SetUp() override {
+        optimisedHost = GetParam();
         LoaderTest::SetUp();
         engine::MainLoop::reset();
         engine::Application::setDataFolder(temp / "project/Assets/Data");
@@ -107,7 +114,7 @@ class HotFixHostTest : public loader::LoaderTest {
     int callbacks = 0;
 };
 
-TEST_F(HotFixHostTest, NoHotFixListedRunsTheCallbackOnceAndAnswersNothing) {
+TEST_P(HotFixHostTest, NoHotFixListedRunsTheCallbackOnceAndAnswersNothing) {
     start();
     EXPECT_EQ(callbacks, 1);
     EXPECT_EQ(logged("没有热更文件"), 1);
@@ -116,7 +123,7 @@ TEST_F(HotFixHostTest, NoHotFixListedRunsTheCallbackOnceAndAnswersNothing) {
     EXPECT_EQ(host().CallForLua("HotFix.Hooks", "Echo", "x"), "");
 }
 
-TEST_F(HotFixHostTest, LocalFilesLoadInsideStartAndReadTheRefusedIds) {
+TEST_P(HotFixHostTest, LocalFilesLoadInsideStartAndReadTheRefusedIds) {
     ScriptManager& host = loaded();
     EXPECT_EQ(callbacks, 1);
     EXPECT_EQ(logged("LoadModule HotFixCode.dll done."), 1);
@@ -128,7 +135,7 @@ TEST_F(HotFixHostTest, LocalFilesLoadInsideStartAndReadTheRefusedIds) {
     EXPECT_EQ(callbacks, 11) << "a loaded host only runs the new callback";
 }
 
-TEST_F(HotFixHostTest, BadDownloadsLeaveNoHotFixAndRunTheCallbackOnce) {
+TEST_P(HotFixHostTest, BadDownloadsLeaveNoHotFixAndRunTheCallbackOnce) {
     const engine::Bytes garbage(400, 0x5A);
     const engine::Bytes& dll = hostBytes();
     const engine::Bytes& pdb = hostSymbols();
@@ -157,7 +164,7 @@ TEST_F(HotFixHostTest, BadDownloadsLeaveNoHotFixAndRunTheCallbackOnce) {
     }
 }
 
-TEST_F(HotFixHostTest, AnAssemblyWithoutTheEntryClassesRunsNatively) {
+TEST_P(HotFixHostTest, AnAssemblyWithoutTheEntryClassesRunsNatively) {
     local("hotfix", ilfixture::readFile(RPG_IL_EXEC));
     local("hotfixpdb", ilfixture::readFile(RPG_IL_EXEC_SYMBOLS));
     start();
@@ -171,7 +178,7 @@ TEST_F(HotFixHostTest, AnAssemblyWithoutTheEntryClassesRunsNatively) {
     EXPECT_EQ(frames(), 0u);
 }
 
-TEST_F(HotFixHostTest, DownloadsFromTheUpdateServerLoadInTheLoaderCompletion) {
+TEST_P(HotFixHostTest, DownloadsFromTheUpdateServerLoadInTheLoaderCompletion) {
     onUpdateServer("hotfix", hostBytes(), true);
     onUpdateServer("hotfixpdb", hostSymbols(), true);
     start();
@@ -186,7 +193,7 @@ TEST_F(HotFixHostTest, DownloadsFromTheUpdateServerLoadInTheLoaderCompletion) {
     }
 }
 
-TEST_F(HotFixHostTest, ANewerPackageCopyIsCheckedAgainstThePackageList) {
+TEST_P(HotFixHostTest, ANewerPackageCopyIsCheckedAgainstThePackageList) {
     for (auto [name, bytes] :
          {std::pair{"hotfix", &hostBytes()}, std::pair{"hotfixpdb", &hostSymbols()}}) {
         write(packageDir() / name, *bytes);
@@ -203,7 +210,7 @@ TEST_F(HotFixHostTest, ANewerPackageCopyIsCheckedAgainstThePackageList) {
     EXPECT_EQ(callbacks, 1);
 }
 
-TEST_F(HotFixHostTest, BothDownloadsFailingRunTheCallbackOnce) {
+TEST_P(HotFixHostTest, BothDownloadsFailingRunTheCallbackOnce) {
     onUpdateServer("hotfix", hostBytes(), false);
     onUpdateServer("hotfixpdb", hostSymbols(), false);
     start();
@@ -212,7 +219,7 @@ TEST_F(HotFixHostTest, BothDownloadsFailingRunTheCallbackOnce) {
     EXPECT_EQ(callbacks, 1);
 }
 
-TEST_F(HotFixHostTest, RefusedIdsAreTakenByTheHotFixHandler) {
+TEST_P(HotFixHostTest, RefusedIdsAreTakenByTheHotFixHandler) {
     ScriptManager& host = loaded();
     std::vector<int> native;
     MessageDispatcher::RegisterHandler(Logic2CltProtocol::eActorDesc,
@@ -230,7 +237,7 @@ TEST_F(HotFixHostTest, RefusedIdsAreTakenByTheHotFixHandler) {
     EXPECT_EQ(frames(), 0u);
 }
 
-TEST_F(HotFixHostTest, SdkHooksAnswerWhatTheHotFixCodeReturns) {
+TEST_P(HotFixHostTest, SdkHooksAnswerWhatTheHotFixCodeReturns) {
     ScriptManager& host = loaded();
     EXPECT_FALSE(host.HackSdkFunction("HackLogin"));
     SDKInterface::tempArgs = SDKInterface::Args{engine::Value(std::string("a"))};
@@ -241,7 +248,7 @@ TEST_F(HotFixHostTest, SdkHooksAnswerWhatTheHotFixCodeReturns) {
     EXPECT_EQ(log.lines.size(), lines) << "a hook the assembly lacks is silent";
 }
 
-TEST_F(HotFixHostTest, FailuresAreLoggedWithTheDumpAndTheirFramesDropped) {
+TEST_P(HotFixHostTest, FailuresAreLoggedWithTheDumpAndTheirFramesDropped) {
     ScriptManager& host = loaded();
     auto hooks = ScriptManager::Instance().enviroment();
     ASSERT_NE(hooks, nullptr);
@@ -257,7 +264,7 @@ TEST_F(HotFixHostTest, FailuresAreLoggedWithTheDumpAndTheirFramesDropped) {
     EXPECT_EQ(logged("这不是梦"), 1);
 }
 
-TEST_F(HotFixHostTest, ScriptCallsReachOnlyInterpretedClasses) {
+TEST_P(HotFixHostTest, ScriptCallsReachOnlyInterpretedClasses) {
     ScriptManager& host = loaded();
     EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Echo", "hi"), "echo:hi");
     EXPECT_EQ(logged("Lua调用重载:HotFix.Hooks.Echo"), 1);
@@ -273,7 +280,7 @@ TEST_F(HotFixHostTest, ScriptCallsReachOnlyInterpretedClasses) {
     EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Filled", "abc"), "03") << errors();
 }
 
-TEST_F(HotFixHostTest, NativeCodeStepsAnInterpretedIterator) {
+TEST_P(HotFixHostTest, NativeCodeStepsAnInterpretedIterator) {
     ScriptManager& host = loaded();
     Kestrum_Environment& env = *host.enviroment();
     ICLRType* int32 = env.GetType(*env.nativeTypes().number(NumberType::INT32));
@@ -299,7 +306,7 @@ TEST_F(HotFixHostTest, NativeCodeStepsAnInterpretedIterator) {
     EXPECT_NE(errors().find("HotFixCalls.cs"), std::string::npos) << errors();
 }
 
-TEST_F(HotFixHostTest, AFrameTimerCallsBackIntoTheHotFixCode) {
+TEST_P(HotFixHostTest, AFrameTimerCallsBackIntoTheHotFixCode) {
     ScriptManager& host = loaded();
     std::optional<std::string> key = host.CallForLua("HotFix.Hooks", "Timer", "default");
     ASSERT_TRUE(key && !key->empty() && *key != "-1") << errors();
@@ -308,7 +315,7 @@ TEST_F(HotFixHostTest, AFrameTimerCallsBackIntoTheHotFixCode) {
     EXPECT_EQ(frames(), 0u);
 }
 
-TEST_F(HotFixHostTest, ComponentHostRunsTheInterpretedComponent) {
+TEST_P(HotFixHostTest, ComponentHostRunsTheInterpretedComponent) {
     loaded();
     HotfixComponentHost* widget = component("HotFix.Widget");
     EXPECT_EQ(widgetLog(), "") << "nothing happens when the component is made";
@@ -334,10 +341,15 @@ TEST_F(HotFixHostTest, ComponentHostRunsTheInterpretedComponent) {
     EXPECT_TRUE(log.errors.empty()) << errors();
 }
 
-TEST_F(HotFixHostTest, ComponentHostFailsToStartBeforeTheAssemblyLoads) {
+TEST_P(HotFixHostTest, ComponentHostFailsToStartBeforeTheAssemblyLoads) {
     component("HotFix.Widget");
     engine::MainLoop::runFrame();
     EXPECT_EQ(logged("the hot-fix assembly is not loaded"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, HotFixHostTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Optimised" : "Debug";
+                         });
 
 }  // namespace

@@ -55,13 +55,13 @@ TEST_F(MethodParamListTest, GenericParametersTakeTheInstanceArguments) {
 }
 
 TEST_F(MethodParamListTest, LocalsOfUnknownTypesAreAbsent) {
-    const IlMethodDef* grid = nullptr;
+    const IlMethodDef* unlisted = nullptr;
     for (const IlMethodDef* m : ilfixture::type(ilfixture::hotFix(), "Samples.Code").methods())
-        if (m->name() == "Grid") grid = m;
-    ASSERT_TRUE(grid && grid->body());
-    // int[2,3] is a multi-dimensional array, which the core library subset does not describe.
-    MethodParamList locals = MethodParamList::fromLocals(env, grid->body()->variables());
-    ASSERT_EQ(locals.Count(), grid->body()->variables().size());
+        if (m->name() == "Unlisted") unlisted = m;
+    ASSERT_TRUE(unlisted && unlisted->body());
+    // A memory stream is a class the interpreter's core library does not describe.
+    MethodParamList locals = MethodParamList::fromLocals(env, unlisted->body()->variables());
+    ASSERT_EQ(locals.Count(), unlisted->body()->variables().size());
     EXPECT_EQ(locals[0], nullptr);
     EXPECT_EQ(locals.ToArraySystem()[0], nullptr);
 }
