@@ -10,6 +10,7 @@
 #include "data/JsonUtil.h"
 #include "data/QOR_ConfigManager.h"
 #include "engine/assets/Texture.h"
+#include "engine/codec/Strings.h"
 #include "engine/core/EarClipping.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
@@ -27,6 +28,10 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/Text.h"
 #include "entities/PlayerData.h"
+#include "entities/core/ThingPlayer.h"
+#include "entities/core/ThingUtil.h"
+#include "entities/records/AnKind.h"
+#include "entities/records/MonsterData.h"
 #include "entities/records/RoleData.h"
 #include "resources/UrlManager.h"
 #include "tools/AreaTracer.h"
@@ -37,6 +42,7 @@
 #include "world/MapData.h"
 #include "world/MapUtil.h"
 #include "world/NavMeshAgent2D.h"
+#include "world/QOR_ExitData.h"
 
 namespace {
 
@@ -560,6 +566,9 @@ void MapEditManager::Update() {
         case 0:
             if (const auto hit = mapPick()) updateSetMask(*hit);
             break;
+        case 1:
+            updateMonsterPlace();
+            break;
         case 2:
             updateAddJumpPoint();
             break;
@@ -652,4 +661,168 @@ std::vector<MapEditManager::HelpLine> MapEditManager::DrawJumpPoint(engine::Mate
         lines.push_back({{point->posX, 0, point->posY}, {point->targetX, 0, point->targetY}, tint});
     }
     return lines;
+}
+
+void MapEditManager::OnChangeScene() {
+    // A map the renderer took from its cache never reached OnMapdata: follow the shown one.
+    if (MapUtil::mapData && MapUtil::mapData != curMapData) OnMapdata(MapUtil::mapData);
+    GenerateCurMonster();
+    if (curEditorMode == 3) {
+        PointCollectTool& tool = PointCollectTool::getInstance();
+        tool.GeneratePointCollect(heroScene(), tool.group);
+    }
+}
+
+void MapEditManager::select(const std::shared_ptr<ThingPlayer>& target) {
+    target->selected(true);
+    selected_target = target;
+}
+
+void MapEditManager::updateMonsterPlace() {
+    const auto scene = static_cast<std::uint32_t>(heroScene());
+    if (engine::Input::getKeyUp("Delete") && selected_target) {
+        const auto id = static_cast<std::uint32_t>(selected_target->data()->roleId);
+        NPCSpawnData::RemoveSpawn(scene, id);
+        NPCSpawnData::RemoveNPCSpawn(scene, id);
+        ThingUtil::instance().removeThing(selected_target->data()->roleId);
+        selected_target = nullptr;
+    }
+    if (engine::Input::getMouseButtonUp(kRightButton)) {
+        const engine::Vector2 mouse = engine::Input::mousePosition();
+        const auto picked = ThingUtil::instance().onMouseDown({mouse.x, mouse.y, 0});
+        const auto& hero = PlayerData::getInstance().data();
+        if (picked && picked->data() && picked->data() != hero) {
+            ThingData& record = *picked->data();
+            engine::Log::info("OnPlayerClick:" + std::to_string(record.roleId) + " ProtoID:" +
+                              record.cid().value_or("") + " Name:" + picked->data()->titleTxt());
+            select(picked);
+            return;
+        }
+        engine::Camera* camera = engine::Camera::main();
+        const auto hit = camera
+                             ? engine::Physics::raycast(
+                                   camera->screenPointToRay({mouse.x, mouse.y, 0}), kPickDistance)
+                             : std::nullopt;
+        engine::GameObject* parent =
+            hit && hit->object && hit->object->name().find("chuansong") != std::string::npos &&
+                    hit->object->transform()->parent()
+                ? hit->object->transform()->parent()->gameObject()
+                : nullptr;
+        if (const auto portal =
+                parent ? ThingUtil::instance().getThingById(std::string_view(parent->name()))
+                       : nullptr) {
+            select(portal);
+            return;
+        }
+        if (selected_target) selected_target->selected(false);
+        selected_target = nullptr;
+        return;
+    }
+    const auto hit = mapPick();
+    if (!hit || !engine::Input::getMouseButtonUp(kLeftButton)) return;
+    const auto x = static_cast<float>(static_cast<std::int32_t>(hit->x));
+    const auto y = static_cast<float>(static_cast<std::int32_t>(hit->z));
+    const auto& protos = npcMode ? npcProtos : monsterProtos;
+    if (monsterIndex < 0 || monsterIndex >= static_cast<std::int32_t>(protos.size())) return;
+    const MonsterProto& proto = *protos[static_cast<std::size_t>(monsterIndex)];
+    if (!npcMode) {
+        const auto spawn = NPCSpawnData::AddSpawn(scene, proto.protoid, x, y, 90);
+        auto record = std::make_shared<MonsterData>();
+        record->roleId = spawn->spawnid;
+        record->cid(std::to_string(proto.protoid));
+        record->hp(1000);
+        record->maxHp(1000);
+        record->fight_state = 0;
+        record->px = spawn->px;
+        record->py = spawn->py;
+        record->dir = spawn->dir;
+        record->kind = AnKind::MONSTER;
+        record->scene_id = static_cast<std::int32_t>(scene);
+        ThingUtil::instance().addNewObj(record);
+        return;
+    }
+    const auto spawn = NPCSpawnData::AddNPCSpawn(scene, proto.protoid, x, y, 90, proto.name);
+    if (!spawn->isExit()) {
+        auto record = std::make_shared<MonsterData>();
+        record->roleId = proto.protoid;
+        record->kind = AnKind::NPC;
+        record->cid(std::to_string(proto.protoid));
+        record->srcCid(std::to_string(proto.modelid));
+        record->hp(1);
+        record->px = spawn->px;
+        record->py = spawn->py;
+        record->dir = spawn->dir;
+        ThingUtil::instance().addNpc(record);
+        return;
+    }
+    const std::vector<std::string_view> target = engine::Strings::split(proto.desc, ',');
+    if (target.size() >= 2) {
+        try {
+            spawn->targetX = JsonUtil::parseFloat(target[0]);
+            spawn->targetY = JsonUtil::parseFloat(target[1]);
+        } catch (const std::invalid_argument&) {
+            engine::Log::warning("exit " + std::to_string(proto.protoid) + ": its target \"" +
+                                 proto.desc + "\" is not two numbers");
+        }
+    }
+    showExit(*spawn);
+}
+
+void MapEditManager::showExit(const NPCSpawnData& spawn) {
+    auto record = std::make_shared<QOR_ExitData>();
+    record->roleId = spawn.spawnid;
+    record->sceneId = static_cast<std::int32_t>(spawn.protoid);
+    record->kind = AnKind::EXIT;
+    record->category("sceneeffect");
+    record->srcCid("chuansong");
+    record->px = spawn.px;
+    record->py = spawn.py;
+    record->targetX = spawn.targetX;
+    record->targetY = spawn.targetY;
+    record->showShadow = false;
+    ThingUtil::instance().addExitEffect(record);
+}
+
+void MapEditManager::SetMonsterDir(std::int32_t dir) {
+    if (!selected_target || !selected_target->data()) return;
+    const auto scene = static_cast<std::uint32_t>(heroScene());
+    const auto id = static_cast<std::uint32_t>(selected_target->data()->roleId);
+    auto spawn = NPCSpawnData::GetSpawn(scene, id);
+    if (!spawn) spawn = NPCSpawnData::GetNPCSpawn(scene, id);
+    if (!spawn) return;
+    selected_target->direction(dir);
+    spawn->dir = dir;
+}
+
+void MapEditManager::GenerateCurMonster() {
+    const auto scene = static_cast<std::uint32_t>(heroScene());
+    const auto marker = [](const NPCSpawnData& spawn, const MonsterProto& proto,
+                           std::int32_t kind) {
+        auto record = std::make_shared<MonsterData>();
+        record->roleId = spawn.spawnid;
+        record->kind = kind;
+        record->cid(std::to_string(proto.protoid));
+        record->srcCid(std::to_string(proto.modelid));
+        record->hp(1);
+        record->px = spawn.px;
+        record->py = spawn.py;
+        record->dir = spawn.dir;
+        return record;
+    };
+    if (const NPCSpawnData::List* monsters = NPCSpawnData::GetSpawnList(scene)) {
+        for (const auto& spawn : *monsters) {
+            if (const MonsterProto* proto = GetMonsterProto(spawn->protoid)) {
+                ThingUtil::instance().addNewObj(marker(*spawn, *proto, AnKind::MONSTER));
+            }
+        }
+    }
+    const NPCSpawnData::List* npcs = NPCSpawnData::GetNPCSpawnList(scene);
+    if (!npcs) return;
+    for (const auto& spawn : *npcs) {
+        if (spawn->isExit()) {
+            showExit(*spawn);
+        } else if (const MonsterProto* proto = GetNpcProto(spawn->protoid)) {
+            ThingUtil::instance().addNpc(marker(*spawn, *proto, AnKind::NPC));
+        }
+    }
 }

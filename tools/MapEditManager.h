@@ -15,9 +15,11 @@
 #include "engine/scene/Ref.h"
 #include "tools/JumpPointData.h"
 #include "tools/MonsterProto.h"
+#include "tools/NPCSpawnData.h"
 #include "world/Cell.h"
 
 class MapData;
+class ThingPlayer;
 namespace engine {
 class GameObject;
 class Material;
@@ -54,6 +56,7 @@ class MapEditManager {
     std::array<std::array<engine::Color, kPenSide>, kPenSide> penColorArray{};
     engine::Ref<engine::GameObject> mapDataObject;
     engine::Ref<engine::GameObject> mapPenObject;
+    std::shared_ptr<ThingPlayer> selected_target;
     std::shared_ptr<JumpPointData> selected_jumppoint;
     std::vector<std::int32_t> mapIDs;
     std::vector<std::string> mapNames;
@@ -91,6 +94,13 @@ class MapEditManager {
     // The picked point on "MapRoot" under the mouse; the pen follows it and the readout shows it.
     std::optional<engine::Vector3> mapPick();
     void ShowMousePos(float px, float py);
+    // The world changed scenes: the editor follows the shown map and shows the scene's spawns.
+    void OnChangeScene();
+    // Mode 1: place, select, turn and delete spawn markers.
+    void updateMonsterPlace();
+    void SetMonsterDir(std::int32_t dir);
+    // Every stored spawn of the hero's scene as a live marker.
+    void GenerateCurMonster();
     // Mode 2: draw, pick, re-draw and delete jump points.
     void updateAddJumpPoint();
     // The current scene's jump points, the picked one red, each tinting the material in turn;
@@ -144,6 +154,9 @@ class MapEditManager {
     // The mask and pen quads under "MapRoot", and the collider the map pick hits.
     void OnSetMapRoot();
     void repaintMask();
+    // The marker of a placed exit or of a stored one: a portal to the spawn's target scene.
+    void showExit(const NPCSpawnData& spawn);
+    void select(const std::shared_ptr<ThingPlayer>& target);
     void setMaskPixel(std::int32_t x, std::int32_t y, engine::Color color);
     void startTrace(std::int32_t x, std::int32_t y, std::int32_t areaid, bool walk);
     void generateHolepoints();
