@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,11 @@ class HookControl {
     void resetControlTime(float val);
     void OnMoveToNPC(std::int64_t targetID);
     void OnMoveToMonster(std::int64_t) {}
+    // The dungeon's hunting point, where the battle looks for monsters.
+    void SetDupHookPos(float x, float y) {
+        dupHookX = x;
+        dupHookY = y;
+    }
     // Rebuilds skillCdOrder from the hero's learned career skills.
     void initSkillListOrder();
     // Whether the battle may attack that entity: the arena, kill-battle and guild-war rules,
@@ -46,6 +52,9 @@ class HookControl {
     std::optional<WalkTarget> walkTarget;
     std::optional<std::string> monsterTarget;
     std::int32_t taskType = 0;
+    // Infinite on both axes: no hunting point yet.
+    float dupHookX = std::numeric_limits<float>::infinity();
+    float dupHookY = std::numeric_limits<float>::infinity();
     // The learned career skills by ascending cooldown; equal cooldowns keep learning order.
     std::vector<std::int32_t> skillCdOrder;
     float lastControlTime = 0;

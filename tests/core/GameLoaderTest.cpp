@@ -16,8 +16,9 @@
 #include "engine/platform/Application.h"
 #include "engine/storage/KeyValueStore.h"
 #include "entities/PlayerData.h"
-#include "entities/records/ThingData.h"
 #include "entities/records/RoleData.h"
+#include "entities/records/ThingData.h"
+#include "net/MessageDispatcher.h"
 #include "net/NetworkManager.h"
 #include "resources/GameConfigParams.h"
 #include "resources/LoadManager.h"
@@ -176,7 +177,10 @@ TEST_F(GameLoaderTest, TheNormalPathEntersThePlayersScene) {
     EXPECT_NE(trace().find("START_LOGIN,hero&sample,secret"), std::string::npos) << trace();
     step(5);
     EXPECT_EQ(loader->LoadState(), eLoadingRole);
-    LogicCenter::Instance().onReadyForRun();
+    // The loader's network set-up registered the game-sync handlers.
+    ByteBuffer ready;
+    ready.WriteUShort(static_cast<std::uint16_t>(Logic2CltProtocol::eReadyForRun));
+    MessageDispatcher::Dispatch(1, Gate2CltProtocol::eRawPacket, ready);
     ASSERT_TRUE(stepUntil(eFinished, 6));
     ASSERT_NE(world(), nullptr);
     EXPECT_TRUE(world()->inited);
