@@ -2,15 +2,13 @@
 
 #include <cstdint>
 
+#include "entities/QOR_WalkTargetData.h"
+#include "entities/records/RoleData.h"
+
 // The local player's settings that the client keeps between runs, and the player's data from
 // the server. Main thread only.
 class PlayerData {
   public:
-    struct Data {
-        // The scene the main-scene loader enters.
-        std::int32_t scene_id = 0;
-    };
-
     // Created on first use, reading the settings from the key-value store.
     static PlayerData& getInstance();
     // Forgets the instance; the next use reads the store again (tests).
@@ -22,7 +20,11 @@ class PlayerData {
     int effectVolume() const { return effectVolume_; }
     void setEffectVolume(int volume);
 
-    Data data;
+    // The hero's record: the scene the main-scene loader enters, where the hero stands, how it
+    // arrived.
+    RoleData data;
+    // Walked to when the hero lands in its scene.
+    QOR_WalkTargetData flyTargetData;
 
   private:
     PlayerData();

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
+#include <unordered_map>
 
 #include "engine/core/Vector2.h"
 #include "engine/lua/LuaFunction.h"
@@ -45,6 +47,27 @@ class RolePlayer {
     void moveTo(engine::Vector2 target, Action actionVo);
     void moveTo(std::int64_t targetId, Action actionVo);
 
+    // What scene entry and the landing descent ask of the hero until its body exists.
+    // Ends the walk: the pending walk goes and the stop time is now.
+    void stopMove(bool isNow, bool remote);
+    // An action state and what it allows, for lifeTime seconds of game time.
+    void setActionState(std::int32_t state, bool canMove, bool canFight, bool canRush, bool canJump,
+                        bool canChangeAction, bool canJoyMove, float lifeTime);
+    void disableActionState(std::int32_t state);
+    // No live action state forbids joystick movement.
+    bool roleCanMove() const;
+    // Ends the jump (1) and rush (3) states.
+    void cancelJumpAndRushActions();
+    // After a map change: the change-action state (5) ends.
+    void OnChangeMap();
+    void setHeightPos(float height) { heightPos = height; }
+    // Only the fight state (1) is kept here.
+    void setState(std::int32_t state, std::int32_t value, bool force);
+    void forceUpdate(std::int32_t action, bool isForce, float playTime, std::int32_t endAction,
+                     bool resetAct);
+    void showHideWing(bool show) { wingShown = show; }
+    void showHideEffect(std::int32_t type, bool show);
+
     std::int64_t roleId = 0;
     std::int32_t scene_id = 0;
     float px = 0;
@@ -52,4 +75,18 @@ class RolePlayer {
     std::optional<Walk> pendingWalk;
     // Real time of the last stop.
     double stopTime = 0;
+    bool jumpingToMap = false;
+    // Above the ground, in world units.
+    float heightPos = 0;
+    std::int32_t fight_state = 0;
+    std::int32_t curAction = 0;
+    bool wingShown = true;
+    std::set<std::int32_t> hiddenEffects;
+
+  private:
+    struct ActionState {
+        bool canJoyMove = true;
+        double until = 0;
+    };
+    std::unordered_map<std::int32_t, ActionState> actionStates_;
 };

@@ -1,39 +1,364 @@
 #include "world/GameWorld.h"
 
+#include <cmath>
+#include <numbers>
+
+#include "combat/HookControl.h"
+#include "core/AppFacade.h"
 #include "core/GlobalVar.h"
+#include "core/MsgUtil.h"
 #include "core/QOR_ContainerUtil.h"
 #include "core/QOR_FrameTimer.h"
 #include "core/QOR_FrameTimerManager.h"
+#include "data/JsonUtil.h"
+#include "data/PackConfig.h"
+#include "data/QOR_Language.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/time/Time.h"
+#include "entities/PlayerData.h"
+#include "entities/RolePlayer.h"
+#include "entities/records/ThingRecordHost.h"
 #include "net/NetworkManager.h"
+#include "resources/LoadManager.h"
+#include "resources/QOR_PoolManager.h"
+#include "ui/AspectUtility.h"
 #include "ui/LoadingScreen.h"
+#include "ui/QOR_WinParam.h"
+#include "world/AudioManager.h"
+#include "world/CameraControl.h"
+#include "world/MapDraw.h"
+#include "world/MapUtil.h"
+#include "world/QOR_AudioDefine.h"
+#include "world/QOR_MapConfig.h"
+#include "world/QOR_MapConfigData.h"
+#include "world/QOR_MapDivider.h"
+#include "world/QOR_MapJumpingUtil.h"
+#include "world/QOR_ShakeUtil.h"
+#include "world/ThingContainer.h"
+#include "world/WorldMapUtil.h"
+
+namespace {
+
+constexpr const char* kMapText = "107482";
+constexpr std::int32_t kLoadNextMapDelay = 3;
+constexpr std::int32_t kScreenCheckTicks = 60;
+constexpr std::int32_t kMaxSpriteRenderers = 400;
+// Bit 3 of a cell's flags: the hero stands in water.
+constexpr std::int32_t kSwimBit = 8;
+
+QOR_FrameTimer& timers() {
+    return *QOR_FrameTimerManager::getInstance("default");
+}
+
+RoleData& record() {
+    return PlayerData::getInstance().data;
+}
+
+// The engine's loading screen when it is up, else null; never makes one.
+LoadingScreen* shownLoadingScreen() {
+    LoadingScreen* screen = LoadingScreen::getInstance();
+    return screen && screen->isShow() ? screen : nullptr;
+}
+
+// One step of the scene's teardown: a failure is logged and the sequence goes on.
+template <typename F>
+void tolerated(F&& step, const char* what) {
+    engine::Log::contained(std::forward<F>(step), [what] { return std::string(what) + ": "; });
+}
+
+}  // namespace
+
+RolePlayer* GameWorld::hero() {
+    tp = RolePlayer::hero();
+    return tp;
+}
 
 void GameWorld::init() {
-    if (inited) {
+    if (_mapDraw) {
         engine::Log::info("不要重复初始化");
         return;
     }
-    inited = true;
     GlobalVar::gameWorld = engine::Ref<GameWorld>(this);
+    updateScreen();
+
+    _mapDraw = std::make_shared<MapDraw>();
+    engine::GameObject* mapObject = engine::GameObject::create("map");
+    _mapDraw->setParent(mapObject);
+    GlobalVar::map = engine::Ref<MapDraw>(_mapDraw);
+
+    QOR_PoolManager::initTypePool<engine::SpriteRenderer>(kMaxSpriteRenderers);
+    thingContainer = std::make_shared<ThingContainer>();
+    GlobalVar::thingContainer = engine::Ref<ThingContainer>(thingContainer);
+
+    MsgUtil::addEventListener("mapLoaded",
+                              MsgUtil::funcDelegate::bind(this, &GameWorld::onMapMptLoaded));
+    MsgUtil::addEventListener("Player_Login",
+                              MsgUtil::funcDelegate::bind(this, &GameWorld::onPlayerLogin));
+    MsgUtil::addEventListener("onLoginOut",
+                              MsgUtil::funcDelegate::bind(this, &GameWorld::onLoginOut));
+    timers().add("handleJoyRequests", 1, 0, tick(&GameWorld::handleJoyRequests));
+
+    AudioManager::init();
     QOR_ContainerUtil::clearAll();
-    QOR_FrameTimerManager::getInstance("default")->add(
-        "handleJoyRequests", 1, 0,
-        QOR_FrameTimeItem::OnTick0::bind(this, &GameWorld::handleJoyRequests));
+    if (hooks.createMouseEffect) hooks.createMouseEffect();
+}
+
+void GameWorld::updateScreen() {
+    curScreenWidth = engine::Application::screenWidth();
+    curScreenHeight = engine::Application::screenHeight();
+    QOR_MapConfig::updateScreen();
+    initCamera();
+    QOR_MapConfig::M_width = QOR_MapConfig::V_width * kExtentScale;
+    QOR_MapConfig::M_height =
+        static_cast<float>(QOR_MapConfig::V_height * kExtentScale /
+                           std::cos((90 - QOR_MapConfig::CAM_ANGLE) * std::numbers::pi / 180));
+    timers().add("onCheckScreenChange", kScreenCheckTicks, 0,
+                 tick(&GameWorld::onCheckScreenChange));
+}
+
+void GameWorld::onCheckScreenChange() {
+    if (engine::Application::screenWidth() != curScreenWidth ||
+        engine::Application::screenHeight() != curScreenHeight) {
+        updateScreen();
+    }
+}
+
+void GameWorld::initCamera() {
+    engine::Camera* camera = engine::Camera::main();
+    main_camera = engine::Ref<engine::Camera>(camera);
+    if (!camera) {
+        engine::Log::warning("GameWorld: no main camera");
+        return;
+    }
+    setUpCameras(*camera);
+}
+
+void GameWorld::setUpCameras(engine::Camera& camera) {
+    const float halfHeight = QOR_MapConfig::V_height * 0.5f;
+    camera.setNearClipPlane(-10);
+    camera.setFarClipPlane(60);
+    camera.setOrthographicSize(halfHeight * 4 / 3.6f);
+    camera.setBackgroundColor({0, 0, 0, 1});
+    camera.transform()->setLocalEulerAngles(
+        {static_cast<float>(-QOR_MapConfig::CAM_ANGLE), 180, 180});
+
+    engine::Transform* childTransform = camera.transform()->find(kChildCamera);
+    engine::Camera* child =
+        childTransform ? childTransform->gameObject()->getComponent<engine::Camera>() : nullptr;
+    if (!child) {
+        engine::GameObject* object = engine::GameObject::create(kChildCamera);
+        object->transform()->setParent(camera.transform(), false);
+        object->transform()->setLocalPosition({0, 0, 0});
+        object->transform()->setLocalRotation({});
+        object->transform()->setLocalScale({1, 1, 1});
+        child = object->addComponent<engine::Camera>();
+    }
+    for (engine::Camera* each : {&camera, child}) {
+        if (!each->gameObject()->getComponent<AspectUtility>())
+            each->gameObject()->addComponent<AspectUtility>();
+    }
+    child->setNearClipPlane(0);
+    child->setFarClipPlane(20);
+    child->setOrthographic(true);
+    child->setOrthographicSize(halfHeight * 400 / 360);
+    child->setClearFlags(engine::CameraClearFlags::Depth);
+    child->transform()->setLocalRotation({});
+    child->setCullingMask(kChildCameraMask);
+}
+
+void GameWorld::initCameraEffect() {
+    const PackConfig::Row row = PackConfig::getSceneConfig(std::to_string(currSceneId));
+    const auto effect = row ? JsonUtil::getString(row.get(), "scenes_effect") : std::nullopt;
+    if (!effect || effect->empty()) {
+        if (hooks.stopSceneEffectGroup) hooks.stopSceneEffectGroup("weather");
+        return;
+    }
+    if (hooks.playSceneEffect) hooks.playSceneEffect(*effect);
+}
+
+bool GameWorld::wantsLoadingScreen(std::int32_t mapId) const {
+    if (QOR_MapConfigData::getMapConfig(mapId).no_loading() != 0) return false;
+    const std::int32_t last = record().last_scene;
+    if (last != 0 && QOR_MapConfigData::getMapConfig(last).no_loading() != 0) return false;
+    return !GlobalVar::isFullWindow;
 }
 
 void GameWorld::changeScene(std::int32_t mapId, bool) {
     GlobalVar::isMapLoading = true;
-    sceneId = mapId;
-    ++changeCount;
-    if (auto* screen = LoadingScreen::getInstance()) screen->show(1, 0, 0);
+    _curLoadingMap = mapId;
+    LoadingScreen* screen = wantsLoadingScreen(mapId) ? LoadingScreen::getInstance() : nullptr;
+    if (!screen) {
+        loadNextMap();
+        return;
+    }
+    const bool wasShown = screen->isShow();
+    screen->show(LoadingScreen::ENTER_LOAD, 0, 0);
+    if (wasShown) {
+        loadNextMap();
+        return;
+    }
+    timers().add("loadNextMap", kLoadNextMapDelay, 1, tick(&GameWorld::loadNextMap));
+}
+
+void GameWorld::loadNextMap() {
+    tolerated([] { AudioManager::allMusicDownTo(0, QOR_AudioDefine::OTHER_PLAYER, true, false); },
+              "allMusicDownTo");
+    tolerated([] { AudioManager::stop(QOR_AudioDefine::SCENE_PLAYER, std::nullopt, true); },
+              "stop scene sounds");
+    tolerated(
+        [this] {
+            if (thingContainer) thingContainer->dispose();
+        },
+        "dispose population");
+    if (LoadingScreen* screen = shownLoadingScreen())
+        screen->setPrgress(QOR_Language::getValue(kMapText), 30);
+    // The hero keeps its own copy of the scene until its body shares the record.
+    if (RolePlayer* player = hero()) player->scene_id = record().scene_id;
+    if (_mapDraw) _mapDraw->loadMap(_curLoadingMap);
+    LoadManager::getInstance().onCheckDispose(true, disposeFileType);
+}
+
+void GameWorld::onMapMptLoaded(const std::any&) {
+    GlobalVar::mapEnter = 1;
+    RoleData& data = record();
+    RolePlayer* player = hero();
+    if (!player) {
+        const engine::Vector2 cell = MapUtil::getCellPoint(data.px, data.py);
+        const std::int32_t flags = MapUtil::getPointValue(static_cast<std::int32_t>(cell.x),
+                                                          static_cast<std::int32_t>(cell.y));
+        // A point off the grid (-1) is not water.
+        data.map_swim_state = flags < 0 ? 0 : flags & kSwimBit;
+        auto made = std::make_unique<RolePlayer>();
+        made->roleId = data.roleId;
+        made->scene_id = data.scene_id;
+        RolePlayer::setHero(std::move(made));
+        player = hero();
+        // The first map was read before the hero existed: its jump points follow its scene.
+        QOR_MapDivider::instance().updateMapDivider();
+    }
+    player->stopMove(true, false);
+    player->cancelJumpAndRushActions();
+    HookControl::Instance().stopWalk(false);
+    QOR_ShakeUtil::stopShake();
+
+    MsgUtil::callFunc("RightTopupdateIcon");
+    MsgUtil::callFunc("U_BATTLE_MODE");
+
+    if (CameraControl* camera = CameraControl::Instance()) {
+        camera->lookAt(data.px + GlobalVar::cameraLookAtOffset.x,
+                       data.py + GlobalVar::cameraLookAtOffset.y);
+    }
+    player->px = data.px;
+    player->py = data.py;
+
+    if (LoadingScreen* screen = shownLoadingScreen()) {
+        screen->hide(VoidCallback::bind(this, &GameWorld::doWhenLoaded));
+    } else {
+        doWhenLoaded();
+    }
+    AudioManager::play("chuansong_2");
+}
+
+void GameWorld::doWhenLoaded() {
+    if (RolePlayer* player = hero()) player->stopTime = 0;
+    if (thingContainer) thingContainer->sceneChanged();
+    MsgUtil::callFunc("MapShowEvent");
+    HookControl& hook = HookControl::Instance();
+    hook.lastControlTime = static_cast<float>(engine::Time::realtimeSinceStartup());
+    hook.lastMoveTime = 0;
+    QOR_WinParam close;
+    close.type = "MAP_WINDOW";
+    close.index = 0;
+    close.action = QOR_WinParam::ACTION_CLOSE;
+    AppFacade::getInstance().sendNotification("WIN_SHOW_HIDE", close);
+    if (ThingRecordHost* host = ThingRecordHost::current()) host->resetAllName();
+    if (engine::GameObject* loading = engine::GameObject::find("UIRoot/DefaultLoading"))
+        engine::Object::destroyImmediate(loading);
+
+    RoleData& data = record();
+    QOR_MapConfigData& row = QOR_MapConfigData::getMapConfig(data.scene_id);
+    const bool hide = row.hideflag() > 0;
+    if (GlobalVar::defaultHideSmallTing != hide) {
+        GlobalVar::defaultHideSmallTing = hide;
+        if (ThingContainer::registry.updateShieldState)
+            ThingContainer::registry.updateShieldState();
+    }
+    if (row.copy_type() == 0 && data.flyType == 1 && data.last_scene != 0) {
+        QOR_MapJumpingUtil::getInstance().landToMap(
+            VoidCallback::bind(this, &GameWorld::landToMap));
+    } else {
+        landToMap();
+    }
 }
 
 void GameWorld::landToMap() {
+    AppFacade::getInstance().sendNotification("GUIDE_ENTER_MAP");
+    RoleData& data = record();
+    lastSceneId = currSceneId;
+    currSceneId = data.scene_id;
+    initCameraEffect();
+
     GlobalVar::isMapLoading = false;
+    LoadManager::getInstance().MAX_LOAD_REQUEST = 1;
     NetworkManager::DisableDispatch(false);
+
+    if (RolePlayer* player = hero()) player->OnChangeMap();
+    QOR_WalkTargetData& fly = PlayerData::getInstance().flyTargetData;
+    if (fly.map_id != 0 && fly.map_id == data.scene_id) {
+        WorldMapUtil::moveTo(fly.map_id, fly.posx, fly.posy, fly.targetId, fly.kind, 0, nullptr,
+                             fly.taskType);
+        fly.clear();
+    }
+    MsgUtil::dispatchToLua({engine::Value("CS_CHANGED_SCENE"), engine::Value(currSceneId),
+                            engine::Value(data.duplicateId)});
 }
 
 std::int32_t GameWorld::GetCurSceneId() {
-    auto* world = GlobalVar::gameWorld.get();
-    return world ? world->sceneId : 0;
+    const GameWorld* world = GlobalVar::gameWorld.get();
+    return world ? world->currSceneId : 0;
+}
+
+void GameWorld::destroy() {
+    GlobalVar::menuState = 0;
+    GlobalVar::sendHeartTime = -1;
+    if (hooks.disposeTextTweens) hooks.disposeTextTweens();
+    if (ThingContainer::registry.removeAll) ThingContainer::registry.removeAll();
+    if (hooks.disposeResidueShadows) hooks.disposeResidueShadows();
+    MsgUtil::removeEventListener("onLoginOut",
+                                 MsgUtil::funcDelegate::bind(this, &GameWorld::onLoginOut));
+    isFirstEnter = true;
+    destroyRolePlayer();
+    if (_mapDraw) _mapDraw->dispose();
+    _mapDraw.reset();
+}
+
+void GameWorld::destroyRolePlayer() {
+    if (!hero()) return;
+    RolePlayer::setHero(nullptr);
+    tp = nullptr;
+}
+
+void GameWorld::onPlayerLogin(const std::any&) {
+    if (!isFirstEnter) return;
+    isFirstEnter = false;
+}
+
+void GameWorld::onLoginOut(const std::any&) {
+    if (hooks.loginOut) hooks.loginOut();
+}
+
+void GameWorld::setThingContainerActive(bool value) {
+    if (engine::GameObject* things = QOR_ContainerUtil::getConainer("Thing"))
+        things->setActive(value);
+    GlobalVar::isFullWindow = !value;
+    if (value && ThingContainer::registry.resetAction) ThingContainer::registry.resetAction();
+}
+
+void GameWorld::OnDestroy() {
+    // Pending map loads hold the renderer by plain pointer; they go with the world.
+    if (_mapDraw) _mapDraw->dispose();
 }
