@@ -269,6 +269,8 @@ void MapDraw::finishWithoutBackground(const std::vector<std::string>& skyFields)
 
 void MapDraw::sendLoaded() {
     _viewRange = {};
+    // A first view of exactly slice (0, 0) reads as the reset range and must still be drawn.
+    redrawDue_ = true;
     MsgUtil::callFunc("mapLoaded");
 }
 
@@ -346,11 +348,12 @@ void MapDraw::updateView(bool) {
     const engine::Rect range(static_cast<float>(firstColumn), static_cast<float>(firstRow),
                              static_cast<float>(lastColumn - firstColumn),
                              static_cast<float>(lastRow - firstRow));
-    if (range == _viewRange) {
+    if (range == _viewRange && !redrawDue_) {
         updateSkyParam();
         return;
     }
     _viewRange = range;
+    redrawDue_ = false;
     redrawMap();
 }
 

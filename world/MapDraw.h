@@ -128,4 +128,5 @@ class MapDraw : public std::enable_shared_from_this<MapDraw> {
     std::vector<bool> moveBgSettled_;
     bool moveBgFailed_ = false;
     std::vector<std::string> skyFields_;
+    bool redrawDue_ = false;
 };

@@ -30,18 +30,48 @@ TEST_F(MapDrawTest, EachSceneLookEndsTheChainWithItsProgressAndSliceLook) {
     const std::vector<LookCase> cases = {
         {"plain", nullptr, nullptr, {}, {50, 80}, QOR_MapItem::kPlainLook, nullptr},
         {"transparent", "transparent", nullptr, {}, {50, 80}, QOR_MapItem::kBlendLook, nullptr},
-        {"sky", "sky.webp,512,512,0,0", nullptr, {"sky.webp"}, {50, 60, 90},
-         QOR_MapItem::kSkyLook, nullptr},
-        {"three backgrounds", nullptr, "a.webp|b.webp|c.webp,512,512,1,2,2,10",
-         {"a.webp", "b.webp", "c.webp"}, {50, 70, 80, 90}, QOR_MapItem::kMovingLook, nullptr},
-        {"four backgrounds", nullptr, "a.webp|b.webp|c.webp|d.webp,512,512,1,2,2,10", {},
-         {50, 80}, QOR_MapItem::kPlainLook, "图片数量控制在1-3内"},
-        {"short settings", "sky.webp,512,512,0", "a.webp,512,512,1,2,2", {}, {50, 80},
-         QOR_MapItem::kPlainLook, nullptr},
-        {"sky size not a number", "sky.webp,wide,512,0,0", nullptr, {}, {50, 80},
-         QOR_MapItem::kPlainLook, "skybg"},
-        {"background speed not a number", nullptr, "a.webp,512,512,fast,2,2,10", {}, {50, 80},
-         QOR_MapItem::kPlainLook, "movebg"},
+        {"sky",
+         "sky.webp,512,512,0,0",
+         nullptr,
+         {"sky.webp"},
+         {50, 60, 90},
+         QOR_MapItem::kSkyLook,
+         nullptr},
+        {"three backgrounds",
+         nullptr,
+         "a.webp|b.webp|c.webp,512,512,1,2,2,10",
+         {"a.webp", "b.webp", "c.webp"},
+         {50, 70, 80, 90},
+         QOR_MapItem::kMovingLook,
+         nullptr},
+        {"four backgrounds",
+         nullptr,
+         "a.webp|b.webp|c.webp|d.webp,512,512,1,2,2,10",
+         {},
+         {50, 80},
+         QOR_MapItem::kPlainLook,
+         "图片数量控制在1-3内"},
+        {"short settings",
+         "sky.webp,512,512,0",
+         "a.webp,512,512,1,2,2",
+         {},
+         {50, 80},
+         QOR_MapItem::kPlainLook,
+         nullptr},
+        {"sky size not a number",
+         "sky.webp,wide,512,0,0",
+         nullptr,
+         {},
+         {50, 80},
+         QOR_MapItem::kPlainLook,
+         "skybg"},
+        {"background speed not a number",
+         nullptr,
+         "a.webp,512,512,fast,2,2,10",
+         {},
+         {50, 80},
+         QOR_MapItem::kPlainLook,
+         "movebg"},
     };
     for (const LookCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,8 +107,12 @@ TEST_F(MapDrawTest, AFailedPictureOfTheChainStillEndsInMapLoaded) {
     };
     const std::vector<Case> cases = {
         {"missing sky", "sky.webp,512,512,0,0", nullptr, {}, true, QOR_MapItem::kPlainLook},
-        {"one of two backgrounds missing", nullptr, "a.webp|b.webp,512,512,1,2,2,10",
-         {"a.webp"}, true, QOR_MapItem::kPlainLook},
+        {"one of two backgrounds missing",
+         nullptr,
+         "a.webp|b.webp,512,512,1,2,2,10",
+         {"a.webp"},
+         true,
+         QOR_MapItem::kPlainLook},
         {"missing mini map", nullptr, nullptr, {}, false, QOR_MapItem::kPlainLook},
     };
     for (const Case& c : cases) {
@@ -214,16 +248,16 @@ TEST_F(MapDrawTest, WithinTheSameSlicesOnlyTheSkyMoves) {
     QOR_SceneRange::updateViewRange(10, 10);
     draw->updateView(false);
     const auto count = draw->sliceCount();
-    QOR_MapItem* item = draw->slice(static_cast<int>(draw->_viewRange.x),
-                                    static_cast<int>(draw->_viewRange.y));
+    QOR_MapItem* item =
+        draw->slice(static_cast<int>(draw->_viewRange.x), static_cast<int>(draw->_viewRange.y));
     ASSERT_NE(item, nullptr);
     const engine::Vector2 before = item->material()->getTextureOffset("_ConTex");
     QOR_SceneRange::updateViewRange(10.2f, 10.1f);
     draw->updateView(false);
     EXPECT_EQ(draw->sliceCount(), count);
-    EXPECT_EQ(draw->slice(static_cast<int>(draw->_viewRange.x),
-                          static_cast<int>(draw->_viewRange.y)),
-              item);
+    EXPECT_EQ(
+        draw->slice(static_cast<int>(draw->_viewRange.x), static_cast<int>(draw->_viewRange.y)),
+        item);
     const engine::Vector2 after = item->material()->getTextureOffset("_ConTex");
     EXPECT_NE(before.x, after.x);
     EXPECT_NE(before.y, after.y);

@@ -151,11 +151,10 @@ class MapSceneTest : public UiPackageTest {
     }
     // Events of the event bus that the test listens to, in arrival order.
     void listen(const std::string& event) {
-        MsgUtil::addEventListener(
-            event, MsgUtil::funcDelegate::withKey(engine::DelegateKey::named(this, event.c_str()),
-                                                  [this, event](const std::any&) {
-                                                      heard.push_back(event);
-                                                  }));
+        MsgUtil::addEventListener(event,
+                                  MsgUtil::funcDelegate::withKey(
+                                      engine::DelegateKey::named(this, event.c_str()),
+                                      [this, event](const std::any&) { heard.push_back(event); }));
     }
     int heardCount(const std::string& event) const {
         return static_cast<int>(std::count(heard.begin(), heard.end(), event));
