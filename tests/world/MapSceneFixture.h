@@ -49,6 +49,8 @@ struct MapFolder {
     std::int32_t rows = 6;
     std::int32_t tileSize = 256;
     std::vector<std::pair<std::int32_t, std::int32_t>> deleted;  // column, row
+    // Every cell's flags.
+    std::int32_t flags = 0;
 };
 
 // The world's singletons reset around each test, on a UI package in a temp folder: a "Main"
@@ -126,7 +128,7 @@ class MapSceneTest : public UiPackageTest {
         map.gridHeight = static_cast<std::int32_t>(folder.rows * sliceWidth / 0.5299193f) + 1;
         map.gridXNum = map.gridWidth / map.cellWidth;
         map.gridYNum = map.gridHeight / map.cellHeight;
-        map.gridData.assign(map.gridYNum, std::vector<std::int32_t>(map.gridXNum, 0));
+        map.gridData.assign(map.gridYNum, std::vector<std::int32_t>(map.gridXNum, folder.flags));
         map.areaData.assign(map.gridYNum, std::vector<std::int32_t>(map.gridXNum, 1));
         for (auto [column, row] : folder.deleted)
             map.delList.push_back({static_cast<float>(column), static_cast<float>(row)});

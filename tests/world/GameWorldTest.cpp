@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/render/Camera.h"
+#include "resources/LoadManager.h"
+#include "ui/AspectUtility.h"
+#include "world/MapDrawFixture.h"
+
+// The world of a main scene entering map folders 1001 and 1002 (the hero's record says which);
+// frames, the "default" timer and the loader are stepped together.
+class GameWorldTest : public MapDrawTest {
+  protected:
+    void SetUp() override {
+        MapDrawTest::SetUp();
+        writeMap({.id = 1002, .deleted = {}});
+        table("scenes_cfg", R"({"1001": {}, "1002": {}})");
+        RoleData& data = PlayerData::getInstance().data;
+        data.roleId = 77;
+        data.scene_id = 1001;
+        data.px = 6;
+        data.py = 9;
+        GlobalVar::roleId = 77;
+        for (const char* event : {"MapShowEvent", "RightTopupdateIcon", "U_BATTLE_MODE"})
+            listen(event);
+        world = engine::GameObject::create("GameWorld")->addComponent<GameWorld>();
+        world->init();
+    }
+    void TearDown() override {
+        if (GameWorld* live = world.get()) live->destroy();
+        MapDrawTest::TearDown();
+    }
+
+    LoadingScreen* screen() { return LoadingScreen::getInstance(); }
+    // A frame and a tick of the "default" timer, without the loader.
+    void tick() {
+        frame();
+        QOR_FrameTimerManager::frameHandle();
+    }
+    void step() {
+        tick();
+        auto& loader = LoadManager::getInstance();
+        loader.waitForInFlight(10);
+        loader.OnFrame();
+        if (RolePlayer* hero = RolePlayer::hero()) sawDescent |= hero->jumpingToMap;
+    }
+    // Steps until the hero has landed; false when it has not within 10 s of game time.
+    bool land(int limit = 300) {
+        for (int i = 0; i < limit && GlobalVar::isMapLoading; ++i) step();
+        return !GlobalVar::isMapLoading;
+    }
+    void enter(std::int32_t scene) {
+        PlayerData::getInstance().data.scene_id = scene;
+        NetworkManager::DisableDispatch(true);
+        world->changeScene(scene, false);
+    }
+    // The renderer has asked for the map file of the scene being entered.
+    bool mapRequested() const { return !world->_mapDraw->mptPath.empty(); }
+
+    engine::Ref<GameWorld> world;
+    bool sawDescent = false;
+};
+
+TEST_F(GameWorldTest, TheFirstEntryLoadsBehindTheLoadingScreenAndResumesDispatchOnLanding) {
+    enter(1001);
+    EXPECT_TRUE(GlobalVar::isMapLoading);
+    EXPECT_TRUE(screen()->isShow());
+    for (int i = 0; i < 3; ++i) tick();
+    EXPECT_FALSE(mapRequested());
+    tick();
+    EXPECT_TRUE(mapRequested());
+    EXPECT_EQ(world->currSceneId, 0);
+
+    ASSERT_TRUE(land());
+    EXPECT_FALSE(NetworkManager::DisableDispatch());
+    EXPECT_EQ(LoadManager::getInstance().MAX_LOAD_REQUEST, 1);
+    EXPECT_FALSE(screen()->isShow());
+    EXPECT_EQ(world->currSceneId, 1001);
+    EXPECT_EQ(world->lastSceneId, 0);
+    EXPECT_EQ(GameWorld::GetCurSceneId(), 1001);
+    EXPECT_EQ(GlobalVar::mapEnter, 1);
+    for (const char* event : {"MapShowEvent", "RightTopupdateIcon", "U_BATTLE_MODE"})
+        EXPECT_EQ(heardCount(event), 1) << event;
+
+    RolePlayer* hero = RolePlayer::hero();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(world->tp, hero);
+    EXPECT_EQ(hero->roleId, 77);
+    EXPECT_FLOAT_EQ(hero->px, 6);
+    EXPECT_FLOAT_EQ(hero->py, 9);
+    CameraControl* camera = CameraControl::Instance();
+    EXPECT_FLOAT_EQ(camera->targetPos.x, 6 + GlobalVar::cameraLookAtOffset.x);
+    EXPECT_FLOAT_EQ(camera->targetPos.y, 9 + GlobalVar::cameraLookAtOffset.y);
+    EXPECT_GT(GlobalVar::map->sliceCount(), 0u);
+    EXPECT_FALSE(sawDescent);
+}
+
+TEST_F(GameWorldTest, SomeChangesLoadWithoutTheLoadingScreenOrTheDelay) {
+    struct Case {
+        const char* name;
+        const char* scenes;
+        std::int32_t lastScene;
+        bool fullWindow;
+    };
+    const std::vector<Case> cases = {
+        {"target without loading", R"({"1001": {"no_loading": 1}})", 0, false},
+        {"from a scene without loading", R"({"1001": {}, "1003": {"no_loading": 1}})", 1003, false},
+        {"full window", R"({"1001": {}})", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        table("scenes_cfg", c.scenes);
+        QOR_MapConfigData::reset();
+        // Each case reads the map file afresh.
+        QOR_MapRes::reset();
+        LoadManager::reset();
+        LoadManager::totalErrorSend = 10;
+        PlayerData::getInstance().data.last_scene = c.lastScene;
+        GlobalVar::isFullWindow = c.fullWindow;
+        enter(1001);
+        EXPECT_FALSE(screen()->isShow());
+        EXPECT_TRUE(mapRequested());
+        ASSERT_TRUE(land());
+    }
+}
+
+TEST_F(GameWorldTest, AChangeWhileTheLoadingScreenIsUpStartsAtOnce) {
+    screen()->show(LoadingScreen::ENTER_LOAD, 0, 0);
+    enter(1001);
+    EXPECT_TRUE(mapRequested());
+    EXPECT_TRUE(screen()->isShow());
+    ASSERT_TRUE(land());
+}
+
+TEST_F(GameWorldTest, OnlyAFlightIntoAWorldSceneFromAnotherSceneDescends) {
+    struct Case {
+        const char* name;
+        std::int32_t flyType;
+        std::int32_t lastScene;
+        std::int32_t copyType;
+        bool descends;
+    };
+    const std::vector<Case> cases = {
+        {"flight", 1, 1002, 0, true},
+        {"first scene", 1, 0, 0, false},
+        {"dungeon", 1, 1002, 3, false},
+        {"walked in", 0, 1002, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Json rows = engine::Json::object();
+        rows["1001"]["copy_type"] = c.copyType;
+        rows["1002"] = engine::Json::object();
+        QOR_ConfigManager::getInstance().putTable("scenes_cfg", rows);
+        QOR_MapConfigData::reset();
+        RoleData& data = PlayerData::getInstance().data;
+        data.flyType = c.flyType;
+        data.last_scene = c.lastScene;
+        sawDescent = false;
+        GlobalVar::isFullWindow = true;
+        enter(1001);
+        ASSERT_TRUE(land());
+        EXPECT_EQ(sawDescent, c.descends);
+        EXPECT_FALSE(NetworkManager::DisableDispatch());
+    }
+}
+
+TEST_F(GameWorldTest, LaterEntriesKeepTheHeroAndTheFirstReadsItsWater) {
+    writeMap({.id = 1001, .deleted = {}, .flags = 8});
+    enter(1001);
+    ASSERT_TRUE(land());
+    RolePlayer* hero = RolePlayer::hero();
+    EXPECT_EQ(PlayerData::getInstance().data.map_swim_state, 8);
+    enter(1002);
+    ASSERT_TRUE(land());
+    EXPECT_EQ(RolePlayer::hero(), hero);
+    EXPECT_EQ(hero->scene_id, 1002);
+    EXPECT_EQ(world->currSceneId, 1002);
+    EXPECT_EQ(world->lastSceneId, 1001);
+}
+
+TEST_F(GameWorldTest, AFlyTargetOfTheLandingSceneIsWalkedToAndCleared) {
+    QOR_WalkTargetData& fly = PlayerData::getInstance().flyTargetData;
+    fly.map_id = 1002;
+    fly.posx = 3;
+    fly.posy = 4;
+    enter(1001);
+    ASSERT_TRUE(land());
+    EXPECT_EQ(fly.map_id, 1002);
+    EXPECT_FALSE(RolePlayer::hero()->pendingWalk.has_value());
+
+    enter(1002);
+    ASSERT_TRUE(land());
+    EXPECT_EQ(fly.map_id, 0);
+    ASSERT_TRUE(RolePlayer::hero()->pendingWalk.has_value());
+    EXPECT_EQ(RolePlayer::hero()->pendingWalk->point, (engine::Vector2{3, 4}));
+}
+
+TEST_F(GameWorldTest, AFailedMapFileKeepsDispatchOffBehindAMessageBox) {
+    std::filesystem::remove(packageDir() / "maps/s1001/s1001.mpt");
+    enter(1001);
+    EXPECT_FALSE(land(120));
+    EXPECT_TRUE(NetworkManager::DisableDispatch());
+    EXPECT_TRUE(TipDialog::IsOpen());
+    writeMap({});
+    step();
+    confirmDialog();
+    EXPECT_TRUE(land());
+    EXPECT_FALSE(NetworkManager::DisableDispatch());
+}
+
+TEST_F(GameWorldTest, TheCamerasAreSetUpAndFollowTheScreenSize) {
+    engine::Camera* main = GameWorld::main_camera.get();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->nearClipPlane(), -10);
+    EXPECT_EQ(main->farClipPlane(), 60);
+    EXPECT_FLOAT_EQ(main->orthographicSize(), QOR_MapConfig::V_height * 0.5f * 4 / 3.6f);
+    engine::Transform* childTransform = main->transform()->find(GameWorld::kChildCamera);
+    ASSERT_NE(childTransform, nullptr);
+    auto* child = childTransform->gameObject()->getComponent<engine::Camera>();
+    EXPECT_TRUE(child->orthographic());
+    EXPECT_EQ(child->cullingMask(), 256);
+    EXPECT_EQ(child->clearFlags(), engine::CameraClearFlags::Depth);
+    EXPECT_FLOAT_EQ(child->orthographicSize(), QOR_MapConfig::V_height * 0.5f * 400 / 360);
+    EXPECT_NE(child->gameObject()->getComponent<AspectUtility>(), nullptr);
+    EXPECT_FLOAT_EQ(QOR_MapConfig::M_width, QOR_MapConfig::V_width * 1.176471f);
+
+    const float before = QOR_MapConfig::M_width;
+    engine::Application::setScreenSize(1600, 720);
+    int ticks = 0;
+    while (world->curScreenWidth != 1600 && ticks < 100) {
+        tick();
+        ++ticks;
+    }
+    // One period of the check, counted as the frame timer counts.
+    EXPECT_LE(ticks, 61);
+    EXPECT_EQ(world->curScreenWidth, 1600);
+    EXPECT_NE(QOR_MapConfig::M_width, before);
+    EXPECT_FLOAT_EQ(QOR_MapConfig::M_width, QOR_MapConfig::V_width * 1.176471f);
+}
+
+TEST_F(GameWorldTest, ARepeatedInitOnlyLogs) {
+    const auto renderer = world->_mapDraw;
+    world->init();
+    EXPECT_EQ(world->_mapDraw, renderer);
+    EXPECT_EQ(GlobalVar::map.get(), renderer.get());
+}
+
+TEST_F(GameWorldTest, DestroyDropsTheHeroAndTheRenderer) {
+    int removed = 0;
+    ThingContainer::registry.removeAll = [&removed] { ++removed; };
+    enter(1001);
+    ASSERT_TRUE(land());
+    MsgUtil::callFunc("Player_Login");
+    EXPECT_FALSE(world->isFirstEnter);
+    removed = 0;
+    world->destroy();
+    EXPECT_EQ(RolePlayer::hero(), nullptr);
+    EXPECT_EQ(world->tp, nullptr);
+    EXPECT_EQ(GlobalVar::map.get(), nullptr);
+    EXPECT_TRUE(world->isFirstEnter);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(GlobalVar::sendHeartTime, -1);
+}
