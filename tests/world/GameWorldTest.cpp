@@ -263,3 +263,32 @@ TEST_F(GameWorldTest, DestroyDropsTheHeroAndTheRenderer) {
     EXPECT_EQ(removed, 1);
     EXPECT_EQ(GlobalVar::sendHeartTime, -1);
 }
+
+TEST_F(GameWorldTest, TheLandingSceneStartsItsAmbientEffectOrStopsTheWeather) {
+    std::vector<std::string> calls;
+    GameWorld::hooks.playSceneEffect = [&calls](const std::string& e) { calls.push_back(e); };
+    GameWorld::hooks.stopSceneEffectGroup = [&calls](const std::string& g) {
+        calls.push_back("stop " + g);
+    };
+    table("scenes_cfg", R"({"1001": {"scenes_effect": "snow"}, "1002": {}})");
+    QOR_MapConfigData::reset();
+    enter(1001);
+    ASSERT_TRUE(land());
+    enter(1002);
+    ASSERT_TRUE(land());
+    EXPECT_EQ(calls, (std::vector<std::string>{"snow", "stop weather"}));
+}
+
+TEST_F(GameWorldTest, AFullWindowPanelHidesTheThingsAndItsCloseReappliesActions) {
+    auto* things = engine::GameObject::create("Thing");
+    int resets = 0;
+    ThingContainer::registry.resetAction = [&resets] { ++resets; };
+    world->setThingContainerActive(false);
+    EXPECT_FALSE(things->activeSelf());
+    EXPECT_TRUE(GlobalVar::isFullWindow);
+    EXPECT_EQ(resets, 0);
+    world->setThingContainerActive(true);
+    EXPECT_TRUE(things->activeSelf());
+    EXPECT_FALSE(GlobalVar::isFullWindow);
+    EXPECT_EQ(resets, 1);
+}
