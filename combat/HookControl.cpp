@@ -6,6 +6,7 @@
 #include "core/GlobalVar.h"
 #include "core/MsgUtil.h"
 #include "engine/time/Time.h"
+#include "entities/PlayerData.h"
 
 namespace {
 
@@ -70,4 +71,12 @@ void HookControl::OnMoveToNPC(std::int64_t targetID) {
 void HookControl::announce() {
     MsgUtil::callFunc(kHookStateChange);
     MsgUtil::dispatchToLua({engine::Value(kHookStateChange)});
+}
+
+void HookControl::setCurTarget(std::int64_t id) {
+    PlayerData::getInstance().selectedId = id;
+}
+
+void HookControl::SetHookCurTarget(std::int64_t id) {
+    PlayerData::getInstance().HookSelectedId = id;
 }

@@ -33,6 +33,9 @@ class HookControl {
     void resetControlTime(float val);
     void OnMoveToNPC(std::int64_t targetID);
     void OnMoveToMonster(std::int64_t) {}
+    // The selected target and the automatic battle's target (PlayerData).
+    void setCurTarget(std::int64_t id);
+    void SetHookCurTarget(std::int64_t id);
 
     std::optional<WalkTarget> walkTarget;
     std::optional<std::string> monsterTarget;

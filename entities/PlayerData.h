@@ -25,6 +25,9 @@ class PlayerData {
     RoleData data;
     // Walked to when the hero lands in its scene.
     QOR_WalkTargetData flyTargetData;
+    // The selected target and the automatic battle's target; the second is below 0 for none.
+    std::int64_t selectedId = 0;
+    std::int64_t HookSelectedId = -1;
 
   private:
     PlayerData();

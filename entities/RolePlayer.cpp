@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/time/Time.h"
+#include "entities/PlayerData.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void RolePlayer::OnChangeMap() {
 }
 
 void RolePlayer::setState(std::int32_t state, std::int32_t value, bool) {
-    if (state == 1) fight_state = value;
+    if (state == 1) PlayerData::getInstance().data.fight_state = value;
 }
 
 void RolePlayer::forceUpdate(std::int32_t action, bool, float, std::int32_t, bool) {

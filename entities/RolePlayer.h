@@ -61,12 +61,16 @@ class RolePlayer {
     // After a map change: the change-action state (5) ends.
     void OnChangeMap();
     void setHeightPos(float height) { heightPos = height; }
-    // Only the fight state (1) is kept here.
+    // Only the fight state (1), kept in the hero's record.
     void setState(std::int32_t state, std::int32_t value, bool force);
     void forceUpdate(std::int32_t action, bool isForce, float playTime, std::int32_t endAction,
                      bool resetAct);
     void showHideWing(bool show) { wingShown = show; }
     void showHideEffect(std::int32_t type, bool show);
+    // RideState: None 0, Mount 1, Sword 2, Swim 3, Sit 4.
+    std::int32_t getRideState() const { return rideState; }
+    // One joystick step; (0, 0) ends the joystick run. Walking itself is the body's.
+    void joyRun(float x, float y) { joyOffset = {x, y}; }
 
     std::int64_t roleId = 0;
     std::int32_t scene_id = 0;
@@ -78,10 +82,11 @@ class RolePlayer {
     bool jumpingToMap = false;
     // Above the ground, in world units.
     float heightPos = 0;
-    std::int32_t fight_state = 0;
     std::int32_t curAction = 0;
     bool wingShown = true;
     std::set<std::int32_t> hiddenEffects;
+    std::int32_t rideState = 0;
+    engine::Vector2 joyOffset;
 
   private:
     struct ActionState {

@@ -14,18 +14,24 @@
 #include "data/PackConfig.h"
 #include "data/QOR_Language.h"
 #include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
+#include "entities/records/AnData.h"
+#include "entities/records/AnKind.h"
+#include "entities/records/SceneObjData.h"
 #include "entities/records/ThingRecordHost.h"
 #include "net/NetworkManager.h"
 #include "resources/LoadManager.h"
 #include "resources/QOR_PoolManager.h"
 #include "ui/AspectUtility.h"
+#include "ui/JoyStick.h"
 #include "ui/LoadingScreen.h"
 #include "ui/QOR_WinParam.h"
 #include "world/AudioManager.h"
@@ -64,6 +70,10 @@ LoadingScreen* shownLoadingScreen() {
     return screen && screen->isShow() ? screen : nullptr;
 }
 
+engine::Value text(const std::optional<std::string>& value) {
+    return engine::Value(value.value_or(""));
+}
+
 // One step of the scene's teardown: a failure is logged and the sequence goes on.
 template <typename F>
 void tolerated(F&& step, const char* what) {
@@ -90,6 +100,7 @@ void GameWorld::init() {
     _mapDraw->setParent(mapObject);
     GlobalVar::map = engine::Ref<MapDraw>(_mapDraw);
 
+    initClickLayer();
     QOR_PoolManager::initTypePool<engine::SpriteRenderer>(kMaxSpriteRenderers);
     thingContainer = std::make_shared<ThingContainer>();
     GlobalVar::thingContainer = engine::Ref<ThingContainer>(thingContainer);
@@ -361,4 +372,226 @@ void GameWorld::setThingContainerActive(bool value) {
 void GameWorld::OnDestroy() {
     // Pending map loads hold the renderer by plain pointer; they go with the world.
     if (_mapDraw) _mapDraw->dispose();
+}
+
+void GameWorld::initClickLayer() {
+    engine::GameObject* layer = engine::GameObject::find("mapClick");
+    if (!layer) layer = engine::GameObject::create("mapClick");
+    auto* box = layer->getComponent<engine::BoxCollider>();
+    if (!box) box = layer->addComponent<engine::BoxCollider>();
+    box->setTrigger(true);
+    box->setCenter({0, 0, 0});
+    box->setSize({1500, 1000, 0});
+    UIEventListener* listener = UIEventListener::Get(layer);
+    engine::Ref<GameWorld> self(this);
+    listener->onDown = [self](const UIEventListener::Arguments& list) {
+        if (GameWorld* world = self.get()) world->onMouseDown(list);
+    };
+    listener->onUp = [self](const UIEventListener::Arguments& list) {
+        if (GameWorld* world = self.get()) world->onMouseUp(list);
+    };
+}
+
+void GameWorld::onMouseDown(const UIEventListener::Arguments&) {
+    onMapPress(nullptr, true);
+}
+
+void GameWorld::onMouseUp(const UIEventListener::Arguments&) {
+    onMapPress(nullptr, false);
+}
+
+void GameWorld::onMapPress(engine::GameObject*, bool state) {
+    if (!hero()) return;
+    const engine::Vector2 pointer = engine::Input::mousePosition();
+    if (state) {
+        startPressX = pointer.x;
+        startPressY = pointer.y;
+        return;
+    }
+    const float d = pointer.y - startPressY;
+    if (d > kSwipeDistance || d < -kSwipeDistance) {
+        MsgUtil::callFunc("ON_PRESS_TO_CHANGE_MOUNT");
+        MsgUtil::dispatchToLua({engine::Value("ON_PRESS_TO_CHANGE_MOUNT")});
+        if (d > 0) {
+            ChangeMountUp();
+        } else {
+            ChangeMountDown();
+        }
+        return;
+    }
+    onClick({});
+}
+
+engine::Vector2 GameWorld::screenToMap(engine::Vector2 screen) {
+    CameraControl* camera = CameraControl::Instance();
+    const engine::Vector2 centre = camera ? camera->camPos : engine::Vector2{};
+    const auto w = static_cast<float>(engine::Application::screenWidth());
+    const auto h = static_cast<float>(engine::Application::screenHeight());
+    const float unit = 4 / GlobalVar::scaleRatio / QOR_MapConfig::DEFAULT_H_HEIGHT;
+    return {centre.x + (screen.x - w / 2) * unit,
+            static_cast<float>(centre.y + QOR_MapConfig::CAM_DIFF_Z +
+                               (h / 2 - screen.y) * unit / QOR_MapConfig::CAM_SIN)};
+}
+
+void GameWorld::onClick(const UIEventListener::Arguments&) {
+    if (GlobalVar::MapEditMode &&
+        (engine::Input::getMouseButtonUp(0) || engine::Input::getMouseButtonUp(2)))
+        return;
+    if (GlobalVar::isArenaFighting || !hero()) return;
+    AppFacade::getInstance().sendNotification("PLAYER_OPERATE");
+    if (GlobalVar::hooking) {
+        OnClickForHooking();
+        return;
+    }
+    if (!tp->roleCanMove()) return;
+    const auto& thingAt = ThingContainer::registry.thingAt;
+    std::shared_ptr<ThingData> thing = thingAt ? thingAt(engine::Input::mousePosition()) : nullptr;
+    if (thing && thing->roleId != GlobalVar::roleId) {
+        onThingTap(*thing);
+        return;
+    }
+    groundTap();
+}
+
+void GameWorld::sceneObjectTap(ThingData& thing) {
+    auto* object = dynamic_cast<SceneObjData*>(&thing);
+    if (!object) return;
+    if (object->subType == ActorSceneObjType::eDrop) {
+        HookControl::Instance().setCurTarget(thing.roleId);
+        tp->moveTo(thing.roleId, nullptr);
+    } else if (object->subType == ActorSceneObjType::eCollect) {
+        MsgUtil::dispatchToLua({engine::Value("CLICK_COLLECT_ITEM"), engine::Value(thing.CharId()),
+                                text(thing.cid()), engine::Value(GlobalVar::hooking)});
+    }
+}
+
+void GameWorld::onThingTap(ThingData& thing) {
+    const std::int32_t kind = thing.kind;
+    if (kind == AnKind::NPC) {
+        HookControl::Instance().setCurTarget(thing.roleId);
+        MsgUtil::dispatchToLua({engine::Value("ON_CLICK_NPC"), engine::Value(thing.scene_id),
+                                engine::Value(std::to_string(thing.roleId))});
+    } else if (kind == AnKind::COLLECT) {
+        MsgUtil::dispatchToLua({engine::Value("COLLECT_TARGET"), engine::Value(thing.scene_id),
+                                engine::Value(thing.roleId)});
+    } else if (kind == AnKind::SCENE_OBJ) {
+        sceneObjectTap(thing);
+    } else if ((kind == AnKind::MONSTER && thing.isCollect()) ||
+               (kind != AnKind::MONSTER && kind != AnKind::PLAYER)) {
+        tp->moveTo(thing.roleId, nullptr);
+    } else {
+        select(thing);
+    }
+}
+
+void GameWorld::select(ThingData& thing) {
+    const auto& showHeadHp = ThingContainer::registry.showHeadHp;
+    const std::int64_t selected = PlayerData::getInstance().selectedId;
+    if (showHeadHp && selected != 0) showHeadHp(selected, false);
+    HookControl::Instance().setCurTarget(thing.roleId);
+    showTarget(thing);
+}
+
+void GameWorld::showTarget(ThingData& thing) {
+    if (const auto& showHeadHp = ThingContainer::registry.showHeadHp)
+        showHeadHp(thing.roleId, true);
+    auto* fighter = dynamic_cast<AnData*>(&thing);
+    MsgUtil::dispatchToLua(
+        {engine::Value("ON_MONSTER_HP"), engine::Value(fighter ? fighter->hp() : 0),
+         engine::Value(fighter ? fighter->maxHp() : 0), engine::Value(thing.kind),
+         text(thing.cid()), engine::Value(0), engine::Value(thing.roleId), text(thing.nickname()),
+         engine::Value(thing.gender), engine::Value(thing.lvl())});
+}
+
+void GameWorld::groundTap() {
+    const engine::Vector2 point = screenToMap(engine::Input::mousePosition());
+    if (!MapUtil::getCellByPos(point)) return;
+    MsgUtil::dispatchToLua({engine::Value("ON_WORLD_REMOVE")});
+    if (hooks.mouseEffect) hooks.mouseEffect(point);
+    HookControl& hook = HookControl::Instance();
+    hook.setWalkTarget(tp->scene_id, point.x, point.y, 0, 0, 0);
+    tp->moveTo(point, nullptr);
+    hook.setCurTarget(0);
+}
+
+bool GameWorld::OnClickForHooking() {
+    const auto& thingAt = ThingContainer::registry.thingAt;
+    std::shared_ptr<ThingData> thing = thingAt ? thingAt(engine::Input::mousePosition()) : nullptr;
+    HookControl& hook = HookControl::Instance();
+    if (!thing || thing->roleId == GlobalVar::roleId) {
+        const auto now = static_cast<float>(engine::Time::time());
+        if (now - lastClickTime > kDoubleTapTime) {
+            lastClickTime = now;
+        } else {
+            hook.Stop();
+        }
+        hook.setCurTarget(0);
+        return false;
+    }
+    const std::int32_t kind = thing->kind;
+    if (kind == AnKind::SCENE_OBJ) {
+        sceneObjectTap(*thing);
+        return false;
+    }
+    if ((kind == AnKind::MONSTER && thing->isCollect()) ||
+        (kind != AnKind::MONSTER && kind != AnKind::PLAYER))
+        return false;
+    PlayerData& player = PlayerData::getInstance();
+    if (const auto& showHeadHp = ThingContainer::registry.showHeadHp) {
+        if (player.selectedId != 0) showHeadHp(player.selectedId, false);
+        if (player.HookSelectedId >= 0) showHeadHp(player.HookSelectedId, false);
+    }
+    hook.SetHookCurTarget(thing->roleId);
+    hook.setCurTarget(player.HookSelectedId);
+    showTarget(*thing);
+    return true;
+}
+
+bool GameWorld::rideAllowed(bool checkFight) const {
+    const RoleData& data = record();
+    if (data.map_swim_state == 1 || data.map_force_state == 1 || data.map_jump_state == 1)
+        return false;
+    return !checkFight || data.fight_state != 1;
+}
+
+void GameWorld::ChangeMountUp() {
+    if (!hero() || !rideAllowed(true) || !hooks.setMountId2Server) return;
+    switch (tp->getRideState()) {
+        case 0:
+            if (GlobalVar::mountId != 0) {
+                hooks.setMountId2Server(GlobalVar::mountId);
+            } else if (GlobalVar::swordId != 0) {
+                hooks.setMountId2Server(GlobalVar::swordId);
+            }
+            break;
+        case 1:
+            hooks.setMountId2Server(GlobalVar::swordId != 0 ? GlobalVar::swordId : 0);
+            break;
+        case 2:
+        case 4:
+            hooks.setMountId2Server(0);
+            break;
+        default:
+            break;
+    }
+}
+
+void GameWorld::ChangeMountDown() {
+    if (!hero() || !rideAllowed(false)) return;
+    const std::int32_t ride = tp->getRideState();
+    if ((ride == 1 || ride == 2) && hooks.setMountId2Server) {
+        hooks.setMountId2Server(0);
+    } else if (ride == 0 && hooks.rideSeat && hooks.sitLevel &&
+               record().lvl() >= hooks.sitLevel()) {
+        hooks.rideSeat();
+    }
+}
+
+void GameWorld::moveTo(engine::Vector2 target) {
+    if (RolePlayer* player = hero()) player->moveTo(target, nullptr);
+}
+
+void GameWorld::handleJoyRequests() {
+    if (!GlobalVar::isJoyStickAvailable) return;
+    if (RolePlayer* player = hero()) player->joyRun(JoyStick::StickPos.x, -JoyStick::StickPos.y);
 }

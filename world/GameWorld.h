@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "core/QOR_FrameTimeItem.h"
+#include "engine/core/Vector2.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "resources/LoadFileType.h"
+#include "ui/UIEventListener.h"
 
 class MapDraw;
 class RolePlayer;
 class ThingContainer;
+class ThingData;
 
 namespace engine {
 class Camera;
@@ -30,6 +33,10 @@ class GameWorld : public engine::Component {
     static constexpr const char* kChildCamera = "FT_Camera";
     static constexpr std::int32_t kChildCameraMask = 256;
     static constexpr float kExtentScale = 1.176471f;
+    // A release further than this above or below the press is a swipe.
+    static constexpr float kSwipeDistance = 100;
+    // Two ground taps within this much game time during the automatic battle stop it.
+    static constexpr float kDoubleTapTime = 0.5f;
 
     // Services of classes not built yet; unset ones do nothing.
     struct Hooks {
@@ -39,6 +46,13 @@ class GameWorld : public engine::Component {
         std::function<void()> disposeResidueShadows;
         std::function<void()> createMouseEffect;
         std::function<void()> loginOut;
+        // The click marker at a ground point.
+        std::function<void(engine::Vector2 point)> mouseEffect;
+        // Asks the server to ride mount or sword `id` (0 on foot), or to take a seat.
+        std::function<void(std::int32_t id)> setMountId2Server;
+        std::function<void()> rideSeat;
+        // The hero level from which seats open.
+        std::function<std::int32_t()> sitLevel;
     };
     static inline Hooks hooks;
 
@@ -60,6 +74,21 @@ class GameWorld : public engine::Component {
     void onPlayerLogin(const std::any& arg);
     void onLoginOut(const std::any& arg);
     void setThingContainerActive(bool value);
+    // Map touch: the click layer, presses and releases, taps, swipes and the joystick tick.
+    void initClickLayer();
+    void onMouseDown(const UIEventListener::Arguments& list);
+    void onMouseUp(const UIEventListener::Arguments& list);
+    void onMapPress(engine::GameObject* go, bool state);
+    void onClick(const UIEventListener::Arguments& list);
+    // True when the tap chose the automatic battle's target.
+    bool OnClickForHooking();
+    void ChangeMountUp();
+    void ChangeMountDown();
+    void moveTo(engine::Vector2 target);
+    void handleJoyRequests();
+    // The map point under a screen point, through the camera centre.
+    static engine::Vector2 screenToMap(engine::Vector2 screen);
+
     void initPlayerData() {}
     void initMainUI() {}
     void layoutUI() {}
@@ -84,7 +113,15 @@ class GameWorld : public engine::Component {
     void OnDestroy() override;
 
   private:
-    void handleJoyRequests() {}
+    void onThingTap(ThingData& thing);
+    void select(ThingData& thing);
+    // Shows the target's head title and hp bar and raises its hp for the scripts.
+    void showTarget(ThingData& thing);
+    void groundTap();
+    // A scene object's own tap: a drop (1) is walked to, a collect item (2) is announced.
+    void sceneObjectTap(ThingData& thing);
+    // The hero may change its ride: not swimming, forced, jumping or, with checkFight, fighting.
+    bool rideAllowed(bool checkFight) const;
     void setUpCameras(engine::Camera& camera);
     bool wantsLoadingScreen(std::int32_t mapId) const;
     RolePlayer* hero();

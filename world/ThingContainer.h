@@ -3,9 +3,12 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/Vector2.h"
+
 class MonsterData;
 class QOR_ExitData;
 class ScData;
+class ThingData;
 
 // Fills a freshly loaded scene with what the client builds from its tables: exits, NPCs and
 // collect points (outside dungeons) and the scene's music and ambient sounds. Main thread only.
@@ -29,6 +32,10 @@ class ThingContainer {
         // Re-applies the hiding settings, or the current action, of every entity.
         std::function<void()> updateShieldState;
         std::function<void()> resetAction;
+        // The record of the entity under a screen point, or null.
+        std::function<std::shared_ptr<ThingData>(engine::Vector2 screen)> thingAt;
+        // Shows or hides a fighting entity's head title and hp bar (at its hp); others ignore it.
+        std::function<void(std::int64_t roleId, bool show)> showHeadHp;
     };
     static inline Registry registry;
     // The map editor's population in edit mode, until the editor exists.

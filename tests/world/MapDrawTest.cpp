@@ -83,7 +83,9 @@ TEST_F(MapDrawTest, EachSceneLookEndsTheChainWithItsProgressAndSliceLook) {
         const std::vector<int> seen = load(1001);
         EXPECT_EQ(seen, c.progress);
         EXPECT_EQ(heardCount("mapLoaded"), 1);
-        if (c.warning) EXPECT_TRUE(logged(c.warning));
+        if (c.warning) {
+            EXPECT_TRUE(logged(c.warning));
+        }
         viewAt(0, 0);
         ASSERT_NE(draw->slice(0, 0), nullptr);
         engine::Material* material = draw->slice(0, 0)->material();
@@ -92,7 +94,9 @@ TEST_F(MapDrawTest, EachSceneLookEndsTheChainWithItsProgressAndSliceLook) {
             EXPECT_NE(draw->slice(0, 0)->go()->getComponent<MapMoveBg>(), nullptr);
             EXPECT_NE(material->getTexture("_Bg3"), nullptr);
         }
-        if (c.look == QOR_MapItem::kSkyLook) EXPECT_NE(material->getTexture("_ConTex"), nullptr);
+        if (c.look == QOR_MapItem::kSkyLook) {
+            EXPECT_NE(material->getTexture("_ConTex"), nullptr);
+        }
     }
 }
 
@@ -128,7 +132,9 @@ TEST_F(MapDrawTest, AFailedPictureOfTheChainStillEndsInMapLoaded) {
         ASSERT_NE(draw->slice(0, 0), nullptr);
         engine::Material* material = draw->slice(0, 0)->material();
         EXPECT_EQ(material->shaderName(), c.look);
-        if (!c.miniMap) EXPECT_EQ(material->mainTexture(), QOR_MapItem::m_nullTexture());
+        if (!c.miniMap) {
+            EXPECT_EQ(material->mainTexture(), QOR_MapItem::m_nullTexture());
+        }
         EXPECT_TRUE(draw->_moveBgRes.empty());
     }
 }
@@ -164,7 +170,7 @@ TEST_F(MapDrawTest, AMapFileIsReadOnceAndSharedByScenesOfOneSource) {
 }
 
 TEST_F(MapDrawTest, ASliceIsNamedPlacedAndCutFromTheMiniMap) {
-    writeMap({.id = 1001, .columns = 10, .rows = 6});
+    writeMap({.id = 1001, .columns = 10, .rows = 6, .deleted = {}});
     load(1001);
     viewColumns(6, 8, 2, 4);
     QOR_MapItem* item = draw->slice(7, 3);
@@ -183,7 +189,7 @@ TEST_F(MapDrawTest, ASliceIsNamedPlacedAndCutFromTheMiniMap) {
 }
 
 TEST_F(MapDrawTest, PanningBuildsHidesNearAndDestroysFarSlicesFromTheFirstColumnAndRow) {
-    writeMap({.id = 1001, .columns = 12, .rows = 10});
+    writeMap({.id = 1001, .columns = 12, .rows = 10, .deleted = {}});
     load(1001);
     viewColumns(3, 7, 2, 5);
     EXPECT_EQ(draw->sliceCount(), 20u);
@@ -206,7 +212,7 @@ TEST_F(MapDrawTest, PanningBuildsHidesNearAndDestroysFarSlicesFromTheFirstColumn
 }
 
 TEST_F(MapDrawTest, TheViewMarginWidensColumnsButIsTakenOffBothRowEnds) {
-    writeMap({.id = 1001, .columns = 12, .rows = 10});
+    writeMap({.id = 1001, .columns = 12, .rows = 10, .deleted = {}});
     load(1001);
     draw->_VIEWOFFST = 1;
     const float sw = QOR_MapConfig::sliceWidth;
@@ -220,7 +226,7 @@ TEST_F(MapDrawTest, TheViewMarginWidensColumnsButIsTakenOffBothRowEnds) {
 }
 
 TEST_F(MapDrawTest, ViewsAtTheEdgesAndLoadAll) {
-    writeMap({.id = 1001, .columns = 12, .rows = 10});
+    writeMap({.id = 1001, .columns = 12, .rows = 10, .deleted = {}});
     load(1001);
     QOR_SceneRange::viewRange = {-40, 2, 5, 5};
     draw->updateView(false);
@@ -239,7 +245,7 @@ TEST_F(MapDrawTest, ViewsAtTheEdgesAndLoadAll) {
 }
 
 TEST_F(MapDrawTest, WithinTheSameSlicesOnlyTheSkyMoves) {
-    writeMap({.id = 1001, .columns = 12, .rows = 10});
+    writeMap({.id = 1001, .columns = 12, .rows = 10, .deleted = {}});
     sceneRow(1001, "sky.webp,2000,2000,0,0", nullptr);
     picture(1001, "sky.webp", 64);
     load(1001);

@@ -62,7 +62,7 @@ TEST_F(MapDrawTest, SlicePicturesSmallerThan256ShowTheBlankTexture) {
 }
 
 TEST_F(MapDrawTest, SlicePicturesKeepTwoToNineSeconds) {
-    writeMap({.id = 1001, .columns = 12, .rows = 10});
+    writeMap({.id = 1001, .columns = 12, .rows = 10, .deleted = {}});
     load(1001);
     MapDraw::LoadAll = true;
     viewColumns(0, 0, 0, 0);

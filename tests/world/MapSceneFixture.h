@@ -51,6 +51,8 @@ struct MapFolder {
     std::vector<std::pair<std::int32_t, std::int32_t>> deleted;  // column, row
     // Every cell's flags.
     std::int32_t flags = 0;
+    // Two navigation triangles over the whole map.
+    bool mesh = false;
 };
 
 // The world's singletons reset around each test, on a UI package in a temp folder: a "Main"
@@ -130,6 +132,14 @@ class MapSceneTest : public UiPackageTest {
         map.gridYNum = map.gridHeight / map.cellHeight;
         map.gridData.assign(map.gridYNum, std::vector<std::int32_t>(map.gridXNum, folder.flags));
         map.areaData.assign(map.gridYNum, std::vector<std::int32_t>(map.gridXNum, 1));
+        if (folder.mesh) {
+            const float w = map.gridWidth * 0.01f;
+            const float h = map.gridHeight * 0.01f;
+            map.cellVector.emplace_back(engine::Vector2{0, 0}, engine::Vector2{w, 0},
+                                        engine::Vector2{w, h});
+            map.cellVector.emplace_back(engine::Vector2{0, 0}, engine::Vector2{w, h},
+                                        engine::Vector2{0, h});
+        }
         for (auto [column, row] : folder.deleted)
             map.delList.push_back({static_cast<float>(column), static_cast<float>(row)});
         const std::string id = std::to_string(folder.id);
