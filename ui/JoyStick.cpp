@@ -67,9 +67,8 @@ void JoyStick::worldRemove() {
 
 bool JoyStick::toLocal(const engine::RectTransform& rect, engine::Vector2 screen,
                        engine::Vector2& local) {
-    ViewTree* tree = ViewTree::Instance();
-    const engine::Camera* camera = tree ? tree->UICamera() : nullptr;
-    return engine::RectTransform::screenPointToLocalPointInRectangle(rect, screen, camera, local);
+    return engine::RectTransform::screenPointToLocalPointInRectangle(
+        rect, screen, ViewTree::layerCamera(), local);
 }
 
 void JoyStick::resetPos() {

@@ -1,0 +1,19 @@
+#include "ui/Delay.h"
+
+#include "engine/scene/GameObject.h"
+
+Delay::Delay() {
+    registerOperation("DelayFunc", [this] { DelayFunc(); });
+}
+
+void Delay::OnEnable() {
+    if (hasDelay) return;
+    hasDelay = true;
+    gameObject()->setActive(false);
+    invoke("DelayFunc", delayTime);
+}
+
+void Delay::DelayFunc() {
+    gameObject()->setActive(true);
+    hasDelay = false;
+}
