@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/SwipeHelpers.h"
 #include "ui/ViewTree.h"
 
 namespace {
@@ -18,13 +19,6 @@ constexpr float kDegrees = 57.2957763671875f;
 engine::RectTransform* rectOf(engine::Transform* root, const char* path) {
     engine::Transform* found = root ? root->find(path) : nullptr;
     return found ? engine::RectTransform::of(found->gameObject()) : nullptr;
-}
-
-const engine::PointerEventData* pointerAt(const UIEventListener::Arguments& list,
-                                          std::size_t index) {
-    if (index >= list.size()) return nullptr;
-    auto* const* data = std::any_cast<engine::PointerEventData*>(&list[index]);
-    return data ? *data : nullptr;
 }
 
 }  // namespace
@@ -107,7 +101,7 @@ void JoyStick::Direction(engine::Vector2 p) {
 
 void JoyStick::onMouseDownArea(const UIEventListener::Arguments& list) {
     isMouseDrag = true;
-    const engine::PointerEventData* data = pointerAt(list, 1);
+    const engine::PointerEventData* data = swipe::pointerAt(list, 1);
     engine::RectTransform* areaRect = rtArea.get();
     engine::RectTransform* pad = rtLunPan.get();
     engine::Vector2 point;
@@ -125,11 +119,13 @@ void JoyStick::onMouseDownArea(const UIEventListener::Arguments& list) {
 }
 
 void JoyStick::onMouseDragLunPan(const UIEventListener::Arguments& list) {
-    if (const engine::PointerEventData* data = pointerAt(list, 0)) fixStickPos(data->position);
+    if (const engine::PointerEventData* data = swipe::pointerAt(list, 0))
+        fixStickPos(data->position);
 }
 
 void JoyStick::onMouseDownLunPan(const UIEventListener::Arguments& list) {
-    if (const engine::PointerEventData* data = pointerAt(list, 1)) fixStickPos(data->position);
+    if (const engine::PointerEventData* data = swipe::pointerAt(list, 1))
+        fixStickPos(data->position);
 }
 
 void JoyStick::onMouseUpArea(const UIEventListener::Arguments&) {
