@@ -3,9 +3,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/facade/View.h"
 #include "world/GameWorldFixture.h"
 
 TEST_F(GameWorldTest, TheFirstEntryLoadsBehindTheLoadingScreenAndResumesDispatchOnLanding) {
+    engine::Value::Array changed;
+    MsgUtil::setScriptCall([&changed](std::string_view, const engine::Value::Array& args) {
+        if (!args.empty() && args.front().asText() == "CS_CHANGED_SCENE") changed = args;
+    });
+    std::vector<std::string> notes;
+    for (const char* name : {"GUIDE_ENTER_MAP", "WIN_SHOW_HIDE"}) {
+        AppFacade::getInstance().view().addObserver(
+            name, engine::NotificationObserver::withKey(
+                      engine::DelegateKey::named(&notes, name),
+                      [&notes](const engine::Notification& n) { notes.push_back(n.name()); }));
+    }
+    PlayerData::getInstance().data.duplicateId = 4;
     enter(1001);
     EXPECT_TRUE(GlobalVar::isMapLoading);
     EXPECT_TRUE(screen()->isShow());
@@ -37,6 +50,10 @@ TEST_F(GameWorldTest, TheFirstEntryLoadsBehindTheLoadingScreenAndResumesDispatch
     EXPECT_FLOAT_EQ(camera->targetPos.y, 9 + GlobalVar::cameraLookAtOffset.y);
     EXPECT_GT(GlobalVar::map->sliceCount(), 0u);
     EXPECT_FALSE(sawDescent);
+    ASSERT_EQ(changed.size(), 3u);
+    EXPECT_EQ(changed[1].asInt(), 1001);
+    EXPECT_EQ(changed[2].asInt(), 4);
+    EXPECT_EQ(notes, (std::vector<std::string>{"WIN_SHOW_HIDE", "GUIDE_ENTER_MAP"}));
 }
 
 TEST_F(GameWorldTest, SomeChangesLoadWithoutTheLoadingScreenOrTheDelay) {
