@@ -4,11 +4,19 @@
 
 #include "engine/core/Log.h"
 #include "engine/motion/Tweens.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/SwipeHelpers.h"
+
+namespace {
+
+const engine::ComponentRegistration<CustomViewList> registration(engine::ComponentModule::MainGame,
+                                                                 "CustomViewList");
+
+}  // namespace
 
 void CustomViewList::Start() {
     const char* missing = !rtContent   ? "CustomViewList rtContent 不能为空！！！"

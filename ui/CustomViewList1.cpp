@@ -3,8 +3,16 @@
 #include <algorithm>
 
 #include "engine/motion/Tweens.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
+
+namespace {
+
+const engine::ComponentRegistration<CustomViewList1> registration(engine::ComponentModule::MainGame,
+                                                                  "CustomViewList1");
+
+}  // namespace
 
 void CustomViewList1::Start() {
     Setup();

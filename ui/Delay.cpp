@@ -1,6 +1,13 @@
 #include "ui/Delay.h"
 
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+
+namespace {
+
+const engine::ComponentRegistration<Delay> registration(engine::ComponentModule::MainGame, "Delay");
+
+}  // namespace
 
 Delay::Delay() {
     registerOperation("DelayFunc", [this] { DelayFunc(); });

@@ -5,10 +5,14 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/ViewTree.h"
 
 namespace {
+
+const engine::ComponentRegistration<GuideTrigger> registration(engine::ComponentModule::MainGame,
+                                                               "GuideTrigger");
 
 bool scriptsAlive() {
     return static_cast<bool>(LuaManager::instance().lua);

@@ -6,12 +6,16 @@
 #include "core/MsgUtil.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/SwipeHelpers.h"
 #include "ui/ViewTree.h"
 
 namespace {
+
+const engine::ComponentRegistration<JoyStick> registration(engine::ComponentModule::MainGame,
+                                                           "JoyStick");
 
 // 180 / pi as the arrow has always turned by.
 constexpr float kDegrees = 57.2957763671875f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -11,6 +12,13 @@
 #include "engine/ui/ToggleGroup.h"
 #include "ui/Empty4Raycast.h"
 #include "ui/UIEventListener.h"
+
+namespace {
+
+const engine::ComponentRegistration<MyDropdown> registration(engine::ComponentModule::MainGame,
+                                                             "MyDropdown");
+
+}  // namespace
 
 void MyDropdown::Init() {
     if (!rootTransform) {

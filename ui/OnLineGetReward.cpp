@@ -1,9 +1,17 @@
 #include "ui/OnLineGetReward.h"
 
 #include "engine/core/Log.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "engine/ui/ScrollRect.h"
+
+namespace {
+
+const engine::ComponentRegistration<OnLineGetReward> registration(engine::ComponentModule::MainGame,
+                                                                  "OnLineGetReward");
+
+}  // namespace
 
 void OnLineGetReward::Awake() {
     rtscroll = engine::Ref<engine::ScrollRect>(gameObject()->getComponent<engine::ScrollRect>());

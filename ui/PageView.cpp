@@ -3,12 +3,20 @@
 #include <cmath>
 
 #include "engine/motion/Tweens.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/SwipeHelpers.h"
+
+namespace {
+
+const engine::ComponentRegistration<PageView> registration(engine::ComponentModule::MainGame,
+                                                           "PageView");
+
+}  // namespace
 
 void PageView::Start() {
     UIEventListener* listener = UIEventListener::Get(gameObject());

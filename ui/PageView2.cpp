@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/motion/Tweens.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
@@ -10,6 +11,13 @@
 #include "engine/ui/RectTransform.h"
 #include "ui/Empty4Raycast.h"
 #include "ui/SwipeHelpers.h"
+
+namespace {
+
+const engine::ComponentRegistration<PageView2> registration(engine::ComponentModule::MainGame,
+                                                            "PageView2");
+
+}  // namespace
 
 void PageView2::Start() {
     if (!gameObject()->getComponent<engine::InvisibleGraphic>() &&

@@ -4,8 +4,16 @@
 
 #include "engine/core/Log.h"
 #include "engine/motion/Tweens.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
+
+namespace {
+
+const engine::ComponentRegistration<PkCustomView> registration(engine::ComponentModule::MainGame,
+                                                               "PkCustomView");
+
+}  // namespace
 
 void PkCustomView::Awake() {
     startpos = {110, 80};

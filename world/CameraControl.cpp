@@ -2,11 +2,19 @@
 
 #include "core/GlobalVar.h"
 #include "engine/core/Log.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "world/MapDraw.h"
 #include "world/QOR_MapConfig.h"
 #include "world/QOR_SceneRange.h"
+
+namespace {
+
+const engine::ComponentRegistration<CameraControl> registration(engine::ComponentModule::MainGame,
+                                                                "CameraControl");
+
+}  // namespace
 
 CameraControl* CameraControl::Instance() {
     if (CameraControl* live = instance.get()) return live;

@@ -3,9 +3,17 @@
 #include <cmath>
 
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "world/QOR_MapItem.h"
+
+namespace {
+
+const engine::ComponentRegistration<MapMoveBg> registration(engine::ComponentModule::MainGame,
+                                                            "MapMoveBg");
+
+}  // namespace
 
 void MapMoveBg::Start() {
     _curIndex = -1;

@@ -2,8 +2,16 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/Shader.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+
+namespace {
+
+const engine::ComponentRegistration<ShadowCamera> registration(engine::ComponentModule::MainGame,
+                                                               "ShadowCamera");
+
+}  // namespace
 
 void ShadowCamera::Start() {
     shadowReplaceShader = engine::Shader::find(kShader);
