@@ -36,6 +36,9 @@ class HookControl {
     void resetControlTime(float val);
     void OnMoveToNPC(std::int64_t targetID);
     void OnMoveToMonster(std::int64_t) {}
+    // The selected target and the automatic battle's target, kept by the player.
+    void setCurTarget(std::int64_t id);
+    void SetHookCurTarget(std::int64_t id);
     // Rebuilds skillCdOrder from the hero's learned career skills.
     void initSkillListOrder();
     // Whether the battle may attack that entity: the arena, kill-battle and guild-war rules,

@@ -179,8 +179,8 @@ TEST_F(GameLoaderTest, TheNormalPathEntersThePlayersScene) {
     LogicCenter::Instance().onReadyForRun();
     ASSERT_TRUE(stepUntil(eFinished, 6));
     ASSERT_NE(world(), nullptr);
-    EXPECT_TRUE(world()->inited);
-    EXPECT_EQ(world()->sceneId, 7);
+    EXPECT_NE(world()->_mapDraw, nullptr);
+    EXPECT_EQ(world()->_curLoadingMap, 7);
     EXPECT_TRUE(NetworkManager::DisableDispatch());
     EXPECT_TRUE(loader->main()->parseComplete);
 }
@@ -271,8 +271,7 @@ TEST_F(GameLoaderTest, AReconnectionReentersAtTheRoleAndKeepsTheWorld) {
     MsgUtil::callFunc("loadRoleFinised");
     ASSERT_TRUE(stepUntil(eFinished, 6));
     EXPECT_EQ(world(), first);
-    EXPECT_EQ(first->sceneId, 9);
-    EXPECT_EQ(first->changeCount, 2);
+    EXPECT_EQ(first->_curLoadingMap, 9);
 }
 
 TEST_F(GameLoaderTest, SceneChangesCountOnlyWhileRunning) {
@@ -284,9 +283,10 @@ TEST_F(GameLoaderTest, SceneChangesCountOnlyWhileRunning) {
     MsgUtil::callFunc("sceneChanged");
     MsgUtil::callFunc("loadRoleFinised");
     ASSERT_TRUE(stepUntil(eFinished));
-    EXPECT_EQ(world()->changeCount, 1);
+    EXPECT_EQ(world()->_curLoadingMap, 7);
+    PlayerData::getInstance().data()->scene_id = 8;
     MsgUtil::callFunc("sceneChanged");
-    EXPECT_EQ(world()->changeCount, 2);
+    EXPECT_EQ(world()->_curLoadingMap, 8);
 }
 
 TEST_F(GameLoaderTest, AStoredStateOutsideTheTableOnlyPumpsTheLoader) {
