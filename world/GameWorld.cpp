@@ -454,13 +454,27 @@ void GameWorld::onClick(const UIEventListener::Arguments&) {
         return;
     }
     if (!tp->roleCanMove()) return;
-    const auto& thingAt = ThingContainer::registry.thingAt;
-    std::shared_ptr<ThingData> thing = thingAt ? thingAt(engine::Input::mousePosition()) : nullptr;
+    std::shared_ptr<ThingData> thing = pickedThing();
     if (thing && thing->roleId != GlobalVar::roleId) {
         onThingTap(*thing);
         return;
     }
     groundTap();
+}
+
+std::shared_ptr<ThingData> GameWorld::pickedThing() {
+    const engine::Vector2 pointer = engine::Input::mousePosition();
+    const ThingUtil::Entity picked = ThingUtil::instance().onMouseDown({pointer.x, pointer.y, 0});
+    return picked ? picked->data() : nullptr;
+}
+
+void GameWorld::showHeadHp(std::int64_t roleId, bool show) {
+    const ThingUtil::Entity thing = ThingUtil::instance().getThingById(roleId);
+    auto* fighter = thing ? dynamic_cast<AnData*>(thing->data().get()) : nullptr;
+    if (!fighter) return;
+    thing->settitletext(show);
+    thing->setHpBarState(show);
+    if (show) thing->updateLife(fighter->hp(), fighter->maxHp());
 }
 
 void GameWorld::sceneObjectTap(ThingData& thing) {
@@ -495,16 +509,14 @@ void GameWorld::onThingTap(ThingData& thing) {
 }
 
 void GameWorld::select(ThingData& thing) {
-    const auto& showHeadHp = ThingContainer::registry.showHeadHp;
     const std::int64_t selected = PlayerData::getInstance().selectedId();
-    if (showHeadHp && selected != 0) showHeadHp(selected, false);
+    if (selected != 0) showHeadHp(selected, false);
     HookControl::Instance().setCurTarget(thing.roleId);
     showTarget(thing);
 }
 
 void GameWorld::showTarget(ThingData& thing) {
-    if (const auto& showHeadHp = ThingContainer::registry.showHeadHp)
-        showHeadHp(thing.roleId, true);
+    showHeadHp(thing.roleId, true);
     auto* fighter = dynamic_cast<AnData*>(&thing);
     MsgUtil::dispatchToLua(
         {engine::Value("ON_MONSTER_HP"), engine::Value(fighter ? fighter->hp() : 0),
@@ -525,8 +537,7 @@ void GameWorld::groundTap() {
 }
 
 bool GameWorld::OnClickForHooking() {
-    const auto& thingAt = ThingContainer::registry.thingAt;
-    std::shared_ptr<ThingData> thing = thingAt ? thingAt(engine::Input::mousePosition()) : nullptr;
+    std::shared_ptr<ThingData> thing = pickedThing();
     HookControl& hook = HookControl::Instance();
     if (!thing || thing->roleId == GlobalVar::roleId) {
         const auto now = static_cast<float>(engine::Time::time());
@@ -547,10 +558,8 @@ bool GameWorld::OnClickForHooking() {
         (kind != AnKind::MONSTER && kind != AnKind::PLAYER))
         return false;
     PlayerData& player = PlayerData::getInstance();
-    if (const auto& showHeadHp = ThingContainer::registry.showHeadHp) {
-        if (player.selectedId() != 0) showHeadHp(player.selectedId(), false);
-        if (player.HookSelectedId != 0) showHeadHp(player.HookSelectedId, false);
-    }
+    if (player.selectedId() != 0) showHeadHp(player.selectedId(), false);
+    if (player.HookSelectedId != 0) showHeadHp(player.HookSelectedId, false);
     hook.SetHookCurTarget(thing->roleId);
     hook.setCurTarget(player.HookSelectedId);
     showTarget(*thing);

@@ -106,6 +106,10 @@ class GameWorld : public engine::Component {
 
   private:
     void onThingTap(ThingData& thing);
+    // The record of the entity under the pointer, or null.
+    static std::shared_ptr<ThingData> pickedThing();
+    // A living entity's head title and hp bar, at its hp; others keep theirs.
+    static void showHeadHp(std::int64_t roleId, bool show);
     void select(ThingData& thing);
     // Shows the target's head title and hp bar and raises its hp for the scripts.
     void showTarget(ThingData& thing);

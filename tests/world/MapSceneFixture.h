@@ -107,7 +107,6 @@ class MapSceneTest : public UiPackageTest {
         QOR_TextTweenDelay::dispose();
         MapEditManager::reset();
         MapDraw::LoadAll = false;
-        ThingContainer::registry = {};
         ThingContainer::onEditorSceneChange = nullptr;
         GameWorld::hooks = {};
         GameWorld::main_camera.reset();

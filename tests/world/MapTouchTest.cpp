@@ -5,15 +5,18 @@
 
 #include "combat/effects/QOR_EffectManager.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Ray.h"
 #include "engine/platform/Input.h"
+#include "engine/render/Camera.h"
+#include "entities/living/AnimalPlayer.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/MonsterData.h"
 #include "entities/records/SceneObjData.h"
 #include "ui/JoyStick.h"
 #include "world/GameWorldFixture.h"
 
-// A landed hero on a walkable map; the scripts' events, the entity under the finger, the head
-// bars and the ride requests are recorded.
+// A landed hero on a walkable map; the scripts' events and the ride requests are recorded,
+// tapped entities stand on the ray under the taps.
 class MapTouchTest : public GameWorldTest {
   protected:
     void SetUp() override {
@@ -23,10 +26,6 @@ class MapTouchTest : public GameWorldTest {
             if (!args.empty()) events.push_back(args.front().asText());
             lastArgs = args;
         });
-        ThingContainer::registry.thingAt = [this](engine::Vector2) { return tapped; };
-        ThingContainer::registry.showHeadHp = [this](std::int64_t id, bool show) {
-            heads.push_back(show ? id : -id);
-        };
         GameWorld::hooks.setMountId2Server = [this](std::int32_t id) { rides.push_back(id); };
         GameWorld::hooks.rideSeat = [this] { rides.push_back(-1); };
         table("global_cfg", R"({"role_heroseat_open_lv": {"IntegerValue": 20}})");
@@ -52,21 +51,29 @@ class MapTouchTest : public GameWorldTest {
         record->roleId = id;
         record->kind = kind;
         record->scene_id = 1001;
-        tapped = record;
+        // Each new entity stands nearer the camera on the ray under the taps, so it is picked.
+        const std::shared_ptr<AnimalPlayer> entity = ThingUtil::instance().addAnimal(record);
+        const engine::Ray ray = engine::Camera::main()->screenPointToRay({400, 300, 0});
+        entity->gRoot()->transform()->setPosition(ray.point(20.0f - static_cast<float>(placed++)));
+        entity->gRoot()->addComponent<engine::BoxCollider>()->setSize({0.5f, 0.5f, 0.5f});
+        entity->hpObj = engine::GameObject::create("hp");
+        entity->hpObj->setActive(false);
         return record;
     }
     void pass(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i) frame(0.1);
+    }
+    static engine::GameObject* hpBar(std::int64_t id) {
+        return ThingUtil::instance().getThingById(id)->hpObj.get();
     }
     bool heard(const std::string& event) const {
         return std::find(events.begin(), events.end(), event) != events.end();
     }
 
     RolePlayer* hero = nullptr;
-    std::shared_ptr<ThingData> tapped;
+    int placed = 0;
     std::vector<std::string> events;
     engine::Value::Array lastArgs;
-    std::vector<std::int64_t> heads;
     std::vector<std::int32_t> rides;
     engine::GameObject* marker = nullptr;
 };
@@ -205,6 +212,7 @@ TEST_F(MapTouchTest, EntityTapsActByKind) {
     EXPECT_EQ(hero->pendingWalk->targetId, 70);
 
     events.clear();
+    hpBar(55)->setActive(true);
     auto other = thing<MonsterData>(90, AnKind::PLAYER);
     other->maxHp(200);
     other->hp(150);
@@ -219,7 +227,8 @@ TEST_F(MapTouchTest, EntityTapsActByKind) {
     EXPECT_EQ(lastArgs[7].asText(), "Rival");
     EXPECT_EQ(lastArgs[9].asInt(), 33);
     // The NPC then the drop were selected before: the drop's head goes, the player's shows.
-    EXPECT_EQ(heads, (std::vector<std::int64_t>{-55, 90}));
+    EXPECT_FALSE(hpBar(55)->activeSelf());
+    EXPECT_TRUE(hpBar(90)->activeSelf());
 }
 
 TEST_F(MapTouchTest, DuringTheBattleAGroundDoubleTapStopsItAndAMonsterTapIsItsTarget) {
