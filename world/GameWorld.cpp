@@ -236,7 +236,7 @@ void GameWorld::loadNextMap() {
         "dispose population");
     if (LoadingScreen* screen = shownLoadingScreen())
         screen->setPrgress(QOR_Language::getValue(kMapText), 30);
-    // The hero keeps its own copy of the scene until its body shares the record.
+    // The hero's travel copy of the scene follows the record.
     if (RolePlayer* player = hero()) player->scene_id = record().scene_id;
     if (_mapDraw) _mapDraw->loadMap(_curLoadingMap);
     LoadManager::getInstance().onCheckDispose(true, disposeFileType);

@@ -18,6 +18,7 @@
 #include "engine/scene/MainLoop.h"
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
+#include "entities/records/RoleData.h"
 #include "resources/FileVersionManager.h"
 #include "resources/LoadManager.h"
 #include "world/MapData.h"
@@ -79,7 +80,7 @@ std::shared_ptr<MapDraw> loadedMap(const std::filesystem::path& root) {
     inPackage(root, "maps/s1/s1_s.webp", engine::Bytes(out, out + size));
     WebPFree(out);
 
-    PlayerData::getInstance().data.scene_id = 1;
+    PlayerData::getInstance().data()->scene_id = 1;
     auto draw = std::make_shared<MapDraw>();
     draw->setParent(engine::GameObject::create("map"));
     draw->loadMap(1);
