@@ -272,8 +272,7 @@ void GameWorld::onMapMptLoaded(const std::any&) {
         camera->lookAt(data.px + GlobalVar::cameraLookAtOffset.x,
                        data.py + GlobalVar::cameraLookAtOffset.y);
     }
-    player->px = data.px;
-    player->py = data.py;
+    player->setPosPoint(data.px, data.py);
 
     if (LoadingScreen* screen = shownLoadingScreen()) {
         screen->hide(VoidCallback::bind(this, &GameWorld::doWhenLoaded));
