@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 
 // Fills a freshly loaded scene with what the client builds from its tables: exits, NPCs and
 // collect points (outside dungeons) and the scene's music and ambient sounds. Main thread only.
