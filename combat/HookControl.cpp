@@ -108,3 +108,11 @@ bool HookControl::isTargetSuit(AnData& data, bool, bool isBeneficial) const {
     const auto& hero = PlayerData::getInstance().data();
     return camp <= 0 || !hero || camp != hero->camp_id();
 }
+
+void HookControl::setCurTarget(std::int64_t id) {
+    PlayerData::getInstance().setSelectedId(id);
+}
+
+void HookControl::SetHookCurTarget(std::int64_t id) {
+    PlayerData::getInstance().HookSelectedId = id;
+}

@@ -42,6 +42,9 @@ class HookControl {
         dupHookX = x;
         dupHookY = y;
     }
+    // The selected target and the automatic battle's target, kept by the player.
+    void setCurTarget(std::int64_t id);
+    void SetHookCurTarget(std::int64_t id);
     // Rebuilds skillCdOrder from the hero's learned career skills.
     void initSkillListOrder();
     // Whether the battle may attack that entity: the arena, kill-battle and guild-war rules,

@@ -4,6 +4,7 @@
 
 #include "core/QOR_FrameTimer.h"
 #include "core/QOR_FrameTimerManager.h"
+#include "engine/time/Time.h"
 #include "entities/PlayerData.h"
 #include "entities/records/ThingData.h"
 
@@ -69,4 +70,26 @@ void RolePlayer::moveTo(engine::Vector2 target, Action actionVo) {
 
 void RolePlayer::moveTo(std::int64_t targetId, Action actionVo) {
     pendingWalk = Walk{{}, targetId, std::move(actionVo)};
+}
+
+void RolePlayer::stopMove(bool, bool) {
+    pendingWalk.reset();
+    stopTime = engine::Time::realtimeSinceStartup();
+}
+
+void RolePlayer::cancelJumpAndRushActions() {
+    actionControl.disableActionState(ActionSlot::STATE_JUMP);
+    actionControl.disableActionState(ActionSlot::STATE_RUSH);
+}
+
+void RolePlayer::setState(std::int32_t state, std::int32_t value, bool) {
+    if (state == 1 && _data) _data->fight_state = value;
+}
+
+void RolePlayer::showHideEffect(std::int32_t type, bool show) {
+    if (show) {
+        hiddenEffects.erase(type);
+    } else {
+        hiddenEffects.insert(type);
+    }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "engine/core/Delegate.h"
 #include "engine/core/Vector2.h"
@@ -61,6 +62,22 @@ class RolePlayer : public UserPlayer {
     void moveTo(engine::Vector2 target, Action actionVo);
     void moveTo(std::int64_t targetId, Action actionVo);
 
+    // Scene entry and the landing descent; walking itself comes with the hero's movement.
+    // Ends the walk: the pending walk goes and the stop time is now.
+    void stopMove(bool isNow, bool remote);
+    // No action slot forbids joystick movement.
+    bool roleCanMove() const { return actionControl.getCanDoAction(ActionStateType::eJoyMove); }
+    void cancelJumpAndRushActions();
+    // After a map change the collect slot ends.
+    void OnChangeMap() { actionControl.disableActionState(ActionSlot::STATE_COLLECT); }
+    using UserPlayer::setState;
+    // Only the fight state (1), kept in the hero's record.
+    void setState(std::int32_t state, std::int32_t value, bool force);
+    void showHideWing(bool show) { wingShown = show; }
+    void showHideEffect(std::int32_t type, bool show);
+    // One joystick step; (0, 0) ends the joystick run.
+    void joyRun(float x, float y) { joyOffset = {x, y}; }
+
     // Copies of the record's values, kept in step by initData and setPosPoint.
     std::int64_t roleId = 0;
     std::int32_t scene_id = 0;
@@ -69,6 +86,10 @@ class RolePlayer : public UserPlayer {
     std::optional<Walk> pendingWalk;
     // Real time of the last stop.
     double stopTime = 0;
+    bool jumpingToMap = false;
+    bool wingShown = true;
+    std::set<std::int32_t> hiddenEffects;
+    engine::Vector2 joyOffset;
 
   private:
     engine::Delegate<void()> sitTimer_ =

@@ -30,6 +30,11 @@ class ViewTree : public ComponentSingleton<ViewTree> {
 
     engine::Camera* MainCamera() const { return _mainCamera.get(); }
     engine::Camera* UICamera() const { return _uiCamera.get(); }
+    // The layer root's UI camera; null (screen points are UI points) without one.
+    static const engine::Camera* layerCamera() {
+        ViewTree* tree = Instance();
+        return tree ? tree->UICamera() : nullptr;
+    }
 
     bool isGm = true;
 

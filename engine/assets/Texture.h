@@ -11,6 +11,9 @@
 
 namespace engine {
 
+// How sampling treats coordinates outside 0..1.
+enum class TextureWrapMode { Repeat, Clamp };
+
 // RGBA pixels in rows from the top. Decodes PNG, JPEG and WebP, encodes PNG and JPEG.
 class Texture : public Asset {
   public:
@@ -43,6 +46,8 @@ class Texture : public Asset {
     // Grows with every change of the pixels, so that copies kept elsewhere (a backend's
     // uploaded texture) know when to refresh.
     std::uint64_t revision() const { return revision_; }
+    TextureWrapMode wrapMode() const { return wrapMode_; }
+    void setWrapMode(TextureWrapMode mode) { wrapMode_ = mode; }
 
     // A new texture of the given size, sampled bilinearly.
     std::shared_ptr<Texture> resized(int width, int height) const;
@@ -55,6 +60,7 @@ class Texture : public Asset {
     int height_;
     std::vector<Color32> pixels_;
     std::uint64_t revision_ = 0;
+    TextureWrapMode wrapMode_ = TextureWrapMode::Repeat;
 };
 
 }  // namespace engine

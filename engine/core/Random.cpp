@@ -16,6 +16,11 @@ int Random::range(int min, int max) {
     return std::uniform_int_distribution<int>(min, max - 1)(generator());
 }
 
+float Random::range(float min, float max) {
+    if (max <= min) return min;
+    return std::uniform_real_distribution<float>(min, max)(generator());
+}
+
 void Random::seed(std::uint32_t value) {
     generator().seed(value);
 }

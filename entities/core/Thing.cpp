@@ -382,9 +382,9 @@ void Thing::setPosPoint(float x, float y) {
 }
 
 void Thing::setHeightPos(float height) {
+    _jumpPos = height;
     engine::Transform* body = transformOf(_avatar);
     if (!body) return;
-    _jumpPos = height;
     const float offset = height * body->localScale().x;
     switch (upSide) {
         case -1:

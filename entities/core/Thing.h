@@ -68,6 +68,8 @@ class Thing : public std::enable_shared_from_this<Thing> {
     virtual void PlayDeadEffect();
     virtual void setFlyMountState(bool) {}
     virtual void setHeightPos(float height);
+    // Above the ground, in world units; applied to the body once it loads.
+    float heightPos() const { return _jumpPos; }
     virtual void setPosPoint(float x, float y);
     virtual void setSwimState(bool) {}
 

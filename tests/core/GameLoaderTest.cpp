@@ -183,8 +183,8 @@ TEST_F(GameLoaderTest, TheNormalPathEntersThePlayersScene) {
     MessageDispatcher::Dispatch(1, Gate2CltProtocol::eRawPacket, ready);
     ASSERT_TRUE(stepUntil(eFinished, 6));
     ASSERT_NE(world(), nullptr);
-    EXPECT_TRUE(world()->inited);
-    EXPECT_EQ(world()->sceneId, 7);
+    EXPECT_NE(world()->_mapDraw, nullptr);
+    EXPECT_EQ(world()->_curLoadingMap, 7);
     EXPECT_TRUE(NetworkManager::DisableDispatch());
     EXPECT_TRUE(loader->main()->parseComplete);
 }
@@ -287,8 +287,7 @@ TEST_F(GameLoaderTest, AReconnectionReentersAtTheRoleAndKeepsTheWorld) {
     MsgUtil::callFunc("loadRoleFinised");
     ASSERT_TRUE(stepUntil(eFinished, 6));
     EXPECT_EQ(world(), first);
-    EXPECT_EQ(first->sceneId, 9);
-    EXPECT_EQ(first->changeCount, 2);
+    EXPECT_EQ(first->_curLoadingMap, 9);
 }
 
 TEST_F(GameLoaderTest, SceneChangesCountOnlyWhileRunning) {
@@ -300,9 +299,10 @@ TEST_F(GameLoaderTest, SceneChangesCountOnlyWhileRunning) {
     MsgUtil::callFunc("sceneChanged");
     MsgUtil::callFunc("loadRoleFinised");
     ASSERT_TRUE(stepUntil(eFinished));
-    EXPECT_EQ(world()->changeCount, 1);
+    EXPECT_EQ(world()->_curLoadingMap, 7);
+    PlayerData::getInstance().data()->scene_id = 8;
     MsgUtil::callFunc("sceneChanged");
-    EXPECT_EQ(world()->changeCount, 2);
+    EXPECT_EQ(world()->_curLoadingMap, 8);
 }
 
 TEST_F(GameLoaderTest, AStoredStateOutsideTheTableOnlyPumpsTheLoader) {

@@ -22,4 +22,17 @@ TEST(RandomTest, ASeedRepeatsTheDraws) {
     EXPECT_EQ(engine::Random::range(0, 1000000), first);
 }
 
+TEST(RandomTest, RealsStayInTheirClosedRangeAndShareTheSeededSequence) {
+    engine::Random::seed(11);
+    const float first = engine::Random::range(0.0f, 10.0f);
+    const int second = engine::Random::range(0, 1000);
+    EXPECT_GE(first, 0.0f);
+    EXPECT_LE(first, 10.0f);
+    engine::Random::seed(11);
+    EXPECT_EQ(engine::Random::range(0.0f, 10.0f), first);
+    EXPECT_EQ(engine::Random::range(0, 1000), second);
+    EXPECT_EQ(engine::Random::range(2.0f, 2.0f), 2.0f);
+    EXPECT_EQ(engine::Random::range(2.0f, 1.0f), 2.0f);
+}
+
 }  // namespace
