@@ -8,6 +8,7 @@
 #include "data/QOR_ConfigManager.h"
 #include "data/QOR_ConfigParser.h"
 #include "engine/codec/Strings.h"
+#include "tools/MapEditManager.h"
 #include "entities/PlayerData.h"
 #include "entities/core/ThingUtil.h"
 #include "entities/records/AnKind.h"
@@ -54,7 +55,7 @@ void eachSpawnRow(Visit visit) {
 
 void ThingContainer::sceneChanged() {
     if (GlobalVar::MapEditMode) {
-        if (onEditorSceneChange) onEditorSceneChange();
+        MapEditManager::Instance().OnChangeScene();
     } else if (GlobalVar::duplicateId == 0) {
         genrateExit();
         genrateNpc();

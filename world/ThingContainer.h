@@ -13,9 +13,6 @@ class ThingContainer {
     static constexpr std::int64_t kCollectIdScale = 1000;
     static constexpr std::int64_t kEffectIdBase = 100;
 
-    // The map editor's population in edit mode, until the editor can do it.
-    static inline std::function<void()> onEditorSceneChange;
-
     void sceneChanged();
     void dispose();
     void genrateExit();

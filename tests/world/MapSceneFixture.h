@@ -107,7 +107,8 @@ class MapSceneTest : public UiPackageTest {
         QOR_TextTweenDelay::dispose();
         MapEditManager::reset();
         MapDraw::LoadAll = false;
-        ThingContainer::onEditorSceneChange = nullptr;
+        MapEditManager::reset();
+        NPCSpawnData::reset();
         GameWorld::hooks = {};
         GameWorld::main_camera.reset();
         QOR_ShakeUtil::reset();

@@ -109,11 +109,12 @@ TEST_F(ThingContainerTest, ADungeonGetsOnlyItsSounds) {
 }
 
 TEST_F(ThingContainerTest, TheMapEditorPopulatesInsteadInEditMode) {
-    int editor = 0;
-    ThingContainer::onEditorSceneChange = [&editor] { ++editor; };
+    table("npc_cfg", R"({"100001": {"id": 100001, "jid": "4001", "name": "smith"}})");
     GlobalVar::MapEditMode = true;
+    NPCSpawnData::AddNPCSpawn(static_cast<std::uint32_t>(MapEditManager::heroScene()), 100001, 3,
+                              3, 90, "smith");
     container.sceneChanged();
-    EXPECT_EQ(editor, 1);
+    EXPECT_NE(ThingUtil::instance().getThingById(100001), nullptr) << "the editor's marker";
     EXPECT_TRUE(exits().empty());
 }
 
