@@ -1,10 +1,41 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "entities/core/QOR_ActionControl.h"
 #include "entities/core/ThingPlayer.h"
 
-// A living entity: monsters, followers, players and the other actors that walk and fight.
+class QOR_PlayerEffect;
+
+// A living entity: monsters, followers, players and the other actors that walk and fight. It
+// wears hangers on its body, re-placed by riding state; those asked for before the body is
+// there wait until it loads.
 class AnimalPlayer : public ThingPlayer {
   public:
+    static constexpr const char* kBossHanger = "FZ_boss";
+
+    ~AnimalPlayer() override;
+
+    void clearRes(bool hide) override;
+    void dispose() override;
+    void doWhileHideShield() override;
+    void loadBodyComplete(LoadRequest& request, const std::any& param) override;
+
+    // Replaces the hangers of a type; a null id only removes them.
+    void addHangerEffect(std::int32_t type, const std::optional<std::string>& str);
+    void removeEffect(std::int32_t type);
+    void updateEffectPos();
+    void clearEffectList();
+    virtual void showHideEffect(std::int32_t effectType, bool value);
+
     QOR_ActionControl actionControl{*this};
+    // Hangers worn, in the order they were hung.
+    std::vector<std::shared_ptr<QOR_PlayerEffect>> effectList;
+    // Requests made without a body, replayed once it loads.
+    std::vector<std::pair<std::int32_t, std::string>> chacheHangerList;
 };
