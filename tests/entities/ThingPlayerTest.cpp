@@ -330,7 +330,8 @@ TEST_F(ThingPlayerTest, TheAfterImageSnapshotTakesTheBodysPoseAndTheRecordsModel
 }
 
 TEST_F(ThingPlayerTest, AttachedEffectsGoBackToTheirPoolOnceWhenTheEntityGoes) {
-    auto thing = ThingUtil::instance().addAnimal(monster(1));
+    auto thing = std::make_shared<ThingPlayer>();
+    thing->data(monster(1));
     auto effect = std::make_shared<QOR_SkillEffect>("hit");
     thing->addEffect(effect);
     thing->addEffect(effect);
