@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "combat/effects/ThingLookup.h"
 #include "core/GlobalVar.h"
 #include "core/QOR_FrameTimerManager.h"
 #include "data/CommonConfig.h"
@@ -12,6 +11,7 @@
 #include "engine/scene/LayerMask.h"
 #include "engine/scene/Transform.h"
 #include "engine/time/Time.h"
+#include "entities/core/ThingUtil.h"
 #include "ui/NumberSprite.h"
 #include "ui/QOR_TextTweenDefine.h"
 #include "ui/UICreate.h"
@@ -89,7 +89,7 @@ void QOR_TextTweenDelay::addTextTween(std::int64_t sid, std::int64_t aid, engine
 }
 
 bool QOR_TextTweenDelay::gone(std::int64_t roleId) {
-    return roleId != 0 && !ThingLookup::find(roleId);
+    return roleId != 0 && !ThingUtil::instance().getThingById(roleId);
 }
 
 void QOR_TextTweenDelay::delayTextTween() {

@@ -11,7 +11,6 @@
 #include "combat/effects/EffectOwner.h"
 #include "combat/effects/QOR_EffectManager.h"
 #include "combat/effects/QOR_ResidueShadowManager.h"
-#include "combat/effects/ThingLookup.h"
 #include "core/GlobalVar.h"
 #include "core/QOR_ContainerUtil.h"
 #include "core/QOR_FrameTimerManager.h"
@@ -32,9 +31,13 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
+#include "entities/core/ThingPlayer.h"
+#include "entities/core/ThingUtil.h"
+#include "entities/records/AnKind.h"
 #include "entities/records/ThingData.h"
 #include "resources/BundleLoadParam.h"
 #include "resources/LoadManager.h"
+#include "world/QOR_SceneRange.h"
 
 namespace {
 
@@ -108,7 +111,8 @@ void setUp() {
 
 void tearDown() {
     QOR_ResidueShadowManager::reset();
-    ThingLookup::getThingById = nullptr;
+    ThingUtil::reset();
+    QOR_SceneRange::reset();
     QOR_EffectManager::reset();
     LoadManager::reset();
     QOR_FrameTimerManager::clear();
@@ -171,7 +175,8 @@ void BM_ResidueOnEnterFrame(benchmark::State& state) {
         std::make_shared<engine::Shader>("Custom/Body", std::map<std::string, std::string>{});
     auto controller = engine::AnimatorController::fromText(kController, "bench");
     auto bodies = cachedBundle("monster/m1");
-    for (int i = 0; i < 30; ++i) {
+    // Bodies for the 5 entities and the 30 clones.
+    for (int i = 0; i < 35; ++i) {
         auto* body = engine::GameObject::create("m1");
         std::vector<std::shared_ptr<engine::Material>> materials;
         for (const char* name : {"skin", "cloth"})
@@ -180,13 +185,29 @@ void BM_ResidueOnEnterFrame(benchmark::State& state) {
         body->addComponent<engine::Animator>()->setController(controller);
         bodies->returnTo("bench", "m1", body);
     }
-    std::map<std::int64_t, EffectOwnerPtr> entities;
+    QOR_SceneRange::updateViewRange(0, 0);
+    std::vector<std::shared_ptr<ThingPlayer>> entities;
     for (std::int64_t id = 1; id <= 5; ++id) {
-        auto entity = std::make_shared<BenchEntity>(id, QOR_ContainerUtil::getConainer("Thing"));
-        entity->body->addComponent<engine::Animator>()->setController(controller);
-        entities[id] = entity;
+        auto record = std::make_shared<ThingData>();
+        record->roleId = id;
+        // Side by side in view, each with its own body.
+        record->px = static_cast<float>(id) * 0.1f;
+        record->kind = AnKind::MONSTER;
+        record->category(std::string("monster"));
+        record->srcCid(std::string("m1"));
+        record->modelSrc(std::string("m1"));
+        entities.push_back(std::make_shared<ThingPlayer>());
+        entities.back()->data(record);
+        ThingUtil::instance().add(entities.back());
     }
-    ThingLookup::getThingById = [&](std::int64_t id) { return entities[id]; };
+    // Their frame scripts ask for the bodies, which the loader has cached.
+    for (int i = 0; i < 3; ++i) {
+        QOR_FrameTimerManager::frameHandle();
+        LoadManager::getInstance().OnFrame();
+    }
+    for (const auto& entity : entities) {
+        if (!entity->avatar()) state.SkipWithError("an entity has no body");
+    }
     auto& shadows = QOR_ResidueShadowManager::getInstance();
     for (std::int64_t id = 1; id <= 5; ++id) shadows.addResidueShadow(id, 0);
     for (int i = 0; i < 6; ++i) {

@@ -11,6 +11,7 @@
 #include "engine/codec/JsonReader.h"
 #include "engine/core/Vector3.h"
 #include "engine/scene/Ref.h"
+#include "entities/core/AttachedEffect.h"
 #include "resources/LoadRequest.h"
 
 class LoadParam;
@@ -21,14 +22,14 @@ class GameObject;
 // One effect model on screen: its "effect_cfg" settings, fixed at construction, the model it
 // loads under the owner tag "Effect", and its placement by the row's hang mode. Objects are
 // shared-owned and recycled in the effect manager's pools by effect id. Main thread only.
-class QOR_EffectBase : public std::enable_shared_from_this<QOR_EffectBase> {
+class QOR_EffectBase : public AttachedEffect, public std::enable_shared_from_this<QOR_EffectBase> {
   public:
     static constexpr const char* kOwnerTag = "Effect";
     // Seconds an effect may wait for its model or its owner's body before the sweep drops it.
     static constexpr float kWaitLimit = 100;
 
     explicit QOR_EffectBase(std::string eId);
-    virtual ~QOR_EffectBase() = default;
+    ~QOR_EffectBase() override = default;
     QOR_EffectBase(const QOR_EffectBase&) = delete;
     QOR_EffectBase& operator=(const QOR_EffectBase&) = delete;
 
@@ -36,7 +37,7 @@ class QOR_EffectBase : public std::enable_shared_from_this<QOR_EffectBase> {
     static std::shared_ptr<const engine::Json> configRow(const std::string& eid);
 
     // Off screen, the model given back, the object back in its pool.
-    virtual void disposeObject();
+    void disposeObject() override;
     virtual void loadBody();
     virtual void loadBodyComplete(LoadRequest& lr, const std::any& paramObj);
     // Shows the effect for an owner; without a model it loads one and shows once it is there.

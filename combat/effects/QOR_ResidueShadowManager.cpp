@@ -2,12 +2,13 @@
 
 #include <utility>
 
-#include "combat/effects/ThingLookup.h"
 #include "core/QOR_FrameTimerManager.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/Bundle.h"
 #include "engine/render/Shader.h"
 #include "engine/time/Time.h"
+#include "entities/core/ThingPlayer.h"
+#include "entities/core/ThingUtil.h"
 #include "resources/LoadManager.h"
 
 namespace {
@@ -65,12 +66,12 @@ void QOR_ResidueShadowManager::onEnterFrame() {
     std::vector<std::int64_t> gone;
     for (auto& [tid, trail] : dic) {
         if (!trail.canShadow()) continue;
-        EffectOwnerPtr entity = ThingLookup::find(tid);
+        const auto entity = ThingUtil::instance().getThingById(tid);
         if (!entity) {
             gone.push_back(tid);
             continue;
         }
-        if (auto snapshot = QOR_AnimationResidueData::of(*entity)) spawn(snapshot);
+        if (auto snapshot = entity->getResidueData()) spawn(snapshot);
     }
     for (std::int64_t tid : gone) dic.erase(tid);
 

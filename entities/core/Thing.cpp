@@ -116,7 +116,7 @@ void Thing::frameScript() {
 void Thing::endFlash() {
     flashEndTime = -1;
     if (engine::Transform* body = transformOf(_avatar)) {
-        BodyShading::setShader(body, shaderDic, nullptr, 1, &Thing::onSetShaderBackParam);
+        QOR_EffectUitl::setShader(body, shaderDic, nullptr, 1, &Thing::onSetShaderBackParam);
     }
 }
 
@@ -251,7 +251,7 @@ void Thing::loadBodyComplete(LoadRequest& request, const std::any&) {
         if (!_avatar) engine::Log::info("模型不存在: " + bodyRes->url + " " + model);
     }
     initAvatarPos();
-    if (engine::Transform* body = transformOf(_avatar)) BodyShading::resetShader(body, 1);
+    if (engine::Transform* body = transformOf(_avatar)) QOR_EffectUitl::resetShader(body, 1);
     initBoxCollider();
     initBody();
     if (root) {
@@ -281,7 +281,7 @@ void Thing::clearRes(bool) {
     LoadManager& loader = LoadManager::getInstance();
     if (bodyRes) {
         if (engine::GameObject* body = _avatar.get()) {
-            BodyShading::setColor(body->transform(), engine::Color(1, 1, 1, 1), false);
+            QOR_EffectUitl::setColor(body->transform(), engine::Color(1, 1, 1, 1), false);
             loader.returnResource(bodyRes, kOwnerTag, body->name(), body);
             _avatar = nullptr;
         } else {
@@ -406,8 +406,8 @@ void Thing::doFlash(engine::Color32 color, float duration) {
     engine::Transform* body = transformOf(_avatar);
     if (!body) return;
     flashColor = {color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f};
-    BodyShading::setShader(body, shaderDic, engine::Shader::find(kFlashShader), 1,
-                           [this](engine::Material& material) { onSetShaderParam(material); });
+    QOR_EffectUitl::setShader(body, shaderDic, engine::Shader::find(kFlashShader), 1,
+                              [this](engine::Material& material) { onSetShaderParam(material); });
     flashEndTime = engine::Time::realtimeSinceStartup() + duration;
 }
 
@@ -418,8 +418,8 @@ void Thing::PlayDeadEffect() {
 void Thing::doSetAlpha(bool isAlpha) {
     const float channel = isAlpha ? 0.5f : 1.0f;
     const bool hide = isAlpha || PlayerData::getInstance().getSettingState(kHideParticlesBit);
-    BodyShading::setColor(transformOf(_avatar), engine::Color(channel, channel, channel, channel),
-                          hide);
+    QOR_EffectUitl::setColor(transformOf(_avatar),
+                             engine::Color(channel, channel, channel, channel), hide);
 }
 
 void Thing::hideParticls() {

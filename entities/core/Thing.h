@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/effects/QOR_EffectUitl.h"
 #include "engine/core/Color.h"
 #include "engine/core/Color32.h"
 #include "engine/core/Delegate.h"
@@ -14,7 +15,6 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
-#include "entities/core/BodyShading.h"
 #include "resources/LoadRequest.h"
 
 namespace engine {
@@ -117,7 +117,7 @@ class Thing : public std::enable_shared_from_this<Thing> {
     float curRot = 1;
     float rotTime = 1;
     engine::Ref<engine::GameObject> root;
-    BodyShading::ShaderDic shaderDic;
+    QOR_EffectUitl::ShaderDic shaderDic;
     // Axis of the body's height offset: -1 / 1 along x, 2 up, anything else along z.
     std::int32_t upSide = 2;
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "combat/HookControl.h"
+#include "combat/effects/QOR_AnimationResidueData.h"
 #include "core/GlobalVar.h"
 #include "core/QOR_ContainerUtil.h"
 #include "core/QOR_Direction2D.h"
@@ -27,6 +28,7 @@
 #include "resources/BundleLoadParam.h"
 #include "resources/LoadManager.h"
 #include "resources/SpriteManager.h"
+#include "ui/QOR_TextTweenDelay.h"
 #include "world/DupType.h"
 #include "world/MapUtil.h"
 
@@ -779,4 +781,24 @@ void ThingPlayer::dispose() {
     }
     Thing::dispose();
     disappearTime = 0;
+}
+
+std::shared_ptr<QOR_AnimationResidueData> ThingPlayer::getResidueData() const {
+    if (!_animationControl) return nullptr;
+    return QOR_AnimationResidueData::of(*this);
+}
+
+void ThingPlayer::addFightText(std::int32_t type, std::int32_t num, std::int32_t attSource,
+                               const ThingPlayer* attacker) const {
+    if (!_data || !attacker || !attacker->_data) return;
+    QOR_TextTweenDelay::getInstance().addTextTween(_data->roleId, attacker->_data->roleId,
+                                                   _currentPoint, attacker->_currentPoint, type,
+                                                   num, attSource);
+}
+
+void ThingPlayer::addSkillFlyTxt(const std::string& wa, const std::string& wn,
+                                 const ThingPlayer* attacker) const {
+    if (!_data || !attacker || !attacker->_data) return;
+    QOR_TextTweenDelay::getInstance().addTextTween(_data->roleId, attacker->_data->roleId,
+                                                   _currentPoint, attacker->_currentPoint, wa, wn);
 }

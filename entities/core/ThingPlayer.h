@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "combat/effects/EffectOwner.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -17,8 +18,11 @@
 // The displayed entity: a Thing with a head container (name, HP bar, pop text, boss-hate
 // icon), a ground shadow, a selection ring, the animator control and animation listener of its
 // body with a play count, a ride state, swim effects, the dragon-vein ground effect, an extra
-// effect of its record and the delayed removal of the dead. Main thread only.
-class ThingPlayer : public Thing {
+// effect of its record and the delayed removal of the dead; effects and floating texts follow
+// it as their owner. Main thread only.
+class QOR_AnimationResidueData;
+
+class ThingPlayer : public Thing, public EffectOwner {
   public:
     static constexpr const char* kHeadContainerUrl = "ui/itempref/headcontainer";
     static constexpr const char* kHeadOwner = "ThingPlayer";
@@ -95,6 +99,14 @@ class ThingPlayer : public Thing {
     void AddAnimationListener();
     // The server destroyed the actor: the dead stay 3 s, the others leave through the queue.
     void disappear();
+    // Snapshot of the body's pose for an after-image; null without body, animator control or
+    // root.
+    std::shared_ptr<QOR_AnimationResidueData> getResidueData() const;
+    // A floating combat number over this entity; nothing without an attacker with a record.
+    void addFightText(std::int32_t type, std::int32_t num, std::int32_t attSource,
+                      const ThingPlayer* attacker) const;
+    void addSkillFlyTxt(const std::string& wa, const std::string& wn,
+                        const ThingPlayer* attacker) const;
     void setLoveIcon(bool, std::int32_t) {}
     void showCamp(std::int32_t) {}
 
@@ -105,6 +117,12 @@ class ThingPlayer : public Thing {
     void _loadSwimSwimingComplete(LoadRequest& request, const std::any& param);
     void _loadLongMaiDiComplete(LoadRequest& request, const std::any& param);
     void onGetBossShadow(engine::GameObject* go);
+
+    ThingData* ownerData() const override { return _data.get(); }
+    engine::Vector2 ownerPoint() const override { return _currentPoint; }
+    engine::GameObject* ownerBody() const override { return _avatar.get(); }
+    engine::GameObject* ownerRoot() const override { return root.get(); }
+    std::int32_t ownerDirection() const override { return _currDir; }
 
     double actSetTime = 0;
     engine::Ref<AnimationListener> animationListener;

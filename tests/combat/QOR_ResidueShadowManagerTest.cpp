@@ -1,5 +1,4 @@
 #include "combat/effects/QOR_ResidueShadowManager.h"
-#include "combat/effects/ThingLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,10 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Shader.h"
 #include "engine/render/SpriteRenderer.h"
+#include "entities/core/ThingPlayer.h"
+#include "entities/core/ThingUtil.h"
+#include "entities/records/AnKind.h"
+#include "world/QOR_SceneRange.h"
 
 namespace {
 
@@ -31,8 +34,9 @@ constexpr const char* kController = R"({
     "layers": [{"name": "Base Layer", "default": "idle",
                 "states": [{"name": "idle", "clip": "idle"}, {"name": "run", "clip": "run"}]}]})";
 
-// A dashing monster (id 2) whose body runs; the body bundle "monster/m1" holds bodies with two
-// materials, an animator and a spring bone, parked with the loader as entities give them back.
+// A dashing monster (id 2) in the registry whose body runs; the body bundle "monster/m1" holds
+// bodies with two materials, an animator and a spring bone, parked with the loader as entities
+// give them back.
 // Times are binary fractions so that interval tests compare exactly.
 class ResidueTest : public effects::EffectTest {
   protected:
@@ -46,30 +50,44 @@ class ResidueTest : public effects::EffectTest {
             "ResidueShadow_interval": {"value": 250}})"));
         engine::Shader::add(outline);
         controller = engine::AnimatorController::fromText(kController, "test");
-        other->record.category(std::string("monster"));
-        other->record.srcCid(std::string("m1"));
-        other->record.modelSrc(std::string("m1"));
-        runningBody(other->body.get());
-        other->body->transform()->setLocalScale({2, 2, 2});
-        ThingLookup::getThingById = [this](std::int64_t id) -> EffectOwnerPtr {
-            auto found = registered.find(id);
-            return found == registered.end() ? nullptr : found->second;
-        };
-        registered[2] = other;
         inPackage(
             "monster/m1",
             loader::packed(
                 "monster/m1",
                 {{"m1", engine::AssetKind::Prefab, results::textBytes(R"({"name": "m1"})"), {}}}));
+        ThingUtil::reset();
+        QOR_SceneRange::updateViewRange(0, 0);
+        dasher = entity(2, 0);
+        step(0);
+        step(0);
+        pumpAll();
+        ASSERT_NE(dasher->avatar(), nullptr);
+        runningBody(dasher->avatar());
+        dasher->avatar()->transform()->setLocalScale({2, 2, 2});
     }
     void TearDown() override {
         QOR_ResidueShadowManager::reset();
-        ThingLookup::getThingById = nullptr;
+        ThingUtil::reset();
+        QOR_SceneRange::reset();
         CommonConfig::reset();
         engine::Shader::reset();
         EffectTest::TearDown();
     }
 
+    // A registered monster of the "m1" model at x; out of view it never loads its body.
+    static std::shared_ptr<ThingPlayer> entity(std::int64_t id, float x) {
+        auto record = std::make_shared<ThingData>();
+        record->roleId = id;
+        record->kind = AnKind::MONSTER;
+        record->category(std::string("monster"));
+        record->srcCid(std::string("m1"));
+        record->modelSrc(std::string("m1"));
+        record->px = x;
+        auto thing = std::make_shared<ThingPlayer>();
+        thing->data(record);
+        ThingUtil::instance().add(thing);
+        return thing;
+    }
     void runningBody(GameObject* body) {
         auto* animator = body->addComponent<engine::Animator>();
         animator->setController(controller);
@@ -121,7 +139,7 @@ class ResidueTest : public effects::EffectTest {
     std::shared_ptr<const engine::Shader> bodyShader = std::make_shared<engine::Shader>(
         "Custom/DiffuseRimlight", std::map<std::string, std::string>{});
     std::shared_ptr<const engine::AnimatorController> controller;
-    std::map<std::int64_t, EffectOwnerPtr> registered;
+    std::shared_ptr<ThingPlayer> dasher;
 };
 
 TEST_F(ResidueTest, AfterImagesAppearOnceMoreThanTheIntervalHasPassed) {
@@ -139,7 +157,7 @@ TEST_F(ResidueTest, AfterImagesAppearOnceMoreThanTheIntervalHasPassed) {
 
 TEST_F(ResidueTest, ACloneIsFrozenInTheSnapshotsPoseWithTheOutlineAndIsNotPickable) {
     parkBodies(1);
-    other->placeAt({3, 4});
+    dasher->setPosPoint(3, 4);
     trail(1);
     step(0);
     ASSERT_EQ(shadows().list.size(), 1u);
@@ -149,7 +167,7 @@ TEST_F(ResidueTest, ACloneIsFrozenInTheSnapshotsPoseWithTheOutlineAndIsNotPickab
     EXPECT_GE(clone->data->roleId, 10000);
     EXPECT_LE(clone->data->roleId, 89999);
     EXPECT_FALSE(clone->data->showShadow);
-    EXPECT_EQ(body->transform()->position(), other->body->transform()->position());
+    EXPECT_EQ(body->transform()->position(), dasher->avatar()->transform()->position());
     EXPECT_EQ(body->transform()->localScale(), (engine::Vector3{2, 2, 2}));
     auto* animator = body->getComponent<engine::Animator>();
     auto state = animator->currentStateInfo();
@@ -178,7 +196,7 @@ TEST_F(ResidueTest, TheDrawnCloneUsesTheOutlineShader) {
     camera->setOrthographic(true);
     camera->transform()->setPosition({0, 0, -10});
     parkBodies(1);
-    other->body->transform()->setPosition({1, 1, 6});
+    dasher->avatar()->transform()->setPosition({1, 1, 6});
     trail(1);
     step(0);
     ASSERT_EQ(shadows().list.size(), 1u);
@@ -231,6 +249,14 @@ TEST_F(ResidueTest, ARetiredCloneServesTheNextSnapshot) {
 }
 
 TEST_F(ResidueTest, ACloneWhoseBodyIsNotReadyRetiresAtOnceAndLoadsForLater) {
+    // The record names a model whose bundle has not loaded yet.
+    inPackage(
+        "monster/m2",
+        loader::packed(
+            "monster/m2",
+            {{"m2", engine::AssetKind::Prefab, results::textBytes(R"({"name": "m2"})"), {}}}));
+    dasher->data()->srcCid(std::string("m2"));
+    dasher->data()->modelSrc(std::string("m2"));
     // Well after start-up, as in a running game.
     advance(10);
     trail(100);
@@ -243,8 +269,7 @@ TEST_F(ResidueTest, ACloneWhoseBodyIsNotReadyRetiresAtOnceAndLoadsForLater) {
 
 TEST_F(ResidueTest, TrailsOfGoneOrBodilessEntitiesAndAMissingShader) {
     parkBodies(2);
-    auto bodiless = std::make_shared<effects::Entity>(5);
-    registered[5] = bodiless;
+    entity(5, 1000);
     shadows().addResidueShadow(5, 0);
     shadows().addResidueShadow(9, 0);
     trail(0);

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "EntityFixture.h"
+#include "combat/effects/QOR_AnimationResidueData.h"
+#include "combat/effects/QOR_EffectManager.h"
+#include "combat/effects/QOR_SkillEffect.h"
 #include "core/QOR_Direction2D.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "entities/living/AnimalPlayer.h"
 #include "entities/records/PetData.h"
 #include "entities/records/SceneObjData.h"
+#include "ui/QOR_TextTweenDelay.h"
 
 namespace {
 
@@ -274,6 +278,69 @@ TEST_F(ThingPlayerTest, PlayCountsEndOnTheLastPlayAfterTheGuard) {
     EXPECT_EQ(thing->curAction(), 5);
     thing->forceUpdate(4, false, -1, 0, false);
     EXPECT_EQ(thing->curAction(), 4);
+}
+
+TEST_F(ThingPlayerTest, CombatTextsShowOverTheEntityAndFlyFromItsAttacker) {
+    auto target = ThingUtil::instance().addAnimal(monster(1, 2, 3));
+    auto attacker = ThingUtil::instance().addAnimal(monster(2, 7, 8));
+    ThingPlayer recordless;
+    auto& queue = QOR_TextTweenDelay::getInstance();
+    target->addFightText(2, -40, 1, attacker.get());
+    target->addSkillFlyTxt("slash", "sh_sb", attacker.get());
+    target->addFightText(2, -40, 1, nullptr);
+    target->addSkillFlyTxt("slash", "sh_sb", &recordless);
+    ASSERT_EQ(queue.delayList.size(), 2u);
+    for (const QOR_TextTweenData& text : queue.delayList) {
+        EXPECT_EQ(text.showId, 1);
+        EXPECT_EQ(text.attackerId, 2);
+        EXPECT_EQ(text.showPos, (engine::Vector2{2, 3}));
+        EXPECT_EQ(text.attackPos, (engine::Vector2{7, 8}));
+    }
+    const QOR_TextTweenData& number = queue.delayList[0];
+    EXPECT_EQ((std::vector{number.ttype, number.type, number.num, number.attSource}),
+              (std::vector{1, 2, -40, 1}));
+    const QOR_TextTweenData& name = queue.delayList[1];
+    EXPECT_EQ(name.ttype, 2);
+    EXPECT_EQ(name.wa + "|" + name.wn, "slash|sh_sb");
+    QOR_TextTweenDelay::dispose();
+}
+
+TEST_F(ThingPlayerTest, TheAfterImageSnapshotTakesTheBodysPoseAndTheRecordsModel) {
+    auto thing = ThingUtil::instance().addUser(player(3, 1, 1));
+    EXPECT_EQ(thing->getResidueData(), nullptr);
+    loadBodies();
+    engine::Animator* animator = animate(*thing);
+    animator->advance(0.3f);
+    engine::Transform* body = thing->avatar()->transform();
+    body->setLocalScale({2, 2, 2});
+    thing->direction(90);
+    advance(1);
+    tick();
+    const auto snapshot = thing->getResidueData();
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->modelSrc, "m1");
+    EXPECT_EQ(snapshot->srcCid, "m1");
+    EXPECT_EQ(snapshot->category, "monster");
+    EXPECT_EQ(snapshot->hashName, animator->currentStateInfo().fullPathHash);
+    EXPECT_FLOAT_EQ(snapshot->normalizedTime, animator->currentStateInfo().normalizedTime);
+    EXPECT_FLOAT_EQ(snapshot->time, static_cast<float>(engine::Time::realtimeSinceStartup()));
+    EXPECT_EQ(snapshot->lPos, body->position());
+    EXPECT_TRUE(engine::Quaternion::approximately(snapshot->lRot, body->rotation()));
+    EXPECT_EQ(snapshot->lSca, (engine::Vector3{2, 2, 2}));
+}
+
+TEST_F(ThingPlayerTest, AttachedEffectsGoBackToTheirPoolOnceWhenTheEntityGoes) {
+    auto thing = std::make_shared<ThingPlayer>();
+    thing->data(monster(1));
+    auto effect = std::make_shared<QOR_SkillEffect>("hit");
+    thing->addEffect(effect);
+    thing->addEffect(effect);
+    ASSERT_EQ(thing->effectList.size(), 1u);
+    thing->dispose();
+    EXPECT_TRUE(thing->effectList.empty());
+    const auto& pool = QOR_EffectManager::getInstance().skillEffectPool["hit"];
+    EXPECT_EQ(std::vector(pool.begin(), pool.end()), std::vector{effect});
+    QOR_EffectManager::reset();
 }
 
 TEST_F(ThingPlayerTest, TheDeadStayThreeSecondsBeforeLeaving) {

@@ -3,12 +3,16 @@
 #include <climits>
 #include <map>
 
-#include "combat/effects/ThingLookup.h"
 #include "core/GlobalVar.h"
 #include "core/QOR_ContainerUtil.h"
 #include "core/QOR_Direction2D.h"
 #include "data/CommonConfig.h"
 #include "data/QOR_ConfigManager.h"
+#include "engine/core/Log.h"
+#include "entities/core/ThingPlayer.h"
+#include "entities/core/ThingUtil.h"
+#include "entities/records/AnKind.h"
+#include "entities/records/ThingData.h"
 #include "ui/QOR_TextTweenDelay.h"
 #include "ui/QOR_TextTweenEffect.h"
 #include "ui/SceneVisualsFixture.h"
@@ -17,16 +21,6 @@
 namespace {
 
 using engine::Vector2;
-
-// An entity as the queue sees it: present in the registry or not.
-class Present : public EffectOwner {
-  public:
-    ThingData* ownerData() const override { return nullptr; }
-    Vector2 ownerPoint() const override { return {}; }
-    engine::GameObject* ownerBody() const override { return nullptr; }
-    engine::GameObject* ownerRoot() const override { return nullptr; }
-    std::int32_t ownerDirection() const override { return 0; }
-};
 
 // The queue over a registry holding entities 1 and 2, with the "Thing" container; timer ticks
 // are 0.02 s of game and real time.
@@ -40,17 +34,13 @@ class TextTweenTest : public SceneVisualsTest {
         QOR_ConfigManager::getInstance().putTable("common_cfg", engine::Json::parse(R"({
             "fly_word_dis": {"value": 100}, "cri_fly_word_dis": {"value": 150}})"));
         container = engine::GameObject::create("Thing");
-        registry[1] = std::make_shared<Present>();
-        registry[2] = std::make_shared<Present>();
-        ThingLookup::getThingById = [this](std::int64_t id) -> EffectOwnerPtr {
-            if (lookupCost > 0) engine::Time::advanceManualClock(lookupCost);
-            auto found = registry.find(id);
-            return found == registry.end() ? nullptr : found->second;
-        };
+        ThingUtil::reset();
+        for (std::int64_t id : {1, 2}) ThingUtil::instance().add(entity(id));
     }
     void TearDown() override {
+        engine::Log::removeAllListeners();
         QOR_TextTweenDelay::dispose();
-        ThingLookup::getThingById = nullptr;
+        ThingUtil::reset();
         QOR_ConfigManager::reset();
         CommonConfig::reset();
         QOR_ContainerUtil::clearAll();
@@ -80,9 +70,16 @@ class TextTweenTest : public SceneVisualsTest {
         return out;
     }
 
+    static std::shared_ptr<ThingPlayer> entity(std::int64_t id) {
+        auto record = std::make_shared<ThingData>();
+        record->roleId = id;
+        record->kind = AnKind::MONSTER;
+        auto thing = std::make_shared<ThingPlayer>();
+        thing->data(record);
+        return thing;
+    }
+
     engine::GameObject* container = nullptr;
-    std::map<std::int64_t, EffectOwnerPtr> registry;
-    double lookupCost = 0;
 };
 
 TEST_F(TextTweenTest, TwoTextsLeaveEveryThirdTick) {
@@ -119,13 +116,15 @@ TEST_F(TextTweenTest, GoneEntitiesAreDroppedAndDoNotCountAgainstTheTwo) {
 }
 
 TEST_F(TextTweenTest, AReleaseStopsAfterFiftyMillisecondsOfRealTime) {
-    for (int i = 0; i < 4; ++i) number(1, -5, 0);
+    // Each skill name without its sprite logs an error, which here takes 60 ms.
+    for (int i = 0; i < 4; ++i) queue().addTextTween(1, 2, {5, 5}, {4, 5}, "slash", "none");
     tick();
     tick();
     tick();
-    lookupCost = 0.03;
+    engine::Log::addListener([](const std::string&, const std::string&, engine::LogType) {
+        engine::Time::advanceManualClock(0.06);
+    });
     tick();
-    // The first request's two lookups took 60 ms: nothing more this release.
     EXPECT_EQ(shown().size(), 1u);
 }
 
