@@ -108,12 +108,20 @@ void unsignedDivide(VBox& box, const VBox& right, bool remainder) {
 StackFrame::StackFrame(std::string name, bool isStatic)
     : Name(std::move(name)), slotVar(std::make_shared<MySlotVar>()), isStatic_(isStatic) {}
 
-void StackFrame::SetParams(std::span<const HostObject> values, bool hasArray) {
+void StackFrame::SetParams(std::span<const HostObject> values, bool hasArray,
+                           const MethodParamList* types) {
     if (!hasArray) return;
     _params = std::make_shared<Arguments>();
     _params->reserve(values.size());
+    const std::size_t first = isStatic_ ? 0 : 1;
     for (const HostObject& v : values) {
-        NumberType type = v.box() ? NumberType::IsNotNumber : numberTypeOf(v);
+        std::size_t at = _params->size();
+        ICLRType* declared =
+            types && at >= first && at - first < types->Count() ? (*types)[at - first] : nullptr;
+        const NativeType* native = declared ? declared->TypeForSystem() : nullptr;
+        bool number =
+            !declared || (native && ValueOnStack::GetTypeCode(*native) != NumberType::IsNotNumber);
+        NumberType type = v.box() || !number ? NumberType::IsNotNumber : numberTypeOf(v);
         std::shared_ptr<VBox> box =
             type == NumberType::IsNotNumber ? nullptr : ValueOnStack::MakeVBox(type);
         if (!box) {
@@ -291,7 +299,15 @@ void StackFrame::Ldloc(int32_t pos) {
 }
 
 void StackFrame::Stloc(int32_t pos) {
-    slotVar->Store(pos, valueCopy(stackCalc.Pop()));
+    HostObject v = stackCalc.Pop();
+    if (VBox* held = (*slotVar)[pos].box();
+        held && !v.box() && !v.isNull() && numberTypeOf(v) != NumberType::IsNotNumber) {
+        // A number variable keeps holding a box, whatever form the number came in.
+        held->SetDirect(v);
+        roundSingle((*slotVar)[pos]);
+        return next();
+    }
+    slotVar->Store(pos, valueCopy(std::move(v)));
     roundSingle((*slotVar)[pos]);
     next();
 }
@@ -494,7 +510,9 @@ void StackFrame::Ckfinite() {
         value = *d;
     else
         throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
-    stackCalc.PushObject(int32_t(std::isfinite(value) ? 0 : 1));
+    std::shared_ptr<VBox> result = ValueOnStack::MakeVBox(NumberType::INT32);
+    result->v32 = std::isfinite(value) ? 0 : 1;
+    stackCalc.Push(std::move(result));
     next();
 }
 
@@ -508,11 +526,10 @@ void StackFrame::Br(int32_t pos) {
 
 bool StackFrame::popCondition() {
     HostObject v = stackCalc.Pop();
+    // Only a number of the evaluation stack is tested by value; an object reference, a boxed
+    // zero included, is tested for null as compilers mean it.
     if (VBox* box = v.box())
         return box->typeStack == NumberOnStack::Double ? box->vDF != 0 : box->ToBool();
-    if (numberTypeOf(v) != NumberType::IsNotNumber) {
-        return numberOf(v)->ToBool();
-    }
     return !v.isNull();
 }
 
@@ -591,7 +608,12 @@ void StackFrame::runPending() {
 
 void StackFrame::enterHandler(const IlExceptionClause& handler,
                               std::shared_ptr<const HostException> err) {
-    caught_ = err;
+    auto entry = std::find_if(caught_.begin(), caught_.end(),
+                              [&](const auto& c) { return c.first == &handler; });
+    if (entry == caught_.end())
+        caught_.emplace_back(&handler, err);
+    else
+        entry->second = err;
     stackCalc.PushObject(std::move(err));
     SetCodePos(static_cast<int32_t>(handler.handlerStart()));
 }
@@ -611,8 +633,18 @@ void StackFrame::Throw() {
 }
 
 void StackFrame::Rethrow() {
-    if (!caught_) nullReference();
-    throw HostException(*caught_);
+    // The innermost catch block around the rethrow names the failure, not the last one caught.
+    uint32_t at = static_cast<uint32_t>(_body->opCodes.at(_codepos).addr);
+    const HostException* failure = nullptr;
+    uint32_t size = UINT32_MAX;
+    for (const auto& [clause, err] : caught_) {
+        if (at < clause->handlerStart() || at >= clause->handlerEnd()) continue;
+        if (clause->handlerEnd() - clause->handlerStart() >= size) continue;
+        size = clause->handlerEnd() - clause->handlerStart();
+        failure = err.get();
+    }
+    if (!failure) nullReference();
+    throw HostException(*failure);
 }
 
 void StackFrame::roundSingle(const HostObject& stored) {
@@ -657,6 +689,7 @@ void StackFrame::Ldfld(const std::shared_ptr<IField>& field) {
 }
 
 void StackFrame::Ldflda(const std::shared_ptr<IField>& field) {
+    if (!field) nullReference();
     HostObject target = popObject();
     if (target.isNull()) nullReference();
     stackCalc.PushObject(std::make_shared<RefObj>(field, std::move(target)));
@@ -684,6 +717,7 @@ void StackFrame::Ldsfld(const std::shared_ptr<IField>& field) {
 }
 
 void StackFrame::Ldsflda(const std::shared_ptr<IField>& field) {
+    if (!field) nullReference();
     stackCalc.PushObject(std::make_shared<RefObj>(field, nullptr));
     next();
 }
@@ -1006,7 +1040,18 @@ void StackFrame::Ldind_Ref() {
 void StackFrame::Stind() {
     HostObject value = stackCalc.Pop();
     // A store through something that is no reference is refused, not dropped.
-    popReference()->Set(valueCopy(nativeForm(value)));
+    std::shared_ptr<RefObj> reference = popReference();
+    if (reference->type() == RefType::loc || reference->type() == RefType::arg) {
+        HostObject held = reference->Get();
+        if (VBox* box = held.box();
+            box && (value.box() || numberTypeOf(value) != NumberType::IsNotNumber)) {
+            // A number variable stays a number: the value goes into its box.
+            box->SetDirect(value);
+            roundSingle(held);
+            return next();
+        }
+    }
+    reference->Set(valueCopy(nativeForm(value)));
     next();
 }
 

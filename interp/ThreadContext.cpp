@@ -4,6 +4,7 @@
 
 #include "interp/HostArray.h"
 #include "interp/HostException.h"
+#include "interp/ICLRType.h"
 #include "interp/ICLRType_Sharp.h"
 #include "interp/IField.h"
 #include "interp/IKestrum_Environment.h"
@@ -66,6 +67,18 @@ struct TokenTypeName {
     std::string operator()(const IlParameter*) const { return "ParameterDefinition"; }
     std::string operator()(const IlLocal*) const { return "VariableDefinition"; }
 };
+
+[[noreturn]] void unresolvedType(const IlInstruction::Operand& operand) {
+    const IlTypeRef* const* token = std::get_if<const IlTypeRef*>(&operand);
+    throw HostException(HostErrorKind::Exception,
+                        "type can't find:" + (token && *token ? (*token)->fullName() : "?"));
+}
+
+// The instruction's type, or a failure naming the type that did not resolve.
+ICLRType* resolvedType(const CodeBody::OpCode& op) {
+    if (op.tokenType && op.tokenType->TypeForSystem()) return op.tokenType;
+    unresolvedType(op.tokenUnknown);
+}
 
 [[noreturn]] void unhandledToken(const IlInstruction::Operand& token) {
     notImplemented("不可处理的token" + std::visit(TokenTypeName{}, token));
@@ -186,6 +199,14 @@ void ThreadContext::dropCaughtFrames() {
 
 HostObject ThreadContext::ExecuteFunc(IMethod_Sharp& method, const HostObject& _this,
                                       std::span<const HostObject> _params) {
+    if (stacks.size() >= MaxDepth) throw HostException(HostErrorKind::Exception, "stack overflow");
+    HostObject result;
+    nativeStack_.run([&] { result = executeHere(method, _this, _params); });
+    return result;
+}
+
+HostObject ThreadContext::executeHere(IMethod_Sharp& method, const HostObject& _this,
+                                      std::span<const HostObject> _params) {
     if (DebugLevel > 8) {
         ICLRType* type = method.DeclaringType();
         log("<Call>::" + (type ? type->FullName() : std::string()) + "::" + method.Name());
@@ -205,9 +226,9 @@ HostObject ThreadContext::ExecuteFunc(IMethod_Sharp& method, const HostObject& _
         withThis.reserve(_params.size() + 1);
         withThis.push_back(_this);
         withThis.insert(withThis.end(), _params.begin(), _params.end());
-        frame.SetParams(withThis, true);
+        frame.SetParams(withThis, true, &method.ParamList());
     } else {
-        frame.SetParams(_params, !_params.empty());
+        frame.SetParams(_params, !_params.empty(), &method.ParamList());
     }
     if (std::shared_ptr<const CodeBody> body = method.body()) {
         frame.Init(body);
@@ -563,7 +584,7 @@ void ThreadContext::dispatch(StackFrame& frame, const CodeBody::OpCode& op) {
         case C::Stsfld:
             return frame.Stsfld(op.tokenField);
         case C::Box:
-            return frame.Box(op.tokenType);
+            return frame.Box(resolvedType(op));
         case C::Unbox:
         case C::Unbox_Any:
             return frame.Unbox();
@@ -572,12 +593,15 @@ void ThreadContext::dispatch(StackFrame& frame, const CodeBody::OpCode& op) {
         case C::Castclass:
             return frame.Castclass(op.tokenType);
         case C::Initobj:
-            return frame.Initobj(op.tokenType);
-        case C::Ldtoken:
-            return frame.Ldtoken(
-                tokenObject(GetToken(op.tokenUnknown), environment_->nativeTypes()));
+            return frame.Initobj(resolvedType(op));
+        case C::Ldtoken: {
+            TokenValue token = GetToken(op.tokenUnknown);
+            if (ICLRType* const* type = std::get_if<ICLRType*>(&token); type && !*type)
+                unresolvedType(op.tokenUnknown);
+            return frame.Ldtoken(tokenObject(token, environment_->nativeTypes()));
+        }
         case C::Newarr:
-            return frame.NewArr(op.tokenType);
+            return frame.NewArr(resolvedType(op));
         case C::Ldlen:
             return frame.LdLen();
         case C::Ldelema:

@@ -10,7 +10,9 @@
 #include "interp/Field_Common_Kestrum.h"
 #include "interp/HostArray.h"
 #include "interp/HostException.h"
+#include "interp/IMethod_Sharp.h"
 #include "interp/IlFieldDef.h"
+#include "interp/MethodParamList.h"
 #include "interp/NativeTypes.h"
 #include "interp/StackFrame.h"
 #include "interp/ThreadContext.h"
@@ -384,6 +386,121 @@ TEST(Handlers, UnsupportedInstructionsNameTheirOperandAndStay) {
     }
     ASSERT_EQ(running.context.GetStackFrames().size(), 1u);
     EXPECT_EQ(running.context.GetStackFrames().front()->_codepos, 1) << "left on the instruction";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Results,
+    ::testing::Values(Case{"Deep", "Depth", {int32_t(50000)}, "50000"},
+                      Case{"Deep", "Runaway", {}, "stack overflow"},
+                      Case{"Deep", "CaughtAtTop", {int32_t(20000)}, "20000"},
+                      Case{"BoxedZeros", "NotNull", {}, "22"},
+                      Case{"BoxedZeros", "OutNumbers", {}, "13"}, Case{"Shapes", "Run", {}, "325"},
+                      Case{"Rethrows", "AfterNested", {}, "outer"},
+                      Case{"Casts", "CheckedByte", {int32_t(255)}, "255"},
+                      Case{"Casts", "CheckedInt", {int64_t(-2147483648LL)}, "-2147483648"},
+                      Case{"Casts", "UIntToDouble", {uint32_t(4294967295u)}, "4294967295"},
+                      Case{"Checked", "ULong", {int32_t(7)}, "7"}));
+
+double numberOf(const HostObject& v) {
+    if (VBox* box = v.box()) return box->ToDouble();
+    if (const float* f = v.get<float>()) return *f;
+    if (const double* d = v.get<double>()) return *d;
+    throw std::runtime_error("not a real: " + v.toText());
+}
+
+// Singles hold IEEE singles: stored, loaded, passed and read back from arrays and fields.
+TEST(Singles, KeepEveryBitOfASingle) {
+    Running running;
+    EXPECT_EQ(numberOf(running.run("Singles", "Big")), 16777216.0);
+    EXPECT_EQ(numberOf(running.run("Singles", "Large")), 2147483648.0);
+    EXPECT_EQ(running.text("Singles", "MaxEqual"), "True");
+    EXPECT_EQ(numberOf(running.run("Singles", "TenthFromArray")), static_cast<double>(0.1f));
+    EXPECT_EQ(numberOf(running.run("Singles", "Tenth")), static_cast<double>(0.1f));
+    EXPECT_EQ(numberOf(running.run("Singles", "Field")), 16777216.0);
+    EXPECT_EQ(numberOf(running.run("Singles", "Argument", {16777216.0f})), 16777216.0);
+    EXPECT_EQ(numberOf(running.run("Arith", "Floats", {3.0f})), 3.0);
+    EXPECT_EQ(numberOf(running.run("Casts", "Third", {1.0f})), 1.0);
+    EXPECT_EQ(numberOf(running.run("Checked", "ULongToDouble", {uint64_t(1) << 63})),
+              9223372036854775808.0);
+}
+
+TEST(Checked, OutOfRangeConversionsAreOverflowFailures) {
+    struct Bad {
+        const char* type;
+        const char* method;
+        HostObject arg;
+    };
+    for (const Bad& bad :
+         {Bad{"Casts", "CheckedByte", int32_t(256)}, Bad{"Casts", "CheckedByte", int32_t(-1)},
+          Bad{"Casts", "CheckedInt", int64_t(2147483648LL)},
+          Bad{"Checked", "ULong", int32_t(-1)}}) {
+        Running running;
+        try {
+            running.run(bad.type, bad.method, {bad.arg});
+            ADD_FAILURE() << bad.method << " " << bad.arg.toText();
+        } catch (const HostException& e) {
+            EXPECT_EQ(e.kind(), HostErrorKind::Overflow) << bad.method << " " << bad.arg.toText();
+        }
+    }
+    // add.ovf is one of the instructions this interpreter refuses.
+    Running running;
+    try {
+        running.run("Casts", "CheckedAdd", {int32_t(1), int32_t(2)});
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::NotImplemented);
+    }
+}
+
+// A type or field that did not resolve fails where it is used, naming the type.
+TEST(Handlers, UnresolvedOperandsFailNamingWhatIsMissing) {
+    struct Unresolve {
+        const char* method;
+        CodeEx code;
+        const char* message;
+    };
+    for (const Unresolve& u :
+         {Unresolve{"NewArray", CodeEx::Newarr, "type can't find:Exec.Item"},
+          Unresolve{"Boxed", CodeEx::Box, "type can't find:System.Int32"},
+          Unresolve{"Init", CodeEx::Initobj, "type can't find:Exec.Pair"},
+          Unresolve{"FieldAddress", CodeEx::Ldsflda,
+                    "Object reference not set to an instance of an object."}}) {
+        Running running;
+        auto method = std::dynamic_pointer_cast<IMethod_Sharp>(
+            running.type("Exec.Unresolved").GetMethods(u.method).front());
+        auto& body = const_cast<CodeBody&>(*method->body());
+        auto op = std::find_if(body.opCodes.begin(), body.opCodes.end(),
+                               [&](const CodeBody::OpCode& o) { return o.code == u.code; });
+        ASSERT_NE(op, body.opCodes.end()) << u.method;
+        op->tokenType = nullptr;
+        op->tokenField = nullptr;
+        try {
+            method->Invoke(&running.context, nullptr, {});
+            ADD_FAILURE() << u.method;
+        } catch (const HostException& e) {
+            EXPECT_STREQ(e.what(), u.message) << u.method;
+        }
+    }
+}
+
+// A native member never sees a receiver of another type, whatever a damaged cast let through.
+TEST(Handlers, NativeMembersCheckTheirReceiver) {
+    Running running;
+    ICLRType* text = running.context.GetType("System.String");
+    ASSERT_NE(text, nullptr);
+    std::shared_ptr<IMethod> length = text->GetMethod("get_Length", MethodParamList());
+    ASSERT_NE(length, nullptr);
+    StackFrame frame("Bare", true);
+    frame.stackCalc.PushObject(int32_t(5));
+    try {
+        frame.Call(running.context, length, true);
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::InvalidCast);
+    }
+    frame.stackCalc.PushObject(HostObject::text("four"));
+    frame.Call(running.context, length, true);
+    EXPECT_EQ(frame.stackCalc.Pop().box()->ToInt(), 4);
 }
 
 TEST(ThreadContextTest, SecondContextOnAThreadIsLoggedAndBecomesActive) {

@@ -11,7 +11,7 @@ rpg_csharp_library(${il_out}/HotFixHost.dll SOURCES ${il_sources}/HotFix.cs ${il
     REFERENCES ${il_out}/ClientApi.dll COMMENT "Compiling the hot-fix host fixture assembly")
 rpg_csharp_library(${il_out}/Kinds.dll SOURCES ${il_sources}/Kinds.cs
     COMMENT "Compiling the type-system fixture assembly")
-rpg_csharp_library(${il_out}/Exec.dll SOURCES ${il_sources}/Exec.cs
+rpg_csharp_library(${il_out}/Exec.dll SOURCES ${il_sources}/Exec.cs ${il_sources}/Faults.cs
     COMMENT "Compiling the execution fixture assembly")
 add_custom_target(il_fixtures DEPENDS ${il_out}/HotFix.dll ${il_out}/ClientApi.dll
     ${il_out}/HotFixHost.dll
