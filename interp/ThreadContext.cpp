@@ -250,6 +250,9 @@ void ThreadContext::RunCode(StackFrame& frame, const CodeBody& body) {
         if (frame._codepos < 0 || static_cast<std::size_t>(frame._codepos) >= body.opCodes.size())
             throw HostException(HostErrorKind::IndexOutOfRange,
                                 "Index was outside the bounds of the array.");
+        if (InstructionBudget == 0)
+            throw HostException(HostErrorKind::Exception, "instruction budget exhausted");
+        if (InstructionBudget > 0) --InstructionBudget;
         const CodeBody::OpCode& op = body.opCodes[frame._codepos];
         if (DebugLevel > 8) log(op.ToString());
         if (op.code == CodeEx::Ret) return frame.Ret();
@@ -263,7 +266,7 @@ void ThreadContext::RunCodeWithTry(const CodeBody& body, StackFrame& frame) {
         try {
             return RunCode(frame, body);
         } catch (const std::exception& error) {
-            if (frame.escaping) {
+            if (frame.escaping || InstructionBudget == 0) {
                 frame.escaping = false;
                 throw;
             }

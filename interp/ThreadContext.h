@@ -59,6 +59,8 @@ class ThreadContext {
     bool SetNoTry = false;
     // Nested interpreted calls beyond this fail with "stack overflow".
     std::size_t MaxDepth = 200000;
+    // Instructions left to run before a failure that no catch clause takes; negative: no bound.
+    int64_t InstructionBudget = -1;
     const std::vector<std::unique_ptr<StackFrame>>& GetStackFrames() const { return stacks; }
     // A native entry drops what a failure left above its entry depth once the dump is logged.
     void TruncateStacks(std::size_t depth);
