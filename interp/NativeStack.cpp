@@ -118,13 +118,7 @@ static void segmentEntry() {
 }
 
 void NativeStack::runOnSegment(const std::function<void()>& work) {
-    std::unique_ptr<Segment> segment;
-    if (spare_.empty()) {
-        segment = std::make_unique<Segment>();
-    } else {
-        segment = std::move(spare_.back());
-        spare_.pop_back();
-    }
+    std::unique_ptr<Segment> segment = spare_ ? std::move(spare_) : std::make_unique<Segment>();
     getcontext(&segment->context);
     segment->context.uc_stack.ss_sp = segment->base;
     segment->context.uc_stack.ss_size = kSegmentSize;
@@ -152,6 +146,9 @@ void NativeStack::runOnSegment(const std::function<void()>& work) {
 #endif
     limit_ = outer;
     std::exception_ptr failure = std::exchange(segment->failure, nullptr);
-    spare_.push_back(std::move(segment));
+    // One segment is kept for a recursion that goes up and down across the boundary; the
+    // rest give their memory back.
+    if (!spare_) spare_ = std::move(segment);
+    segment.reset();
     if (failure) std::rethrow_exception(failure);
 }

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <vector>
 
 // Deep interpreted recursion outgrows the thread's own stack: when little of the current stack
 // is left, the next call runs on a fresh segment of this thread, and returns (or fails) back on
@@ -28,5 +27,5 @@ class NativeStack {
 
     // Lowest usable address of the stack the thread runs on now.
     char* limit_ = nullptr;
-    std::vector<std::unique_ptr<Segment>> spare_;
+    std::unique_ptr<Segment> spare_;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "interp/CodeBody.h"
+#include "interp/CrossBindProxy.h"
 #include "interp/Field_Common_Kestrum.h"
 #include "interp/HostArray.h"
 #include "interp/HostException.h"
@@ -768,17 +769,34 @@ void StackFrame::Unbox() {
     next();
 }
 
+HostObject StackFrame::asInstanceOf(ICLRType* type, const HostObject& v) {
+    if (!type || v.isNull()) return nullptr;
+    if (type->IsInst(v)) return v;
+    // An interpreted object is an instance of the native interfaces its classes list, also
+    // when it travels as the proxy of another of them.
+    std::shared_ptr<Kestrum_Instance> instance;
+    if (const auto* own = v.get<std::shared_ptr<Kestrum_Instance>>()) instance = *own;
+    if (const auto* proxy = v.get<std::shared_ptr<CrossBindProxy>>(); proxy && *proxy)
+        instance = (*proxy)->instPointer();
+    const NativeType* native = type->TypeForSystem();
+    if (!instance || !instance->type() || !native || !dynamic_cast<ICLRType_System*>(type))
+        return type->IsInst(HostObject(instance)) ? HostObject(instance) : HostObject();
+    return instance->type()->ContainBase(*native) ? HostObject(instance) : HostObject();
+}
+
 void StackFrame::Isinst(ICLRType* type) {
-    HostObject v = stackCalc.Pop();
-    stackCalc.PushObject(type && type->IsInst(nativeForm(v)) ? nativeForm(v) : HostObject());
+    stackCalc.PushObject(asInstanceOf(type, nativeForm(stackCalc.Pop())));
     next();
 }
 
 void StackFrame::Castclass(ICLRType* type) {
-    const HostObject& v = stackCalc.Peek();
-    if (dynamic_cast<ICLRType_System*>(type) && !v.isNull() &&
-        !type->TypeForSystem()->isInstance(nativeForm(v)))
-        throw HostException(HostErrorKind::Exception, "不可转换");
+    if (!dynamic_cast<ICLRType_System*>(type) || stackCalc.Peek().isNull()) return next();
+    HostObject cast = asInstanceOf(type, nativeForm(stackCalc.Peek()));
+    if (cast.isNull()) throw HostException(HostErrorKind::Exception, "不可转换");
+    if (!cast.sameAs(stackCalc.Peek())) {
+        stackCalc.Pop();
+        stackCalc.PushObject(std::move(cast));
+    }
     next();
 }
 

@@ -119,6 +119,9 @@ class StackFrame {
     void Box(ICLRType* type);
     void Unbox();
     void Isinst(ICLRType* type);
+    // The value as an instance of the type, or null: the host's instance test, with interpreted
+    // objects of classes that list the interface (a proxy gives its interpreted object).
+    static HostObject asInstanceOf(ICLRType* type, const HostObject& v);
     void Castclass(ICLRType* type);
     void Initobj(ICLRType* type);
     void Ldtoken(HostObject token);

@@ -16,12 +16,14 @@
 #include "interp/IlFieldDef.h"
 #include "interp/IlGenericInstanceMethod.h"
 #include "interp/IlMethodBody.h"
+#include "interp/IlMethodDef.h"
 #include "interp/IlMethodRef.h"
 #include "interp/IlParameter.h"
 #include "interp/IlSequencePoint.h"
 #include "interp/IlTypeRef.h"
 #include "interp/Kestrum_Instance.h"
 #include "interp/MethodParamList.h"
+#include "interp/Method_Common_Kestrum.h"
 #include "interp/NativeType.h"
 #include "interp/NativeTypes.h"
 #include "interp/StackFrame.h"
@@ -147,6 +149,13 @@ std::shared_ptr<IMethod> ThreadContext::resolveMethod(const IlMethodRef& token) 
         type = GetType(typeName);
     }
     if (!type) throw HostException(HostErrorKind::Exception, "type can't find:" + typeName);
+    // A definition of the module names one method exactly, where a lookup by parameter types
+    // could take an overload on an enumeration for the one on its integer.
+    if (token.kind() == IlMethodRef::Kind::Definition && dynamic_cast<ICLRType_Sharp*>(type))
+        for (const std::shared_ptr<IMethod>& method : type->GetMethods(token.name()))
+            if (auto* own = dynamic_cast<Method_Common_Kestrum*>(method.get());
+                own && &own->method_Kestrum() == &token)
+                return method;
     if (token.kind() != IlMethodRef::Kind::GenericInstance)
         return type->GetMethod(token.name(), params);
     MethodParamList typeArguments = MethodParamList::fromGenericInstance(

@@ -58,7 +58,7 @@ class ThreadContext {
     // Bodies with exception clauses run without exception dispatch.
     bool SetNoTry = false;
     // Nested interpreted calls beyond this fail with "stack overflow".
-    std::size_t MaxDepth = 200000;
+    std::size_t MaxDepth = 60000;
     // Instructions left to run before a failure that no catch clause takes; negative: no bound.
     int64_t InstructionBudget = -1;
     const std::vector<std::unique_ptr<StackFrame>>& GetStackFrames() const { return stacks; }

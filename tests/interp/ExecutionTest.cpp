@@ -399,7 +399,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Casts", "CheckedByte", {int32_t(255)}, "255"},
                       Case{"Casts", "CheckedInt", {int64_t(-2147483648LL)}, "-2147483648"},
                       Case{"Casts", "UIntToDouble", {uint32_t(4294967295u)}, "4294967295"},
-                      Case{"Checked", "ULong", {int32_t(7)}, "7"}));
+                      Case{"Checked", "ULong", {int32_t(7)}, "7"},
+                      Case{"Disposal", "Run", {}, "7012"}, Case{"Disposal", "Hidden", {}, "12"},
+                      Case{"Disposal", "Overload", {}, "21"}));
 
 double numberOf(const HostObject& v) {
     if (VBox* box = v.box()) return box->ToDouble();

@@ -10,6 +10,7 @@
 #include "interp/MySlotVar.h"
 #include "interp/NativeMethod.h"
 #include "interp/RefObj.h"
+#include "interp/ThreadContext.h"
 #include "interp/ValueOnStack.h"
 #include "tests/interp/NativeTestEnvironment.h"
 
@@ -169,10 +170,14 @@ TEST_F(NativeWrapperTest, GuardedCallsLogAndRethrow) {
         ASSERT_TRUE(e.inner());
         EXPECT_STREQ(e.inner()->what(), "boom");
     }
-    // The wrapper only asks whether a context was given; it never reads one.
-    int stand_in = 0;
-    auto* context = reinterpret_cast<ThreadContext*>(&stand_in);
-    EXPECT_THROW(fail->Invoke(context, nullptr, args, false, true), HostException);
+    // With a context the failure is logged with the member's name and raised unchanged.
+    ThreadContext context(*env);
+    try {
+        fail->Invoke(&context, nullptr, args, false, true);
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "boom");
+    }
     EXPECT_EQ(env->errors, std::vector<std::string>{"Error InSystemCall:Test.Probe::Fail"});
 }
 
