@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 
 #include "interp/CodeBody.h"
@@ -24,6 +25,7 @@
 #include "interp/MethodParamList.h"
 #include "interp/NativeType.h"
 #include "interp/NativeTypes.h"
+#include "interp/NumberConversions.h"
 #include "interp/RefFunc.h"
 #include "interp/RefObj.h"
 #include "interp/ThreadContext.h"
@@ -375,9 +377,21 @@ void StackFrame::Binary(Arith op) {
 }
 
 void StackFrame::Neg() {
-    std::shared_ptr<VBox> box = popNumber();
+    HostObject v = stackCalc.Pop();
+    if (!v.box() && numberTypeOf(v) == NumberType::IsNotNumber) {
+        // What is no number goes back as it came.
+        stackCalc.PushObject(std::move(v));
+        return next();
+    }
+    std::shared_ptr<VBox> box = numberOf(v);
     box->Neg();
-    stackCalc.Push(std::move(box));
+    if (v.box()) {
+        stackCalc.Push(std::move(box));
+    } else {
+        // A host number stays a host number of its own type.
+        stackCalc.PushObject(box->BoxDefine());
+        ValueOnStack::UnUse(std::move(box));
+    }
     next();
 }
 
@@ -391,9 +405,13 @@ void StackFrame::Not() {
 bool StackFrame::compare(Compare op) {
     HostObject right = stackCalc.Pop();
     HostObject left = stackCalc.Pop();
-    bool numbers = (left.box() || numberTypeOf(left) != NumberType::IsNotNumber) &&
-                   (right.box() || numberTypeOf(right) != NumberType::IsNotNumber);
-    if (!numbers) {
+    bool leftNumber = left.box() || numberTypeOf(left) != NumberType::IsNotNumber;
+    bool rightNumber = right.box() || numberTypeOf(right) != NumberType::IsNotNumber;
+    // A number of the evaluation stack compares with numbers only.
+    if ((left.box() && !right.isNull() && !rightNumber) ||
+        (right.box() && !left.isNull() && !leftNumber))
+        nullReference();
+    if (!leftNumber || !rightNumber) {
         // References compare by identity; ordering a null against an object puts null first.
         bool same = left.isNull() ? right.isNull() : left.sameAs(right);
         if (left.textValue() && right.textValue()) same = *left.textValue() == *right.textValue();
@@ -435,7 +453,28 @@ void StackFrame::Cmp(Compare op) {
     next();
 }
 
+bool StackFrame::convertedHost(NumberType type) {
+    const HostObject& v = stackCalc.Peek();
+    if (v.box()) return false;
+    if (v.isNull()) nullReference();
+    // A host operand must already be of the target's type; a single also takes a double.
+    HostObject same;
+    if (const HostEnum* e = v.get<HostEnum>(); e && type == NumberType::INT32)
+        same = static_cast<int32_t>(e->value);
+    else if (const double* d = v.get<double>(); d && type == NumberType::FLOAT)
+        same = NumberConversions::toSingle(*d);
+    else if (numberTypeOf(v) == type && !v.is<HostEnum>())
+        same = v;
+    else
+        throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
+    stackCalc.Pop();
+    stackCalc.PushObject(std::move(same));
+    next();
+    return true;
+}
+
 void StackFrame::Conv(NumberType type) {
+    if (convertedHost(type)) return;
     std::shared_ptr<VBox> box = popNumber();
     stackCalc.Push(ValueOnStack::Convert(*box, type));
     next();
@@ -481,6 +520,7 @@ bool inRange(const VBox& box, NumberType type) {
 }  // namespace
 
 void StackFrame::Conv_Ovf(NumberType type) {
+    if (convertedHost(type)) return;
     std::shared_ptr<VBox> box = popNumber();
     if (!inRange(*box, type))
         throw HostException(HostErrorKind::Overflow,
@@ -490,6 +530,7 @@ void StackFrame::Conv_Ovf(NumberType type) {
 }
 
 void StackFrame::Conv_R_Un() {
+    if (convertedHost(NumberType::FLOAT)) return;
     std::shared_ptr<VBox> box = popNumber();
     std::shared_ptr<VBox> result = ValueOnStack::MakeVBox(NumberType::FLOAT);
     if (box->typeStack == NumberOnStack::Int32)
@@ -505,7 +546,9 @@ void StackFrame::Conv_R_Un() {
 void StackFrame::Ckfinite() {
     HostObject v = stackCalc.Pop();
     double value;
-    if (const float* f = v.get<float>())
+    if (VBox* box = v.box(); box && box->typeStack == NumberOnStack::Double)
+        value = box->vDF;
+    else if (const float* f = v.get<float>())
         value = *f;
     else if (const double* d = v.get<double>())
         value = *d;
@@ -549,9 +592,40 @@ void StackFrame::BranchIf(Compare op, int32_t pos) {
     next();
 }
 
+namespace {
+
+// A switch index that is no number is read from its text as an unsigned decimal.
+uint32_t indexFromText(const HostObject& v) {
+    if (v.isNull()) nullReference();
+    std::string text = v.toText();
+    if (!text.empty() && text.front() == '-' &&
+        text.find_first_not_of("0123456789", 1) == std::string::npos)
+        throw HostException(HostErrorKind::Overflow,
+                            "Value was either too large or too small for a UInt32.");
+    uint32_t index = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (error == std::errc::result_out_of_range)
+        throw HostException(HostErrorKind::Overflow,
+                            "Value was either too large or too small for a UInt32.");
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        throw HostException(HostErrorKind::Format, "Input string was not in a correct format.");
+    return index;
+}
+
+}  // namespace
+
 void StackFrame::Switch(const std::vector<int32_t>& targets) {
-    int64_t index = popNumber()->ToInt();
-    if (index >= 0 && index < static_cast<int64_t>(targets.size())) return Br(targets[index]);
+    HostObject v = stackCalc.Pop();
+    uint32_t index;
+    if (VBox* box = v.box())
+        index = static_cast<uint32_t>(box->ToInt());
+    else if (const int32_t* i = v.get<int32_t>())
+        index = static_cast<uint32_t>(*i);
+    else if (numberTypeOf(v) != NumberType::IsNotNumber)
+        index = static_cast<uint32_t>(numberOf(v)->ToInt());
+    else
+        index = indexFromText(v);
+    if (index < targets.size()) return Br(targets[index]);
     next();
 }
 

@@ -77,6 +77,8 @@ class StackFrame {
     enum class Compare { Eq, Gt, GtUn, Lt, LtUn, Ge, GeUn, Le, LeUn, NeUn };
     void Cmp(Compare op);
     void Conv(NumberType type);
+    // A conversion of a host operand; false when the operand is a number box.
+    bool convertedHost(NumberType type);
     // Fails with the overflow failure for a value outside the target's range.
     void Conv_Ovf(NumberType type);
     void Conv_R_Un();

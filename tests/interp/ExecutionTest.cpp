@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -503,6 +505,106 @@ TEST(Handlers, NativeMembersCheckTheirReceiver) {
     frame.stackCalc.PushObject(HostObject::text("four"));
     frame.Call(running.context, length, true);
     EXPECT_EQ(frame.stackCalc.Pop().box()->ToInt(), 4);
+}
+
+// Operands the compiler never emits for these instructions, each with its fixed answer.
+TEST(Handlers, OddOperandsGetTheirFixedAnswers) {
+    Running running;
+    auto failure = [](const std::function<void()>& handler) -> std::string {
+        try {
+            handler();
+        } catch (const HostException& e) {
+            return std::string(HostException::typeName(e.kind())) + ": " + e.what();
+        }
+        return "no failure";
+    };
+    StackFrame frame("Bare", true);
+    frame.Ldnull();
+    frame.Neg();
+    EXPECT_TRUE(frame.stackCalc.Pop().isNull()) << "neg gives null back";
+    frame.stackCalc.PushObject(int32_t(5));
+    frame.Neg();
+    EXPECT_EQ(*frame.stackCalc.Pop().get<int32_t>(), -5) << "a host number stays one";
+
+    frame.Ldc_I4(5);
+    frame.stackCalc.PushObject(int32_t(5));
+    frame.Cmp(StackFrame::Compare::Eq);
+    EXPECT_EQ(frame.stackCalc.Pop().box()->ToInt(), 1);
+    frame.Ldc_I4(5);
+    frame.stackCalc.PushObject(HostObject::text("5"));
+    EXPECT_EQ(failure([&] { frame.Cmp(StackFrame::Compare::Eq); }),
+              "System.NullReferenceException: Object reference not set to an instance of an "
+              "object.");
+
+    const std::vector<int32_t> targets{10, 20, 30};
+    frame._codepos = 0;
+    frame.stackCalc.PushObject(HostObject::text("2"));
+    frame.Switch(targets);
+    EXPECT_EQ(frame._codepos, 30) << "a text switches on its number";
+    for (const auto& [value, expected] : std::vector<std::pair<HostObject, std::string>>{
+             {HostObject::text("two"),
+              "System.FormatException: Input string was not in a correct format."},
+             {HostObject::text("-1"),
+              "System.OverflowException: Value was either too large or too small for a UInt32."},
+             {HostObject(),
+              "System.NullReferenceException: Object reference not set to an instance of an "
+              "object."}}) {
+        frame.stackCalc.PushObject(value);
+        EXPECT_EQ(failure([&] { frame.Switch(targets); }), expected) << value.toText();
+    }
+
+    frame.stackCalc.PushObject(2.5);
+    frame.Conv(NumberType::FLOAT);
+    EXPECT_EQ(*frame.stackCalc.Pop().get<float>(), 2.5f) << "conv.r4 takes a host double";
+    frame.stackCalc.PushObject(int32_t(3));
+    EXPECT_EQ(failure([&] { frame.Conv(NumberType::INT64); }),
+              "System.InvalidCastException: Specified cast is not valid.")
+        << "a host operand must be of the target type";
+
+    frame.Ldc_R8(std::numeric_limits<double>::infinity());
+    frame.Ckfinite();
+    EXPECT_EQ(frame.stackCalc.Pop().box()->ToInt(), 1);
+    frame.Ldc_R8(1.5);
+    frame.Ckfinite();
+    EXPECT_EQ(frame.stackCalc.Pop().box()->ToInt(), 0);
+    frame.Ldc_I4(1);
+    EXPECT_EQ(failure([&] { frame.Ckfinite(); }),
+              "System.InvalidCastException: Specified cast is not valid.");
+
+    frame.stackCalc.PushObject(int32_t(7));
+    frame.Unbox();
+    EXPECT_EQ(frame.stackCalc.Pop().box()->ToInt(), 7) << "unbox gives a number box";
+    frame.Ldnull();
+    EXPECT_EQ(failure([&] { frame.Unbox(); }),
+              "System.NullReferenceException: Object reference not set to an instance of an "
+              "object.");
+    frame.Ldc_I4(1);
+    EXPECT_EQ(failure([&] { frame.Initobj(running.context.GetType("Exec.Pair")); }),
+              "System.NullReferenceException: Object reference not set to an instance of an "
+              "object.")
+        << "initobj needs a reference";
+    std::shared_ptr<IField> v = running.type("Exec.Item").GetField("V");
+    frame.Ldnull();
+    frame.Ldc_I4(1);
+    EXPECT_EQ(failure([&] { frame.Stfld(v); }),
+              "System.NullReferenceException: Object reference not set to an instance of an "
+              "object.")
+        << "stfld through null";
+
+    frame.stackCalc.PushObject(HostObject::text("a"));
+    EXPECT_EQ(failure([&] { frame.Castclass(running.context.GetType("System.Int32")); }),
+              "System.Exception: 不可转换");
+    frame.stackCalc.Pop();
+    auto ints =
+        std::make_shared<HostArray>(*running.env.nativeTypes().number(NumberType::INT32), 2);
+    frame.stackCalc.PushObject(ints);
+    frame.Ldc_I4(0);
+    EXPECT_EQ(failure([&] { frame.Ldelem(NumberType::SBYTE); }),
+              "System.Exception: not support.this array i1");
+    auto texts = std::make_shared<HostArray>(running.env.nativeTypes().string(), 1);
+    auto data = std::make_shared<HostArray>(*running.env.nativeTypes().number(NumberType::BYTE), 4);
+    EXPECT_EQ(failure([&] { StackFrame::FillArray(*texts, HostObject(data)); }),
+              "System.NotImplementedException: array=System.String[]");
 }
 
 TEST(ThreadContextTest, SecondContextOnAThreadIsLoggedAndBecomesActive) {
