@@ -170,15 +170,18 @@ TEST_F(NativeWrapperTest, GuardedCallsLogAndRethrow) {
         ASSERT_TRUE(e.inner());
         EXPECT_STREQ(e.inner()->what(), "boom");
     }
-    // With a context the failure is logged with the member's name and raised unchanged.
+    // With a context, given or the thread's own, the failure is logged with the member's name
+    // and raised unchanged.
     ThreadContext context(*env);
+    EXPECT_THROW(fail->Invoke(nullptr, nullptr, args, false, true), std::runtime_error);
+    EXPECT_EQ(env->errors, std::vector<std::string>{"Error InSystemCall:Test.Probe::Fail"});
     try {
         fail->Invoke(&context, nullptr, args, false, true);
         FAIL();
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "boom");
     }
-    EXPECT_EQ(env->errors, std::vector<std::string>{"Error InSystemCall:Test.Probe::Fail"});
+    EXPECT_EQ(env->errors, std::vector<std::string>(2, "Error InSystemCall:Test.Probe::Fail"));
 }
 
 TEST_F(NativeWrapperTest, ParameterListsOfNativeMethods) {
