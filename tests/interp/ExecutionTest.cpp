@@ -403,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Casts", "UIntToDouble", {uint32_t(4294967295u)}, "4294967295"},
                       Case{"Checked", "ULong", {int32_t(7)}, "7"},
                       Case{"Disposal", "Run", {}, "7012"}, Case{"Disposal", "Hidden", {}, "12"},
-                      Case{"Disposal", "Overload", {}, "21"}));
+                      Case{"Disposal", "Overload", {}, "21"}, Case{"Slots", "Run", {}, "13"}));
 
 double numberOf(const HostObject& v) {
     if (VBox* box = v.box()) return box->ToDouble();
