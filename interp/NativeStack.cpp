@@ -79,16 +79,18 @@ struct NativeStack::Segment {
 namespace {
 
 thread_local NativeStack::Segment* starting = nullptr;
+// Lowest usable address of the stack this thread runs on now: its own, or a segment's.
+thread_local char* limit = threadStackLimit();
 
 }  // namespace
 
-NativeStack::NativeStack() : limit_(threadStackLimit()) {}
+NativeStack::NativeStack() = default;
 
 NativeStack::~NativeStack() = default;
 
 bool NativeStack::nearEnd() const {
     auto* here = static_cast<char*>(__builtin_frame_address(0));
-    return limit_ && here < limit_ + kReserve;
+    return limit && here < limit + kReserve;
 }
 
 void NativeStack::run(const std::function<void()>& work) {
@@ -126,7 +128,7 @@ void NativeStack::runOnSegment(const std::function<void()>& work) {
     makecontext(&segment->context, segmentEntry, 0);
     segment->work = &work;
     segment->failure = nullptr;
-    char* outer = std::exchange(limit_, static_cast<char*>(segment->base) + kGuard);
+    char* outer = std::exchange(limit, static_cast<char*>(segment->base) + kGuard);
     starting = segment.get();
 #ifdef RPG_TSAN
     segment->callerFiber = __tsan_get_current_fiber();
@@ -144,7 +146,7 @@ void NativeStack::runOnSegment(const std::function<void()>& work) {
 #ifdef RPG_TSAN
     __tsan_destroy_fiber(segment->fiber);
 #endif
-    limit_ = outer;
+    limit = outer;
     std::exception_ptr failure = std::exchange(segment->failure, nullptr);
     // One segment is kept for a recursion that goes up and down across the boundary; the
     // rest give their memory back.

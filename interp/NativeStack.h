@@ -25,7 +25,5 @@ class NativeStack {
     bool nearEnd() const;
     void runOnSegment(const std::function<void()>& work);
 
-    // Lowest usable address of the stack the thread runs on now.
-    char* limit_ = nullptr;
     std::unique_ptr<Segment> spare_;
 };
