@@ -392,10 +392,7 @@ TEST(Handlers, UnsupportedInstructionsNameTheirOperandAndStay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, Results,
-    ::testing::Values(Case{"Deep", "Depth", {int32_t(50000)}, "50000"},
-                      Case{"Deep", "Runaway", {}, "stack overflow"},
-                      Case{"Deep", "CaughtAtTop", {int32_t(20000)}, "20000"},
-                      Case{"BoxedZeros", "NotNull", {}, "22"},
+    ::testing::Values(Case{"BoxedZeros", "NotNull", {}, "22"},
                       Case{"BoxedZeros", "OutNumbers", {}, "13"}, Case{"Shapes", "Run", {}, "325"},
                       Case{"Rethrows", "AfterNested", {}, "outer"},
                       Case{"Casts", "CheckedByte", {int32_t(255)}, "255"},
@@ -404,6 +401,24 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Checked", "ULong", {int32_t(7)}, "7"},
                       Case{"Disposal", "Run", {}, "7012"}, Case{"Disposal", "Hidden", {}, "12"},
                       Case{"Disposal", "Overload", {}, "21"}, Case{"Slots", "Run", {}, "13"}));
+
+// Interpreted calls nest far deeper than the thread's own stack holds; a runaway recursion is
+// a failure that interpreted code can catch.
+TEST(Deep, NestedCallsOutgrowTheNativeStack) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the race detector keeps about a megabyte of its own per nested call";
+#endif
+    Running running;
+    EXPECT_EQ(running.text("Deep", "Depth", {int32_t(50000)}), "50000");
+    EXPECT_EQ(running.text("Deep", "Runaway"), "stack overflow");
+    EXPECT_EQ(running.text("Deep", "CaughtAtTop", {int32_t(20000)}), "20000")
+        << "every level catches and raises again";
+    EXPECT_TRUE(running.context.GetStackFrames().empty());
+    // Raised at the bound, so a lower bound shows it without the memory of a deep stack.
+    running.context.MaxDepth = 100;
+    EXPECT_EQ(running.text("Deep", "Depth", {int32_t(98)}), "98");
+    EXPECT_THROW(running.run("Deep", "Depth", {int32_t(100)}), HostException);
+}
 
 double numberOf(const HostObject& v) {
     if (VBox* box = v.box()) return box->ToDouble();
