@@ -77,8 +77,6 @@ class StackFrame {
     enum class Compare { Eq, Gt, GtUn, Lt, LtUn, Ge, GeUn, Le, LeUn, NeUn };
     void Cmp(Compare op);
     void Conv(NumberType type);
-    // A conversion of a host operand; false when the operand is a number box.
-    bool convertedHost(NumberType type);
     // Fails with the overflow failure for a value outside the target's range.
     void Conv_Ovf(NumberType type);
     void Conv_R_Un();
@@ -156,6 +154,8 @@ class StackFrame {
 
   private:
     void next() { ++_codepos; }
+    // A conversion of a host operand; false when the operand is a number box.
+    bool convertedHost(NumberType type);
     // A popped number as a box of the thread's pool; host numbers become boxes.
     std::shared_ptr<VBox> popNumber();
     // Host numbers become fresh boxes; null and other objects are null-reference failures.
