@@ -10,6 +10,7 @@
 #include "interp/MySlotVar.h"
 #include "interp/NativeMethod.h"
 #include "interp/RefObj.h"
+#include "interp/StackFrame.h"
 #include "interp/ThreadContext.h"
 #include "interp/ValueOnStack.h"
 #include "tests/interp/NativeTestEnvironment.h"
@@ -182,6 +183,29 @@ TEST_F(NativeWrapperTest, GuardedCallsLogAndRethrow) {
         EXPECT_STREQ(e.what(), "boom");
     }
     EXPECT_EQ(env->errors, std::vector<std::string>(2, "Error InSystemCall:Test.Probe::Fail"));
+}
+
+// box of a number to a native enumeration makes that enumeration's value; to another number
+// type the value in that type; a value that is no 32-bit integer is no enumeration value.
+TEST_F(NativeWrapperTest, BoxingToNativeTypes) {
+    ICLRType* mode = type("Test.Mode");
+    StackFrame frame("Bare", true);
+    frame.Ldc_I4(1);
+    frame.Box(mode);
+    EXPECT_EQ(frame.stackCalc.Pop().data(), HostObject(HostEnum{mode->TypeForSystem(), 1}).data());
+    frame.stackCalc.PushObject(int32_t(0));
+    frame.Box(mode);
+    EXPECT_EQ(frame.stackCalc.Pop().data(), HostObject(HostEnum{mode->TypeForSystem(), 0}).data());
+    frame.Ldc_I4(2);
+    frame.Box(type("System.Int64"));
+    EXPECT_EQ(frame.stackCalc.Pop().data(), HostObject(int64_t(2)).data());
+    frame.stackCalc.PushObject(int64_t(1));
+    try {
+        frame.Box(mode);
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::InvalidCast);
+    }
 }
 
 TEST_F(NativeWrapperTest, ParameterListsOfNativeMethods) {
