@@ -38,5 +38,12 @@ HostObject NativeMethod::invoke(const HostObject& self, std::vector<HostObject>&
                             declaring_->fullName() + "::" + name_ + " takes " +
                                 std::to_string(params_.size()) + " arguments, got " +
                                 std::to_string(args.size()));
+    // Members read their receiver as their own type; anything else must not reach them.
+    if (!isStatic_ && !isConstructor() && !declaring_->isInstance(self)) {
+        if (self.isNull())
+            throw HostException(HostErrorKind::NullReference,
+                                "Object reference not set to an instance of an object.");
+        throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
+    }
     return call_(self, args);
 }
