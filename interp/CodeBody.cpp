@@ -103,6 +103,8 @@ void CodeBody::OpCode::InitToken(ThreadContext* context, const CodeBody& body,
         case C::Constrained:
             tokenType =
                 ThreadContext::current(context).GetType(operandOf<const IlTypeRef*>(operand));
+            // Kept to name the type when it did not resolve.
+            tokenUnknown = operand;
             return;
         case C::Ldfld:
         case C::Ldflda:

@@ -7,6 +7,7 @@
 #include "interp/IlMethodDef.h"
 #include "interp/IlModuleLoader.h"
 #include "interp/IlOpCodes.h"
+#include "interp/IlStackHeights.h"
 
 using Operand = IlOpCodes::Operand;
 
@@ -19,6 +20,8 @@ std::unique_ptr<IlMethodBody> IlMethodBodyReader::read(IlModuleLoader& loader,
     reader.instructions();
     reader.resolveTargets();
     if (reader.moreSections_) reader.sections();
+    if (std::string defect = IlStackHeights::check(method, *reader.body_); !defect.empty())
+        reader.fail(defect);
     return std::move(reader.body_);
 }
 
@@ -318,6 +321,9 @@ void IlMethodBodyReader::clauses(bool fat, uint32_t count) {
         checkBoundary(ranges.tryEnd, "try end", true);
         checkBoundary(ranges.handlerStart, "handler start", false);
         checkBoundary(ranges.handlerEnd, "handler end", true);
+        // A handler inside its own try block would catch its own failures for ever.
+        if (ranges.handlerStart < ranges.tryEnd && ranges.tryStart < ranges.handlerEnd)
+            fail("exception clause " + std::to_string(i) + " handler overlaps its try block");
         IlExceptionClause::Kind kind;
         const IlTypeRef* catchType = nullptr;
         uint32_t filterStart = 0;

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "interp/IlFieldDef.h"
 #include "interp/IlFormatError.h"
@@ -111,6 +112,7 @@ void IlModuleLoader::load() {
     readMemberRefs();
     readMethodSpecs();
     readGenericParams();
+    refuseTwinMethods();
     readLayoutAndData();
     readBodies();
 }
@@ -435,6 +437,17 @@ void IlModuleLoader::readLayoutAndData() {
         IlFieldDef& field = *module_.fields_[fieldRow - 1];
         field.data_ = pe_.slice(rva, dataSize(field.fieldType()), "field initial data");
         field.hasData_ = true;
+    }
+}
+
+void IlModuleLoader::refuseTwinMethods() const {
+    for (const auto& type : module_.typeDefs_) {
+        std::unordered_set<std::string> seen;
+        for (const IlMethodDef* method : type->methods())
+            if (!seen.insert(method->fullText() + "`" +
+                             std::to_string(method->genericParameters().size()))
+                     .second)
+                refuse("type " + type->fullName() + " defines " + method->fullText() + " twice");
     }
 }
 

@@ -66,6 +66,8 @@ class IlModuleLoader {
     void readMemberRefs();
     void readMethodSpecs();
     void readGenericParams();
+    // Calls by name and signature could not tell two such methods apart.
+    void refuseTwinMethods() const;
     void readLayoutAndData();
     void readBodies();
     uint32_t dataSize(const IlTypeRef* type) const;

@@ -172,6 +172,7 @@ ICLRType* Kestrum_Environment::lookUp(const std::string& name) {
     std::vector<std::string> segments = nestedSegments(name);
     if (segments.size() > 1)
         if (std::optional<ICLRType*> nested = nestedType(segments)) return *nested;
+    if (ICLRType* composed = composedOfInterpreted(name)) return composed;
     std::vector<ICLRType*> argTypes;
     std::string native = nativeName(name, argTypes);
     std::replace(native.begin(), native.end(), '/', '+');
@@ -183,6 +184,20 @@ ICLRType* Kestrum_Environment::lookUp(const std::string& name) {
     if (it != mapType_.end()) return it->second.get();
     return registerAs(found->fullName(),
                       std::make_shared<Type_Common_System>(*this, *found, argTypes));
+}
+
+ICLRType* Kestrum_Environment::composedOfInterpreted(const std::string& name) {
+    bool array = name.ends_with("[]");
+    if (!array && !name.ends_with("&")) return nullptr;
+    std::string elementName = name.substr(0, name.size() - (array ? 2 : 1));
+    ICLRType* element = GetType(elementName);
+    if (!dynamic_cast<ICLRType_Sharp*>(element) || !element->TypeForSystem()) return nullptr;
+    // Arrays and references of interpreted types share the native form of their element; each
+    // gets its own wrapper under the requested name, as generic instances over them do.
+    const NativeType& native = array ? types_.arrayOf(*element->TypeForSystem())
+                                     : types_.byRefOf(*element->TypeForSystem());
+    return registerAs(
+        name, std::make_shared<Type_Common_System>(*this, native, std::vector<ICLRType*>{element}));
 }
 
 std::string Kestrum_Environment::argumentName(const std::string& argument,

@@ -47,6 +47,8 @@ class Kestrum_Environment : public IKestrum_Environment {
     // Absent when the first segment is not an interpreted type.
     std::optional<ICLRType*> nestedType(const std::vector<std::string>& segments);
     std::string nativeName(const std::string& name, std::vector<ICLRType*>& argTypes);
+    // "T[]" and "T&" of an interpreted T; null for any other name.
+    ICLRType* composedOfInterpreted(const std::string& name);
     std::string argumentName(const std::string& argument, std::vector<ICLRType*>& argTypes);
     const NativeType* findNative(const std::string& name) const;
     ICLRType* registerAs(const std::string& key, std::shared_ptr<ICLRType> type);

@@ -16,6 +16,7 @@
 #include "interp/NativeTypes.h"
 #include "interp/RefFunc.h"
 #include "interp/RefObj.h"
+#include "interp/ThreadContext.h"
 #include "interp/VBox.h"
 #include "interp/classlib/HostDelegate.h"
 
@@ -209,6 +210,7 @@ HostObject Method_Common_System::Invoke(ThreadContext* context, const HostObject
         return Invoke(context, _this, _params);
     } catch (const std::exception& error) {
         // No thread has a context to dump from until the interpreter's thread context exists.
+        if (!context) context = ThreadContext::activeContext();
         if (!context)
             throw HostException(HostErrorKind::Exception, "当前线程没有创建ThreadContext,无法Dump",
                                 HostException::from(error));

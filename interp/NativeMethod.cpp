@@ -32,11 +32,30 @@ std::shared_ptr<const NativeMethod> NativeMethod::instantiate(
     return instantiate_(typeArguments);
 }
 
+bool NativeMethod::takes(const HostObject& self) const {
+    // An interface's member serves any object whose class implements it by reaching that
+    // class's own member, which reads the receiver; a nullable value is held as its value or
+    // as null; an enumeration value may be held as its number.
+    if (declaring_->isInterface()) return !self.isNull();
+    const NativeType* definition = declaring_->genericDefinition();
+    if (definition && definition->fullName() == "System.Nullable`1") return true;
+    if (declaring_->fullName() == "System.Enum" && (self.isBoxedPrimitive() || self.is<HostEnum>()))
+        return true;
+    return declaring_->isInstance(self);
+}
+
 HostObject NativeMethod::invoke(const HostObject& self, std::vector<HostObject>& args) const {
     if (args.size() != params_.size())
         throw HostException(HostErrorKind::Argument,
                             declaring_->fullName() + "::" + name_ + " takes " +
                                 std::to_string(params_.size()) + " arguments, got " +
                                 std::to_string(args.size()));
+    // Members read their receiver as their own type; anything else must not reach them.
+    if (!isStatic_ && !isConstructor() && !takes(self)) {
+        if (self.isNull())
+            throw HostException(HostErrorKind::NullReference,
+                                "Object reference not set to an instance of an object.");
+        throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
+    }
     return call_(self, args);
 }

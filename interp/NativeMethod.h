@@ -42,6 +42,9 @@ class NativeMethod {
     HostObject invoke(const HostObject& self, std::vector<HostObject>& args) const;
 
   private:
+    // Whether the receiver may reach the member at all.
+    bool takes(const HostObject& self) const;
+
     const NativeType* declaring_;
     std::string name_;
     bool isStatic_;

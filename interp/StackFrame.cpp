@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 
 #include "interp/CodeBody.h"
+#include "interp/CrossBindProxy.h"
 #include "interp/Field_Common_Kestrum.h"
 #include "interp/HostArray.h"
 #include "interp/HostException.h"
@@ -23,6 +25,7 @@
 #include "interp/MethodParamList.h"
 #include "interp/NativeType.h"
 #include "interp/NativeTypes.h"
+#include "interp/NumberConversions.h"
 #include "interp/RefFunc.h"
 #include "interp/RefObj.h"
 #include "interp/ThreadContext.h"
@@ -108,12 +111,20 @@ void unsignedDivide(VBox& box, const VBox& right, bool remainder) {
 StackFrame::StackFrame(std::string name, bool isStatic)
     : Name(std::move(name)), slotVar(std::make_shared<MySlotVar>()), isStatic_(isStatic) {}
 
-void StackFrame::SetParams(std::span<const HostObject> values, bool hasArray) {
+void StackFrame::SetParams(std::span<const HostObject> values, bool hasArray,
+                           const MethodParamList* types) {
     if (!hasArray) return;
     _params = std::make_shared<Arguments>();
     _params->reserve(values.size());
+    const std::size_t first = isStatic_ ? 0 : 1;
     for (const HostObject& v : values) {
-        NumberType type = v.box() ? NumberType::IsNotNumber : numberTypeOf(v);
+        std::size_t at = _params->size();
+        ICLRType* declared =
+            types && at >= first && at - first < types->Count() ? (*types)[at - first] : nullptr;
+        const NativeType* native = declared ? declared->TypeForSystem() : nullptr;
+        bool number =
+            !declared || (native && ValueOnStack::GetTypeCode(*native) != NumberType::IsNotNumber);
+        NumberType type = v.box() || !number ? NumberType::IsNotNumber : numberTypeOf(v);
         std::shared_ptr<VBox> box =
             type == NumberType::IsNotNumber ? nullptr : ValueOnStack::MakeVBox(type);
         if (!box) {
@@ -291,7 +302,15 @@ void StackFrame::Ldloc(int32_t pos) {
 }
 
 void StackFrame::Stloc(int32_t pos) {
-    slotVar->Store(pos, valueCopy(stackCalc.Pop()));
+    HostObject v = stackCalc.Pop();
+    if (VBox* held = (*slotVar)[pos].box();
+        held && !v.box() && !v.isNull() && numberTypeOf(v) != NumberType::IsNotNumber) {
+        // A number variable keeps holding a box, whatever form the number came in.
+        held->SetDirect(v);
+        roundSingle((*slotVar)[pos]);
+        return next();
+    }
+    slotVar->Store(pos, valueCopy(std::move(v)));
     roundSingle((*slotVar)[pos]);
     next();
 }
@@ -358,9 +377,21 @@ void StackFrame::Binary(Arith op) {
 }
 
 void StackFrame::Neg() {
-    std::shared_ptr<VBox> box = popNumber();
+    HostObject v = stackCalc.Pop();
+    if (!v.box() && numberTypeOf(v) == NumberType::IsNotNumber) {
+        // What is no number goes back as it came.
+        stackCalc.PushObject(std::move(v));
+        return next();
+    }
+    std::shared_ptr<VBox> box = numberOf(v);
     box->Neg();
-    stackCalc.Push(std::move(box));
+    if (v.box()) {
+        stackCalc.Push(std::move(box));
+    } else {
+        // A host number stays a host number of its own type.
+        stackCalc.PushObject(box->BoxDefine());
+        ValueOnStack::UnUse(std::move(box));
+    }
     next();
 }
 
@@ -374,9 +405,13 @@ void StackFrame::Not() {
 bool StackFrame::compare(Compare op) {
     HostObject right = stackCalc.Pop();
     HostObject left = stackCalc.Pop();
-    bool numbers = (left.box() || numberTypeOf(left) != NumberType::IsNotNumber) &&
-                   (right.box() || numberTypeOf(right) != NumberType::IsNotNumber);
-    if (!numbers) {
+    bool leftNumber = left.box() || numberTypeOf(left) != NumberType::IsNotNumber;
+    bool rightNumber = right.box() || numberTypeOf(right) != NumberType::IsNotNumber;
+    // A number of the evaluation stack compares with numbers only.
+    if ((left.box() && !right.isNull() && !rightNumber) ||
+        (right.box() && !left.isNull() && !leftNumber))
+        nullReference();
+    if (!leftNumber || !rightNumber) {
         // References compare by identity; ordering a null against an object puts null first.
         bool same = left.isNull() ? right.isNull() : left.sameAs(right);
         if (left.textValue() && right.textValue()) same = *left.textValue() == *right.textValue();
@@ -418,7 +453,28 @@ void StackFrame::Cmp(Compare op) {
     next();
 }
 
+bool StackFrame::convertedHost(NumberType type) {
+    const HostObject& v = stackCalc.Peek();
+    if (v.box()) return false;
+    if (v.isNull()) nullReference();
+    // A host operand must already be of the target's type; a single also takes a double.
+    HostObject same;
+    if (const HostEnum* e = v.get<HostEnum>(); e && type == NumberType::INT32)
+        same = static_cast<int32_t>(e->value);
+    else if (const double* d = v.get<double>(); d && type == NumberType::FLOAT)
+        same = NumberConversions::toSingle(*d);
+    else if (numberTypeOf(v) == type && !v.is<HostEnum>())
+        same = v;
+    else
+        throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
+    stackCalc.Pop();
+    stackCalc.PushObject(std::move(same));
+    next();
+    return true;
+}
+
 void StackFrame::Conv(NumberType type) {
+    if (convertedHost(type)) return;
     std::shared_ptr<VBox> box = popNumber();
     stackCalc.Push(ValueOnStack::Convert(*box, type));
     next();
@@ -464,6 +520,7 @@ bool inRange(const VBox& box, NumberType type) {
 }  // namespace
 
 void StackFrame::Conv_Ovf(NumberType type) {
+    if (convertedHost(type)) return;
     std::shared_ptr<VBox> box = popNumber();
     if (!inRange(*box, type))
         throw HostException(HostErrorKind::Overflow,
@@ -473,6 +530,7 @@ void StackFrame::Conv_Ovf(NumberType type) {
 }
 
 void StackFrame::Conv_R_Un() {
+    if (convertedHost(NumberType::FLOAT)) return;
     std::shared_ptr<VBox> box = popNumber();
     std::shared_ptr<VBox> result = ValueOnStack::MakeVBox(NumberType::FLOAT);
     if (box->typeStack == NumberOnStack::Int32)
@@ -488,13 +546,17 @@ void StackFrame::Conv_R_Un() {
 void StackFrame::Ckfinite() {
     HostObject v = stackCalc.Pop();
     double value;
-    if (const float* f = v.get<float>())
+    if (VBox* box = v.box(); box && box->typeStack == NumberOnStack::Double)
+        value = box->vDF;
+    else if (const float* f = v.get<float>())
         value = *f;
     else if (const double* d = v.get<double>())
         value = *d;
     else
         throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
-    stackCalc.PushObject(int32_t(std::isfinite(value) ? 0 : 1));
+    std::shared_ptr<VBox> result = ValueOnStack::MakeVBox(NumberType::INT32);
+    result->v32 = std::isfinite(value) ? 0 : 1;
+    stackCalc.Push(std::move(result));
     next();
 }
 
@@ -508,11 +570,10 @@ void StackFrame::Br(int32_t pos) {
 
 bool StackFrame::popCondition() {
     HostObject v = stackCalc.Pop();
+    // Only a number of the evaluation stack is tested by value; an object reference, a boxed
+    // zero included, is tested for null as compilers mean it.
     if (VBox* box = v.box())
         return box->typeStack == NumberOnStack::Double ? box->vDF != 0 : box->ToBool();
-    if (numberTypeOf(v) != NumberType::IsNotNumber) {
-        return numberOf(v)->ToBool();
-    }
     return !v.isNull();
 }
 
@@ -531,9 +592,40 @@ void StackFrame::BranchIf(Compare op, int32_t pos) {
     next();
 }
 
+namespace {
+
+// A switch index that is no number is read from its text as an unsigned decimal.
+uint32_t indexFromText(const HostObject& v) {
+    if (v.isNull()) nullReference();
+    std::string text = v.toText();
+    if (!text.empty() && text.front() == '-' &&
+        text.find_first_not_of("0123456789", 1) == std::string::npos)
+        throw HostException(HostErrorKind::Overflow,
+                            "Value was either too large or too small for a UInt32.");
+    uint32_t index = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (error == std::errc::result_out_of_range)
+        throw HostException(HostErrorKind::Overflow,
+                            "Value was either too large or too small for a UInt32.");
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        throw HostException(HostErrorKind::Format, "Input string was not in a correct format.");
+    return index;
+}
+
+}  // namespace
+
 void StackFrame::Switch(const std::vector<int32_t>& targets) {
-    int64_t index = popNumber()->ToInt();
-    if (index >= 0 && index < static_cast<int64_t>(targets.size())) return Br(targets[index]);
+    HostObject v = stackCalc.Pop();
+    uint32_t index;
+    if (VBox* box = v.box())
+        index = static_cast<uint32_t>(box->ToInt());
+    else if (const int32_t* i = v.get<int32_t>())
+        index = static_cast<uint32_t>(*i);
+    else if (numberTypeOf(v) != NumberType::IsNotNumber)
+        index = static_cast<uint32_t>(numberOf(v)->ToInt());
+    else
+        index = indexFromText(v);
+    if (index < targets.size()) return Br(targets[index]);
     next();
 }
 
@@ -591,7 +683,12 @@ void StackFrame::runPending() {
 
 void StackFrame::enterHandler(const IlExceptionClause& handler,
                               std::shared_ptr<const HostException> err) {
-    caught_ = err;
+    auto entry = std::find_if(caught_.begin(), caught_.end(),
+                              [&](const auto& c) { return c.first == &handler; });
+    if (entry == caught_.end())
+        caught_.emplace_back(&handler, err);
+    else
+        entry->second = err;
     stackCalc.PushObject(std::move(err));
     SetCodePos(static_cast<int32_t>(handler.handlerStart()));
 }
@@ -611,8 +708,18 @@ void StackFrame::Throw() {
 }
 
 void StackFrame::Rethrow() {
-    if (!caught_) nullReference();
-    throw HostException(*caught_);
+    // The innermost catch block around the rethrow names the failure, not the last one caught.
+    uint32_t at = static_cast<uint32_t>(_body->opCodes.at(_codepos).addr);
+    const HostException* failure = nullptr;
+    uint32_t size = UINT32_MAX;
+    for (const auto& [clause, err] : caught_) {
+        if (at < clause->handlerStart() || at >= clause->handlerEnd()) continue;
+        if (clause->handlerEnd() - clause->handlerStart() >= size) continue;
+        size = clause->handlerEnd() - clause->handlerStart();
+        failure = err.get();
+    }
+    if (!failure) nullReference();
+    throw HostException(*failure);
 }
 
 void StackFrame::roundSingle(const HostObject& stored) {
@@ -657,6 +764,7 @@ void StackFrame::Ldfld(const std::shared_ptr<IField>& field) {
 }
 
 void StackFrame::Ldflda(const std::shared_ptr<IField>& field) {
+    if (!field) nullReference();
     HostObject target = popObject();
     if (target.isNull()) nullReference();
     stackCalc.PushObject(std::make_shared<RefObj>(field, std::move(target)));
@@ -684,6 +792,7 @@ void StackFrame::Ldsfld(const std::shared_ptr<IField>& field) {
 }
 
 void StackFrame::Ldsflda(const std::shared_ptr<IField>& field) {
+    if (!field) nullReference();
     stackCalc.PushObject(std::make_shared<RefObj>(field, nullptr));
     next();
 }
@@ -734,17 +843,34 @@ void StackFrame::Unbox() {
     next();
 }
 
+HostObject StackFrame::asInstanceOf(ICLRType* type, const HostObject& v) {
+    if (!type || v.isNull()) return nullptr;
+    if (type->IsInst(v)) return v;
+    // An interpreted object is an instance of the native interfaces its classes list, also
+    // when it travels as the proxy of another of them.
+    std::shared_ptr<Kestrum_Instance> instance;
+    if (const auto* own = v.get<std::shared_ptr<Kestrum_Instance>>()) instance = *own;
+    if (const auto* proxy = v.get<std::shared_ptr<CrossBindProxy>>(); proxy && *proxy)
+        instance = (*proxy)->instPointer();
+    const NativeType* native = type->TypeForSystem();
+    if (!instance || !instance->type() || !native || !dynamic_cast<ICLRType_System*>(type))
+        return type->IsInst(HostObject(instance)) ? HostObject(instance) : HostObject();
+    return instance->type()->ContainBase(*native) ? HostObject(instance) : HostObject();
+}
+
 void StackFrame::Isinst(ICLRType* type) {
-    HostObject v = stackCalc.Pop();
-    stackCalc.PushObject(type && type->IsInst(nativeForm(v)) ? nativeForm(v) : HostObject());
+    stackCalc.PushObject(asInstanceOf(type, nativeForm(stackCalc.Pop())));
     next();
 }
 
 void StackFrame::Castclass(ICLRType* type) {
-    const HostObject& v = stackCalc.Peek();
-    if (dynamic_cast<ICLRType_System*>(type) && !v.isNull() &&
-        !type->TypeForSystem()->isInstance(nativeForm(v)))
-        throw HostException(HostErrorKind::Exception, "不可转换");
+    if (!dynamic_cast<ICLRType_System*>(type) || stackCalc.Peek().isNull()) return next();
+    HostObject cast = asInstanceOf(type, nativeForm(stackCalc.Peek()));
+    if (cast.isNull()) throw HostException(HostErrorKind::Exception, "不可转换");
+    if (!cast.sameAs(stackCalc.Peek())) {
+        stackCalc.Pop();
+        stackCalc.PushObject(std::move(cast));
+    }
     next();
 }
 
@@ -1006,7 +1132,18 @@ void StackFrame::Ldind_Ref() {
 void StackFrame::Stind() {
     HostObject value = stackCalc.Pop();
     // A store through something that is no reference is refused, not dropped.
-    popReference()->Set(valueCopy(nativeForm(value)));
+    std::shared_ptr<RefObj> reference = popReference();
+    if (reference->type() == RefType::loc || reference->type() == RefType::arg) {
+        HostObject held = reference->Get();
+        if (VBox* box = held.box();
+            box && (value.box() || numberTypeOf(value) != NumberType::IsNotNumber)) {
+            // A number variable stays a number: the value goes into its box.
+            box->SetDirect(value);
+            roundSingle(held);
+            return next();
+        }
+    }
+    reference->Set(valueCopy(nativeForm(value)));
     next();
 }
 

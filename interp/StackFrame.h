@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interp/HostObject.h"
@@ -12,6 +13,7 @@
 #include "interp/NumberType.h"
 
 class CodeBody;
+class MethodParamList;
 class ICLRType;
 class RefObj;
 class IField;
@@ -40,7 +42,10 @@ class StackFrame {
 
     const CodeBody* codebody() const { return _body.get(); }
     bool isStatic() const { return isStatic_; }
-    void SetParams(std::span<const HostObject> values, bool hasArray);
+    // Host numbers become boxes where the parameter is a number; a parameter of a class type
+    // keeps a boxed native value as the object it is. Without types every number is boxed.
+    void SetParams(std::span<const HostObject> values, bool hasArray,
+                   const MethodParamList* types = nullptr);
     void Init(std::shared_ptr<const CodeBody> body);
     void SetCodePos(int32_t offset);
     // Null without a body.
@@ -114,6 +119,9 @@ class StackFrame {
     void Box(ICLRType* type);
     void Unbox();
     void Isinst(ICLRType* type);
+    // The value as an instance of the type, or null: the host's instance test, with interpreted
+    // objects of classes that list the interface (a proxy gives its interpreted object).
+    static HostObject asInstanceOf(ICLRType* type, const HostObject& v);
     void Castclass(ICLRType* type);
     void Initobj(ICLRType* type);
     void Ldtoken(HostObject token);
@@ -146,6 +154,8 @@ class StackFrame {
 
   private:
     void next() { ++_codepos; }
+    // A conversion of a host operand; false when the operand is a number box.
+    bool convertedHost(NumberType type);
     // A popped number as a box of the thread's pool; host numbers become boxes.
     std::shared_ptr<VBox> popNumber();
     // Host numbers become fresh boxes; null and other objects are null-reference failures.
@@ -188,7 +198,8 @@ class StackFrame {
     // Argument positions whose boxes this frame took from the pool (an interpreted caller's
     // boxes go back through the caller's stack instead).
     uint64_t ownArgumentBoxes_ = 0;
-    std::shared_ptr<const HostException> caught_;
+    // The failure each catch clause took last, for a rethrow inside that clause.
+    std::vector<std::pair<const IlExceptionClause*, std::shared_ptr<const HostException>>> caught_;
     bool isStatic_;
     std::shared_ptr<const CodeBody> _body;
 };

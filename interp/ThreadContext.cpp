@@ -4,6 +4,7 @@
 
 #include "interp/HostArray.h"
 #include "interp/HostException.h"
+#include "interp/ICLRType.h"
 #include "interp/ICLRType_Sharp.h"
 #include "interp/IField.h"
 #include "interp/IKestrum_Environment.h"
@@ -15,12 +16,14 @@
 #include "interp/IlFieldDef.h"
 #include "interp/IlGenericInstanceMethod.h"
 #include "interp/IlMethodBody.h"
+#include "interp/IlMethodDef.h"
 #include "interp/IlMethodRef.h"
 #include "interp/IlParameter.h"
 #include "interp/IlSequencePoint.h"
 #include "interp/IlTypeRef.h"
 #include "interp/Kestrum_Instance.h"
 #include "interp/MethodParamList.h"
+#include "interp/Method_Common_Kestrum.h"
 #include "interp/NativeType.h"
 #include "interp/NativeTypes.h"
 #include "interp/StackFrame.h"
@@ -66,6 +69,18 @@ struct TokenTypeName {
     std::string operator()(const IlParameter*) const { return "ParameterDefinition"; }
     std::string operator()(const IlLocal*) const { return "VariableDefinition"; }
 };
+
+[[noreturn]] void unresolvedType(const IlInstruction::Operand& operand) {
+    const IlTypeRef* const* token = std::get_if<const IlTypeRef*>(&operand);
+    throw HostException(HostErrorKind::Exception,
+                        "type can't find:" + (token && *token ? (*token)->fullName() : "?"));
+}
+
+// The instruction's type, or a failure naming the type that did not resolve.
+ICLRType* resolvedType(const CodeBody::OpCode& op) {
+    if (op.tokenType && op.tokenType->TypeForSystem()) return op.tokenType;
+    unresolvedType(op.tokenUnknown);
+}
 
 [[noreturn]] void unhandledToken(const IlInstruction::Operand& token) {
     notImplemented("不可处理的token" + std::visit(TokenTypeName{}, token));
@@ -134,6 +149,13 @@ std::shared_ptr<IMethod> ThreadContext::resolveMethod(const IlMethodRef& token) 
         type = GetType(typeName);
     }
     if (!type) throw HostException(HostErrorKind::Exception, "type can't find:" + typeName);
+    // A definition of the module names one method exactly, where a lookup by parameter types
+    // could take an overload on an enumeration for the one on its integer.
+    if (token.kind() == IlMethodRef::Kind::Definition && dynamic_cast<ICLRType_Sharp*>(type))
+        for (const std::shared_ptr<IMethod>& method : type->GetMethods(token.name()))
+            if (auto* own = dynamic_cast<Method_Common_Kestrum*>(method.get());
+                own && &own->method_Kestrum() == &token)
+                return method;
     if (token.kind() != IlMethodRef::Kind::GenericInstance)
         return type->GetMethod(token.name(), params);
     MethodParamList typeArguments = MethodParamList::fromGenericInstance(
@@ -186,6 +208,14 @@ void ThreadContext::dropCaughtFrames() {
 
 HostObject ThreadContext::ExecuteFunc(IMethod_Sharp& method, const HostObject& _this,
                                       std::span<const HostObject> _params) {
+    if (stacks.size() >= MaxDepth) throw HostException(HostErrorKind::Exception, "stack overflow");
+    HostObject result;
+    nativeStack_.run([&] { result = executeHere(method, _this, _params); });
+    return result;
+}
+
+HostObject ThreadContext::executeHere(IMethod_Sharp& method, const HostObject& _this,
+                                      std::span<const HostObject> _params) {
     if (DebugLevel > 8) {
         ICLRType* type = method.DeclaringType();
         log("<Call>::" + (type ? type->FullName() : std::string()) + "::" + method.Name());
@@ -205,9 +235,9 @@ HostObject ThreadContext::ExecuteFunc(IMethod_Sharp& method, const HostObject& _
         withThis.reserve(_params.size() + 1);
         withThis.push_back(_this);
         withThis.insert(withThis.end(), _params.begin(), _params.end());
-        frame.SetParams(withThis, true);
+        frame.SetParams(withThis, true, &method.ParamList());
     } else {
-        frame.SetParams(_params, !_params.empty());
+        frame.SetParams(_params, !_params.empty(), &method.ParamList());
     }
     if (std::shared_ptr<const CodeBody> body = method.body()) {
         frame.Init(body);
@@ -229,6 +259,9 @@ void ThreadContext::RunCode(StackFrame& frame, const CodeBody& body) {
         if (frame._codepos < 0 || static_cast<std::size_t>(frame._codepos) >= body.opCodes.size())
             throw HostException(HostErrorKind::IndexOutOfRange,
                                 "Index was outside the bounds of the array.");
+        if (InstructionBudget == 0)
+            throw HostException(HostErrorKind::Exception, "instruction budget exhausted");
+        if (InstructionBudget > 0) --InstructionBudget;
         const CodeBody::OpCode& op = body.opCodes[frame._codepos];
         if (DebugLevel > 8) log(op.ToString());
         if (op.code == CodeEx::Ret) return frame.Ret();
@@ -242,7 +275,7 @@ void ThreadContext::RunCodeWithTry(const CodeBody& body, StackFrame& frame) {
         try {
             return RunCode(frame, body);
         } catch (const std::exception& error) {
-            if (frame.escaping) {
+            if (frame.escaping || InstructionBudget == 0) {
                 frame.escaping = false;
                 throw;
             }
@@ -563,7 +596,7 @@ void ThreadContext::dispatch(StackFrame& frame, const CodeBody::OpCode& op) {
         case C::Stsfld:
             return frame.Stsfld(op.tokenField);
         case C::Box:
-            return frame.Box(op.tokenType);
+            return frame.Box(resolvedType(op));
         case C::Unbox:
         case C::Unbox_Any:
             return frame.Unbox();
@@ -572,12 +605,15 @@ void ThreadContext::dispatch(StackFrame& frame, const CodeBody::OpCode& op) {
         case C::Castclass:
             return frame.Castclass(op.tokenType);
         case C::Initobj:
-            return frame.Initobj(op.tokenType);
-        case C::Ldtoken:
-            return frame.Ldtoken(
-                tokenObject(GetToken(op.tokenUnknown), environment_->nativeTypes()));
+            return frame.Initobj(resolvedType(op));
+        case C::Ldtoken: {
+            TokenValue token = GetToken(op.tokenUnknown);
+            if (ICLRType* const* type = std::get_if<ICLRType*>(&token); type && !*type)
+                unresolvedType(op.tokenUnknown);
+            return frame.Ldtoken(tokenObject(token, environment_->nativeTypes()));
+        }
         case C::Newarr:
-            return frame.NewArr(op.tokenType);
+            return frame.NewArr(resolvedType(op));
         case C::Ldlen:
             return frame.LdLen();
         case C::Ldelema:

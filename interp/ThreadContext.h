@@ -11,6 +11,7 @@
 #include "interp/CodeBody.h"
 #include "interp/HostObject.h"
 #include "interp/IlInstruction.h"
+#include "interp/NativeStack.h"
 
 class StackFrame;
 
@@ -56,6 +57,10 @@ class ThreadContext {
     int32_t DebugLevel = 0;
     // Bodies with exception clauses run without exception dispatch.
     bool SetNoTry = false;
+    // Nested interpreted calls beyond this fail with "stack overflow".
+    std::size_t MaxDepth = 60000;
+    // Instructions left to run before a failure that no catch clause takes; negative: no bound.
+    int64_t InstructionBudget = -1;
     const std::vector<std::unique_ptr<StackFrame>>& GetStackFrames() const { return stacks; }
     // A native entry drops what a failure left above its entry depth once the dump is logged.
     void TruncateStacks(std::size_t depth);
@@ -79,6 +84,8 @@ class ThreadContext {
     int32_t GetParamPos(const IlInstruction::Operand& token);
 
   private:
+    HostObject executeHere(IMethod_Sharp& method, const HostObject& _this,
+                           std::span<const HostObject> _params);
     std::shared_ptr<IMethod> resolveMethod(const IlMethodRef& token);
     void dispatch(StackFrame& frame, const CodeBody::OpCode& op);
     void log(const std::string& line) const;
@@ -92,4 +99,5 @@ class ThreadContext {
     std::size_t running_ = static_cast<std::size_t>(-1);
     std::unordered_map<const IlMethodRef*, std::shared_ptr<IMethod>> methodCache_;
     std::unordered_map<const IlFieldRef*, std::shared_ptr<IField>> fieldCache_;
+    NativeStack nativeStack_;
 };

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr uint16_t kNewSlot = 0x100;
+constexpr uint16_t kFinal = 0x20;
 
 bool anyMethod(const IlMethodDef& m) {
     return !m.isStatic();
@@ -168,17 +169,22 @@ ICLRType* Type_Common_Kestrum::parameterType(const IlMethodDef& method, std::siz
 const IlMethodDef* Type_Common_Kestrum::findMethod(const std::string& name,
                                                    const MethodParamList& types,
                                                    bool (*accept)(const IlMethodDef&)) const {
-    for (const IlMethodDef* method : type_->methods()) {
-        if (method->name() != name || method->parameters().size() != types.Count()) continue;
-        if (accept && !accept(*method)) continue;
-        bool match = true;
-        for (std::size_t i = 0; i < types.Count() && match; ++i) {
-            ICLRType* pt = parameterType(*method, i);
-            ICLRType* arg = types[i];
-            match = pt && arg &&
-                    (pt->IsEnum() ? pt->TypeForSystem() == arg->TypeForSystem() : pt == arg);
+    // An exact match first, so that an overload on an enumeration is not taken for the one on
+    // its underlying integer, nor the other way round; then an enumeration by its integer.
+    for (bool lenient : {false, true}) {
+        for (const IlMethodDef* method : type_->methods()) {
+            if (method->name() != name || method->parameters().size() != types.Count()) continue;
+            if (accept && !accept(*method)) continue;
+            bool match = true;
+            for (std::size_t i = 0; i < types.Count() && match; ++i) {
+                ICLRType* pt = parameterType(*method, i);
+                ICLRType* arg = types[i];
+                match = pt && arg &&
+                        (pt == arg ||
+                         (lenient && pt->IsEnum() && pt->TypeForSystem() == arg->TypeForSystem()));
+            }
+            if (match) return method;
         }
-        if (match) return method;
     }
     return nullptr;
 }
@@ -279,13 +285,65 @@ const IlMethodDef* Type_Common_Kestrum::findOverride(const IMethod& base) const 
     return findMethod(base.Name(), base.ParamList(), anyMethod);
 }
 
+Type_Common_Kestrum* Type_Common_Kestrum::baseKestrum() const {
+    return dynamic_cast<Type_Common_Kestrum*>(baseType_);
+}
+
+bool Type_Common_Kestrum::listsInterfaceOf(const ICLRType* type) const {
+    if (listsInterface(type)) return true;
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && interfaces_ &&
+           std::any_of(interfaces_->begin(), interfaces_->end(),
+                       [&](const ICLRType* it) { return it->TypeForSystem() == native; });
+}
+
 std::shared_ptr<IMethod> Type_Common_Kestrum::GetVMethod(const IMethod& _base) {
     const ICLRType* declaring = _base.DeclaringType();
-    for (Type_Common_Kestrum* cur = this; cur && !sameType(declaring, *cur);
-         cur = dynamic_cast<Type_Common_Kestrum*>(cur->baseType_))
-        if (const IlMethodDef* method = cur->findOverride(_base)) return cur->wrap(method);
+    if (isInterface(declaring)) {
+        // The most derived class that lists the interface maps it; a class below that only
+        // hides the member with new does not take the interface over, an override does.
+        Type_Common_Kestrum* lister = this;
+        while (lister && !lister->listsInterfaceOf(declaring)) lister = lister->baseKestrum();
+        for (Type_Common_Kestrum* cur = lister; cur; cur = cur->baseKestrum()) {
+            const IlMethodDef* method = cur->findOverride(_base);
+            if (!method) continue;
+            if (method->isVirtual() && !(method->attributes() & kFinal))
+                if (std::shared_ptr<IMethod> over =
+                        overrideBelow(method->name(), _base.ParamList(), cur))
+                    return over;
+            return cur->wrap(method);
+        }
+    } else if (std::shared_ptr<IMethod> over = overrideBelow(_base, declaring)) {
+        return over;
+    }
     // The caller already holds _base: hand it back without taking ownership.
     return std::shared_ptr<IMethod>(std::shared_ptr<IMethod>(), const_cast<IMethod*>(&_base));
+}
+
+std::shared_ptr<IMethod> Type_Common_Kestrum::overrideBelow(const IMethod& method,
+                                                            const ICLRType* owner) {
+    return overrideBelow(method.Name(), method.ParamList(), owner);
+}
+
+std::shared_ptr<IMethod> Type_Common_Kestrum::overrideBelow(const std::string& name,
+                                                            const MethodParamList& params,
+                                                            const ICLRType* owner) {
+    // The most derived override of the owner's slot; a new virtual member between them opens
+    // a slot of its own, and what overrides below it overrides that one.
+    Type_Common_Kestrum* found = nullptr;
+    const IlMethodDef* chosen = nullptr;
+    for (Type_Common_Kestrum* cur = this; cur && !sameType(owner, *cur); cur = cur->baseKestrum()) {
+        const IlMethodDef* m = cur->findMethod(name, params, anyMethod);
+        if (!m || !m->isVirtual()) continue;
+        if (m->attributes() & kNewSlot) {
+            found = nullptr;
+            chosen = nullptr;
+        } else if (!chosen) {
+            found = cur;
+            chosen = m;
+        }
+    }
+    return chosen ? found->wrap(chosen) : nullptr;
 }
 
 std::shared_ptr<IMethod> Type_Common_Kestrum::ObjectOverride(const std::string& name) {
@@ -351,10 +409,18 @@ ICLRType* Type_Common_Kestrum::GetNestType(IKestrum_Environment* env, const std:
 }
 
 bool Type_Common_Kestrum::ContainBase(const NativeType& t) const {
-    if (baseType_ && baseType_->TypeForSystem() == &t) return true;
-    return interfaces_ &&
-           std::any_of(interfaces_->begin(), interfaces_->end(),
-                       [&](const ICLRType* it) { return it->TypeForSystem() == &t; });
+    // What a base class lists, and the interfaces those derive from, hold for this class too.
+    for (const Type_Common_Kestrum* cur = this; cur; cur = cur->baseKestrum()) {
+        if (cur->baseType_ && cur->baseType_->TypeForSystem() == &t) return true;
+        if (cur->interfaces_ &&
+            std::any_of(cur->interfaces_->begin(), cur->interfaces_->end(),
+                        [&](const ICLRType* it) {
+                            const NativeType* n = it->TypeForSystem();
+                            return n && (n == &t || (t.isInterface() && t.isAssignableFrom(*n)));
+                        }))
+            return true;
+    }
+    return false;
 }
 
 std::shared_ptr<Kestrum_Instance> Type_Common_Kestrum::staticInstance() {

@@ -77,6 +77,12 @@ class Type_Common_Kestrum : public ICLRType_Sharp {
                                   bool (*accept)(const IlMethodDef&)) const;
     const IlMethodDef* findOverride(const IMethod& base) const;
     std::shared_ptr<IMethod> wrap(const IlMethodDef* method);
+    Type_Common_Kestrum* baseKestrum() const;
+    // Lists the interface itself, interpreted or native.
+    bool listsInterfaceOf(const ICLRType* type) const;
+    std::shared_ptr<IMethod> overrideBelow(const IMethod& method, const ICLRType* owner);
+    std::shared_ptr<IMethod> overrideBelow(const std::string& name, const MethodParamList& params,
+                                           const ICLRType* owner);
     bool listsInterface(const ICLRType* type) const;
 
     IKestrum_Environment* env_;

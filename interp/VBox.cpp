@@ -44,7 +44,10 @@ double textNumber(const std::string& text) {
 struct IntegralVisitor {
     __int128 operator()(std::monostate) const { return 0; }
     __int128 operator()(bool b) const { return b ? 1 : 0; }
-    __int128 operator()(float f) const { return ofReal(f, 7); }
+    __int128 operator()(float f) const {
+        if (!std::isfinite(f) || std::fabs(f) >= std::ldexp(1.0f, 64)) overflow();
+        return static_cast<__int128>(std::trunc(f));
+    }
     __int128 operator()(double d) const { return ofReal(d, 15); }
     __int128 operator()(const HostObject::Text& t) const {
         return t ? ofReal(textNumber(*t), 17) : 0;
@@ -78,14 +81,10 @@ T checkedIntegral(const HostObject& value) {
     return static_cast<T>(i);
 }
 
-// The real reading for a Double box: doubles exactly, singles at their shortest 7-digit
-// decimal (0.1f reads 0.1), NaN and infinities kept.
+// The real reading for a Double box: doubles and singles exactly, NaN and infinities kept.
 double realOf(const HostObject& value) {
     if (const double* d = value.get<double>()) return *d;
-    if (const float* f = value.get<float>()) {
-        if (!std::isfinite(*f)) return *f;
-        return roundedTo(*f, 7);
-    }
+    if (const float* f = value.get<float>()) return *f;
     if (const std::string* t = value.textValue()) return textNumber(*t);
     if (const uint64_t* u = value.get<uint64_t>()) return static_cast<double>(*u);
     return static_cast<double>(integralOf(value));
@@ -119,6 +118,7 @@ void VBox::Set(const VBox& value) {
     switch (typeStack) {
         case NumberOnStack::Double:
             vDF = value.ToDouble();
+            if (type == NumberType::FLOAT) vDF = NC::toSingle(vDF);
             break;
         case NumberOnStack::Int64:
             v64 = value.ToInt64();
@@ -146,6 +146,8 @@ void VBox::SetDirect(const HostObject& value) {
             break;
         case NumberOnStack::Double:
             vDF = realOf(value);
+            // A single holds what an IEEE single holds.
+            if (type == NumberType::FLOAT) vDF = NC::toSingle(vDF);
             break;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,7 +12,9 @@
 #include "interp/Field_Common_Kestrum.h"
 #include "interp/HostArray.h"
 #include "interp/HostException.h"
+#include "interp/IMethod_Sharp.h"
 #include "interp/IlFieldDef.h"
+#include "interp/MethodParamList.h"
 #include "interp/NativeTypes.h"
 #include "interp/StackFrame.h"
 #include "interp/ThreadContext.h"
@@ -393,6 +397,238 @@ TEST(Handlers, UnsupportedInstructionsNameTheirOperandAndStay) {
     }
     ASSERT_EQ(running.context.GetStackFrames().size(), 1u);
     EXPECT_EQ(running.context.GetStackFrames().front()->_codepos, 1) << "left on the instruction";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Results,
+    ::testing::Values(Case{"BoxedZeros", "NotNull", {}, "22"},
+                      Case{"BoxedZeros", "OutNumbers", {}, "13"}, Case{"Shapes", "Run", {}, "325"},
+                      Case{"Rethrows", "AfterNested", {}, "outer"},
+                      Case{"Casts", "CheckedByte", {int32_t(255)}, "255"},
+                      Case{"Casts", "CheckedInt", {int64_t(-2147483648LL)}, "-2147483648"},
+                      Case{"Casts", "UIntToDouble", {uint32_t(4294967295u)}, "4294967295"},
+                      Case{"Checked", "ULong", {int32_t(7)}, "7"},
+                      Case{"Disposal", "Run", {}, "7012"}, Case{"Disposal", "Hidden", {}, "12"},
+                      Case{"Disposal", "Overload", {}, "21"}, Case{"Slots", "Run", {}, "13"}));
+
+// Interpreted calls nest far deeper than the thread's own stack holds; a runaway recursion is
+// a failure that interpreted code can catch.
+TEST(Deep, NestedCallsOutgrowTheNativeStack) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the race detector keeps about a megabyte of its own per nested call";
+#endif
+    Running running;
+    EXPECT_EQ(running.text("Deep", "Depth", {int32_t(50000)}), "50000");
+    EXPECT_EQ(running.text("Deep", "Runaway"), "stack overflow");
+    EXPECT_EQ(running.text("Deep", "CaughtAtTop", {int32_t(20000)}), "20000")
+        << "every level catches and raises again";
+    EXPECT_TRUE(running.context.GetStackFrames().empty());
+    // Raised at the bound, so a lower bound shows it without the memory of a deep stack.
+    running.context.MaxDepth = 100;
+    EXPECT_EQ(running.text("Deep", "Depth", {int32_t(98)}), "98");
+    EXPECT_THROW(running.run("Deep", "Depth", {int32_t(100)}), HostException);
+}
+
+double numberOf(const HostObject& v) {
+    if (VBox* box = v.box()) return box->ToDouble();
+    if (const float* f = v.get<float>()) return *f;
+    if (const double* d = v.get<double>()) return *d;
+    throw std::runtime_error("not a real: " + v.toText());
+}
+
+// Singles hold IEEE singles: stored, loaded, passed and read back from arrays and fields.
+TEST(Singles, KeepEveryBitOfASingle) {
+    Running running;
+    EXPECT_EQ(numberOf(running.run("Singles", "Big")), 16777216.0);
+    EXPECT_EQ(numberOf(running.run("Singles", "Large")), 2147483648.0);
+    EXPECT_EQ(running.text("Singles", "MaxEqual"), "True");
+    EXPECT_EQ(numberOf(running.run("Singles", "TenthFromArray")), static_cast<double>(0.1f));
+    EXPECT_EQ(numberOf(running.run("Singles", "Tenth")), static_cast<double>(0.1f));
+    EXPECT_EQ(numberOf(running.run("Singles", "Field")), 16777216.0);
+    EXPECT_EQ(numberOf(running.run("Singles", "Argument", {16777216.0f})), 16777216.0);
+    EXPECT_EQ(numberOf(running.run("Arith", "Floats", {3.0f})), 3.0);
+    EXPECT_EQ(numberOf(running.run("Casts", "Third", {1.0f})), 1.0);
+    EXPECT_EQ(numberOf(running.run("Checked", "ULongToDouble", {uint64_t(1) << 63})),
+              9223372036854775808.0);
+}
+
+TEST(Checked, OutOfRangeConversionsAreOverflowFailures) {
+    struct Bad {
+        const char* type;
+        const char* method;
+        HostObject arg;
+    };
+    for (const Bad& bad :
+         {Bad{"Casts", "CheckedByte", int32_t(256)}, Bad{"Casts", "CheckedByte", int32_t(-1)},
+          Bad{"Casts", "CheckedInt", int64_t(2147483648LL)},
+          Bad{"Checked", "ULong", int32_t(-1)}}) {
+        Running running;
+        try {
+            running.run(bad.type, bad.method, {bad.arg});
+            ADD_FAILURE() << bad.method << " " << bad.arg.toText();
+        } catch (const HostException& e) {
+            EXPECT_EQ(e.kind(), HostErrorKind::Overflow) << bad.method << " " << bad.arg.toText();
+        }
+    }
+    // add.ovf is one of the instructions this interpreter refuses.
+    Running running;
+    try {
+        running.run("Casts", "CheckedAdd", {int32_t(1), int32_t(2)});
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::NotImplemented);
+    }
+}
+
+// A type or field that did not resolve fails where it is used, naming the type.
+TEST(Handlers, UnresolvedOperandsFailNamingWhatIsMissing) {
+    struct Unresolve {
+        const char* method;
+        CodeEx code;
+        const char* message;
+    };
+    for (const Unresolve& u :
+         {Unresolve{"NewArray", CodeEx::Newarr, "type can't find:Exec.Item"},
+          Unresolve{"Boxed", CodeEx::Box, "type can't find:System.Int32"},
+          Unresolve{"Init", CodeEx::Initobj, "type can't find:Exec.Pair"},
+          Unresolve{"FieldAddress", CodeEx::Ldsflda,
+                    "Object reference not set to an instance of an object."}}) {
+        Running running;
+        auto method = std::dynamic_pointer_cast<IMethod_Sharp>(
+            running.type("Exec.Unresolved").GetMethods(u.method).front());
+        auto& body = const_cast<CodeBody&>(*method->body());
+        auto op = std::find_if(body.opCodes.begin(), body.opCodes.end(),
+                               [&](const CodeBody::OpCode& o) { return o.code == u.code; });
+        ASSERT_NE(op, body.opCodes.end()) << u.method;
+        op->tokenType = nullptr;
+        op->tokenField = nullptr;
+        try {
+            method->Invoke(&running.context, nullptr, {});
+            ADD_FAILURE() << u.method;
+        } catch (const HostException& e) {
+            EXPECT_STREQ(e.what(), u.message) << u.method;
+        }
+    }
+}
+
+// A native member never sees a receiver of another type, whatever a damaged cast let through.
+TEST(Handlers, NativeMembersCheckTheirReceiver) {
+    Running running;
+    ICLRType* text = running.context.GetType("System.String");
+    ASSERT_NE(text, nullptr);
+    std::shared_ptr<IMethod> length = text->GetMethod("get_Length", MethodParamList());
+    ASSERT_NE(length, nullptr);
+    StackFrame frame("Bare", true);
+    frame.stackCalc.PushObject(int32_t(5));
+    try {
+        frame.Call(running.context, length, true);
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::InvalidCast);
+    }
+    frame.stackCalc.PushObject(HostObject::text("four"));
+    frame.Call(running.context, length, true);
+    EXPECT_EQ(frame.stackCalc.Pop().box()->ToInt(), 4);
+}
+
+// Operands the compiler never emits for these instructions, each with its fixed answer.
+TEST(Handlers, OddOperandsGetTheirFixedAnswers) {
+    Running running;
+    auto failure = [](const std::function<void()>& handler) -> std::string {
+        try {
+            handler();
+        } catch (const HostException& e) {
+            return std::string(HostException::typeName(e.kind())) + ": " + e.what();
+        }
+        return "no failure";
+    };
+    StackFrame frame("Bare", true);
+    frame.Ldnull();
+    frame.Neg();
+    EXPECT_TRUE(frame.stackCalc.Pop().isNull()) << "neg gives null back";
+    frame.stackCalc.PushObject(int32_t(5));
+    frame.Neg();
+    EXPECT_EQ(*frame.stackCalc.Pop().get<int32_t>(), -5) << "a host number stays one";
+
+    frame.Ldc_I4(5);
+    frame.stackCalc.PushObject(int32_t(5));
+    frame.Cmp(StackFrame::Compare::Eq);
+    EXPECT_EQ(frame.stackCalc.Pop().box()->ToInt(), 1);
+    frame.Ldc_I4(5);
+    frame.stackCalc.PushObject(HostObject::text("5"));
+    EXPECT_EQ(failure([&] { frame.Cmp(StackFrame::Compare::Eq); }),
+              "System.NullReferenceException: Object reference not set to an instance of an "
+              "object.");
+
+    const std::vector<int32_t> targets{10, 20, 30};
+    frame._codepos = 0;
+    frame.stackCalc.PushObject(HostObject::text("2"));
+    frame.Switch(targets);
+    EXPECT_EQ(frame._codepos, 30) << "a text switches on its number";
+    for (const auto& [value, expected] : std::vector<std::pair<HostObject, std::string>>{
+             {HostObject::text("two"),
+              "System.FormatException: Input string was not in a correct format."},
+             {HostObject::text("-1"),
+              "System.OverflowException: Value was either too large or too small for a UInt32."},
+             {HostObject(),
+              "System.NullReferenceException: Object reference not set to an instance of an "
+              "object."}}) {
+        frame.stackCalc.PushObject(value);
+        EXPECT_EQ(failure([&] { frame.Switch(targets); }), expected) << value.toText();
+    }
+
+    frame.stackCalc.PushObject(2.5);
+    frame.Conv(NumberType::FLOAT);
+    EXPECT_EQ(*frame.stackCalc.Pop().get<float>(), 2.5f) << "conv.r4 takes a host double";
+    frame.stackCalc.PushObject(int32_t(3));
+    EXPECT_EQ(failure([&] { frame.Conv(NumberType::INT64); }),
+              "System.InvalidCastException: Specified cast is not valid.")
+        << "a host operand must be of the target type";
+
+    frame.Ldc_R8(std::numeric_limits<double>::infinity());
+    frame.Ckfinite();
+    EXPECT_EQ(frame.stackCalc.Pop().box()->ToInt(), 1);
+    frame.Ldc_R8(1.5);
+    frame.Ckfinite();
+    EXPECT_EQ(frame.stackCalc.Pop().box()->ToInt(), 0);
+    frame.Ldc_I4(1);
+    EXPECT_EQ(failure([&] { frame.Ckfinite(); }),
+              "System.InvalidCastException: Specified cast is not valid.");
+
+    frame.stackCalc.PushObject(int32_t(7));
+    frame.Unbox();
+    EXPECT_EQ(frame.stackCalc.Pop().box()->ToInt(), 7) << "unbox gives a number box";
+    frame.Ldnull();
+    EXPECT_EQ(failure([&] { frame.Unbox(); }),
+              "System.NullReferenceException: Object reference not set to an instance of an "
+              "object.");
+    frame.Ldc_I4(1);
+    EXPECT_EQ(failure([&] { frame.Initobj(running.context.GetType("Exec.Pair")); }),
+              "System.NullReferenceException: Object reference not set to an instance of an "
+              "object.")
+        << "initobj needs a reference";
+    std::shared_ptr<IField> v = running.type("Exec.Item").GetField("V");
+    frame.Ldnull();
+    frame.Ldc_I4(1);
+    EXPECT_EQ(failure([&] { frame.Stfld(v); }),
+              "System.NullReferenceException: Object reference not set to an instance of an "
+              "object.")
+        << "stfld through null";
+
+    frame.stackCalc.PushObject(HostObject::text("a"));
+    EXPECT_EQ(failure([&] { frame.Castclass(running.context.GetType("System.Int32")); }),
+              "System.Exception: 不可转换");
+    frame.stackCalc.Pop();
+    auto ints =
+        std::make_shared<HostArray>(*running.env.nativeTypes().number(NumberType::INT32), 2);
+    frame.stackCalc.PushObject(ints);
+    frame.Ldc_I4(0);
+    EXPECT_EQ(failure([&] { frame.Ldelem(NumberType::SBYTE); }),
+              "System.Exception: not support.this array i1");
+    auto texts = std::make_shared<HostArray>(running.env.nativeTypes().string(), 1);
+    auto data = std::make_shared<HostArray>(*running.env.nativeTypes().number(NumberType::BYTE), 4);
+    EXPECT_EQ(failure([&] { StackFrame::FillArray(*texts, HostObject(data)); }),
+              "System.NotImplementedException: array=System.String[]");
 }
 
 TEST(ThreadContextTest, SecondContextOnAThreadIsLoggedAndBecomesActive) {

@@ -10,6 +10,7 @@
 #include "interp/Base_IEnumerator.h"
 #include "interp/HotfixComponentHost.h"
 #include "interp/ICLRType.h"
+#include "interp/IField.h"
 #include "interp/IMethod.h"
 #include "interp/Kestrum_Environment.h"
 #include "interp/MethodParamList.h"
@@ -131,6 +132,11 @@ TEST_P(HotFixHostTest, LocalFilesLoadInsideStartAndReadTheRefusedIds) {
     EXPECT_EQ(logged("NetHandlerReplace Found:15"), 1);
     EXPECT_EQ(host.m_netActionList.size(), 2u);
     EXPECT_NO_THROW(host.RegisterLuaWrap(nullptr));
+    ICLRType* entry = host.enviroment()->GetType("HotFix.MyClass");
+    ASSERT_NE(entry, nullptr);
+    HostObject calls = entry->GetField("luaWraps")->Get(nullptr);
+    ASSERT_NE(calls.get<int32_t>(), nullptr);
+    EXPECT_EQ(*calls.get<int32_t>(), 1) << "the call reached the hot-fix code";
     host.Start([this] { callbacks += 10; });
     EXPECT_EQ(callbacks, 11) << "a loaded host only runs the new callback";
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -169,6 +170,38 @@ TEST(IlModuleMutation, EachDefectIsNamed) {
              i.put16(section + 4 + 2, leave.offset() + 1);
          },
          "try start"},
+        {"handler inside its own try block",
+         [](Image& i) {
+             const auto* body =
+                 ilfixture::method(ilfixture::hotFix(), "Samples.Code", "Catch").body();
+             size_t section = (i.code("Samples.Code", "Catch") + body->codeSize() + 3) & ~size_t{3};
+             // The handler takes the try block's own range.
+             i.put16(section + 4 + 5, body->exceptionClauses().front().tryStart());
+             i.bytes[section + 4 + 7] = i.bytes[section + 4 + 4];
+         },
+         "(Samples.Code::Catch): exception clause 0 handler overlaps its try block"},
+        {"a store dropped inside a loop",
+         [](Image& i) {
+             const auto& code = ilfixture::method(ilfixture::hotFix(), "Samples.Code", "Loop")
+                                    .body()
+                                    ->instructions();
+             // The last store goes: the method then returns with a value too many.
+             auto store = std::find_if(code.rbegin(), code.rend(), [](const IlInstruction& in) {
+                 return in.code() >= CodeEx::Stloc_0 && in.code() <= CodeEx::Stloc_3;
+             });
+             i.bytes[i.code("Samples.Code", "Loop") + store->offset()] = 0x00;
+         },
+         "(Samples.Code::Loop): return at IL_"},
+        {"two methods of one name and signature",
+         [](Image& i) {
+             uint32_t keep =
+                 ilfixture::method(ilfixture::hotFix(), "HotFix.MyClass", "OnRelogin").token();
+             uint32_t twin =
+                 ilfixture::method(ilfixture::hotFix(), "HotFix.MyClass", "OnEnterMain").token();
+             i.put16(i.cell(M::MethodDef, twin & 0xFFFFFF, 3),
+                     i.tables.cell(M::MethodDef, keep & 0xFFFFFF, 3));
+         },
+         "type HotFix.MyClass defines System.Void HotFix.MyClass::OnRelogin() twice"},
         {"initial data unmapped", [](Image& i) { i.put32(i.cell(M::FieldRva, 1, 0), 0x7FFFFF00); },
          "field initial data RVA"},
         {"member reference parent out of range",

@@ -10,6 +10,8 @@
 #include "interp/MySlotVar.h"
 #include "interp/NativeMethod.h"
 #include "interp/RefObj.h"
+#include "interp/StackFrame.h"
+#include "interp/ThreadContext.h"
 #include "interp/ValueOnStack.h"
 #include "tests/interp/NativeTestEnvironment.h"
 
@@ -169,11 +171,41 @@ TEST_F(NativeWrapperTest, GuardedCallsLogAndRethrow) {
         ASSERT_TRUE(e.inner());
         EXPECT_STREQ(e.inner()->what(), "boom");
     }
-    // The wrapper only asks whether a context was given; it never reads one.
-    int stand_in = 0;
-    auto* context = reinterpret_cast<ThreadContext*>(&stand_in);
-    EXPECT_THROW(fail->Invoke(context, nullptr, args, false, true), HostException);
+    // With a context, given or the thread's own, the failure is logged with the member's name
+    // and raised unchanged.
+    ThreadContext context(*env);
+    EXPECT_THROW(fail->Invoke(nullptr, nullptr, args, false, true), std::runtime_error);
     EXPECT_EQ(env->errors, std::vector<std::string>{"Error InSystemCall:Test.Probe::Fail"});
+    try {
+        fail->Invoke(&context, nullptr, args, false, true);
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "boom");
+    }
+    EXPECT_EQ(env->errors, std::vector<std::string>(2, "Error InSystemCall:Test.Probe::Fail"));
+}
+
+// box of a number to a native enumeration makes that enumeration's value; to another number
+// type the value in that type; a value that is no 32-bit integer is no enumeration value.
+TEST_F(NativeWrapperTest, BoxingToNativeTypes) {
+    ICLRType* mode = type("Test.Mode");
+    StackFrame frame("Bare", true);
+    frame.Ldc_I4(1);
+    frame.Box(mode);
+    EXPECT_EQ(frame.stackCalc.Pop().data(), HostObject(HostEnum{mode->TypeForSystem(), 1}).data());
+    frame.stackCalc.PushObject(int32_t(0));
+    frame.Box(mode);
+    EXPECT_EQ(frame.stackCalc.Pop().data(), HostObject(HostEnum{mode->TypeForSystem(), 0}).data());
+    frame.Ldc_I4(2);
+    frame.Box(type("System.Int64"));
+    EXPECT_EQ(frame.stackCalc.Pop().data(), HostObject(int64_t(2)).data());
+    frame.stackCalc.PushObject(int64_t(1));
+    try {
+        frame.Box(mode);
+        FAIL();
+    } catch (const HostException& e) {
+        EXPECT_EQ(e.kind(), HostErrorKind::InvalidCast);
+    }
 }
 
 TEST_F(NativeWrapperTest, ParameterListsOfNativeMethods) {

@@ -133,11 +133,15 @@ TEST(VBoxTest, SetDirectReadsHostValuesIntoTheBoxKind) {
     }
 }
 
-// Doubles enter exactly and singles at their 7-digit decimal; NaN and infinities stay.
+// Doubles and singles enter exactly (a single widens as it is); NaN and infinities stay.
 TEST(VBoxTest, DoubleBoxesTakeFloatsWithoutLosingThem) {
     auto box = doubleBox(0);
     box->SetDirect(HostObject(0.1f));
-    EXPECT_EQ(box->vDF, 0.1);
+    EXPECT_EQ(box->vDF, static_cast<double>(0.1f));
+    box->SetDirect(HostObject(16777216.0f));
+    EXPECT_EQ(box->vDF, 16777216.0);
+    box->SetDirect(HostObject(2147483648.0f));
+    EXPECT_EQ(box->vDF, 2147483648.0);
     box->SetDirect(HostObject(0.1234567890123456789));
     EXPECT_EQ(box->vDF, 0.1234567890123456789);
     box->SetDirect(HostObject(NAN));
@@ -145,7 +149,23 @@ TEST(VBoxTest, DoubleBoxesTakeFloatsWithoutLosingThem) {
     box->SetDirect(HostObject(std::numeric_limits<float>::infinity()));
     EXPECT_TRUE(std::isinf(box->vDF));
     box->SetDirect(HostObject(3.0e38f));
-    EXPECT_EQ(box->vDF, 3.0e38);
+    EXPECT_EQ(box->vDF, static_cast<double>(3.0e38f));
+}
+
+// A single box holds what an IEEE single holds, rounded to nearest, whatever it is set from.
+TEST(VBoxTest, SingleBoxesRoundToTheNearestSingle) {
+    auto single = ValueOnStack::MakeVBox(NumberType::FLOAT);
+    single->SetDirect(HostObject(16777217.0));
+    EXPECT_EQ(single->vDF, 16777216.0);
+    single->SetDirect(HostObject(0.1));
+    EXPECT_EQ(single->vDF, static_cast<double>(0.1f));
+    single->SetDirect(HostObject(std::numeric_limits<float>::max()));
+    EXPECT_EQ(single->vDF, static_cast<double>(std::numeric_limits<float>::max()));
+    single->Set(*doubleBox(2147483905.0));
+    EXPECT_EQ(single->vDF, 2147483904.0);
+    auto whole = ValueOnStack::MakeVBox(NumberType::INT64);
+    whole->SetDirect(HostObject(2147483648.0f));
+    EXPECT_EQ(whole->v64, 2147483648);
 }
 
 // Set converts into the receiving box's kind and leaves its number type alone.

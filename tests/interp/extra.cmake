@@ -15,9 +15,10 @@ rpg_csharp_library(${il_out}/Optimised/HotFixHost.dll SOURCES ${il_sources}/HotF
     COMMENT "Compiling the hot-fix host fixture assembly as shipped (optimised)")
 rpg_csharp_library(${il_out}/Kinds.dll SOURCES ${il_sources}/Kinds.cs
     COMMENT "Compiling the type-system fixture assembly")
-rpg_csharp_library(${il_out}/Exec.dll SOURCES ${il_sources}/Exec.cs
+rpg_csharp_library(${il_out}/Exec.dll SOURCES ${il_sources}/Exec.cs ${il_sources}/Faults.cs
     COMMENT "Compiling the execution fixture assembly")
-rpg_csharp_library(${il_out}/Optimised/Exec.dll SOURCES ${il_sources}/Exec.cs OPTIMIZE
+rpg_csharp_library(${il_out}/Optimised/Exec.dll SOURCES ${il_sources}/Exec.cs ${il_sources}/Faults.cs
+    OPTIMIZE
     COMMENT "Compiling the execution fixture assembly as shipped (optimised)")
 # The class-library fixture, built as in development and as shipped (optimised), and the
 # answers the same assembly gives on a general .NET runtime.
