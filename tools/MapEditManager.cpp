@@ -38,6 +38,7 @@
 #include "tools/EditHelpRender.h"
 #include "tools/NPCSpawnData.h"
 #include "tools/PointCollectTool.h"
+#include "world/CameraControl.h"
 #include "world/GameWorld.h"
 #include "world/MapData.h"
 #include "world/MapUtil.h"
@@ -562,6 +563,7 @@ std::int32_t MapEditManager::heroScene() {
 
 void MapEditManager::Update() {
     UpdateMapScale();
+    UpdateDragMap();
     switch (curEditorMode) {
         case 0:
             if (const auto hit = mapPick()) updateSetMask(*hit);
@@ -586,6 +588,25 @@ void MapEditManager::UpdateMapScale() {
     if (!camera) return;
     const float size = camera->orthographicSize() + engine::Input::mouseScrollDelta() * -0.3f;
     camera->setOrthographicSize(std::clamp(size, 1.0f, 18.0f));
+}
+
+void MapEditManager::UpdateDragMap() {
+    if (!midMouseDown && !engine::Input::getMouseButtonDown(kMiddleButton)) return;
+    engine::Camera* camera = engine::Camera::main();
+    CameraControl* control = CameraControl::Instance();
+    if (!camera || !control) return;
+    const engine::Vector2 mouse = engine::Input::mousePosition();
+    if (engine::Input::getMouseButtonDown(kMiddleButton)) {
+        midMouseDown = true;
+        lastMidMousePos = {mouse.x, mouse.y, 0};
+        lastCameraPos = control->camPos;
+    }
+    if (midMouseDown) {
+        const float size = camera->orthographicSize();
+        control->lookAt(lastCameraPos.x - size * (mouse.x - lastMidMousePos.x) * 0.25f * 0.01f,
+                        lastCameraPos.y + size * (mouse.y - lastMidMousePos.y) * 0.25f * 0.01f);
+    }
+    if (engine::Input::getMouseButtonUp(kMiddleButton)) midMouseDown = false;
 }
 
 std::optional<engine::Vector3> MapEditManager::mapPick() {

@@ -151,6 +151,8 @@ class MapEditManager {
   private:
     MapEditManager();
     void UpdateMapScale();
+    // The middle button drags the map along with the mouse.
+    void UpdateDragMap();
     // The mask and pen quads under "MapRoot", and the collider the map pick hits.
     void OnSetMapRoot();
     void repaintMask();

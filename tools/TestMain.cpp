@@ -6,6 +6,8 @@
 #include "core/QOR_FrameTimerManager.h"
 #include "data/QOR_ConfigManager.h"
 #include "engine/core/Quaternion.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
@@ -13,7 +15,9 @@
 #include "entities/PlayerData.h"
 #include "resources/LoadManager.h"
 #include "tools/MapEditManager.h"
+#include "world/CameraControl.h"
 #include "world/GameWorld.h"
+#include "world/MapDraw.h"
 #include "world/QOR_MapConfig.h"
 
 namespace {
@@ -26,6 +30,7 @@ constexpr std::int32_t kRunning = 6;
 void TestMain::Start() {
     enterState = 0;
     GlobalVar::MapEditMode = true;
+    MapDraw::LoadAll = true;
     QOR_ConfigManager::getInstance().init();
     LoadManager::getInstance().Initialize();
 }
@@ -100,4 +105,17 @@ void TestMain::initCamera() {
     camera->setOrthographicSize(QOR_MapConfig::V_height * 0.5f * 400 / 360);
     camera->gameObject()->transform()->setLocalRotation(
         engine::Quaternion::euler({-static_cast<float>(QOR_MapConfig::CAM_ANGLE), 180, 180}));
+}
+
+void TestMain::onClick(engine::GameObject*) {
+    CameraControl* control = CameraControl::Instance();
+    if (!control) return;
+    const engine::Vector2 mouse = engine::Input::mousePosition();
+    const auto width = static_cast<float>(engine::Application::screenWidth());
+    const auto height = static_cast<float>(engine::Application::screenHeight());
+    const float perPixel = 400 / GlobalVar::scaleRatio / QOR_MapConfig::DEFAULT_H_HEIGHT;
+    control->lookAt(
+        control->camPos.x + (mouse.x - width * 0.5f) * perPixel,
+        control->camPos.y + QOR_MapConfig::CAM_DIFF_Z +
+            (height * 0.5f - mouse.y) * perPixel / static_cast<float>(QOR_MapConfig::CAM_SIN));
 }

@@ -22,6 +22,9 @@ class TestMain : public engine::Component {
     engine::Ref<engine::Camera> main_camera;
     engine::Ref<GameWorld> _gameWorld;
 
+    // Click handler bound in the scene: centres the camera on the point under the mouse.
+    void onClick(engine::GameObject* go);
+
   protected:
     void Start() override;
 

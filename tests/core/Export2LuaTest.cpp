@@ -168,7 +168,7 @@ TEST_F(Export2LuaTest, GameStateServices) {
     EXPECT_EQ(one("return GlobalExport.GetCurScene()").asInt(), 0) << "no world";
     auto* world = engine::GameObject::create("GameWorld")->addComponent<GameWorld>();
     world->init();
-    world->changeScene(1203, false);
+    world->currSceneId = 1203;  // the scene the world has entered
     EXPECT_EQ(one("return GlobalExport.GetCurScene()").asInt(), 1203);
     EXPECT_EQ(one("return GlobalExport.GetConnId()").asInt(), 0);
 

@@ -9,10 +9,12 @@
 #include "entities/PlayerData.h"
 #include "entities/records/RoleData.h"
 #include "tools/EditHelpRender.h"
+#include "world/CameraControl.h"
 #include "world/MapData.h"
 
 #include "EditorSceneFixture.h"
 #include "tools/EditHelpRender.h"
+#include "world/CameraControl.h"
 
 namespace {
 
@@ -45,6 +47,28 @@ TEST_F(MapEditorStepTest, TheWheelZoomsWithinItsLimits) {
         engine::Input::endFrame();
         EXPECT_FLOAT_EQ(camera->orthographicSize(), c.size) << c.scroll;
     }
+}
+
+TEST_F(MapEditorStepTest, TheMiddleButtonDragsTheMapFurtherWhenZoomedOut) {
+    engine::GameObject::create("Main");
+    CameraControl* control = CameraControl::Instance();
+    ASSERT_NE(control, nullptr);
+    control->camPos = {5, 5};
+    press(2, {400, 300});
+    EXPECT_TRUE(editor().midMouseDown);
+    engine::Input::setMousePosition({500, 340});
+    editor().Update();
+    EXPECT_NEAR(control->targetPos.x, 5 - 3 * 100 * 0.0025f, 1e-4);
+    EXPECT_NEAR(control->targetPos.y, 5 + 3 * 40 * 0.0025f, 1e-4);
+    release(2, {500, 340});
+    EXPECT_FALSE(editor().midMouseDown);
+    camera->setOrthographicSize(6);
+    control->camPos = {5, 5};
+    press(2, {400, 300});
+    engine::Input::setMousePosition({500, 300});
+    editor().Update();
+    EXPECT_NEAR(control->targetPos.x, 5 - 6 * 100 * 0.0025f, 1e-4);
+    release(2, {500, 300});
 }
 
 TEST_F(MapEditorStepTest, JumpPointsAreDrawnPickedRedrawnAndDeleted) {

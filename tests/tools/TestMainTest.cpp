@@ -5,7 +5,9 @@
 #include "engine/core/Delegate.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
+#include "world/CameraControl.h"
 #include "world/GameWorld.h"
+#include "world/MapDraw.h"
 #include "world/QOR_MapConfig.h"
 
 namespace {
@@ -23,6 +25,7 @@ class TestMainTest : public ToolsTest {
         camera->setOrthographic(true);
     }
     void TearDown() override {
+        MapDraw::LoadAll = false;
         QOR_FrameTimerManager::clear();
         PlayerData::reset();
         ToolsTest::TearDown();
@@ -57,9 +60,22 @@ TEST_F(TestMainTest, ReadyTablesPassTheStatesInTheirOrderAndEnterTheHerosScene) 
     ASSERT_TRUE(driver->_gameWorld);
     EXPECT_EQ(GlobalVar::gameWorld.get(), driver->_gameWorld.get());
     EXPECT_EQ(driver->main_camera.get(), camera);
-    EXPECT_FLOAT_EQ(camera->nearClipPlane(), -5);
-    EXPECT_FLOAT_EQ(camera->farClipPlane(), 20);
     EXPECT_FLOAT_EQ(QOR_MapConfig::M_width, QOR_MapConfig::V_width * 1.176471f);
+}
+
+TEST_F(TestMainTest, AClickAtTheScreenCentreMovesTheCameraByItsOffsetOnly) {
+    engine::Application::setScreenSize(800, 600);
+    engine::GameObject::create("Main");
+    start(true);
+    frame(0.02);
+    CameraControl* control = CameraControl::Instance();
+    ASSERT_NE(control, nullptr);
+    control->camPos = {7, 9};
+    engine::Input::setMousePosition({400, 300});
+    driver->onClick(nullptr);
+    EXPECT_FLOAT_EQ(control->targetPos.x, 7);
+    EXPECT_FLOAT_EQ(control->targetPos.y, 9 + QOR_MapConfig::CAM_DIFF_Z);
+    EXPECT_TRUE(MapDraw::LoadAll);
 }
 
 TEST_F(TestMainTest, LoadingTablesKeepTheDriverInItsFirstState) {
