@@ -32,6 +32,7 @@
 #include "entities/records/SceneObjData.h"
 #include "entities/records/ThingRecordHost.h"
 #include "net/NetworkManager.h"
+#include "net/QOR_ConnectionManager.h"
 #include "resources/LoadManager.h"
 #include "resources/QOR_PoolManager.h"
 #include "ui/AspectUtility.h"
@@ -368,7 +369,7 @@ void GameWorld::onPlayerLogin(const std::any&) {
 }
 
 void GameWorld::onLoginOut(const std::any&) {
-    if (hooks.loginOut) hooks.loginOut();
+    QOR_ConnectionManager::loginOut();
 }
 
 void GameWorld::setThingContainerActive(bool value) {

@@ -38,10 +38,8 @@ class GameWorld : public engine::Component {
     // Two ground taps within this much game time during the automatic battle stop it.
     static constexpr float kDoubleTapTime = 0.5f;
 
-    // The login road and the script facade's ride and seat requests, until they exist; unset
-    // ones do nothing.
+    // The script facade's ride and seat requests, until it exists; unset ones do nothing.
     struct Hooks {
-        std::function<void()> loginOut;
         // Asks the server to ride mount or sword `id` (0 on foot), or to take a seat.
         std::function<void(std::int32_t id)> setMountId2Server;
         std::function<void()> rideSeat;
