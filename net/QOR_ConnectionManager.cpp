@@ -13,11 +13,15 @@
 #include "data/QOR_Language.h"
 #include "data/TextMgr.h"
 #include "engine/core/Log.h"
+#include "engine/motion/Tweens.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
+#include "entities/RolePlayer.h"
+#include "entities/core/ThingUtil.h"
+#include "entities/records/UsData.h"
 #include "interp/ScriptManager.h"
 #include "net/GameConnection.h"
 #include "net/LuaRpc.h"
@@ -25,10 +29,13 @@
 #include "resources/QOR_PoolManager.h"
 #include "resources/ServerConfig.h"
 #include "ui/ConnectingView.h"
+#include "ui/QOR_TweenUtil.h"
 #include "ui/TipDialog.h"
 #include "world/AudioManager.h"
 #include "world/GameWorld.h"
 #include "world/LogicCenter.h"
+#include "world/QOR_MapJumpingUtil.h"
+#include "world/ScenesEffectManager.h"
 
 using engine::Log;
 
@@ -98,14 +105,22 @@ void QOR_ConnectionManager::offerNewLogin(const std::string& msg) {
     }
     tearDown();
     QOR_PoolManager::ClearGoPool();
+    ScenesEffectManager::instance().Clear();
     if (LuaManager::instance().luaLoadedState <= 6) Log::error("还没初始化完成lua就断线了？" + msg);
     LuaManager::instance().playLua("core", "clearLua", {});
+    stopTweens();
+}
+
+void QOR_ConnectionManager::stopTweens() {
+    QOR_TweenUtil::dispose();
+    engine::Tweens::killAll(false);
 }
 
 void QOR_ConnectionManager::tearDown() {
     disposeTimers();
+    QOR_MapJumpingUtil::getInstance().dispose();
     QOR_ContainerUtil::clearAll();
-    PlayerData::reset();
+    PlayerData::getInstance().clearData();
     MsgUtil::removeAllEventListener();
 }
 
@@ -117,7 +132,12 @@ void QOR_ConnectionManager::startReconnect() {
     HookControl::Instance().Stop();
     HookControl::Instance().resetControlTime(-1);
     AppFacade::getInstance().sendNotification("PLAYER_STOP");
+    ThingUtil::instance().removeAll();
     GlobalVar::reconnect = 1;
+    if (auto hero = std::dynamic_pointer_cast<RolePlayer>(
+            ThingUtil::instance().getThingById(GlobalVar::roleId))) {
+        if (auto* record = dynamic_cast<UsData*>(hero->data().get())) record->mountsData = 0;
+    }
     auto timer = QOR_FrameTimerManager::getInstance("default");
     timer->remove(reconnectStep());
     double now = engine::Time::time();
@@ -185,11 +205,17 @@ void QOR_ConnectionManager::reLogin() {
     tearDown();
     if (LuaRpc::IsInitCltLogicLuaRpc()) LuaRpc::CltLogicLuaRpc().Dispose();
     LuaManager::instance().dispose();
+    QOR_MapJumpingUtil::getInstance().dispose();
+    stopTweens();
     AudioManager::dispose();
     stopReconnect();
-    if (GameWorld* world = GlobalVar::gameWorld.get()) engine::Object::destroy(world->gameObject());
+    if (GameWorld* world = GlobalVar::gameWorld.get()) {
+        world->destroy();
+        engine::Object::destroy(world->gameObject());
+    }
     GlobalVar::gameWorld = nullptr;
     QOR_PoolManager::ClearGoPool();
+    ScenesEffectManager::instance().Clear();
     ScriptManager::Instance().HackGameEventFunction("OnRelogin");
     if (engine::SceneManager::isSceneInPackage(kLoginScene)) {
         Log::info("断线加载包内的gamelogin");

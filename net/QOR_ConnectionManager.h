@@ -39,6 +39,8 @@ class QOR_ConnectionManager {
     static void reset();
 
   private:
+    // The scene objects' tweens and every running value tween, killed without completing.
+    static void stopTweens();
     static void offerNewLogin(const std::string& msg);
     static void showCountdown();
 };

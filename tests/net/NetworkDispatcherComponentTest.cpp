@@ -82,6 +82,7 @@ TEST_F(NetworkDispatcherComponentTest, ALossInTheMainSceneAlsoAlertsTheReconnect
     struct Restore {
         ~Restore() {
             GlobalVar::mapEnter = 0;
+            GlobalVar::reconnect = 0;
             QOR_ConnectionManager::reset();
         }
     } restore;
