@@ -117,7 +117,8 @@ class AvatarTest : public UiPackageTest {
     // Frames until the condition holds; the bound is for a busy machine.
     template <typename Done>
     void until(Done done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // Generous: a sanitizer build on a busy machine runs frames slowly.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             engine::WebRequest::pumpCompletions();
             LoadManager::getInstance().OnFrame();
