@@ -84,7 +84,7 @@ TEST_F(ThingContainerTest, AWorldSceneGetsItsExitsNpcsAndCollectPoints) {
 
     // Two rows of one prototype are one NPC, the later one; 100000 is nothing.
     ASSERT_EQ(npcs().size(), 1u);
-    const auto& npc = npcs().at(100001);
+    const auto npc = npcs().at(100001);
     EXPECT_EQ(npc->kind, AnKind::NPC);
     EXPECT_EQ(npc->cid(), "100001");
     EXPECT_EQ(npc->hp(), 1);
