@@ -1,5 +1,7 @@
 #include "tools/TestTetris.h"
 
+#include <functional>
+
 #include "TetrisFixture.h"
 
 namespace {
@@ -156,12 +158,16 @@ TEST_F(TestTetrisTest, RandomPiecesComeFromTheTickedKinds) {
 
 TEST_F(TestTetrisTest, RandomLayoutsPlaceEveryPieceWithoutOverlap) {
     model->SelectedCellList = model->tetrisList;
-    for (auto layout : {&TestTetris::RandomMap2, &TestTetris::RandomMap1, &TestTetris::RandomMap}) {
+    TestTetris* tetris = model;
+    const std::function<void()> layouts[] = {[tetris] { tetris->RandomMap2(); },
+                                             [tetris] { tetris->RandomMap1(); },
+                                             [tetris] { tetris->RandomMap(); }};
+    for (const auto& layout : layouts) {
         for (std::uint32_t seed = 1; seed <= 20; ++seed) {
             engine::Random::seed(seed);
             model->ResetTetrisMap();
             model->RandomCell(8);
-            (model->*layout)();
+            layout();
             int expected = 0;
             for (const auto& cell : model->TetrisCellList) {
                 expected += static_cast<int>(cell->m_ItemList.size());
