@@ -22,6 +22,7 @@
 #include "resources/GameConfigParams.h"
 #include "resources/ServerConfig.h"
 #include "sdk/SDKInterface.h"
+#include "support/JavaCallLine.h"
 #include "support/LogCapture.h"
 #include "support/TestHttpServer.h"
 #include "ui/TipDialog.h"
@@ -33,16 +34,7 @@ class FakeActivity : public engine::JavaSide {
   public:
     engine::JavaValue call(const engine::JavaRef&, std::string_view, std::string_view method,
                            const engine::JavaArgs& args) override {
-        std::string line(method);
-        for (const auto& arg : args) {
-            if (const auto* text = std::get_if<std::string>(&arg)) line += "[" + *text + "]";
-            if (const auto* list = std::get_if<std::vector<std::string>>(&arg)) {
-                line += "{";
-                for (const auto& item : *list) line += item + ";";
-                line += "}";
-            }
-        }
-        calls.push_back(line);
+        calls.push_back(testsupport::javaCallLine(method, args));
         if (method == "IsInitSuccess") return initSuccess;
         if (method == "IsSupportExit") return supportExit;
         if (method == "IsSupportLogout") return supportLogout;

@@ -10,6 +10,7 @@
 #include "engine/lua/LuaState.h"
 #include "engine/web/WebRequest.h"
 #include "resources/GameConfigParams.h"
+#include "support/JavaCallLine.h"
 #include "support/TestHttpServer.h"
 #include "ui/CustomHead.h"
 #include "ui/MyHead.h"
@@ -24,16 +25,7 @@ class RecordingActivity : public engine::JavaSide {
   public:
     engine::JavaValue call(const engine::JavaRef&, std::string_view, std::string_view method,
                            const engine::JavaArgs& args) override {
-        std::string line(method);
-        for (const auto& arg : args) {
-            if (const auto* text = std::get_if<std::string>(&arg)) line += "[" + *text + "]";
-            if (const auto* list = std::get_if<std::vector<std::string>>(&arg)) {
-                line += "{";
-                for (const auto& item : *list) line += item + ";";
-                line += "}";
-            }
-        }
-        calls.push_back(line);
+        calls.push_back(testsupport::javaCallLine(method, args));
         std::string name(method);
         if (throws.contains(name)) throw engine::JavaException("java.lang.SecurityException");
         if (auto it = answers.find(name); it != answers.end()) return it->second;
