@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "interp/CodeBody.h"
-#include "interp/Field_Common_Kestrum.h"
-#include "interp/HostArray.h"
-#include "interp/HostException.h"
-#include "interp/IMethod_Sharp.h"
-#include "interp/IlFieldDef.h"
-#include "interp/MethodParamList.h"
-#include "interp/NativeTypes.h"
-#include "interp/StackFrame.h"
-#include "interp/ThreadContext.h"
-#include "interp/VBox.h"
-#include "interp/ValueOnStack.h"
+#include "interp/metadata/IlFieldDef.h"
+#include "interp/runtime/CodeBody.h"
+#include "interp/runtime/Field_Common_Kestrum.h"
+#include "interp/runtime/HostArray.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/IMethod_Sharp.h"
+#include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/NativeTypes.h"
+#include "interp/runtime/StackFrame.h"
+#include "interp/runtime/ThreadContext.h"
+#include "interp/runtime/VBox.h"
+#include "interp/runtime/ValueOnStack.h"
 #include "tests/interp/KestrumFixture.h"
 
 namespace kestrum {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "interp/HostException.h"
-#include "interp/ICLRType_System.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/ICLRType_System.h"
 #include "tests/interp/KestrumFixture.h"
 
 using namespace kestrum;
