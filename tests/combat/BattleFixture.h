@@ -60,7 +60,7 @@ class BattleTest : public entities::EntityTest {
         tables.putTable("skill_cfg", engine::Json::parse(kSkills));
         tables.putTable("lighting_effect_cfg", engine::Json::parse(kLighting));
         tables.putTable("buff_cfg", engine::Json::parse(R"({
-            "1": {"show_sort": 2}, "2": {"show_sort": 1}, "5": {"show_sort": 3}})"));
+            "1": {"show_sort": 2, "Effect": "fx_shield", "effectShowEveryOne": 1}, "2": {"show_sort": 1}, "5": {"show_sort": 3}})"));
         tables.putTable("effect_cfg", engine::Json::object());
         LoadManager::m_AssetBundleManifest = std::make_shared<engine::BundleManifest>(
             std::map<std::string, std::vector<std::string>>{});

@@ -284,8 +284,12 @@ TEST_F(BattleResultTest, BattleStatesSetTheHerosPermissionsAndLogEveryState) {
 
 TEST_F(BattleResultTest, DeathsEndTheEntityAndTellTheScriptsWhoKilledTheHero) {
     other->anData()->fight_state = 1;
+    other->setHpBarState(true);
+    ASSERT_TRUE(other->hpObj);
+    ASSERT_TRUE(other->hpObj->activeSelf());
     deliver({die(kPlayer, kHero), die(100, kHero)});
     EXPECT_EQ(other->anData()->hp(), 0);
+    EXPECT_FALSE(other->hpObj->activeSelf());
     EXPECT_EQ(other->anData()->fight_state, 0);
     EXPECT_FALSE(other->canBeSelected());
     EXPECT_FALSE(monsters[0]->canBeSelected());
@@ -310,8 +314,12 @@ TEST_F(BattleResultTest, BuffsKeepASortedListAndTheHeroHearsEveryEvent) {
     };
     EXPECT_EQ(ids(), (std::vector<std::int32_t>{2, 1, 1, 5}));
     EXPECT_EQ(heroRecord().buffDataList.back()->lask_tick, 30);
+    // One effect however often the buff came.
+    ASSERT_EQ(hero->buffList.size(), 1u);
+    EXPECT_EQ(hero->buffList[0]->eId, "fx_shield");
     deliver({buff(kHero, 1, 2), buff(kHero, 9, 2), buff(kHero, 5, 0)});
     EXPECT_EQ(ids(), (std::vector<std::int32_t>{2, 5}));
+    EXPECT_TRUE(hero->buffList.empty());
     const auto told = scriptEvents("CS2LUA_RECEIVE_BUFF");
     ASSERT_EQ(told.size(), 8u);
     EXPECT_EQ(told[0], "CS2LUA_RECEIVE_BUFF|7|5|1|30");
