@@ -65,10 +65,6 @@ LightingItem::LightingItem(std::int64_t attackerId, std::int32_t skillId)
     delayTime = ConfigField::getInt(row.get(), "delay_time", kTable);
 }
 
-LightingItem::~LightingItem() {
-    QOR_FrameTimerManager::getInstance("default")->removeCallback(tickCallback());
-}
-
 QOR_FrameTimeItem::OnTick0 LightingItem::tickCallback() {
     return QOR_FrameTimeItem::OnTick0::bind(this, &LightingItem::onTick);
 }
@@ -177,7 +173,7 @@ void LightingItem::startTick() {
 
 void LightingItem::onTick() {
     if (list.empty()) {
-        QOR_FrameTimerManager::getInstance("default")->removeCallback(tickCallback());
+        stopTick();
         return;
     }
     // Whole seconds: 1500 ms shows for 1 s.
@@ -187,6 +183,10 @@ void LightingItem::onTick() {
         takeDown(list.back());
         list.pop_back();
     }
+}
+
+void LightingItem::stopTick() {
+    QOR_FrameTimerManager::getInstance("default")->removeCallback(tickCallback());
 }
 
 void LightingItem::Clear() {

@@ -23,7 +23,6 @@ class LightingItem : public std::enable_shared_from_this<LightingItem> {
     static std::shared_ptr<const engine::Json> configRow(std::int32_t skillId);
 
     LightingItem(std::int64_t attackerId, std::int32_t skillId);
-    ~LightingItem();
     LightingItem(const LightingItem&) = delete;
     LightingItem& operator=(const LightingItem&) = delete;
 
@@ -32,6 +31,8 @@ class LightingItem : public std::enable_shared_from_this<LightingItem> {
     void Attack(std::int32_t newIndex, std::int64_t targetId);
     void startTick();
     void onTick();
+    // Off the frame timer; the next hop registers the tick again.
+    void stopTick();
     void Clear();
 
     std::int32_t index = -1;

@@ -15,6 +15,14 @@ LightingManager& LightingManager::instance() {
 }
 
 void LightingManager::reset() {
+    if (!current()) return;
+    // No tick may outlive its item.
+    for (auto& [caster, items] : current()->lightingDic) {
+        for (auto& [skill, item] : items) {
+            item->Clear();
+            item->stopTick();
+        }
+    }
     current().reset();
 }
 

@@ -11,7 +11,7 @@
 class LightingManager {
   public:
     static LightingManager& instance();
-    // Forgets every item (tests).
+    // Takes every item's models down and forgets the items (tests).
     static void reset();
 
     // Null when the skill has no "lighting_effect_cfg" row.
