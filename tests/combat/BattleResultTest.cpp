@@ -200,10 +200,13 @@ TEST_F(BattleResultTest, TheHeroHearsItsHpAndArenaFightsHearBothSides) {
 
     GlobalVar::isArenaFighting = true;
     deliver({struck(kHero, kPlayer, 700, 1200, 120), struck(kPlayer, kHero, 300, 900, 50)});
-    const auto arena = scriptEvents("ON_ARENA");
-    EXPECT_EQ(arena, (std::vector<std::string>{"ON_ARENA_SELF_HP_CHANGE|700|1200",
-                                               "ON_ARENA_ENEMY_HP_CHANGE|300|900"}));
-    EXPECT_EQ(scriptEvents("PLAYER_ON").back(), "PLAYER_ON_HP_CHANGE|700|1200");
+    // The hero's own HP first, then the arena's view of each side.
+    const auto all = scriptEvents("");
+    const std::vector<std::string> lastFour(all.end() - 5, all.end() - 1);
+    EXPECT_EQ(lastFour,
+              (std::vector<std::string>{
+                  "PLAYER_ON_HP_CHANGE|700|1200", "ON_ARENA_SELF_HP_CHANGE|700|1200",
+                  "ON_MONSTER_HP|300|1|0||1|200|rival|0|0", "ON_ARENA_ENEMY_HP_CHANGE|300|900"}));
 
     // The sync is told even while the hero's entity is away, with the record as it stands; the
     // strike needs the entity.
