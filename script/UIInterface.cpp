@@ -627,6 +627,7 @@ void UIInterface::PlayDiving(const std::string& globalId, std::int32_t type) {
         engine::Log::error("类型转换不对？" + globalId + " " + typeid(*thing).name());
         return;
     }
+    animal->jumpTo(animal->currentPoint(), 6, 7, -1, -1);
     animal->forceUpdate(type == 1 ? 11 : 12, false, 1, 0, false);
 }
 

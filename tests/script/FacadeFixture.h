@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "combat/battle/QOR_BaseSkillVO.h"
 #include "combat/battle/QOR_SkillDataCenter.h"
@@ -14,6 +17,10 @@
 #include "entities/EntityFixture.h"
 #include "entities/player/UserPlayer.h"
 #include "interp/ScriptManager.h"
+#include "net/GameConnection.h"
+#include "net/NetTestSupport.h"
+#include "net/NetworkManager.h"
+#include "net/TestGateway.h"
 #include "resources/QOR_AutoUpdateUtil.h"
 #include "resources/QOR_UpdateResourceBackground.h"
 #include "script/UIInterface.h"
@@ -30,6 +37,44 @@ namespace facade {
 struct Travel : TravelFixture {
     using TravelFixture::loadMap;
     using TravelFixture::loadTables;
+};
+
+// A loopback gateway that the game connection is keyed with; reads what the client sent.
+class Wire {
+  public:
+    Wire() {
+        GameConnection::reset();
+        GameConnection::Intervals intervals;
+        intervals.pass = std::chrono::milliseconds(1);
+        GameConnection::Instance().SetIntervals(intervals);
+        MsgUtil::addEventListener(
+            "connectionInitKey",
+            MsgUtil::funcDelegate::withKey(engine::DelegateKey::named(this, "key"),
+                                           [this](const std::any&) { keyed = true; }));
+        GameConnection::Instance().Connect("127.0.0.1", gateway.port());
+        if (!gateway.accept()) return;
+        gateway.sendKey(0x4C21);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!keyed && std::chrono::steady_clock::now() < deadline) {
+            NetworkManager::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~Wire() {
+        GameConnection::reset();
+        NetworkManager::reset();
+    }
+    // The payloads of the data frames sent so far, in hexadecimal; waits a little for the last.
+    std::vector<std::string> sent() {
+        std::vector<std::string> payloads;
+        while (auto frame = gateway.readDataFrame(200)) {
+            payloads.push_back(nettest::hexOf(frame->payload));
+        }
+        return payloads;
+    }
+
+    nettest::TestGateway gateway;
+    bool keyed = false;
 };
 
 // The entity test engine, plus the combat, update and logging state the facade reaches and a

@@ -177,3 +177,26 @@ TEST_F(FacadeWorldObjectTest, EntitiesHangUnderNamedContainers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FacadeWorldObjectTest, DivesJumpOnTheSpotAndForceTheDiveAction) {
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{1, 11}, {2, 12}, {0, 12}};
+    for (const auto& [type, action] : cases) {
+        SCOPED_TRACE(type);
+        ThingUtil::reset();
+        auto diver = ThingUtil::instance().addAnimal(monster(6, 2, 3));
+        ui().PlayDiving(charId(6), type);
+        EXPECT_EQ(diver->curAction(), action);
+        EXPECT_TRUE(diver->actionControl.isDoingAction(ActionSlot::STATE_JUMP));
+        EXPECT_EQ(diver->currentPoint(), (Vector2{2, 3}));
+    }
+    ui().CreateSceneExitObj(portal("31"));
+    ui().PlayDiving(charId(31), 1);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].rfind("类型转换不对？" + charId(31), 0), 0u) << log.errors[0];
+    ui().PlayDiving("00000000000000AB", 1);
+    EXPECT_EQ(log.errors.size(), 1u);
+}
+
+}  // namespace
