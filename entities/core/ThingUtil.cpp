@@ -29,14 +29,13 @@
 #include "entities/records/SceneObjData.h"
 #include "entities/records/ThingRecordHost.h"
 #include "entities/records/UsData.h"
-#include "world/DupType.h"
-#include "world/MapUtil.h"
+#include "entities/world_objects/BossDeadThing.h"
+#include "entities/world_objects/CollectItemThing.h"
+#include "entities/world_objects/DropItemThing.h"
+#include "entities/world_objects/NpcPlayer.h"
 #include "world/QOR_ExitData.h"
 
 namespace {
-
-constexpr std::int32_t kGuildWarCampRed = 98;
-constexpr std::int32_t kGuildWarCampBlue = 99;
 
 std::optional<std::int64_t> parseDecimal(std::string_view text) {
     std::int64_t value = 0;
@@ -192,8 +191,10 @@ std::shared_ptr<AnimalPlayer> ThingUtil::addLongMai(const std::shared_ptr<AnData
     return addAnimal(record);
 }
 
-std::shared_ptr<AnimalPlayer> ThingUtil::addNpc(const std::shared_ptr<AnData>& record) {
-    return addAnimal(record);
+std::shared_ptr<NpcPlayer> ThingUtil::addNpc(const std::shared_ptr<AnData>& record) {
+    auto thing = create<NpcPlayer>(record);
+    add(thing);
+    return thing;
 }
 
 std::shared_ptr<AnimalPlayer> ThingUtil::addPet(const std::shared_ptr<AnData>& record) {
@@ -220,31 +221,26 @@ std::shared_ptr<AnimalPlayer> ThingUtil::addPet(const std::shared_ptr<AnData>& r
     return thing;
 }
 
-ThingUtil::Entity ThingUtil::addCollectThing(const std::shared_ptr<SceneObjData>& record) {
-    if (MapUtil::CheckDupType(GlobalVar::duplicateId, DupType::eGuildWar)) {
-        if (record->camp_id() == 1) record->camp_id(kGuildWarCampRed);
-        if (record->camp_id() == 2) record->camp_id(kGuildWarCampBlue);
-    }
-    const std::int32_t camp = record->camp_id();
-    if (camp == kGuildWarCampRed || camp == kGuildWarCampBlue) {
-        record->cid(camp == kGuildWarCampRed ? "13" : "12");
-        record->srcCid(std::nullopt);
-        record->modelSrc(std::nullopt);
-    }
-    auto thing = create<ThingPlayer>(record);
+std::shared_ptr<CollectItemThing> ThingUtil::addCollectThing(
+    const std::shared_ptr<SceneObjData>& record) {
+    record->camp_id(CollectItemThing::guildWarCamp(record->camp_id()));
+    CollectItemThing::applyCampModel(*record);
+    auto thing = create<CollectItemThing>(record);
     add(thing);
     return thing;
 }
 
-ThingUtil::Entity ThingUtil::addDropThing(const std::shared_ptr<SceneObjData>& record) {
-    auto thing = create<ThingPlayer>(record);
+std::shared_ptr<DropItemThing> ThingUtil::addDropThing(
+    const std::shared_ptr<SceneObjData>& record) {
+    auto thing = create<DropItemThing>(record);
     thing->loadBody();
     add(thing);
     return thing;
 }
 
-ThingUtil::Entity ThingUtil::addBossDeadThing(const std::shared_ptr<QOR_CharData>& record) {
-    auto thing = create<ThingPlayer>(record);
+std::shared_ptr<BossDeadThing> ThingUtil::addBossDeadThing(
+    const std::shared_ptr<QOR_CharData>& record) {
+    auto thing = create<BossDeadThing>(record);
     add(thing);
     return thing;
 }

@@ -12,6 +12,8 @@
 #include "entities/living/AnimalPlayer.h"
 #include "entities/records/PetData.h"
 #include "entities/records/SceneObjData.h"
+#include "entities/world_objects/CollectItemThing.h"
+#include "entities/world_objects/DropItemThing.h"
 #include "ui/QOR_TextTweenDelay.h"
 
 namespace {
