@@ -37,6 +37,7 @@
 #include "entities/records/QOR_CharData.h"
 #include "entities/records/RoleData.h"
 #include "entities/records/UsData.h"
+#include "entities/world_objects/NpcPlayer.h"
 #include "interp/ScriptManager.h"
 #include "resources/QOR_AutoUpdateUtil.h"
 #include "resources/QOR_UpdateResourceBackground.h"
@@ -664,7 +665,9 @@ void UIInterface::SetContenterActive(const std::string& name, bool bActive) {
     }
 }
 
-void UIInterface::SetNpcState(std::int32_t, std::int32_t) {}
+void UIInterface::SetNpcState(std::int32_t npcId, std::int32_t state) {
+    if (const auto npc = thingAs<NpcPlayer>(npcId)) npc->SetTaskState(state);
+}
 
 void UIInterface::SetMyName(const std::string& name) {
     const auto thing = things().getThingById(GlobalVar::roleId);

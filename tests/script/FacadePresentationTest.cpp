@@ -35,6 +35,8 @@ class FacadePresentationTest : public FacadeTest {
         auto made = std::make_shared<TitledPlayer>();
         made->data(record);
         ThingUtil::instance().add(made);
+        // The head shows the player's own title as it is built.
+        made->shown.clear();
         return made;
     }
     // The titles each player was shown since the last call.

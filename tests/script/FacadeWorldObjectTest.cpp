@@ -4,7 +4,9 @@
 #include <string>
 
 #include "FacadeFixture.h"
+#include "combat/effects/QOR_PlayerEffect.h"
 #include "entities/records/QOR_CharData.h"
+#include "entities/world_objects/NpcPlayer.h"
 #include "world/LogicCenter.h"
 #include "world/QOR_ExitData.h"
 
@@ -197,6 +199,26 @@ TEST_F(FacadeWorldObjectTest, DivesJumpOnTheSpotAndForceTheDiveAction) {
     EXPECT_EQ(log.errors[0].rfind("类型转换不对？" + charId(31), 0), 0u) << log.errors[0];
     ui().PlayDiving("00000000000000AB", 1);
     EXPECT_EQ(log.errors.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FacadeWorldObjectTest, NpcTaskMarkersOnlyOnNpcs) {
+    auto record = monster(200001);
+    record->kind = AnKind::NPC;
+    auto npc = ThingUtil::instance().addNpc(record);
+    auto other = ThingUtil::instance().addAnimal(monster(6));
+    loadBodies();
+    pumpAll();
+    ui().SetNpcState(200001, 1);
+    ui().SetNpcState(6, 1);
+    ASSERT_EQ(npc->effectList.size(), 1u);
+    EXPECT_EQ(npc->effectList.front()->data().srcId(), "FIGHT_tanhao");
+    EXPECT_TRUE(other->effectList.empty());
+    ui().SetNpcState(200001, 7);
+    EXPECT_TRUE(npc->effectList.empty());
 }
 
 }  // namespace
