@@ -4,7 +4,9 @@
 #include <string>
 
 #include "FacadeFixture.h"
+#include "combat/effects/QOR_EffectBase.h"
 #include "combat/effects/QOR_PlayerEffect.h"
+#include "combat/effects/QOR_SkillEffect.h"
 #include "entities/records/QOR_CharData.h"
 #include "entities/world_objects/NpcPlayer.h"
 #include "world/LogicCenter.h"
@@ -219,6 +221,31 @@ TEST_F(FacadeWorldObjectTest, NpcTaskMarkersOnlyOnNpcs) {
     EXPECT_TRUE(other->effectList.empty());
     ui().SetNpcState(200001, 7);
     EXPECT_TRUE(npc->effectList.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FacadeWorldObjectTest, EffectsPlayForTheHeroAndStopById) {
+    QOR_EffectManager& effects = QOR_EffectManager::getInstance();
+    ui().PlayEffect("qinggong", 0, 0);
+    EXPECT_TRUE(effects.collectList.empty());
+    hero();
+    ui().PlayEffect("", 1, 2);
+    ui().PlayEffect("qinggong", 1, 2);
+    ASSERT_EQ(effects.collectList.size(), 1u);
+    EXPECT_EQ(effects.collectList[0].eid, "qinggong");
+    EXPECT_EQ(effects.collectList[0].playerType, 1);
+    EXPECT_FLOAT_EQ(effects.collectList[0].posY, 2);
+    EXPECT_TRUE(effects.collectList[0].target.expired());
+
+    for (const char* id : {"ring", "ring", "other"}) {
+        effects.createSkillEffect(id);
+    }
+    ui().StopEffect("ring");
+    ASSERT_EQ(effects.showingList.size(), 1u);
+    EXPECT_EQ(effects.showingList[0]->eId, "other");
 }
 
 }  // namespace
