@@ -20,10 +20,14 @@
 #include "entities/RolePlayer.h"
 #include "entities/core/ThingPlayer.h"
 #include "entities/living/AnimalPlayer.h"
+#include "entities/living/FaQiObject.h"
+#include "entities/living/Pet.h"
+#include "entities/living/SwordsMan.h"
 #include "entities/player/UserPlayer.h"
 #include "entities/records/ActorSceneObjType.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/IFollower.h"
+#include "entities/records/PetData.h"
 #include "entities/records/QOR_CharData.h"
 #include "entities/records/RoleData.h"
 #include "entities/records/SceneObjData.h"
@@ -197,6 +201,28 @@ std::shared_ptr<NpcPlayer> ThingUtil::addNpc(const std::shared_ptr<AnData>& reco
     return thing;
 }
 
+namespace {
+
+// The entity class and follow ranges of a follow type; null for types 2 and outside 1 to 7.
+std::shared_ptr<AnimalPlayer> makeFollower(std::int32_t followType) {
+    switch (followType) {
+        case PetData::kPet:
+        case PetData::kSpiritBeast:
+        case PetData::kFairyChild:
+            return std::make_shared<Pet>(2, 3);
+        case PetData::kEscort:
+            return std::make_shared<Pet>(2.7f, 3.7f);
+        case PetData::kSwordsman:
+            return std::make_shared<SwordsMan>(4, 6);
+        case PetData::kMagicItem:
+            return std::make_shared<FaQiObject>();
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<AnimalPlayer> ThingUtil::addPet(const std::shared_ptr<AnData>& record) {
     auto* follower = dynamic_cast<IFollower*>(record.get());
     if (!follower) {
@@ -204,10 +230,13 @@ std::shared_ptr<AnimalPlayer> ThingUtil::addPet(const std::shared_ptr<AnData>& r
         return nullptr;
     }
     const std::int32_t type = follower->followType();
-    if (type < 1 || type > 7 || type == 2) return nullptr;
-    if (type == 4) record->showShadow = true;
-    auto thing = create<AnimalPlayer>(record);
-    if (type == 3 || type == 4) thing->setRideState(RideState::Mount);
+    std::shared_ptr<AnimalPlayer> thing = makeFollower(type);
+    if (!thing) return nullptr;
+    if (type == PetData::kSwordsman) record->showShadow = true;
+    thing->data(record);
+    if (type == PetData::kEscort || type == PetData::kSwordsman) {
+        thing->setRideState(RideState::Mount);
+    }
     if (auto master = std::dynamic_pointer_cast<UserPlayer>(getThingById(follower->master_id()))) {
         if (auto* masterRecord = dynamic_cast<UsData*>(master->data().get())) {
             std::int64_t* field[] = {&masterRecord->pet_id,    nullptr,

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "combat/HookControl.h"
+#include "combat/battle/QOR_AttackVO.h"
+#include "combat/effects/QOR_EffectManager.h"
 #include "combat/effects/QOR_EffectUitl.h"
 #include "combat/effects/QOR_PlayerEffect.h"
 #include "core/GlobalVar.h"
@@ -837,7 +839,48 @@ void UserPlayer::ChangeWing(std::int32_t wingId) {
 }
 
 void UserPlayer::showHideWing(bool value) {
+    AnimalPlayer::showHideWing(value);
     if (engine::GameObject* model = modelOf(wing)) model->setActive(value);
+}
+
+void UserPlayer::updateFightState(std::int32_t value) {
+    AnimalPlayer::updateFightState(value);
+    if (!jumpingToMap) setState(false);
+}
+
+void UserPlayer::jumpTo(engine::Vector2 endPos, float jumpSpeed, float jumpAcc, std::int32_t action,
+                        float jumpTime) {
+    if (_data) _data->map_jump_state = 1;
+    if (!jumpingToMap) setState(false);
+    GlobalVar::jumping = true;
+    AnimalPlayer::jumpTo(endPos, jumpSpeed, jumpAcc, action, jumpTime);
+}
+
+void UserPlayer::OnCompleteJumping() {
+    AnimalPlayer::OnCompleteJumping();
+    if (_data) _data->map_jump_state = 0;
+    if (jumpingToMap) return;
+    GlobalVar::jumping = false;
+    setState(false);
+    if (!isJumpOver) return;
+    isJumpOver = false;
+    initJumpEffect();
+}
+
+void UserPlayer::jumpOver(float endX, float endY, std::int32_t actionStep) {
+    isJumpOver = true;
+    AnimalPlayer::jumpOver(endX, endY, actionStep);
+    initJumpEffect();
+}
+
+void UserPlayer::playAttackEffect(const std::shared_ptr<QOR_AttackVO>& vo) {
+    if (!vo || !vo->skillData || !vo->skillData->data || !canShowAttackEffect(this)) return;
+    const std::optional<std::string> effect =
+        vo->skillData->data->getActionEffect(vo->skillData->attack_step);
+    if (!effect || effect->empty()) return;
+    const auto self = std::dynamic_pointer_cast<ThingPlayer>(shared_from_this());
+    QOR_EffectManager::getInstance().playActionEffect(self, *effect, vo->targetPoint.x,
+                                                      vo->targetPoint.y, nullptr);
 }
 
 void UserPlayer::clearRes(bool hide) {

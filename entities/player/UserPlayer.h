@@ -56,6 +56,15 @@ class UserPlayer : public AnimalPlayer {
     void initHeadContainerPos() override;
     void initHeadContainer() override;
     void setRideState(RideState value) override;
+    // Marks the over-jump and shows the hand trails while it runs.
+    void jumpOver(float endX, float endY, std::int32_t actionStep) override;
+    void jumpTo(engine::Vector2 endPos, float jumpSpeed, float jumpAcc, std::int32_t action,
+                float jumpTime) override;
+    void OnCompleteJumping() override;
+    // The action effect of the player's own attack, played for this entity.
+    void playAttackEffect(const std::shared_ptr<QOR_AttackVO>& vo) override;
+    void showHideWing(bool value) override;
+    void updateFightState(std::int32_t value) override;
 
     virtual void loadHaloComplete(LoadRequest& request, const std::any& param);
     // Applies the four states to the body; a plain player ignores them.
@@ -103,8 +112,6 @@ class UserPlayer : public AnimalPlayer {
     void ChangeWeapon(std::int32_t weaponId);
     // -1 hides the wing, the record's wing id shows it, another id replaces it.
     void ChangeWing(std::int32_t wingId);
-    // Shows or hides the wing model.
-    virtual void showHideWing(bool value);
     void revive();
     void CheckRivivedNeedHook();
 

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "EntityFixture.h"
+#include "combat/battle/QOR_BaseSkillVO.h"
 #include "data/QOR_RoleConfigUtil.h"
+#include "data/QOR_SkillConfig.h"
 #include "engine/lua/LuaState.h"
 #include "entities/player/UserPlayer.h"
 #include "entities/records/ActorScript.h"
@@ -129,6 +131,8 @@ class PlayerTest : public EntityTest {
     void TearDown() override {
         ActorScript::setCall({});
         QOR_RoleConfigUtil::reset();
+        QOR_BaseSkillVO::reset();
+        QOR_SkillConfig::reset();
         EntityTest::TearDown();
         lua.reset();
     }

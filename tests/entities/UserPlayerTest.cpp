@@ -417,6 +417,54 @@ TEST_F(UserPlayerTest, SettingsHideTheWingOfAHiddenPlayerAndTheWornModelFollowsS
     EXPECT_FALSE(model(player->morvath)->activeSelf());
 }
 
+TEST_F(UserPlayerTest, AnOverJumpTrailsBothHandsUntilItLands) {
+    QOR_ConfigManager::getInstance().putTable("skill_cfg",
+                                              engine::Json::parse(R"({"400000001": {"skill_type": 1,
+            "actions": "31,32,33", "action_time": "0.6,0.6,0.6"}})"));
+    auto record = dressed(2, 0);
+    auto player = spawn(record);
+    player->jumpOver(6, 0, 2);
+    EXPECT_TRUE(player->isJumpOver);
+    EXPECT_EQ(record->map_jump_state, 1);
+    EXPECT_TRUE(GlobalVar::jumping);
+    EXPECT_FALSE(model(player->wing)->activeSelf());
+    pumpAll();
+    engine::GameObject* right = player->goJumpOverEffect1.get();
+    engine::GameObject* left = player->goJumpOverEffect2.get();
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(parentOf(right), bone(*player, "Bip001 R Finger1"));
+    EXPECT_EQ(parentOf(left), bone(*player, "Bip001 L Finger1"));
+    EXPECT_TRUE(right->activeSelf());
+
+    advance(0.7);
+    tick();
+    EXPECT_FALSE(player->isJumpOver);
+    EXPECT_EQ(record->map_jump_state, 0);
+    EXPECT_FALSE(GlobalVar::jumping);
+    EXPECT_FALSE(right->activeSelf());
+    EXPECT_FALSE(left->activeSelf());
+    EXPECT_TRUE(model(player->wing)->activeSelf());
+
+    // A second over-jump shows the trails it has.
+    player->jumpOver(0, 0, 1);
+    EXPECT_TRUE(right->activeSelf());
+    EXPECT_TRUE(left->activeSelf());
+}
+
+TEST_F(UserPlayerTest, AJumpToAnotherMapLeavesTheJumpStateAlone) {
+    auto record = rider(2);
+    auto player = spawn(record);
+    player->jumpingToMap = true;
+    player->jumpTo({1, 0}, 10, 20, -1, 0.1f);
+    EXPECT_EQ(record->map_jump_state, 1);
+    advance(0.2);
+    tick();
+    EXPECT_EQ(record->map_jump_state, 0);
+    // The map jump itself clears the flag.
+    EXPECT_TRUE(GlobalVar::jumping);
+}
+
 TEST_F(UserPlayerTest, TeardownGivesEveryBorrowBackAndWithdrawsPendingLoads) {
     auto player = spawn(dressed(2, 500));
     player->UpdateDisplay(S2CUpdateDescCmd::Halo, 4);
