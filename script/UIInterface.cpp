@@ -32,6 +32,7 @@
 #include "entities/RolePlayer.h"
 #include "entities/core/ThingUtil.h"
 #include "entities/living/AnimalPlayer.h"
+#include "entities/living/Pet.h"
 #include "entities/player/UserPlayer.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/QOR_CharData.h"
@@ -188,7 +189,21 @@ void UIInterface::OnJumpClick() {
 
 void UIInterface::OnSwordManSkillClick() {
     const auto player = hero();
-    if (!player) return;
+    const auto record = player ? recordOf(*player) : nullptr;
+    if (!record) return;
+    const auto companion = thingAs<Pet>(record->wuxia_id);
+    if (!companion) return;
+    PlayerData& playerData = PlayerData::getInstance();
+    const auto target = things().getThingById(playerData.selectedId());
+    MsgUtil::dispatchToLua({engine::Value("ON_PLAY_SKILL"), engine::Value(0)});
+    std::optional<FightControl::AttackTarget> aim;
+    if (target && target->data()) {
+        aim = FightControl::AttackTarget{{target->data()->px, target->data()->py},
+                                         target->data()->roleId};
+    }
+    FightControl::reqSkillAttack(companion->currentPoint(),
+                                 static_cast<float>(companion->direction()), 0, kSwordSkillStep,
+                                 aim ? &*aim : nullptr);
 }
 
 void UIInterface::SetFightTarget(const std::string& charId) {

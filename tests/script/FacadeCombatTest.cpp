@@ -9,6 +9,8 @@
 #include "combat/HookControl.h"
 #include "combat/battle/QOR_SkillListVO.h"
 #include "engine/time/Time.h"
+#include "entities/living/Pet.h"
+#include "entities/records/PetData.h"
 #include "support/TestPackWriter.h"
 
 namespace {
@@ -167,6 +169,41 @@ TEST_F(FacadeCombatTest, ClientModelsWalkStraightAndTakeTheirSpeedInBaseSpeeds) 
     // Ids of nothing, or of no creature, change nothing.
     ui().PlayerMoveTo(-99, 1, 1);
     ui().SetPlayerSpeed(-99, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FacadeCombatTest, TheSwordCompanionAttacksTheSelectedTargetWithoutChecks) {
+    auto made = hero(77);
+    auto companionRecord = std::make_shared<PetData>();
+    companionRecord->roleId = 90;
+    companionRecord->followType(PetData::kSwordsman);
+    companionRecord->master_id(77);
+    companionRecord->px = 2;
+    companionRecord->py = 2;
+    auto companion = ThingUtil::instance().addPet(companionRecord);
+    ASSERT_NE(std::dynamic_pointer_cast<Pet>(companion), nullptr);
+    addPlayer(player(9, 2, 2));
+    Wire wire;
+    ASSERT_TRUE(wire.keyed);
+
+    // A companion id that names no follower.
+    heroData(made)->wuxia_id = 9;
+    ui().OnSwordManSkillClick();
+    EXPECT_TRUE(wire.sent().empty());
+
+    heroData(made)->wuxia_id = 90;
+    PlayerData::getInstance().setSelectedId(9);
+    events.clear();
+    ui().OnSwordManSkillClick();
+    EXPECT_EQ(events, (std::vector<std::string>{"ON_PLAY_SKILL|0"}));
+    const auto sent = wire.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    // Skill 0, step 99, the target's id; the target on the companion gives no direction.
+    EXPECT_EQ(sent[0], "03 00 01 0f 00 00 00 00 00 00 00 63 09 00 00 00 00 00 00 00");
+    EXPECT_EQ(PlayerData::getInstance().selectedId(), 9);
 }
 
 }  // namespace
