@@ -138,7 +138,7 @@ TEST_F(WorldObjectTest, ABossTombCountsDownOnlyInTheBossDungeons) {
 
     // A passed return time shows zero.
     record->RefreshTime = 0;
-    advance(0.5);
+    advance(0.6);
     tick();
     EXPECT_NE(grave->titleText->text().find("00:00:00后刷新"), std::string::npos);
 }
