@@ -9,6 +9,7 @@
 #include "interp/metadata/IlMethodBody.h"
 #include "interp/metadata/IlMethodDef.h"
 #include "interp/metadata/IlMethodRef.h"
+#include "interp/metadata/IlOpCodes.h"
 #include "interp/metadata/IlParameter.h"
 #include "interp/metadata/IlSequencePoint.h"
 #include "interp/metadata/IlTypeRef.h"
@@ -895,44 +896,13 @@ void ThreadContext::dispatch(StackFrame& frame, const CodeBody::OpCode& op) {
         case C::Volatile:
         case C::Constrained:
             return frame.Nop();
-        case C::Jmp:
-        case C::Calli:
-        case C::Cpobj:
-        case C::Refanyval:
-        case C::Mkrefany:
-        case C::Sizeof:
-        case C::Unaligned:
-        case C::No:
-            StackFrame::Unsupported(std::visit(TokenTypeName{}, op.tokenUnknown));
-        case C::Break:
-        case C::Add_Ovf:
-        case C::Add_Ovf_Un:
-        case C::Mul_Ovf:
-        case C::Mul_Ovf_Un:
-        case C::Sub_Ovf:
-        case C::Sub_Ovf_Un:
-        case C::Endfilter:
-        case C::Stind_I:
-        case C::Arglist:
-        case C::Localloc:
-        case C::Cpblk:
-        case C::Initblk:
-        case C::Tail:
-        case C::Refanytype:
-        case C::Readonly:
-        case C::Conv_Ovf_I1_Un:
-        case C::Conv_Ovf_U1_Un:
-        case C::Conv_Ovf_I2_Un:
-        case C::Conv_Ovf_U2_Un:
-        case C::Conv_Ovf_I4_Un:
-        case C::Conv_Ovf_U4_Un:
-        case C::Conv_Ovf_I8_Un:
-        case C::Conv_Ovf_U8_Un:
-        case C::Conv_Ovf_I_Un:
-        case C::Conv_Ovf_U_Un:
-            StackFrame::Unsupported();
         default:
             break;
     }
+    // The failure names the operand's kind when the instruction has one.
+    if (IlOpCodes::unsupported(op.code))
+        StackFrame::Unsupported(IlOpCodes::info(op.code).operand == IlOpCodes::Operand::None
+                                    ? std::string()
+                                    : std::visit(TokenTypeName{}, op.tokenUnknown));
     throw HostException(HostErrorKind::Exception, "未实现的OpCode:" + std::to_string(index));
 }
