@@ -289,3 +289,36 @@ int IlOpCodes::operandSize(Operand operand) {
             return 4;
     }
 }
+
+bool IlOpCodes::unsupported(CodeEx code) {
+    using C = CodeEx;
+    switch (code) {
+        case C::Jmp:
+        case C::Calli:
+        case C::Cpobj:
+        case C::Refanyval:
+        case C::Mkrefany:
+        case C::Sizeof:
+        case C::Unaligned:
+        case C::No:
+        case C::Break:
+        case C::Add_Ovf:
+        case C::Add_Ovf_Un:
+        case C::Mul_Ovf:
+        case C::Mul_Ovf_Un:
+        case C::Sub_Ovf:
+        case C::Sub_Ovf_Un:
+        case C::Endfilter:
+        case C::Stind_I:
+        case C::Arglist:
+        case C::Localloc:
+        case C::Cpblk:
+        case C::Initblk:
+        case C::Tail:
+        case C::Refanytype:
+        case C::Readonly:
+            return true;
+        default:
+            return code >= C::Conv_Ovf_I1_Un && code <= C::Conv_Ovf_U_Un;
+    }
+}

@@ -45,6 +45,9 @@ class IlOpCodes {
     static const Info& info(CodeEx code);
     static std::string_view name(CodeEx code) { return info(code).name; }
     static const Info* table();  // kCodeExCount entries in CodeEx order
+    // The instructions the interpreter does not run: the load-time stack check ends a road at
+    // them and the dispatch fails on them.
+    static bool unsupported(CodeEx code);
     // Bytes of an operand after the opcode; a switch's count only, its targets follow.
     static int operandSize(Operand operand);
 };

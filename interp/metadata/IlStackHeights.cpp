@@ -5,6 +5,7 @@
 #include "interp/metadata/IlExceptionClause.h"
 #include "interp/metadata/IlMethodBody.h"
 #include "interp/metadata/IlMethodDef.h"
+#include "interp/metadata/IlOpCodes.h"
 #include "interp/metadata/IlTypeRef.h"
 
 namespace {
@@ -28,40 +29,6 @@ bool returnsValue(const IlMethodRef& method) {
     return method.returnType() && method.returnType()->fullName() != "System.Void";
 }
 
-// Instructions that always fail here end the road like a throw.
-bool alwaysFails(C code) {
-    switch (code) {
-        case C::Jmp:
-        case C::Calli:
-        case C::Cpobj:
-        case C::Refanyval:
-        case C::Mkrefany:
-        case C::Sizeof:
-        case C::Unaligned:
-        case C::No:
-        case C::Break:
-        case C::Add_Ovf:
-        case C::Add_Ovf_Un:
-        case C::Mul_Ovf:
-        case C::Mul_Ovf_Un:
-        case C::Sub_Ovf:
-        case C::Sub_Ovf_Un:
-        case C::Endfilter:
-        case C::Stind_I:
-        case C::Arglist:
-        case C::Localloc:
-        case C::Cpblk:
-        case C::Initblk:
-        case C::Tail:
-        case C::Refanytype:
-        case C::Readonly:
-        case C::Ldind_Ref:
-            return true;
-        default:
-            return between(code, C::Conv_Ovf_I1_Un, C::Conv_Ovf_U_Un);
-    }
-}
-
 Effect callEffect(const IlInstruction& instruction) {
     const IlMethodRef* const* callee = instruction.operandAs<const IlMethodRef*>();
     if (!callee || !*callee) return {0, 0, Flow::End};
@@ -73,12 +40,13 @@ Effect callEffect(const IlInstruction& instruction) {
 
 Effect effectOf(const IlInstruction& instruction) {
     C code = instruction.code();
-    if (alwaysFails(code)) return {0, 0, Flow::End};
+    // Instructions that always fail end the road like a throw.
+    if (IlOpCodes::unsupported(code)) return {0, 0, Flow::End};
     if (between(code, C::Ldarg_0, C::Ldloc_3) || between(code, C::Ldnull, C::Ldc_R8)) return {0, 1};
     if (between(code, C::Stloc_0, C::Stloc_3)) return {1, 0};
     if (between(code, C::Beq_S, C::Blt_Un_S) || between(code, C::Beq, C::Blt_Un))
         return {2, 0, Flow::Conditional};
-    if (between(code, C::Ldind_I1, C::Ldind_R8)) return {1, 1};
+    if (between(code, C::Ldind_I1, C::Ldind_Ref)) return {1, 1};
     if (between(code, C::Stind_Ref, C::Stind_R8)) return {2, 0};
     if (between(code, C::Add, C::Shr_Un) || between(code, C::Ceq, C::Clt_Un)) return {2, 1};
     if (between(code, C::Neg, C::Conv_U8) || between(code, C::Conv_Ovf_I1, C::Conv_Ovf_U8))

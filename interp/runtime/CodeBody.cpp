@@ -6,9 +6,11 @@
 #include "interp/metadata/IlLocal.h"
 #include "interp/metadata/IlMethodBody.h"
 #include "interp/metadata/IlMethodDef.h"
+#include "interp/metadata/IlMethodRef.h"
 #include "interp/metadata/IlOpCodes.h"
 #include "interp/metadata/IlParameter.h"
 #include "interp/metadata/IlSequencePoint.h"
+#include "interp/metadata/IlTypeRef.h"
 #include "interp/runtime/HostException.h"
 #include "interp/runtime/ThreadContext.h"
 
@@ -93,6 +95,10 @@ void CodeBody::OpCode::InitToken(ThreadContext* context, const CodeBody& body,
         case C::Ldftn:
         case C::Ldvirtftn:
             tokenMethodRef = operandOf<const IlMethodRef*>(operand);
+            callShape = StackFrame::shapeOf(tokenMethodRef->declaringType()
+                                                ? tokenMethodRef->declaringType()->fullName()
+                                                : std::string(),
+                                            tokenMethodRef->name());
             tokenMethod = ThreadContext::current(context).GetMethod(tokenMethodRef);
             return;
         case C::Castclass:

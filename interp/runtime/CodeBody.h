@@ -10,6 +10,7 @@
 #include "interp/metadata/CodeEx.h"
 #include "interp/metadata/IlInstruction.h"
 #include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/StackFrame.h"
 
 class ICLRType;
 class IField;
@@ -45,6 +46,8 @@ class CodeBody {
         // resolved again through the cache if it went.
         std::weak_ptr<IMethod> tokenMethod;
         const IlMethodRef* tokenMethodRef = nullptr;
+        // The core-library member a call names, found once here rather than per call.
+        StackFrame::CallShape callShape;
         std::shared_ptr<IMethod> method(ThreadContext& context) const;
         int32_t tokenI32 = 0;
         int64_t tokenI64 = 0;

@@ -54,7 +54,8 @@ Method_Common_Kestrum::Method_Common_Kestrum(Type_Common_Kestrum& type, const Il
     : declaringType_(&type),
       method_(&checked(method)),
       returnType_(type.env()->GetType(method->returnType()->fullName())),
-      paramList_(parameterList(*type.env(), *method)) {}
+      paramList_(parameterList(*type.env(), *method)),
+      isCtor_(method->name() == ".ctor") {}
 
 Method_Common_Kestrum::~Method_Common_Kestrum() = default;
 
@@ -72,20 +73,29 @@ HostObject Method_Common_Kestrum::Invoke(ThreadContext* context, const HostObjec
 HostObject Method_Common_Kestrum::Invoke(ThreadContext* context, const HostObject& _this,
                                          std::span<const HostObject> _params, bool bVisual) {
     ThreadContext& ctx = ThreadContext::current(context);
-    const auto* instance = _this.get<std::shared_ptr<Kestrum_Instance>>();
-    if (bVisual && method_->isVirtual()) {
-        if (!instance || !*instance) nullReference();
-        ICLRType_Sharp* receiverType = (*instance)->type();
-        if (receiverType && receiverType != declaringType_)
-            if (std::shared_ptr<IMethod> target = overrideFor(*receiverType))
-                return target->Invoke(&ctx, _this, _params);
-    }
-    if (Name() == ".ctor") {
-        HostObject receiver = instance && *instance ? _this : declaringType_->InitObj();
+    if (IMethod& target = callTarget(_this, bVisual); &target != this)
+        return target.Invoke(&ctx, _this, _params);
+    if (isCtor_) {
+        HostObject receiver = receiverFor(_this);
         ctx.ExecuteFunc(*this, receiver, _params);
         return receiver;
     }
     return crossBound(ctx, ctx.ExecuteFunc(*this, _this, _params));
+}
+
+IMethod& Method_Common_Kestrum::callTarget(const HostObject& _this, bool bVisual) {
+    if (!bVisual || !method_->isVirtual()) return *this;
+    const auto* instance = _this.get<std::shared_ptr<Kestrum_Instance>>();
+    if (!instance || !*instance) nullReference();
+    ICLRType_Sharp* receiverType = (*instance)->type();
+    if (receiverType && receiverType != declaringType_)
+        if (std::shared_ptr<IMethod> target = overrideFor(*receiverType)) return *target;
+    return *this;
+}
+
+HostObject Method_Common_Kestrum::receiverFor(const HostObject& _this) const {
+    const auto* instance = _this.get<std::shared_ptr<Kestrum_Instance>>();
+    return instance && *instance ? _this : declaringType_->InitObj();
 }
 
 std::shared_ptr<IMethod> Method_Common_Kestrum::overrideFor(ICLRType_Sharp& receiverType) {
@@ -127,6 +137,10 @@ bool Method_Common_Kestrum::isStatic() const {
 }
 
 std::string Method_Common_Kestrum::Name() const {
+    return method_->name();
+}
+
+const std::string& Method_Common_Kestrum::name() const {
     return method_->name();
 }
 

@@ -37,9 +37,19 @@ class Method_Common_Kestrum : public IMethod_Sharp {
     void setReturnType(ICLRType* type) { returnType_ = type; }
     void setParamList(MethodParamList list) { paramList_ = std::move(list); }
     const IlMethodDef& method_Kestrum() const { return *method_; }
+    const std::string& name() const;
+
+    // The steps of Invoke, for the dispatch loop that runs interpreted calls itself. What a
+    // call through this method runs: the receiver's override for a virtual call, else this
+    // method; a virtual call on null fails.
+    IMethod& callTarget(const HostObject& _this, bool bVisual);
+    bool isCtor() const { return isCtor_; }
+    // A constructor's receiver: the object it fills, else a new one.
+    HostObject receiverFor(const HostObject& _this) const;
+    // A result that native code expects as a cross-bound interface, as that interface.
+    HostObject crossBound(ThreadContext& context, const HostObject& result) const;
 
   private:
-    HostObject crossBound(ThreadContext& context, const HostObject& result) const;
     // The override for objects of that type; null when this method applies itself.
     std::shared_ptr<IMethod> overrideFor(ICLRType_Sharp& receiverType);
 
@@ -47,6 +57,7 @@ class Method_Common_Kestrum : public IMethod_Sharp {
     const IlMethodDef* method_;
     ICLRType* returnType_ = nullptr;
     MethodParamList paramList_;
+    bool isCtor_;
     mutable std::shared_ptr<const CodeBody> body_;
     // Overrides by receiver type: a wrapper made per call would prepare its body per call. They
     // are overrides in derived classes only, so wrappers never keep each other alive in a ring.

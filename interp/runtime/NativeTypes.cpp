@@ -283,21 +283,41 @@ const NativeType* NativeTypes::findClient(std::string_view name) const {
     return info ? &of(*info) : nullptr;
 }
 
+namespace {
+
+// An array's or a reference's assembly is its element's.
+std::string_view assemblyOf(const NativeType& type) {
+    const NativeType* named = &type;
+    while (named->element() && (named->isArray() || named->isByRef())) named = named->element();
+    return named->assembly();
+}
+
+}  // namespace
+
 const NativeType* NativeTypes::find(std::string_view name) const {
     auto [plain, assembly] = splitAssembly(name);
     if (!assembly.empty()) return findIn(plain, assembly);
+    // Without an assembly part only the client's own types and the core library's answer;
+    // other libraries' types need their assembly named.
+    const NativeType* type = findAnyAssembly(plain);
+    if (!type) return nullptr;
+    std::string_view declaring = assemblyOf(*type);
+    return declaring == clientAssembly || declaring == coreAssembly ? type : nullptr;
+}
+
+const NativeType* NativeTypes::findAnyAssembly(std::string_view plain) const {
     if (plain.ends_with("[]")) {
-        const NativeType* element = find(plain.substr(0, plain.size() - 2));
+        const NativeType* element = findAnyAssembly(plain.substr(0, plain.size() - 2));
         return element ? &arrayOf(*element) : nullptr;
     }
     if (plain.ends_with("...]")) {
         std::size_t open = plain.rfind('[');
-        const NativeType* element = find(plain.substr(0, open));
+        const NativeType* element = findAnyAssembly(plain.substr(0, open));
         int rank = static_cast<int>(std::count(plain.begin() + open, plain.end(), ',')) + 1;
         return element ? &gridOf(*element, rank) : nullptr;
     }
     if (plain.ends_with("&")) {
-        const NativeType* element = find(plain.substr(0, plain.size() - 1));
+        const NativeType* element = findAnyAssembly(plain.substr(0, plain.size() - 1));
         return element ? &byRefOf(*element) : nullptr;
     }
     if (const NativeType* generic = findGeneric(plain)) return generic;
@@ -348,10 +368,8 @@ const NativeType& NativeTypes::instantiate(const NativeType& definition,
 }
 
 const NativeType* NativeTypes::findIn(std::string_view name, std::string_view assembly) const {
-    const NativeType* type = find(name);
-    const NativeType* named = type;
-    while (named && (named->isArray() || named->isByRef())) named = named->element();
-    return named && named->assembly() == assembly ? type : nullptr;
+    const NativeType* type = findAnyAssembly(splitAssembly(name).first);
+    return type && assemblyOf(*type) == assembly ? type : nullptr;
 }
 
 std::vector<const NativeType*> NativeTypes::all() const {
@@ -368,7 +386,8 @@ const NativeType& NativeTypes::of(const engine::TypeInfo& info) const {
                 : info.kind() == engine::TypeKind::Callback ? Kind::Delegate
                 : info.isValueType()                        ? Kind::ValueType
                                                             : Kind::Class;
-    slot = std::make_unique<NativeType>(*this, kind, info.ns(), info.name(), clientAssembly);
+    slot = std::make_unique<NativeType>(*this, kind, info.ns(), info.name(),
+                                        info.assembly().empty() ? clientAssembly : info.assembly());
     slot->info_ = &info;
     slot->base_ = kind == Kind::Enum        ? &core("System.Enum")
                   : kind == Kind::Delegate  ? &delegate()

@@ -67,6 +67,8 @@ class NativeTypes {
                         const NativeType* base);
     const NativeType& core(const std::string& fullName) const;
     const NativeType* findCore(std::string_view name) const;
+    // The type of that name without an assembly part, whichever library declares it.
+    const NativeType* findAnyAssembly(std::string_view plain) const;
     const NativeType* findClient(std::string_view name) const;
     void addCoreTypes();
     // The bound interfaces' members.

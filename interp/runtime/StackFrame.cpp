@@ -111,10 +111,33 @@ void unsignedDivide(VBox& box, const VBox& right, bool remainder) {
 StackFrame::StackFrame(std::string name, bool isStatic)
     : Name(std::move(name)), slotVar(std::make_shared<MySlotVar>()), isStatic_(isStatic) {}
 
+void StackFrame::Reuse(const std::string& name, bool isStatic) {
+    Name.assign(name);
+    isStatic_ = isStatic;
+    _codepos = 0;
+    escaping = false;
+}
+
+void StackFrame::Retire() {
+    Release();
+    // A reference taken to a local or an argument keeps that store: the next call gets its own.
+    if (slotVar.use_count() > 1) slotVar = std::make_shared<MySlotVar>();
+    if (_params && _params.use_count() == 1) {
+        _params->clear();
+        spareParams_ = std::move(_params);
+    }
+    _params.reset();
+    ownArgumentBoxes_ = 0;
+    _body.reset();
+    pending_.clear();
+    caught_.clear();
+    callArgs_.clear();
+}
+
 void StackFrame::SetParams(std::span<const HostObject> values, bool hasArray,
                            const MethodParamList* types) {
     if (!hasArray) return;
-    _params = std::make_shared<Arguments>();
+    _params = spareParams_ ? std::move(spareParams_) : std::make_shared<Arguments>();
     _params->reserve(values.size());
     const std::size_t first = isStatic_ ? 0 : 1;
     for (const HostObject& v : values) {
@@ -160,10 +183,10 @@ void StackFrame::SetCodePos(int32_t offset) {
 const IlInstruction* StackFrame::GetCode() const {
     if (!_body || _codepos < 0 || static_cast<std::size_t>(_codepos) >= _body->opCodes.size())
         return nullptr;
-    int32_t offset = _body->opCodes[_codepos].addr;
-    for (const IlInstruction& instruction : _body->bodyNative().instructions())
-        if (static_cast<int32_t>(instruction.offset()) == offset) return &instruction;
-    return nullptr;
+    // Prepared instructions keep the body's order.
+    const auto& instructions = _body->bodyNative().instructions();
+    return static_cast<std::size_t>(_codepos) < instructions.size() ? &instructions[_codepos]
+                                                                    : nullptr;
 }
 
 HostObject StackFrame::Return() {
@@ -1190,18 +1213,23 @@ HostObject StackFrame::prepareArgument(ThreadContext& context, IMethod& method, 
     return v;
 }
 
-std::vector<HostObject> StackFrame::popArguments(ThreadContext& context, IMethod& method,
-                                                 bool crossBind) {
+void StackFrame::PopArguments(ThreadContext& context, IMethod& method, bool crossBind,
+                              std::span<HostObject> into) {
     const MethodParamList& list = method.ParamList();
-    std::vector<HostObject> arguments(list.Count());
     for (std::size_t i = list.Count(); i-- > 0;)
-        arguments[i] = prepareArgument(context, method, list[i], stackCalc.Pop(), crossBind);
-    return arguments;
+        into[i] = prepareArgument(context, method, list[i], stackCalc.Pop(), crossBind);
+}
+
+bool StackFrame::returnsValue(const IMethod& method) {
+    const ICLRType* type = method.ReturnType();
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    if (!native) return type && type->FullName() != "System.Void";
+    return native != &native->types().voidType();
 }
 
 void StackFrame::pushResult(IMethod& method, HostObject result) {
     ICLRType* type = method.ReturnType();
-    if (!type || type->FullName() == "System.Void") return;
+    if (!returnsValue(method)) return;
     if (result.box()) return pushValue(std::move(result));
     if (std::shared_ptr<VBox> box = zeroBox(type)) {
         if (!result.isNull()) box->SetDirect(result);
@@ -1211,6 +1239,15 @@ void StackFrame::pushResult(IMethod& method, HostObject result) {
 }
 
 namespace {
+
+// A native call's arguments, emptied however the call ends: its values must not outlive it.
+struct ArgumentsInUse {
+    ArgumentsInUse(std::vector<HostObject>& args, std::size_t count) : args(args) {
+        args.resize(count);
+    }
+    ~ArgumentsInUse() { args.clear(); }
+    std::vector<HostObject>& args;
+};
 
 // A nullable value without one is held as null; its members still run on it.
 bool takesNullThis(const IMethod& method) {
@@ -1222,42 +1259,75 @@ bool takesNullThis(const IMethod& method) {
 
 }  // namespace
 
+StackFrame::CallShape StackFrame::shapeOf(const std::string& typeName, const std::string& name) {
+    CallShape shape;
+    shape.ctorName = name == ".ctor";
+    if (typeName.find("System.Runtime.CompilerServices.RuntimeHelpers") != std::string::npos &&
+        name.find("InitializeArray") != std::string::npos)
+        shape.kind = CallKind::InitializeArray;
+    else if (typeName.find("System.Type") != std::string::npos &&
+             name.find("GetTypeFromHandle") != std::string::npos)
+        shape.kind = CallKind::TypeFromHandle;
+    else if (typeName.find("System.Object") != std::string::npos &&
+             name.find(".ctor") != std::string::npos)
+        shape.kind = CallKind::ObjectCtor;
+    return shape;
+}
+
 void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& method,
                       bool isVirtual) {
     if (!method) throw HostException(HostErrorKind::MissingMember, "Method not found.");
-    std::vector<HostObject> arguments = popArguments(context, *method, true);
-    HostObject target = method->isStatic() ? HostObject() : stackCalc.Pop();
-    std::string typeName = method->DeclaringType() ? method->DeclaringType()->FullName() : "";
-    std::string name = method->Name();
-    if (typeName.find("System.Runtime.CompilerServices.RuntimeHelpers") != std::string::npos &&
-        name.find("InitializeArray") != std::string::npos) {
-        const auto* array = arguments.at(0).get<std::shared_ptr<HostArray>>();
-        if (!array || !*array) nullReference();
-        FillArray(**array, arguments.at(1));
-        return next();
-    }
-    if (typeName.find("System.Type") != std::string::npos &&
-        name.find("GetTypeFromHandle") != std::string::npos) {
-        stackCalc.PushObject(arguments.at(0));
-        return next();
-    }
-    if (typeName.find("System.Object") != std::string::npos &&
-        name.find(".ctor") != std::string::npos)
-        return next();
-    std::shared_ptr<RefObj> reference;
+    ICLRType* declaring = method->DeclaringType();
+    Call(context, method, isVirtual,
+         shapeOf(declaring ? declaring->FullName() : std::string(), method->Name()));
+}
+
+HostObject StackFrame::PopTarget(IMethod& method, bool ctorName,
+                                 std::shared_ptr<RefObj>& reference) {
+    if (method.isStatic()) return HostObject();
+    HostObject target = stackCalc.Pop();
     if (const auto* ref = target.get<std::shared_ptr<RefObj>>(); ref && *ref) {
         reference = *ref;
-        if (name != ".ctor") target = reference->Get();
+        if (!ctorName) target = reference->Get();
     }
     if (VBox* box = target.box()) target = box->BoxDefine();
-    if (!method->isStatic() && target.isNull() && name != ".ctor" && !takesNullThis(*method))
-        nullReference();
+    if (target.isNull() && !ctorName && !takesNullThis(method)) nullReference();
+    return target;
+}
+
+void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& method,
+                      bool isVirtual, CallShape shape) {
+    if (!method) throw HostException(HostErrorKind::MissingMember, "Method not found.");
+    ArgumentsInUse arguments(callArgs_, method->ParamList().Count());
+    PopArguments(context, *method, true, callArgs_);
+    if (shape.kind != CallKind::Plain && !method->isStatic()) stackCalc.Pop();
+    if (shape.kind == CallKind::InitializeArray) {
+        const auto* array = callArgs_.at(0).get<std::shared_ptr<HostArray>>();
+        if (!array || !*array) nullReference();
+        FillArray(**array, callArgs_.at(1));
+        return next();
+    }
+    if (shape.kind == CallKind::TypeFromHandle) {
+        stackCalc.PushObject(callArgs_.at(0));
+        return next();
+    }
+    if (shape.kind == CallKind::ObjectCtor) return next();
+    std::shared_ptr<RefObj> reference;
+    HostObject target = PopTarget(*method, shape.ctorName, reference);
     std::shared_ptr<IMethod> callee = isVirtual ? overrideOf(method, target) : method;
-    HostObject result = callee->Invoke(&context, target, arguments, isVirtual);
-    ICLRType* returnType = method->ReturnType();
-    bool returns = returnType && returnType->FullName() != "System.Void";
-    if (!returns && reference && name == ".ctor") reference->Set(result);
-    pushResult(*method, std::move(result));
+    HostObject result = callee->Invoke(&context, target, callArgs_, isVirtual);
+    EndCall(*method, std::move(result), reference, shape.ctorName);
+}
+
+void StackFrame::EndCall(IMethod& method, HostObject result,
+                         const std::shared_ptr<RefObj>& reference, bool ctorName) {
+    if (reference && ctorName && !returnsValue(method)) reference->Set(result);
+    pushResult(method, std::move(result));
+    next();
+}
+
+void StackFrame::EndNewObj(HostObject result) {
+    pushValue(std::move(result));
     next();
 }
 
@@ -1278,9 +1348,9 @@ std::shared_ptr<IMethod> StackFrame::overrideOf(const std::shared_ptr<IMethod>& 
 
 void StackFrame::NewObj(ThreadContext& context, const std::shared_ptr<IMethod>& method) {
     if (!method) nullReference();
-    std::vector<HostObject> arguments = popArguments(context, *method, false);
-    pushValue(method->Invoke(&context, nullptr, arguments));
-    next();
+    ArgumentsInUse arguments(callArgs_, method->ParamList().Count());
+    PopArguments(context, *method, false, callArgs_);
+    EndNewObj(method->Invoke(&context, nullptr, callArgs_));
 }
 
 void StackFrame::Ldftn(const std::shared_ptr<IMethod>& method) {

@@ -33,8 +33,13 @@ class StackFrame {
     using Arguments = std::vector<HostObject>;
 
     StackFrame(std::string name, bool isStatic);
+    // The record taken again for another call, as a new frame but keeping what it allocated.
+    void Reuse(const std::string& name, bool isStatic);
+    // Gives up what the finished call held (its boxes, body and failures) before the record
+    // waits for its next call.
+    void Retire();
 
-    const std::string Name;
+    std::string Name;
     int32_t _codepos = 0;
     MyCalcStack stackCalc;
     std::shared_ptr<MySlotVar> slotVar;
@@ -145,8 +150,28 @@ class StackFrame {
     // A structure of the assembly is a value: assignment, passing and boxing copy it.
     static HostObject valueCopy(const HostObject& value);
 
-    // Calls.
+    // Calls. A few core-library members run here instead of being called; which one a call
+    // names is found once from its declaring type and name.
+    enum class CallKind { Plain, InitializeArray, TypeFromHandle, ObjectCtor };
+    struct CallShape {
+        CallKind kind = CallKind::Plain;
+        bool ctorName = false;
+    };
+    static CallShape shapeOf(const std::string& typeName, const std::string& name);
     void Call(ThreadContext& context, const std::shared_ptr<IMethod>& method, bool isVirtual);
+    void Call(ThreadContext& context, const std::shared_ptr<IMethod>& method, bool isVirtual,
+              CallShape shape);
+    // The halves of a call that the dispatch loop runs itself. The arguments of method, last
+    // first, into `into`, which holds one entry per parameter.
+    void PopArguments(ThreadContext& context, IMethod& method, bool crossBind,
+                      std::span<HostObject> into);
+    // The receiver below them: a reference gives what it refers to (a constructor fills the
+    // reference instead), a box its native value; null fails unless the method runs on null.
+    HostObject PopTarget(IMethod& method, bool ctorName, std::shared_ptr<RefObj>& reference);
+    // Takes the call's result as the instruction does and moves past it.
+    void EndCall(IMethod& method, HostObject result, const std::shared_ptr<RefObj>& reference,
+                 bool ctorName);
+    void EndNewObj(HostObject result);
     void NewObj(ThreadContext& context, const std::shared_ptr<IMethod>& method);
     void Ldftn(const std::shared_ptr<IMethod>& method);
     void Ldvirtftn(const std::shared_ptr<IMethod>& method);
@@ -162,10 +187,10 @@ class StackFrame {
     static std::shared_ptr<VBox> numberOf(const HostObject& value);
     bool popCondition();
     bool compare(Compare op);
-    std::vector<HostObject> popArguments(ThreadContext& context, IMethod& method, bool crossBind);
     HostObject prepareArgument(ThreadContext& context, IMethod& method, ICLRType* type,
                                HostObject v, bool crossBind);
     void pushResult(IMethod& method, HostObject result);
+    static bool returnsValue(const IMethod& method);
     static std::shared_ptr<IMethod> overrideOf(const std::shared_ptr<IMethod>& method,
                                                const HostObject& target);
     void pushValue(HostObject value);
@@ -195,6 +220,10 @@ class StackFrame {
     void releaseArgumentBoxes();
 
     std::vector<Pending> pending_;
+    // The arguments of a native call in progress, kept to be reused by the next one.
+    std::vector<HostObject> callArgs_;
+    // The argument list of the last call, reused when nothing else held it.
+    std::shared_ptr<Arguments> spareParams_;
     // Argument positions whose boxes this frame took from the pool (an interpreted caller's
     // boxes go back through the caller's stack instead).
     uint64_t ownArgumentBoxes_ = 0;

@@ -9,6 +9,7 @@
 #include "interp/metadata/IlMethodBody.h"
 #include "interp/metadata/IlMethodDef.h"
 #include "interp/metadata/IlMethodRef.h"
+#include "interp/metadata/IlOpCodes.h"
 #include "interp/metadata/IlParameter.h"
 #include "interp/metadata/IlSequencePoint.h"
 #include "interp/metadata/IlTypeRef.h"
@@ -26,6 +27,7 @@
 #include "interp/runtime/Method_Common_Kestrum.h"
 #include "interp/runtime/NativeType.h"
 #include "interp/runtime/NativeTypes.h"
+#include "interp/runtime/RefObj.h"
 #include "interp/runtime/StackFrame.h"
 #include "interp/runtime/VBox.h"
 
@@ -197,8 +199,36 @@ void ThreadContext::log(const std::string& line) const {
     if (IKestrum_Logger* logger = environment_->logger()) logger->Log(line);
 }
 
+namespace {
+
+constexpr std::size_t outsideStacks = static_cast<std::size_t>(-1);
+// Finished frame records kept for reuse; deeper recursion makes and frees the rest.
+constexpr std::size_t spareFrameLimit = 4096;
+
+[[noreturn]] void stackOverflow() {
+    throw HostException(HostErrorKind::Exception, "stack overflow");
+}
+
+// The context's buffer for the arguments of the call being entered, lent for that entry; a
+// call entered from inside it (a class constructor) borrows a buffer of its own.
+struct BorrowedArguments {
+    explicit BorrowedArguments(std::vector<HostObject>& home)
+        : home(home), args(std::exchange(home, {})) {}
+    ~BorrowedArguments() {
+        args.clear();
+        home = std::move(args);
+    }
+    std::vector<HostObject>& home;
+    std::vector<HostObject> args;
+};
+
+}  // namespace
+
 void ThreadContext::TruncateStacks(std::size_t depth) {
-    for (; stacks.size() > depth; stacks.pop_back()) stacks.back()->Release();
+    for (; stacks.size() > depth; stacks.pop_back()) {
+        stacks.back()->Retire();
+        if (spareFrames_.size() < spareFrameLimit) spareFrames_.push_back(std::move(stacks.back()));
+    }
 }
 
 void ThreadContext::dropCaughtFrames() {
@@ -206,82 +236,233 @@ void ThreadContext::dropCaughtFrames() {
     TruncateStacks(running_ + 1);
 }
 
+StackFrame& ThreadContext::pushFrame(const std::string& name, bool isStatic) {
+    if (spareFrames_.empty()) {
+        stacks.push_back(std::make_unique<StackFrame>(name, isStatic));
+    } else {
+        stacks.push_back(std::move(spareFrames_.back()));
+        spareFrames_.pop_back();
+        stacks.back()->Reuse(name, isStatic);
+    }
+    return *stacks.back();
+}
+
 HostObject ThreadContext::ExecuteFunc(IMethod_Sharp& method, const HostObject& _this,
                                       std::span<const HostObject> _params) {
-    if (stacks.size() >= MaxDepth) throw HostException(HostErrorKind::Exception, "stack overflow");
+    if (stacks.size() >= MaxDepth) stackOverflow();
+    auto* own = dynamic_cast<Method_Common_Kestrum*>(&method);
+    const std::string name = own ? own->name() : method.Name();
+    const bool isCtor = own ? own->isCtor() : name == ".ctor";
     HostObject result;
-    nativeStack_.run([&] { result = executeHere(method, _this, _params); });
+    // Native code calling back into interpreted code nests a loop on the native stack; those
+    // run on fresh stack segments when the current one runs short.
+    auto work = [&] {
+        std::size_t entry = calls_.size();
+        if (isCtor || !method.isStatic()) {
+            BorrowedArguments withThis(entering_);
+            withThis.args.push_back(_this);
+            withThis.args.insert(withThis.args.end(), _params.begin(), _params.end());
+            enter(method, name, isCtor, withThis.args, true, Activation{});
+        } else {
+            enter(method, name, isCtor, _params, !_params.empty(), Activation{});
+        }
+        result = runCalls(entry);
+    };
+    // One reference: small enough for the function wrapper to hold without allocating.
+    nativeStack_.run([&work] { work(); });
     return result;
 }
 
-HostObject ThreadContext::executeHere(IMethod_Sharp& method, const HostObject& _this,
-                                      std::span<const HostObject> _params) {
+void ThreadContext::enter(IMethod_Sharp& method, const std::string& name, bool isCtor,
+                          std::span<const HostObject> params, bool hasParams, Activation how) {
     if (DebugLevel > 8) {
         ICLRType* type = method.DeclaringType();
-        log("<Call>::" + (type ? type->FullName() : std::string()) + "::" + method.Name());
+        log("<Call>::" + (type ? type->FullName() : std::string()) + "::" + name);
     }
-    bool isCtor = method.Name() == ".ctor";
     dropCaughtFrames();
     std::size_t depth = stacks.size();
-    stacks.push_back(std::make_unique<StackFrame>(method.Name(), method.isStatic()));
-    StackFrame& frame = *stacks.back();
-    struct Running {
-        std::size_t& running;
-        std::size_t caller;
-        ~Running() { running = caller; }
-    } restore{running_, std::exchange(running_, depth)};
-    if (isCtor || !method.isStatic()) {
-        std::vector<HostObject> withThis;
-        withThis.reserve(_params.size() + 1);
-        withThis.push_back(_this);
-        withThis.insert(withThis.end(), _params.begin(), _params.end());
-        frame.SetParams(withThis, true, &method.ParamList());
-    } else {
-        frame.SetParams(_params, !_params.empty(), &method.ParamList());
+    StackFrame& frame = pushFrame(name, method.isStatic());
+    how.frame = &frame;
+    how.depth = depth;
+    how.callerRunning = running_;
+    how.isCtor = isCtor;
+    if (isCtor && how.receiver.isNull() && !params.empty()) how.receiver = params.front();
+    calls_.push_back(std::move(how));
+    running_ = depth;
+    frame.SetParams(params, hasParams, &method.ParamList());
+    // A body that fails to prepare fails the call, with its frame left for the dump.
+    std::shared_ptr<const CodeBody> body = method.body();
+    if (!body) return;
+    frame.Init(body);
+    // The first instruction is at offset 0; an empty body has none, which SetCodePos reports.
+    if (body->opCodes.empty()) frame.SetCodePos(0);
+    frame._codepos = 0;
+    Activation& entered = calls_.back();
+    entered.body = body.get();
+    entered.tries = !body->bodyNative().exceptionClauses().empty() && !SetNoTry;
+}
+
+bool ThreadContext::enterCall(StackFrame& frame, const CodeBody::OpCode& op) {
+    if (op.callShape.kind != StackFrame::CallKind::Plain) return false;
+    std::shared_ptr<IMethod> named = op.method(*this);
+    auto* own = dynamic_cast<Method_Common_Kestrum*>(named.get());
+    if (!own) return false;
+    const bool newObj = op.code == CodeEx::Newobj;
+    const bool ctorName = op.callShape.ctorName;
+    const std::size_t count = own->ParamList().Count();
+    // The receiver goes first, as the callee's argument 0.
+    BorrowedArguments borrowed(entering_);
+    std::vector<HostObject>& args = borrowed.args;
+    args.resize(count + 1);
+    frame.PopArguments(*this, *own, !newObj, std::span(args).subspan(1));
+    Activation how;
+    how.site = own;
+    how.newObj = newObj;
+    how.ctorName = ctorName;
+    HostObject target = newObj ? HostObject() : frame.PopTarget(*own, ctorName, how.reference);
+    IMethod* callee = own;
+    for (IMethod* next = callee; next;) {
+        callee = next;
+        auto* sharp = dynamic_cast<Method_Common_Kestrum*>(callee);
+        IMethod* over =
+            sharp ? &sharp->callTarget(target, !newObj && op.code == CodeEx::Callvirt) : nullptr;
+        next = over && over != callee ? over : nullptr;
     }
-    if (std::shared_ptr<const CodeBody> body = method.body()) {
-        frame.Init(body);
-        frame.SetCodePos(0);
-        frame._codepos = 0;
-        if (body->bodyNative().exceptionClauses().empty() || SetNoTry)
-            RunCode(frame, *body);
+    auto* runs = dynamic_cast<Method_Common_Kestrum*>(callee);
+    if (!runs) {
+        // An override that is not interpreted code runs as a native call.
+        HostObject result = callee->Invoke(this, target, std::span(args).subspan(1));
+        if (newObj)
+            frame.EndNewObj(std::move(result));
         else
-            RunCodeWithTry(*body, frame);
+            frame.EndCall(*own, std::move(result), how.reference, ctorName);
+        return true;
     }
+    if (stacks.size() >= MaxDepth) stackOverflow();
+    how.method = runs;
+    const bool isCtor = runs->isCtor();
+    args[0] = isCtor ? runs->receiverFor(target) : std::move(target);
+    if (isCtor) how.receiver = args[0];
+    if (isCtor || !runs->isStatic())
+        enter(*runs, runs->name(), isCtor, args, true, std::move(how));
+    else
+        enter(*runs, runs->name(), isCtor, std::span(args).subspan(1), count > 0, std::move(how));
+    return true;
+}
+
+bool ThreadContext::returned(std::size_t entry, HostObject& out) {
+    Activation done = std::move(calls_.back());
+    calls_.pop_back();
+    running_ = done.callerRunning;
+    if (done.depth == outsideStacks) return true;
     if (DebugLevel > 8) log("<CallEnd>");
-    HostObject result = frame.Return();
-    TruncateStacks(depth);
-    return isCtor ? _this : result;
+    HostObject result = done.frame->Return();
+    TruncateStacks(done.depth);
+    if (done.isCtor)
+        result = std::move(done.receiver);
+    else if (done.method)
+        result = done.method->crossBound(*this, result);
+    if (calls_.size() == entry) {
+        out = std::move(result);
+        return true;
+    }
+    StackFrame& caller = *calls_.back().frame;
+    if (done.newObj)
+        caller.EndNewObj(std::move(result));
+    else
+        caller.EndCall(*done.site, std::move(result), done.reference, done.ctorName);
+    return false;
+}
+
+HostObject ThreadContext::runCalls(std::size_t entry) {
+    for (;;) {
+        try {
+            for (;;) {
+                const Activation& running = calls_.back();
+                HostObject result;
+                if (!running.body) {
+                    if (returned(entry, result)) return result;
+                    continue;
+                }
+                StackFrame& frame = *running.frame;
+                const CodeBody& body = *running.body;
+                if (frame._codepos < 0 ||
+                    static_cast<std::size_t>(frame._codepos) >= body.opCodes.size())
+                    throw HostException(HostErrorKind::IndexOutOfRange,
+                                        "Index was outside the bounds of the array.");
+                if (InstructionBudget == 0)
+                    throw HostException(HostErrorKind::Exception, "instruction budget exhausted");
+                if (InstructionBudget > 0) --InstructionBudget;
+                const CodeBody::OpCode& op = body.opCodes[frame._codepos];
+                if (DebugLevel > 8) log(op.ToString());
+                switch (op.code) {
+                    case CodeEx::Ret:
+                        if (returned(entry, result)) return result;
+                        continue;
+                    case CodeEx::Call:
+                    case CodeEx::Callvirt:
+                    case CodeEx::Newobj:
+                        if (enterCall(frame, op)) continue;
+                        break;
+                    default:
+                        break;
+                }
+                dispatch(frame, op);
+            }
+        } catch (const std::exception& error) {
+            std::exception_ptr replaced;
+            if (recover(entry, error, replaced)) continue;
+            if (replaced) std::rethrow_exception(replaced);
+            throw;
+        }
+    }
+}
+
+bool ThreadContext::recover(std::size_t entry, const std::exception& error,
+                            std::exception_ptr& replaced) {
+    std::shared_ptr<const HostException> err;
+    for (;;) {
+        // Copied: finding a clause can run a class constructor, which grows calls_.
+        const Activation& running = calls_.back();
+        StackFrame& frame = *running.frame;
+        const CodeBody* body = running.body;
+        const std::size_t callerRunning = running.callerRunning;
+        if (running.tries && (frame.escaping || InstructionBudget == 0)) {
+            // A failure raised again after its finally blocks leaves the frame undispatched.
+            frame.escaping = false;
+        } else if (running.tries) {
+            try {
+                if (!err) err = HostException::from(error);
+                if (JumpToErr(*body, frame, err)) return true;
+            } catch (const std::exception& raised) {
+                replaced = std::current_exception();
+                err = HostException::from(raised);
+            }
+        }
+        running_ = callerRunning;
+        calls_.pop_back();
+        if (calls_.size() == entry) return false;
+    }
+}
+
+void ThreadContext::runOwned(StackFrame& frame, const CodeBody& body, bool tries) {
+    std::size_t entry = calls_.size();
+    Activation how;
+    how.frame = &frame;
+    how.body = &body;
+    how.depth = outsideStacks;
+    how.callerRunning = running_;
+    how.tries = tries;
+    calls_.push_back(std::move(how));
+    runCalls(entry);
 }
 
 void ThreadContext::RunCode(StackFrame& frame, const CodeBody& body) {
-    for (;;) {
-        if (frame._codepos < 0 || static_cast<std::size_t>(frame._codepos) >= body.opCodes.size())
-            throw HostException(HostErrorKind::IndexOutOfRange,
-                                "Index was outside the bounds of the array.");
-        if (InstructionBudget == 0)
-            throw HostException(HostErrorKind::Exception, "instruction budget exhausted");
-        if (InstructionBudget > 0) --InstructionBudget;
-        const CodeBody::OpCode& op = body.opCodes[frame._codepos];
-        if (DebugLevel > 8) log(op.ToString());
-        if (op.code == CodeEx::Ret) return frame.Ret();
-        dispatch(frame, op);
-    }
+    runOwned(frame, body, false);
 }
 
 void ThreadContext::RunCodeWithTry(const CodeBody& body, StackFrame& frame) {
-    // A caught failure goes on in this loop, so a method that catches in a loop stays flat.
-    for (;;) {
-        try {
-            return RunCode(frame, body);
-        } catch (const std::exception& error) {
-            if (frame.escaping || InstructionBudget == 0) {
-                frame.escaping = false;
-                throw;
-            }
-            if (!JumpToErr(body, frame, HostException::from(error))) throw;
-        }
-    }
+    runOwned(frame, body, true);
 }
 
 int32_t ThreadContext::GetBaseCount(const NativeType* now, const NativeType* base) {
@@ -460,9 +641,9 @@ void ThreadContext::dispatch(StackFrame& frame, const CodeBody::OpCode& op) {
         case C::Pop:
             return frame.Pop();
         case C::Call:
-            return frame.Call(*this, op.method(*this), false);
+            return frame.Call(*this, op.method(*this), false, op.callShape);
         case C::Callvirt:
-            return frame.Call(*this, op.method(*this), true);
+            return frame.Call(*this, op.method(*this), true, op.callShape);
         case C::Newobj:
             return frame.NewObj(*this, op.method(*this));
         case C::Ldftn:
@@ -716,44 +897,13 @@ void ThreadContext::dispatch(StackFrame& frame, const CodeBody::OpCode& op) {
         case C::Volatile:
         case C::Constrained:
             return frame.Nop();
-        case C::Jmp:
-        case C::Calli:
-        case C::Cpobj:
-        case C::Refanyval:
-        case C::Mkrefany:
-        case C::Sizeof:
-        case C::Unaligned:
-        case C::No:
-            StackFrame::Unsupported(std::visit(TokenTypeName{}, op.tokenUnknown));
-        case C::Break:
-        case C::Add_Ovf:
-        case C::Add_Ovf_Un:
-        case C::Mul_Ovf:
-        case C::Mul_Ovf_Un:
-        case C::Sub_Ovf:
-        case C::Sub_Ovf_Un:
-        case C::Endfilter:
-        case C::Stind_I:
-        case C::Arglist:
-        case C::Localloc:
-        case C::Cpblk:
-        case C::Initblk:
-        case C::Tail:
-        case C::Refanytype:
-        case C::Readonly:
-        case C::Conv_Ovf_I1_Un:
-        case C::Conv_Ovf_U1_Un:
-        case C::Conv_Ovf_I2_Un:
-        case C::Conv_Ovf_U2_Un:
-        case C::Conv_Ovf_I4_Un:
-        case C::Conv_Ovf_U4_Un:
-        case C::Conv_Ovf_I8_Un:
-        case C::Conv_Ovf_U8_Un:
-        case C::Conv_Ovf_I_Un:
-        case C::Conv_Ovf_U_Un:
-            StackFrame::Unsupported();
         default:
             break;
     }
+    // The failure names the operand's kind when the instruction has one.
+    if (IlOpCodes::unsupported(op.code))
+        StackFrame::Unsupported(IlOpCodes::info(op.code).operand == IlOpCodes::Operand::None
+                                    ? std::string()
+                                    : std::visit(TokenTypeName{}, op.tokenUnknown));
     throw HostException(HostErrorKind::Exception, "未实现的OpCode:" + std::to_string(index));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <span>
 #include <string>
@@ -13,6 +14,8 @@
 #include "interp/runtime/HostObject.h"
 #include "interp/runtime/NativeStack.h"
 
+class Method_Common_Kestrum;
+class RefObj;
 class StackFrame;
 
 class HostException;
@@ -28,7 +31,9 @@ class IlTypeRef;
 
 // The interpreter's state on one thread and the resolution of instruction operands into the
 // interpreter's types, methods and fields. A context is the active one of the thread that made
-// it until it is destroyed. Running a body is left to the dispatch loop that derives from it.
+// it until it is destroyed. One dispatch loop runs the thread's interpreted calls: a call from
+// one interpreted method to another pushes a frame and goes on in the same loop, so the native
+// stack does not grow per interpreted call.
 class ThreadContext {
   public:
     // What ldtoken pushes: a field's initial data, a field, or a type.
@@ -65,6 +70,7 @@ class ThreadContext {
     // A native entry drops what a failure left above its entry depth once the dump is logged.
     void TruncateStacks(std::size_t depth);
 
+    // Runs a frame that the caller holds to its return; the second with exception dispatch.
     void RunCode(StackFrame& frame, const CodeBody& body);
     void RunCodeWithTry(const CodeBody& body, StackFrame& frame);
     // True when the frame goes on: in a catch clause, or in the finally and fault blocks that
@@ -84,8 +90,41 @@ class ThreadContext {
     int32_t GetParamPos(const IlInstruction::Operand& token);
 
   private:
-    HostObject executeHere(IMethod_Sharp& method, const HostObject& _this,
-                           std::span<const HostObject> _params);
+    // An interpreted call that the loop runs: its frame, and what its caller waits for.
+    struct Activation {
+        StackFrame* frame = nullptr;
+        // Null until the body is prepared, and for a method without one.
+        const CodeBody* body = nullptr;
+        // The frame's index in stacks; npos for a frame that the caller of RunCode holds.
+        std::size_t depth = 0;
+        std::size_t callerRunning = 0;
+        bool tries = false;
+        bool isCtor = false;
+        HostObject receiver;
+        // The call instruction waiting for the result; null for an entry from native code.
+        Method_Common_Kestrum* method = nullptr;
+        IMethod* site = nullptr;
+        std::shared_ptr<RefObj> reference;
+        bool newObj = false;
+        bool ctorName = false;
+    };
+
+    // Pushes the frame and the activation of a call and prepares the body. params holds the
+    // receiver first for an instance method or a constructor.
+    void enter(IMethod_Sharp& method, const std::string& name, bool isCtor,
+               std::span<const HostObject> params, bool hasParams, Activation how);
+    StackFrame& pushFrame(const std::string& name, bool isStatic);
+    // Runs until the activation at index entry returns, and gives its result.
+    HostObject runCalls(std::size_t entry);
+    // A call instruction to an interpreted method, run in the loop; false for other calls.
+    bool enterCall(StackFrame& frame, const CodeBody::OpCode& op);
+    // Ends the innermost activation; true when it was the entry, with its result in out.
+    bool returned(std::size_t entry, HostObject& out);
+    // A failure finds its catch or cleanup clause, innermost activation first; false when it
+    // leaves the entry activation, with replaced set where a failure raised on the way
+    // (finding a clause) took its place.
+    bool recover(std::size_t entry, const std::exception& error, std::exception_ptr& replaced);
+    void runOwned(StackFrame& frame, const CodeBody& body, bool tries);
     std::shared_ptr<IMethod> resolveMethod(const IlMethodRef& token);
     void dispatch(StackFrame& frame, const CodeBody::OpCode& op);
     void log(const std::string& line) const;
@@ -100,4 +139,9 @@ class ThreadContext {
     std::unordered_map<const IlMethodRef*, std::shared_ptr<IMethod>> methodCache_;
     std::unordered_map<const IlFieldRef*, std::shared_ptr<IField>> fieldCache_;
     NativeStack nativeStack_;
+    std::vector<Activation> calls_;
+    // Frame records of finished calls, taken again by the next ones.
+    std::vector<std::unique_ptr<StackFrame>> spareFrames_;
+    // The arguments of the call being entered.
+    std::vector<HostObject> entering_;
 };

@@ -411,12 +411,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Disposal", "Run", {}, "7012"}, Case{"Disposal", "Hidden", {}, "12"},
                       Case{"Disposal", "Overload", {}, "21"}, Case{"Slots", "Run", {}, "13"}));
 
-// Interpreted calls nest far deeper than the thread's own stack holds; a runaway recursion is
-// a failure that interpreted code can catch.
+// Interpreted calls nest far deeper than the thread's own stack would hold, in every build; a
+// runaway recursion is a failure that interpreted code can catch.
 TEST(Deep, NestedCallsOutgrowTheNativeStack) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the race detector keeps about a megabyte of its own per nested call";
-#endif
     Running running;
     EXPECT_EQ(running.text("Deep", "Depth", {int32_t(50000)}), "50000");
     EXPECT_EQ(running.text("Deep", "Runaway"), "stack overflow");
