@@ -4,6 +4,8 @@
 
 #include "PlayerFixture.h"
 #include "combat/HookControl.h"
+#include "combat/battle/QOR_AttackVO.h"
+#include "combat/effects/QOR_EffectManager.h"
 #include "combat/effects/QOR_PlayerEffect.h"
 #include "data/TextMgr.h"
 #include "engine/render/Material.h"
@@ -450,6 +452,33 @@ TEST_F(UserPlayerTest, AnOverJumpTrailsBothHandsUntilItLands) {
     player->jumpOver(0, 0, 1);
     EXPECT_TRUE(right->activeSelf());
     EXPECT_TRUE(left->activeSelf());
+}
+
+TEST_F(UserPlayerTest, APlayersOwnAttackEffectPlaysForItselfAtTheAttacksPoint) {
+    QOR_ConfigManager::getInstance().putTable(
+        "skill_cfg", engine::Json::parse(R"({"1001": {"skill_type": 1, "actions": "2,2",
+            "actionEffect": "fx_a,fx_b"}})"));
+    QOR_EffectManager::reset();
+    auto player = spawn(rider(2));
+    auto vo = std::make_shared<QOR_AttackVO>();
+    // The attacker is not registered: a robot's or the hero's own attack still shows.
+    vo->attacker = 99;
+    vo->skillData = std::make_shared<QOR_SkillListVO>();
+    vo->skillData->skillID(1001);
+    vo->skillData->attack_step = 2;
+    vo->targetPoint = {4, 1};
+    player->playAttackEffect(vo);
+    const auto& list = QOR_EffectManager::getInstance().collectList;
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].eid, "fx_b");
+    EXPECT_EQ(list[0].self.lock(), player);
+    EXPECT_EQ(list[0].posX, 4);
+    EXPECT_EQ(list[0].posY, 1);
+
+    GlobalVar::isFullWindow = true;
+    player->playAttackEffect(vo);
+    EXPECT_EQ(list.size(), 1u);
+    QOR_EffectManager::reset();
 }
 
 TEST_F(UserPlayerTest, AJumpToAnotherMapLeavesTheJumpStateAlone) {
