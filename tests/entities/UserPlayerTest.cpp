@@ -104,7 +104,11 @@ TEST_F(UserPlayerTest, TheBodyCompletesWithEveryPartInPlace) {
     EXPECT_EQ(player->upSide, 1);
     EXPECT_EQ(record->state(), 2);
     EXPECT_EQ(player->getRideState(), RideState::Mount);
-    EXPECT_EQ(player->animationControl()->mountAnimator.get(), nullptr);  // no state machine
+    // The ride and the wing animate beside the rider.
+    EXPECT_EQ(player->animationControl()->mountAnimator.get(),
+              horse->getComponent<engine::Animator>());
+    EXPECT_EQ(player->animationControl()->wingAnimator.get(),
+              model(player->wing)->getComponent<engine::Animator>());
 
     engine::GameObject* halo = player->goHaloEffect.get();
     ASSERT_NE(halo, nullptr);
@@ -242,9 +246,11 @@ TEST_F(UserPlayerTest, DisplayUpdatesChangeTheWornParts) {
     EXPECT_TRUE(pending().empty());
     EXPECT_EQ(changes(log), std::vector<std::string>{"光环变更:3"});
 
+    ASSERT_NE(player->animationControl()->wingAnimator.get(), nullptr);
     player->UpdateDisplay(S2CUpdateDescCmd::Wing, 0);
     player->UpdateDisplay(S2CUpdateDescCmd::Morvath, 0);
     EXPECT_EQ(player->wing, nullptr);
+    EXPECT_EQ(player->animationControl()->wingAnimator.get(), nullptr);
     EXPECT_EQ(player->usData()->wingData, nullptr);
     EXPECT_EQ(player->morvath, nullptr);
 }
