@@ -204,8 +204,8 @@ void UserPlayer::onWeaponInit() {
 }
 
 void UserPlayer::initWing() {
-    if (!_avatar || getRideState() == RideState::Swim) return;
     clearWing();
+    if (!_avatar || getRideState() == RideState::Swim) return;
     buildWing();
 }
 
@@ -229,8 +229,8 @@ void UserPlayer::onWingInit() {
 }
 
 void UserPlayer::initMorvath() {
-    if (!_avatar || getRideState() == RideState::Swim) return;
     clearMorvath();
+    if (!_avatar || getRideState() == RideState::Swim) return;
     const std::shared_ptr<UsData> record = usData();
     if (!record || !record->hasMorvath() || !root || !animationControl()) return;
     morvath = std::make_shared<Morvath>(record->morvathData, root->transform(), animationControl());
