@@ -31,7 +31,8 @@ class DropItemThingTest : public EntityTest {
         tables.putTable("GoodsCfg", engine::Json::parse(R"({
             "1": {"Name": "Potion", "Quality": 1, "Icon": "tb_dlgs"},
             "3": {"Name": "Sword", "Quality": 3, "Icon": "tb_dlgs"},
-            "5": {"Name": "Crown", "Quality": 5, "Icon": "tb_dlgs"}})"));
+            "5": {"Name": "Crown", "Quality": 5, "Icon": "tb_dlgs"},
+            "9": {"Name": "Odd", "Quality": 9}})"));
         tables.putTable("GemCfg", engine::Json::parse(R"({"2": {"Name": "Ruby", "Quality": 2}})"));
         tables.putTable("dup_cfg", engine::Json::parse(R"({"13": {"dup_type": 13},
             "15": {"dup_type": 15}, "16": {"dup_type": 16}})"));
@@ -115,6 +116,10 @@ TEST_F(DropItemThingTest, TheBodyShowsTheItemWithItsQualityColourAndShadow) {
     EXPECT_EQ(drop->gRoot()->transform()->position(), (engine::Vector3{4, 0, 6}));
     EXPECT_EQ(drop->avatar()->transform()->localPosition(), (engine::Vector3{0, 0.45f, 0}));
     EXPECT_NE(drop->boxCollider.get(), nullptr);
+
+    // A quality outside the colour table gives a white label.
+    auto odd = ThingUtil::instance().addDropThing(item(9, "9", 0, 0));
+    EXPECT_EQ(odd->lblItemName->color, engine::Color::white());
 
     // An id in neither table shows only the amount, without icon or glow.
     auto unknown = ThingUtil::instance().addDropThing(item(8, "404", 0, 0));

@@ -151,6 +151,14 @@ TEST_F(WorldObjectTest, ATombWithoutAMonsterRowKeepsOnlyTheLevelMark) {
     EXPECT_EQ(record->nickname(), "Ур");
 }
 
+TEST_F(WorldObjectTest, ATombNamedByItsSceneObjectRowShowsItsLabel) {
+    QOR_ConfigManager::getInstance().putTable("scene_obj_cfg",
+                                              engine::Json::parse(R"({"m1": {"name": "Tomb"}})"));
+    auto grave = ThingUtil::instance().addBossDeadThing(tomb(900, 0));
+    ASSERT_NE(grave->titleText.get(), nullptr);
+    EXPECT_TRUE(grave->titleText->gameObject()->activeSelf());
+}
+
 TEST_F(WorldObjectTest, ATowerKeepsItsNameShown) {
     auto tower = std::make_shared<TowerThing>();
     tower->data(monster(5));
