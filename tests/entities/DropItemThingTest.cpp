@@ -227,12 +227,16 @@ TEST_F(DropItemThingTest, APickedDropFliesToTheBagAfterItsDelayAndStaysRegistere
         tick();
         EXPECT_EQ(drop->avatar()->transform()->position() == start, dungeon != 13) << dungeon;
         int ticks = 0;
+        engine::Vector3 last = start;
         while (drop->avatar() && ticks < 200) {
+            last = drop->avatar()->transform()->position();
             advance(0.05);
             tick();
             ++ticks;
         }
         EXPECT_LT(ticks, 200) << dungeon;
+        // It landed where the button shows on the ground.
+        EXPECT_LT(engine::Vector3::distance(last, {3, 0, 4}), 0.5f) << dungeon;
         EXPECT_TRUE(drop->disposed()) << dungeon;
         EXPECT_FALSE(drop->waitDispose);
         EXPECT_EQ(ThingUtil::instance().getThingById(id), drop) << dungeon;

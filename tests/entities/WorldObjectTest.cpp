@@ -66,6 +66,8 @@ TEST_F(WorldObjectTest, TheNpcMarkerFollowsTheTaskState) {
     loadBodies();
     pumpAll();
     EXPECT_EQ(marker(*npc), "FIGHT_wenhao");
+    // Its animated body gets no listener added.
+    EXPECT_EQ(npc->avatar()->getComponent<AnimationListener>(), nullptr);
 
     struct Case {
         std::int32_t state;
