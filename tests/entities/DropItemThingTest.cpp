@@ -263,6 +263,8 @@ TEST_F(DropItemThingTest, APickedDropWaitsForTheBagButton) {
 TEST_F(DropItemThingTest, TheServerRemovingAFlyingDropLetsItLandFirst) {
     bagButton(camera->worldToScreenPoint({0, 0, 5}));
     std::weak_ptr<DropItemThing> flying = ThingUtil::instance().addDropThing(item(7, "1", 0, 0));
+    // Started twice, it is still held once.
+    flying.lock()->play();
     flying.lock()->play();
     ThingUtil::instance().removeThing(7);
     ASSERT_FALSE(flying.expired());
