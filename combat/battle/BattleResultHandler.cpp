@@ -225,6 +225,8 @@ void BattleResultHandler::onActorRevived(const Revived& cmd) {
     if (record->hp() <= 0) record->hp(1);
     player->forceUpdate(QOR_ActionConst::STAND, false, -1, 0, false);
     player->setState(true);
+    // Worn parts come back, and the hero's automatic battle resumes.
+    player->revive();
 }
 
 void BattleResultHandler::onRecoverHP(const RecoverHp& cmd) {
