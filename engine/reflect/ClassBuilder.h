@@ -53,6 +53,17 @@ std::shared_ptr<T> selfAs(const Value& self) {
     throw ReflectionError("object is not of this type");
 }
 
+// A field's value: objects that a weak handle can follow by reference, copies of the others
+// (vectors, dates and other plain values).
+template <typename M>
+Value fieldValue(const M& member, const TypeRegistry& r) {
+    if constexpr (ObjectClass<M> && !requires(M * p) { p->weak_from_this(); }) {
+        return Result<M>::to(member, r);
+    } else {
+        return Result<const M&>::to(member, r);
+    }
+}
+
 template <typename T, typename F, typename... A>
 MethodInfo makeMethod(std::string name, F f, const TypeRegistry* r, std::tuple<A...>*) {
     using Traits = FunctionTraits<F>;
@@ -107,9 +118,23 @@ class ClassBuilder {
     template <typename B>
     ClassBuilder& base() {
         static_assert(std::derived_from<T, B>, "base is not a base class of the type");
+        if (info_->hasBase_ && info_->defaultBase_) {
+            info_->bases_.front() = link<B>();
+            info_->defaultBase_ = false;
+            return *this;
+        }
         if (info_->hasBase_) throw ReflectionError(info_->qualifiedName() + ": second base class");
         info_->bases_.insert(info_->bases_.begin(), link<B>());
         info_->hasBase_ = true;
+        return *this;
+    }
+
+    // A base that holds until the class declares one of its own.
+    template <typename B>
+    ClassBuilder& defaultBase() {
+        if (info_->hasBase_) return *this;
+        base<B>();
+        info_->defaultBase_ = true;
         return *this;
     }
 
@@ -150,7 +175,8 @@ class ClassBuilder {
         f.type = reflect::Arg<std::remove_const_t<M>>::param();
         const TypeRegistry* r = registry_;
         f.get = [member, r](const Value& self) {
-            return reflect::Result<const M&>::to(reflect::selfAs<T>(self).get()->*member, *r);
+            return reflect::fieldValue<std::remove_const_t<M>>(
+                reflect::selfAs<T>(self).get()->*member, *r);
         };
         if constexpr (!std::is_const_v<M>) {
             f.set = [member, r](const Value& self, const Value& value) {
@@ -171,7 +197,7 @@ class ClassBuilder {
         f.type = reflect::Arg<std::remove_const_t<V>>::param();
         const TypeRegistry* r = registry_;
         f.get = [variable, r](const Value&) {
-            return reflect::Result<const V&>::to(*variable, *r);
+            return reflect::fieldValue<std::remove_const_t<V>>(*variable, *r);
         };
         if constexpr (!std::is_const_v<V>) {
             f.set = [variable, r](const Value&, const Value& value) {
@@ -285,6 +311,17 @@ ClassBuilder<T> TypeRegistry::define(std::string name, std::string ns) {
     static_assert(std::is_class_v<T>, "only classes are defined as classes");
     return ClassBuilder<T>(*this,
                            add(TypeKind::Class, std::move(name), std::move(ns), typeid(T), true));
+}
+
+template <typename T>
+ClassBuilder<T> TypeRegistry::declare(std::string name, std::string ns) {
+    static_assert(std::is_class_v<T>, "only classes are declared as classes");
+    const TypeInfo* known = find(typeid(T));
+    if (!known) return define<T>(std::move(name), std::move(ns));
+    if (known->kind() != TypeKind::Class || known->name() != name || known->ns() != ns)
+        throw ReflectionError("C++ type registered twice: " + known->qualifiedName() + " and " +
+                              (ns.empty() ? name : ns + "." + name));
+    return ClassBuilder<T>(*this, const_cast<TypeInfo&>(*known));
 }
 
 template <typename E>
