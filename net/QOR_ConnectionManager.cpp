@@ -22,7 +22,7 @@
 #include "entities/RolePlayer.h"
 #include "entities/core/ThingUtil.h"
 #include "entities/records/UsData.h"
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 #include "net/GameConnection.h"
 #include "net/LuaRpc.h"
 #include "resources/LoadManager.h"

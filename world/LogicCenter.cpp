@@ -29,7 +29,7 @@
 #include "entities/records/S2CUpdateDescCmd.h"
 #include "entities/records/SceneObjData.h"
 #include "entities/records/UsData.h"
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 #include "net/ByteBuffer.h"
 #include "net/Clt2LogicRpcMsg.h"
 #include "net/MessageDispatcher.h"

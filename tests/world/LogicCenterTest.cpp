@@ -11,7 +11,7 @@
 #include "entities/records/MonsterData.h"
 #include "entities/records/PetData.h"
 #include "entities/records/SceneObjData.h"
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 #include "net/MessageDispatcher.h"
 #include "resources/GameConfigParams.h"
 #include "support/TestPackWriter.h"
