@@ -182,11 +182,11 @@ void AnimalPlayer::jumpTo(engine::Vector2 endPos, float jumpSpeed, float jumpAcc
     _jumpStartPos = _currentPoint;
     _jumpV = jumpSpeed;
     _jumpAcc = jumpAcc;
-    if (jumpTime == -1) {
+    // The server's jump values arrive unchecked; a jump without a landing time lands at once.
+    if (jumpTime == -1 && jumpAcc > 0) {
         jumpTime =
             (std::sqrt(jumpSpeed * jumpSpeed + 2 * jumpAcc * startHeight) + jumpSpeed) / jumpAcc;
     }
-    // The server's jump values arrive unchecked; a jump without a landing time lands at once.
     const bool lands = std::isfinite(jumpTime) && jumpTime > 0;
     _jumpLastTime = lands ? jumpTime : 0;
     rushTarget = endPos;
@@ -225,7 +225,7 @@ void AnimalPlayer::jumpOver(float endX, float endY, std::int32_t actionStep) {
     const std::shared_ptr<QOR_BaseSkillVO>& skill =
         QOR_BaseSkillVO::getBaseSkill(QOR_SkillConst::JUMP_SKILL);
     const float time = skill->getActionTime(actionStep);
-    const float speed = (3 / time) * 4;
+    const float speed = time > 0 ? (3 / time) * 4 : 0;
     jumpTo({endX, endY}, speed, speed * speed / 6, skill->getAction(actionStep), time);
 }
 

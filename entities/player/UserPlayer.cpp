@@ -139,7 +139,11 @@ void UserPlayer::loadBody() {
 }
 
 void UserPlayer::loadBodyComplete(LoadRequest& request, const std::any& param) {
-    if (engine::GameObject* old = _avatar.get()) engine::Object::destroy(old);
+    if (engine::GameObject* old = _avatar.get()) {
+        // The old body's parts use the animation control that the new body replaces.
+        clearParts();
+        engine::Object::destroy(old);
+    }
     _avatar = nullptr;
     AnimalPlayer::loadBodyComplete(request, param);
     if (getRideState() != RideState::Swim) {
@@ -195,7 +199,6 @@ void UserPlayer::onWeaponInit() {
     if (!body || !model) return;
     engine::Transform* hand = QOR_ContainerUtil::findBoneTransform(body, "R_wuqi");
     if (!hand || !model->transform()->setParent(hand, false)) {
-        engine::Log::error("武器挂载失败: " + weapon->getModelName());
         clearWeapons();
         checkLoadBodyComplete();
         return;
@@ -756,6 +759,10 @@ bool UserPlayer::checkIsShield() {
 
 void UserPlayer::doWhileHideShield() {
     AnimalPlayer::doWhileHideShield();
+    clearParts();
+}
+
+void UserPlayer::clearParts() {
     clearWeapons();
     clearMount();
     clearWing();
@@ -884,10 +891,7 @@ void UserPlayer::playAttackEffect(const std::shared_ptr<QOR_AttackVO>& vo) {
 }
 
 void UserPlayer::clearRes(bool hide) {
-    clearMount();
-    clearWeapons();
-    clearWing();
-    clearMorvath();
+    clearParts();
     AnimalPlayer::clearRes(hide);
     if (engine::GameObject* node = faceCamObj.get()) engine::Object::destroy(node);
     faceCamObj = nullptr;
@@ -898,9 +902,6 @@ void UserPlayer::clearRes(bool hide) {
 void UserPlayer::dispose() {
     if (disposed()) return;
     AnimalPlayer::dispose();
-    clearWeapons();
-    clearMount();
-    clearWing();
-    clearMorvath();
+    clearParts();
     clearJumpEffect();
 }

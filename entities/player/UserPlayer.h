@@ -159,6 +159,8 @@ class UserPlayer : public AnimalPlayer {
     void buildWeapon(std::int32_t weaponId);
     // Builds the wing of the record's wing record.
     void buildWing();
+    // Weapon, ride, wing and worn model.
+    void clearParts();
     void initEffects();
     void initTitle();
     void initGuildName();

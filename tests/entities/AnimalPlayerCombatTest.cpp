@@ -399,4 +399,15 @@ TEST_F(AnimalPlayerCombatTest, ABodyLoadingLateShowsTheDeathPoseAndTheRecordsBuf
     EXPECT_TRUE(thing->buffList.empty());
 }
 
+TEST_F(AnimalPlayerCombatTest, ShowingTheHpBarFillsItFromTheRecord) {
+    auto record = monster(2);
+    record->maxHp(200);
+    record->hp(50);
+    auto thing = spawn(record);
+    ASSERT_NE(thing->hpNow.get(), nullptr);
+    thing->setHpBarState(true);
+    EXPECT_TRUE(thing->hpObj->activeSelf());
+    EXPECT_FLOAT_EQ(thing->hpNow->fillAmount(), 0.25f);
+}
+
 }  // namespace
