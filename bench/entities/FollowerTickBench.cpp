@@ -9,6 +9,7 @@
 #include "entities/PlayerData.h"
 #include "entities/core/ThingUtil.h"
 #include "entities/living/AnimalPlayer.h"
+#include "entities/player/UserPlayer.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/PetData.h"
 #include "entities/records/UsData.h"

@@ -212,7 +212,9 @@ void DropItemThing::play() {
     m_StartMove = true;
     m_Bag = GlobalVar::BagBtnGo.get();
     AudioManager::play(std::string(kPickSound));
-    if (auto self = weak_from_this().lock()) inFlight().push_back(std::move(self));
+    auto& drops = inFlight();
+    auto self = weak_from_this().lock();
+    if (self && std::ranges::find(drops, self) == drops.end()) drops.push_back(std::move(self));
 }
 
 void DropItemThing::MoveToBag() {

@@ -31,7 +31,8 @@ class DropItemThingTest : public EntityTest {
         tables.putTable("GoodsCfg", engine::Json::parse(R"({
             "1": {"Name": "Potion", "Quality": 1, "Icon": "tb_dlgs"},
             "3": {"Name": "Sword", "Quality": 3, "Icon": "tb_dlgs"},
-            "5": {"Name": "Crown", "Quality": 5, "Icon": "tb_dlgs"}})"));
+            "5": {"Name": "Crown", "Quality": 5, "Icon": "tb_dlgs"},
+            "9": {"Name": "Odd", "Quality": 9}})"));
         tables.putTable("GemCfg", engine::Json::parse(R"({"2": {"Name": "Ruby", "Quality": 2}})"));
         tables.putTable("dup_cfg", engine::Json::parse(R"({"13": {"dup_type": 13},
             "15": {"dup_type": 15}, "16": {"dup_type": 16}})"));
@@ -115,6 +116,10 @@ TEST_F(DropItemThingTest, TheBodyShowsTheItemWithItsQualityColourAndShadow) {
     EXPECT_EQ(drop->gRoot()->transform()->position(), (engine::Vector3{4, 0, 6}));
     EXPECT_EQ(drop->avatar()->transform()->localPosition(), (engine::Vector3{0, 0.45f, 0}));
     EXPECT_NE(drop->boxCollider.get(), nullptr);
+
+    // A quality outside the colour table gives a white label.
+    auto odd = ThingUtil::instance().addDropThing(item(9, "9", 0, 0));
+    EXPECT_EQ(odd->lblItemName->color, engine::Color::white());
 
     // An id in neither table shows only the amount, without icon or glow.
     auto unknown = ThingUtil::instance().addDropThing(item(8, "404", 0, 0));
@@ -222,12 +227,16 @@ TEST_F(DropItemThingTest, APickedDropFliesToTheBagAfterItsDelayAndStaysRegistere
         tick();
         EXPECT_EQ(drop->avatar()->transform()->position() == start, dungeon != 13) << dungeon;
         int ticks = 0;
+        engine::Vector3 last = start;
         while (drop->avatar() && ticks < 200) {
+            last = drop->avatar()->transform()->position();
             advance(0.05);
             tick();
             ++ticks;
         }
         EXPECT_LT(ticks, 200) << dungeon;
+        // It landed where the button shows on the ground.
+        EXPECT_LT(engine::Vector3::distance(last, {3, 0, 4}), 0.5f) << dungeon;
         EXPECT_TRUE(drop->disposed()) << dungeon;
         EXPECT_FALSE(drop->waitDispose);
         EXPECT_EQ(ThingUtil::instance().getThingById(id), drop) << dungeon;
@@ -254,6 +263,8 @@ TEST_F(DropItemThingTest, APickedDropWaitsForTheBagButton) {
 TEST_F(DropItemThingTest, TheServerRemovingAFlyingDropLetsItLandFirst) {
     bagButton(camera->worldToScreenPoint({0, 0, 5}));
     std::weak_ptr<DropItemThing> flying = ThingUtil::instance().addDropThing(item(7, "1", 0, 0));
+    // Started twice, it is still held once.
+    flying.lock()->play();
     flying.lock()->play();
     ThingUtil::instance().removeThing(7);
     ASSERT_FALSE(flying.expired());

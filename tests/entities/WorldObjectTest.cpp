@@ -66,6 +66,8 @@ TEST_F(WorldObjectTest, TheNpcMarkerFollowsTheTaskState) {
     loadBodies();
     pumpAll();
     EXPECT_EQ(marker(*npc), "FIGHT_wenhao");
+    // Its animated body gets no listener added.
+    EXPECT_EQ(npc->avatar()->getComponent<AnimationListener>(), nullptr);
 
     struct Case {
         std::int32_t state;
@@ -149,6 +151,14 @@ TEST_F(WorldObjectTest, ATombWithoutAMonsterRowKeepsOnlyTheLevelMark) {
     ThingUtil::instance().addBossDeadThing(record);
     loadBodies();
     EXPECT_EQ(record->nickname(), "Ур");
+}
+
+TEST_F(WorldObjectTest, ATombNamedByItsSceneObjectRowShowsItsLabel) {
+    QOR_ConfigManager::getInstance().putTable("scene_obj_cfg",
+                                              engine::Json::parse(R"({"m1": {"name": "Tomb"}})"));
+    auto grave = ThingUtil::instance().addBossDeadThing(tomb(900, 0));
+    ASSERT_NE(grave->titleText.get(), nullptr);
+    EXPECT_TRUE(grave->titleText->gameObject()->activeSelf());
 }
 
 TEST_F(WorldObjectTest, ATowerKeepsItsNameShown) {
