@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/lua/Debugger.h"
 #include "engine/lua/LuaBinder.h"
 #include "engine/time/Time.h"
 #include "script/ScriptTypes.h"
@@ -326,7 +327,7 @@ void LuaBinder::Bind(engine::LuaBinder& binder) {
     registration.lazy(LazyTypes());
     double seconds = engine::Time::realtimeSinceStartup() - start;
     registration.reportMissing();
-    engine::Log::info("Register lua type cost time: " + std::to_string(seconds));
+    engine::Debugger::Log("Register lua type cost time: " + std::to_string(seconds));
 }
 
 std::span<const std::string_view> LuaBinder::ClientClasses() {

@@ -9,9 +9,11 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "script/ScriptTypes.h"
+#include "ui/ElementList.h"
 #include "ui/GuideTrigger.h"
 #include "ui/HpEffects.h"
 #include "ui/MyDropdown.h"
+#include "ui/MyHead.h"
 #include "ui/MyToggle.h"
 #include "ui/PageView.h"
 #include "ui/SimpleBg.h"
@@ -53,6 +55,9 @@ void declareListeners(engine::TypeRegistry& r) {
         .field("onBeginDrag", &L::onBeginDrag)
         .field("onEndDrag", &L::onEndDrag)
         .field("onDrag", &L::onDrag);
+    r.declare<ElementList>("ElementList")
+        .base<engine::Component>()
+        .field("elementList", &ElementList::elementList);
     using G = GuideTrigger;
     r.declare<GuideTrigger>("GuideTrigger")
         .field("disableCallBack", &G::disableCallBack)
@@ -99,6 +104,12 @@ void declareWidgets(engine::TypeRegistry& r) {
         .field("h", &S::h)
         .field("loadOverFun", &S::loadOverFun)
         .method("isAppLocalFile", &S::isAppLocalFile);
+    r.declare<MyHead>("MyHead")
+        .method("TryLoadCustomHead", &MyHead::TryLoadCustomHead)
+        .method("LoadHead", &MyHead::LoadHead)
+        .method("isPlainDecimal", &MyHead::isPlainDecimal)
+        .method("clearCache", &MyHead::clearCache)
+        .field("retryCount", &MyHead::retryCount);
     r.declare<HpEffects>("HpEffects")
         .method("SetHp", &HpEffects::SetHp)
         .method("SetPlayerHp", &HpEffects::SetPlayerHp)

@@ -39,7 +39,7 @@
 #include "entities/records/RoleData.h"
 #include "entities/records/UsData.h"
 #include "entities/world_objects/NpcPlayer.h"
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 #include "resources/QOR_AutoUpdateUtil.h"
 #include "resources/QOR_UpdateResourceBackground.h"
 #include "resources/SpriteManager.h"

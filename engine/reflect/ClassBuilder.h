@@ -90,6 +90,25 @@ MethodInfo makeMethod(std::string name, F f, const TypeRegistry* r, std::tuple<A
     return m;
 }
 
+// A plain function whose first parameter is the object, run as an instance method.
+template <typename T, typename F, typename Self, typename... A>
+MethodInfo makeExtension(std::string name, F f, const TypeRegistry* r, std::tuple<Self, A...>*) {
+    static_assert(std::is_same_v<std::remove_cvref_t<Self>, T>,
+                  "the first parameter is the object");
+    using R = typename FunctionTraits<F>::Result;
+    MethodInfo m;
+    m.name = std::move(name);
+    m.params = {Arg<A>::param()...};
+    m.result = Result<R>::param();
+    m.invoke = [f, r](const Value& self, std::span<const Value> args) -> Value {
+        auto object = selfAs<T>(self);
+        return callWith<R, A...>(*r, args, [&](auto&&... a) -> decltype(auto) {
+            return f(*object, std::forward<decltype(a)>(a)...);
+        });
+    };
+    return m;
+}
+
 template <typename T, typename F>
 MethodInfo makeMethod(std::string name, F f, const TypeRegistry* r) {
     return makeMethod<T>(std::move(name), f, r,
@@ -168,6 +187,17 @@ class ClassBuilder {
     template <typename F>
     ClassBuilder& method(std::string name, F f) {
         info_->methods_.push_back(reflect::makeMethod<T>(std::move(name), f, registry_));
+        return *this;
+    }
+
+    // An instance method made of a plain function that takes the object first: adapts a member
+    // whose parameter or result types reflected calls cannot carry as they are.
+    template <typename F>
+    ClassBuilder& extension(std::string name, F f) {
+        auto* function = +f;
+        info_->methods_.push_back(reflect::makeExtension<T>(
+            std::move(name), function, registry_,
+            static_cast<typename reflect::FunctionTraits<decltype(function)>::Args*>(nullptr)));
         return *this;
     }
 

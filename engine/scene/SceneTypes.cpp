@@ -73,6 +73,26 @@ void declareComponents(TypeRegistry& r) {
         .method("Translate", &Transform::translate);
 }
 
+void declareObjects(TypeRegistry& r) {
+    using G = GameObject;
+    r.declare<GameObject>("GameObject", "engine")
+        .method("Find", &G::find)
+        .property("name", &G::name, &G::setName)
+        .property("tag", &G::tag, &G::setTag)
+        .method("CompareTag", &G::compareTag)
+        .property("layer", &G::layer, &G::setLayer)
+        .property("activeSelf", &G::activeSelf)
+        .property("activeInHierarchy", &G::activeInHierarchy)
+        .method("SetActive", &G::setActive)
+        .property("transform", &G::transform)
+        .method("AddComponent", static_cast<Component* (G::*)(std::string_view)>(&G::addComponent))
+        .method("GetComponent",
+                static_cast<Component* (G::*)(std::string_view) const>(&G::getComponent))
+        .method("GetComponentInParent",
+                static_cast<Component* (G::*)(std::string_view) const>(&G::getComponentInParent))
+        .method("SendMessage", &G::sendMessage);
+}
+
 void declareServices(TypeRegistry& r) {
     r.declare<Time>("Time", "engine")
         .property("time", &Time::time)
@@ -94,6 +114,7 @@ void declareServices(TypeRegistry& r) {
 void declareSceneTypes(TypeRegistry& registry) {
     declareMath(registry);
     declareComponents(registry);
+    declareObjects(registry);
     declareServices(registry);
 }
 

@@ -10,7 +10,7 @@
 #include "combat/effects/QOR_BuffData.h"
 #include "engine/lua/LuaState.h"
 #include "entities/records/RoleData.h"
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 #include "net/GameConnection.h"
 #include "net/MessageDispatcher.h"
 #include "net/NetworkManager.h"

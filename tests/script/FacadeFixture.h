@@ -16,7 +16,7 @@
 #include "data/QOR_ConfigParser.h"
 #include "entities/EntityFixture.h"
 #include "entities/player/UserPlayer.h"
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 #include "net/GameConnection.h"
 #include "net/NetTestSupport.h"
 #include "net/NetworkManager.h"

@@ -111,7 +111,7 @@ TEST_F(LuaBinderTest, BindingLogsItsTime) {
 
 TEST_F(LuaBinderTest, TheFacadeIsReachableAndItsPrivateOperationsAreNot) {
     auto results = call("facade");
-    ASSERT_EQ(results.size(), 5u);
+    ASSERT_EQ(results.size(), 7u);
     for (std::size_t i = 0; i < results.size(); ++i) EXPECT_TRUE(results[i].asBool()) << i;
 }
 
