@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 
+#include "core/GlobalVar.h"
 #include "core/TimeManager.h"
 #include "engine/core/Log.h"
 #include "engine/lua/LuaBinder.h"
@@ -14,9 +15,15 @@ namespace {
 
 constexpr int kCallsPerRun = 100000;
 
-// The same work as the bound TimeManager:NowUtcTime, written by hand against the C API.
+// The same work as the bound TimeManager:NowUtcTime and GlobalVar.getSocketTime, written by
+// hand against the C API.
 int rawNowUtcTime(lua_State* L) {
     lua_pushnumber(L, static_cast<lua_Number>(TimeManager::Instance().NowUtcTime()));
+    return 1;
+}
+
+int rawSocketTime(lua_State* L) {
+    lua_pushnumber(L, GlobalVar::getSocketTime());
     return 1;
 }
 
@@ -36,6 +43,12 @@ function rawLoop(n)
     local now = rawNowUtcTime
     local sum = 0
     for i = 1, n do sum = sum + now() end
+    return sum
+end
+function rawStaticLoop(n)
+    local socketTime = rawSocketTime
+    local sum = 0
+    for i = 1, n do sum = sum + socketTime() end
     return sum
 end
 )";
@@ -64,16 +77,17 @@ double runLoop(engine::LuaState& state, const char* name) {
 }
 
 // The bound loop and the hand-written one alternate in the same run, under the same load.
-void compareWithRaw(benchmark::State& s, const char* loop) {
+void compareWithRaw(benchmark::State& s, const char* loop, const char* rawLoop) {
     engine::Log::setEcho(false);
     engine::LuaState state;
     LuaBinder::Bind(state.binder());
     lua_register(state.native(), "rawNowUtcTime", rawNowUtcTime);
+    lua_register(state.native(), "rawSocketTime", rawSocketTime);
     state.doString(kLoops);
     double bound = 0, raw = 0;
     for (auto _ : s) {
         bound += runLoop(state, loop);
-        raw += runLoop(state, "rawLoop");
+        raw += runLoop(state, rawLoop);
     }
     double calls = static_cast<double>(s.iterations()) * kCallsPerRun;
     s.counters["bound_ns"] = bound / calls;
@@ -82,12 +96,12 @@ void compareWithRaw(benchmark::State& s, const char* loop) {
 }
 
 void BM_BoundInstanceMethodVsRawFunction(benchmark::State& s) {
-    compareWithRaw(s, "boundLoop");
+    compareWithRaw(s, "boundLoop", "rawLoop");
 }
 BENCHMARK(BM_BoundInstanceMethodVsRawFunction);
 
 void BM_BoundStaticMethodVsRawFunction(benchmark::State& s) {
-    compareWithRaw(s, "staticLoop");
+    compareWithRaw(s, "staticLoop", "rawStaticLoop");
 }
 BENCHMARK(BM_BoundStaticMethodVsRawFunction);
 
