@@ -7,6 +7,7 @@
 #include "engine/lua/Debugger.h"
 #include "engine/lua/LuaBinder.h"
 #include "engine/time/Time.h"
+#include "engine/ui/UiTypes.h"
 #include "script/ScriptTypes.h"
 
 namespace {
@@ -273,6 +274,7 @@ const engine::TypeRegistration registration([](engine::TypeRegistry& registry) {
     ScriptTypes::declareResources(registry);
     ScriptTypes::declareNet(registry);
     ScriptTypes::declareUi(registry);
+    ScriptTypes::declareWidgetTypes(registry);
     ScriptTypes::declareWorld(registry);
     ScriptTypes::declareEntities(registry);
     ScriptTypes::declareScript(registry);
@@ -317,6 +319,7 @@ class Registration {
 }  // namespace
 
 void LuaBinder::Bind(engine::LuaBinder& binder) {
+    engine::UiTypes::declared();
     double start = engine::Time::realtimeSinceStartup();
     Registration registration(binder);
     registration.eager(ClientClasses());

@@ -13,6 +13,7 @@ void declareData(engine::TypeRegistry& registry);
 void declareResources(engine::TypeRegistry& registry);
 void declareNet(engine::TypeRegistry& registry);
 void declareUi(engine::TypeRegistry& registry);
+void declareWidgetTypes(engine::TypeRegistry& registry);
 void declareWorld(engine::TypeRegistry& registry);
 void declareEntities(engine::TypeRegistry& registry);
 void declareScript(engine::TypeRegistry& registry);

@@ -1,5 +1,6 @@
 #include "engine/scene/SceneTypes.h"
 
+#include "engine/core/Color.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
@@ -42,6 +43,14 @@ void declareMath(TypeRegistry& r) {
         .field("z", &Quaternion::z)
         .field("w", &Quaternion::w)
         .property("identity", &Quaternion::identity);
+    r.declare<Color>("Color", "engine")
+        .valueType()
+        .constructor<>()
+        .constructor<float, float, float, float>()
+        .field("r", &Color::r)
+        .field("g", &Color::g)
+        .field("b", &Color::b)
+        .field("a", &Color::a);
 }
 
 void declareComponents(TypeRegistry& r) {

@@ -13,6 +13,7 @@
 #include "engine/lua/LuaBinder.h"
 #include "engine/lua/LuaState.h"
 #include "engine/reflect/ValueTraits.h"
+#include "engine/ui/Text.h"
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
 #include "entities/records/RoleData.h"
@@ -160,6 +161,19 @@ TEST_F(LuaBinderTest, PropertyAndFieldWritesReachTheNativeState) {
     EXPECT_EQ(results[0].asInt(), 42);
     EXPECT_TRUE(results[1].asBool());
     EXPECT_EQ(results[2].asInt(), GlobalVar::WIN_WIDTH);
+}
+
+TEST_F(LuaBinderTest, EngineComponentsShowTheirOwnAndInheritedMembers) {
+    auto* label = add<engine::Text>("Title", {0, 0, 100, 20});
+    auto results =
+        call("relabel", {engine::TypeRegistry::global().handleOf(
+                            std::shared_ptr<engine::Text>(label->weak_from_this().lock(), label))});
+    EXPECT_EQ(label->text(), "hello");
+    EXPECT_EQ(label->fontSize(), 30);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].asText(), "Title");
+    EXPECT_EQ(results[1].asInt(), 0);
+    EXPECT_TRUE(results[2].asBool());
 }
 
 TEST_F(LuaBinderTest, BadCallsRaiseErrorsNamingClassAndMember) {
