@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/lua/Debugger.h"
 #include "engine/lua/LuaBinder.h"
+#include "engine/motion/TweenTypes.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UiTypes.h"
 #include "script/ScriptTypes.h"
@@ -320,6 +321,7 @@ class Registration {
 
 void LuaBinder::Bind(engine::LuaBinder& binder) {
     engine::UiTypes::declared();
+    engine::TweenTypes::declared();
     double start = engine::Time::realtimeSinceStartup();
     Registration registration(binder);
     registration.eager(ClientClasses());

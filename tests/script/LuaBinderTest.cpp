@@ -93,6 +93,9 @@ TEST(LuaBinderListTest, CallbackTypesAndTheClientsClassesAreRegistered) {
                                   "GameConfigParams", "LoadManager", "LuaRpc", "ByteBuffer",
                                   "ViewTree", "AudioManager", "UIInterface", "LoadRequest"})
         EXPECT_NE(registry.find(name), nullptr) << name;
+    for (std::string_view name :
+         {"engine.tween.Ease", "engine.tween.TweenHandle", "engine.tween.core.Setter_Color"})
+        EXPECT_NE(registry.find(name), nullptr) << name;
     for (std::string_view name : {"UrlManager", "MapUtil", "GameConnection", "RolePlayer"})
         EXPECT_FALSE(registry.find(name)->methods().empty() &&
                      registry.find(name)->fields().empty())
