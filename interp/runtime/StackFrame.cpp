@@ -183,10 +183,10 @@ void StackFrame::SetCodePos(int32_t offset) {
 const IlInstruction* StackFrame::GetCode() const {
     if (!_body || _codepos < 0 || static_cast<std::size_t>(_codepos) >= _body->opCodes.size())
         return nullptr;
-    int32_t offset = _body->opCodes[_codepos].addr;
-    for (const IlInstruction& instruction : _body->bodyNative().instructions())
-        if (static_cast<int32_t>(instruction.offset()) == offset) return &instruction;
-    return nullptr;
+    // Prepared instructions keep the body's order.
+    const auto& instructions = _body->bodyNative().instructions();
+    return static_cast<std::size_t>(_codepos) < instructions.size() ? &instructions[_codepos]
+                                                                    : nullptr;
 }
 
 HostObject StackFrame::Return() {

@@ -294,7 +294,8 @@ void ThreadContext::enter(IMethod_Sharp& method, const std::string& name, bool i
     std::shared_ptr<const CodeBody> body = method.body();
     if (!body) return;
     frame.Init(body);
-    frame.SetCodePos(0);
+    // The first instruction is at offset 0; an empty body has none, which SetCodePos reports.
+    if (body->opCodes.empty()) frame.SetCodePos(0);
     frame._codepos = 0;
     Activation& entered = calls_.back();
     entered.body = body.get();
