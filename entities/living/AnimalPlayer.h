@@ -28,8 +28,28 @@ class AnimalPlayer : public ThingPlayer {
     void doWhileHideShield() override;
     void loadBodyComplete(LoadRequest& request, const std::any& param) override;
 
+    void frameScript() override;
+
     // The record as a living one; null for another record class.
     std::shared_ptr<AnData> anData() const;
+    // One walking step along walkPath at the record's speed.
+    virtual void animalMove();
+    virtual void animalJump();
+    // The end of a walk, jump or rush; the movers run their arrive actions from it.
+    virtual void arriveTarget() {}
+    bool checkArriveTarget(const std::vector<engine::Vector2>& path) {
+        return checkArriveTarget(path, currentPoint(), 0);
+    }
+    virtual bool checkArriveTarget(const std::vector<engine::Vector2>&, engine::Vector2,
+                                   std::int32_t) {
+        return false;
+    }
+    // A jump with the jump skill's timing of that step.
+    virtual void jumpOver(float endX, float endY, std::int32_t actionStep);
+    // jumpTime -1: until the parabola comes back to the ground.
+    virtual void jumpTo(engine::Vector2 endPos, float jumpSpeed, float jumpAcc, std::int32_t action,
+                        float jumpTime);
+    virtual void OnCompleteJumping();
     // Takes over the points still to walk, replacing any earlier walk.
     virtual void walking(std::vector<engine::Vector2> path);
     // Drops the rest of the walk; the remote flag marks a stop the server ordered.
@@ -49,6 +69,14 @@ class AnimalPlayer : public ThingPlayer {
     QOR_ActionControl actionControl{*this};
     std::vector<engine::Vector2> walkPath;
     bool stoppedByServer = false;
+    engine::Vector2 targetPoint{-1, -1};
+    engine::Vector2 rushTarget;
+    float _jumpAcc = 0;
+    float _jumpLastTime = 0;
+    engine::Vector2 _jumpStartPos;
+    float _jumpStartTime = 0;
+    float _jumpV = 0;
+    float startHeight = 0;
     std::optional<std::string> skillBanner;
     // Hangers worn, in the order they were hung.
     std::vector<std::shared_ptr<QOR_PlayerEffect>> effectList;
