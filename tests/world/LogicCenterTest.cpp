@@ -454,7 +454,7 @@ TEST_F(LogicCenterTest, StopAndPositionMessages) {
     monster->walking({{5, 5}});
     raw(Packet(P::eStopMove).i64(160).i32(250).i32(350));
     EXPECT_TRUE(monster->walkPath.empty());
-    EXPECT_TRUE(monster->stoppedByServer);
+    EXPECT_FALSE(monster->actionControl.isDoingAction(ActionSlot::STATE_MOVE));
     EXPECT_FLOAT_EQ(monster->currentPoint().x, 2.5f);
     raw(Packet(P::eSetPos).i64(160).i32(-100).i32(50));
     EXPECT_FLOAT_EQ(monster->currentPoint().x, -1);
