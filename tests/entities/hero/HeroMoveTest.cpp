@@ -434,16 +434,16 @@ TEST_F(HeroMoveTest, PlacingTheHeroChecksThePortalsAndMovingPlaysItsRideSound) {
     EXPECT_EQ(checks, 1);
     EXPECT_FLOAT_EQ(h.usData()->px, 2.2f);
 
-    const std::pair<RideState, const char*> sounds[] = {
-        {RideState::None, "yidong_3"},       {RideState::Mount, "yidong_4"},
-        {RideState::Sword, "yidong_1"},      {RideState::Swim, "dongzuo_youyong"},
-        {RideState::Sit, "dongzuo_youyong"},
+    // A player's ride state follows the ride id in its record.
+    const std::pair<std::int32_t, const char*> sounds[] = {
+        {0, "yidong_3"},        {101, "yidong_4"},         {10000, "yidong_1"},
+        {1, "dongzuo_youyong"}, {4000, "dongzuo_youyong"},
     };
     for (const auto& [ride, sound] : sounds) {
-        h.setRideState(ride);
-        EXPECT_EQ(h.getMoveSound(), sound);
+        h.usData()->mountsData = ride;
+        EXPECT_EQ(h.getMoveSound(), sound) << ride;
     }
-    h.setRideState(RideState::None);
+    h.usData()->mountsData = 0;
     h.moveTo(Vector2{1.5f, 4.5f}, nullptr);
     ASSERT_TRUE(walkEnd(h));
     tick(3);
