@@ -68,7 +68,7 @@ void driveChain(std::int64_t attackerId, const std::optional<BattleCmdHandler::C
                 std::int64_t struckId) {
     if (!chain) return;
     const auto& hero = PlayerData::getInstance().data();
-    if (!hero || attackerId != hero->faqi_id) return;
+    if (!hero || hero->faqi_id == 0 || attackerId != hero->faqi_id) return;
     LightingItem* item =
         LightingManager::instance().getItem(attackerId, static_cast<std::int32_t>(chain->skillId));
     if (item) item->Attack(static_cast<std::int32_t>(chain->index), struckId);

@@ -117,10 +117,6 @@ engine::Transform* UserPlayer::bodyTransform() const {
     return transformOf(_avatar);
 }
 
-bool UserPlayer::isHeroPlayer() const {
-    return isHeroEntity();
-}
-
 bool UserPlayer::hidesSmallParts() const {
     return PlayerData::getInstance().getSettingState(kSmallOrnamentsBit) ||
            GlobalVar::defaultHideSmallTing;
@@ -208,8 +204,8 @@ void UserPlayer::onWeaponInit() {
 }
 
 void UserPlayer::initWing() {
-    if (!_avatar || getRideState() == RideState::Swim) return;
     clearWing();
+    if (!_avatar || getRideState() == RideState::Swim) return;
     buildWing();
 }
 
@@ -233,8 +229,8 @@ void UserPlayer::onWingInit() {
 }
 
 void UserPlayer::initMorvath() {
-    if (!_avatar || getRideState() == RideState::Swim) return;
     clearMorvath();
+    if (!_avatar || getRideState() == RideState::Swim) return;
     const std::shared_ptr<UsData> record = usData();
     if (!record || !record->hasMorvath() || !root || !animationControl()) return;
     morvath = std::make_shared<Morvath>(record->morvathData, root->transform(), animationControl());
@@ -571,7 +567,7 @@ void UserPlayer::UpdateState(std::uint32_t state) {
     const bool fighting = (state & eFight) != 0;
     const bool wasFighting = (playerState & eFight) != 0;
     // Only the hero's own fight state is the game's; others' updates change their display only.
-    const bool hero = isHeroPlayer();
+    const bool hero = isHeroEntity();
     if (_data && wasFighting && !fighting) {
         _data->fight_state = 0;
         setHpBarState(false);
@@ -812,7 +808,7 @@ void UserPlayer::revive() {
 }
 
 void UserPlayer::CheckRivivedNeedHook() {
-    if (isHeroPlayer()) HookControl::Instance().CheckRevivedHook();
+    if (isHeroEntity()) HookControl::Instance().CheckRevivedHook();
 }
 
 void UserPlayer::ChangeWeapon(std::int32_t weaponId) {

@@ -170,7 +170,6 @@ class UserPlayer : public AnimalPlayer {
     // A dismount or a swim change: the body follows the ride again.
     void applyRide(std::int32_t id);
     void reloadBodyForSwim();
-    bool isHeroPlayer() const;
     bool hidesSmallParts() const;
     // A part's callback that skips the call once the entity is gone.
     std::function<void()> partCallback(void (UserPlayer::*attach)());

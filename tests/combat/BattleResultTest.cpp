@@ -9,6 +9,7 @@
 #include "combat/battle/S2CBattleCMD.h"
 #include "combat/effects/QOR_BuffData.h"
 #include "engine/lua/LuaState.h"
+#include "entities/records/QOR_CharData.h"
 #include "entities/records/RoleData.h"
 #include "interp/host/ScriptManager.h"
 #include "net/GameConnection.h"
@@ -413,6 +414,27 @@ TEST_F(BattleResultTest, TheMagicItemsChainedHitsDrawItsLightning) {
     pumpAll();
     ASSERT_EQ(chain->list.size(), 2u);
     EXPECT_EQ(chain->lastTargetId, 101);
+}
+
+TEST_F(BattleResultTest, AnEntityThatIsNotLivingIgnoresEveryCommand) {
+    // A boss tomb keeps a living record on a plain displayed entity.
+    auto record = std::make_shared<QOR_CharData>();
+    record->roleId = 400;
+    record->hp(50);
+    ThingUtil::instance().addBossDeadThing(record);
+    Cmd revived(C::eReviviscent);
+    revived.i64(400).i32(100).i32(100);
+    Cmd rush(C::eRushTo);
+    rush.i64(400).i32(100).i32(100).u8(1);
+    deliver({struck(400, kHero, 10, 100, 40), syncHp(400, 20, 100), die(400, kHero),
+             buff(400, 1, 1), state(C::eAddBattleState, 400, 3), launch(400, 2001, 1), revived,
+             rush});
+    EXPECT_EQ(record->hp(), 50);
+    EXPECT_TRUE(record->buffDataList.empty());
+    EXPECT_EQ(record->attacking, nullptr);
+    EXPECT_TRUE(flyTexts().empty());
+    EXPECT_FALSE(logged("获得状态:eCanNotMove"));
+    EXPECT_EQ(ThingUtil::instance().getThingById(400)->currentPoint(), engine::Vector2::zero());
 }
 
 }  // namespace

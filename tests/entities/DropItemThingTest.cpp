@@ -260,6 +260,21 @@ TEST_F(DropItemThingTest, APickedDropWaitsForTheBagButton) {
     EXPECT_TRUE(drop->disposed());
 }
 
+TEST_F(DropItemThingTest, AFinishedFlightDisposesTheDropOnlyAfterASceneChange) {
+    PlayerData::getInstance().data()->scene_id = 10;
+    auto stays = ThingUtil::instance().addDropThing(item(7, "1", 0, 0));
+    auto left = ThingUtil::instance().addDropThing(item(8, "1", 0, 0));
+    EXPECT_EQ(stays->sceneId, 10);
+    stays->play();
+    stays->finish();
+    EXPECT_FALSE(stays->waitDispose);
+    EXPECT_FALSE(stays->disposed());
+    left->play();
+    PlayerData::getInstance().data()->scene_id = 11;
+    left->finish();
+    EXPECT_TRUE(left->disposed());
+}
+
 TEST_F(DropItemThingTest, TheServerRemovingAFlyingDropLetsItLandFirst) {
     bagButton(camera->worldToScreenPoint({0, 0, 5}));
     std::weak_ptr<DropItemThing> flying = ThingUtil::instance().addDropThing(item(7, "1", 0, 0));
