@@ -129,7 +129,7 @@ TEST_F(LuaBinderTest, RolePlayerExistsOnlyOnceRequiredWithItsBasesMembers) {
     ASSERT_EQ(results.size(), 7u);
     EXPECT_TRUE(results[0].asBool());
     EXPECT_DOUBLE_EQ(results[1].asFloat(), 12.5);
-    EXPECT_FLOAT_EQ(hero->px, 12.5f) << "the field write reaches the object";
+    EXPECT_FLOAT_EQ(hero->stopMoveTime, 12.5f) << "the field write reaches the object";
     for (std::size_t i = 2; i <= 4; ++i) EXPECT_EQ(results[i].asText(), "function") << i;
     EXPECT_EQ(results[5].asText(), "model/hero");
     EXPECT_FALSE(results[6].asBool());
