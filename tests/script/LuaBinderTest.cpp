@@ -17,6 +17,7 @@
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
 #include "entities/records/RoleData.h"
+#include "net/LuaRpc.h"
 #include "resources/LoadRequest.h"
 #include "support/LogCapture.h"
 #include "support/UiFixture.h"
@@ -177,6 +178,19 @@ TEST_F(LuaBinderTest, EngineComponentsShowTheirOwnAndInheritedMembers) {
     EXPECT_EQ(results[0].asText(), "Title");
     EXPECT_EQ(results[1].asInt(), 0);
     EXPECT_TRUE(results[2].asBool());
+}
+
+TEST_F(LuaBinderTest, ScriptsRegisterTheirPackProtocolsWithTheCodec) {
+    LuaRpc::SetLuaState(state.get());
+    auto results = call("packProtocols");
+    const std::uint32_t key = LuaRpc::CltLogicLuaRpc().GetPackKey();
+    EXPECT_EQ(LuaRpc::CltLogicLuaRpc().PackTableName(), "C2S");
+    LuaRpc::CltLogicLuaRpc().Dispose();
+    LuaRpc::SetLuaState(nullptr);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].asText(), "C2S");
+    EXPECT_EQ(results[1].asText(), "function");
+    EXPECT_NE(key, LuaRpc::GetKey({}));
 }
 
 TEST_F(LuaBinderTest, BadCallsRaiseErrorsNamingClassAndMember) {
