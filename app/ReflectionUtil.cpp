@@ -1,7 +1,10 @@
 #include "app/ReflectionUtil.h"
 
+#include <optional>
+
 #include "app/GameModule.h"
 #include "engine/core/Log.h"
+#include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -89,3 +92,26 @@ engine::Component* ReflectionUtil::GetComponentInParent(engine::GameObject* obje
     }
     return nullptr;
 }
+
+namespace {
+
+// Scripts get a found class as its qualified name: the class records stay native.
+template <const engine::ComponentClass* (*Lookup)(std::string_view)>
+std::optional<std::string> classNameOf(std::string_view className) {
+    const engine::ComponentClass* type = Lookup(className);
+    return type ? std::optional<std::string>(type->qualifiedName) : std::nullopt;
+}
+
+const engine::TypeRegistration registration([](engine::TypeRegistry& r) {
+    using R = ReflectionUtil;
+    r.declare<ReflectionUtil>("ReflectionUtil")
+        .method("GetTypeByAssembly", &classNameOf<&R::GetTypeByAssembly>)
+        .method("GetTypeByEngineUI", &classNameOf<&R::GetTypeByEngineUI>)
+        .method("GetTypeByMainAssembly", &classNameOf<&R::GetTypeByMainAssembly>)
+        .method("GetTypeByGameAssembly", &classNameOf<&R::GetTypeByGameAssembly>)
+        .method("GetTypeByBuiltIn", &classNameOf<&R::GetTypeByBuiltIn>)
+        .method("AddComopnent", &R::AddComopnent)
+        .method("GetComponentInParent", &R::GetComponentInParent);
+});
+
+}  // namespace

@@ -170,6 +170,7 @@ void UIInterface::OnActiveSkillClick(std::int32_t skillId) {
     if (refusedWhileSwimming()) return;
     HookControl& hook = HookControl::Instance();
     hook.resetControlTime(-1);
+    hook.resetHookTime(kManualHookDelay);
     castSkill(skillId, PlayerData::getInstance().selectedId());
 }
 
@@ -250,7 +251,7 @@ void UIInterface::StopMove(bool isOnChangeScene) {
 }
 
 void UIInterface::ClearAction() {
-    if (const auto player = hero()) player->pendingWalk.reset();
+    if (const auto player = hero()) player->clearAction();
 }
 
 void UIInterface::ClearHeroAction() {

@@ -84,6 +84,8 @@ class FacadeTest : public entities::EntityTest {
     void SetUp() override {
         EntityTest::SetUp();
         resetFacade();
+        // The main scene's camera holder, which the hero looks for.
+        engine::GameObject::create("Main");
     }
     void TearDown() override {
         resetFacade();

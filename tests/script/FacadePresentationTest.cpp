@@ -118,6 +118,7 @@ TEST_F(FacadePresentationTest, HeadContainersAndPopTexts) {
 }
 
 TEST_F(FacadePresentationTest, CameraGlideMovesTheCameraTargetInWholeUnits) {
+    engine::Object::destroyImmediate(engine::GameObject::find("Main"));
     EXPECT_FALSE(ui().DOCameraPosition({3, 4}, 1, false).isActive());
     EXPECT_FALSE(log.errors.empty());
 

@@ -50,8 +50,7 @@ class FacadeQueryTest : public FacadeTest {
             if (column != 10) mesh.emplace_back(column, 0);
         }
         Travel::loadMap({"1111111111#22222222222222"}, 100, mesh);
-        auto made = hero(77, 10);
-        made->scene_id = 10;
+        hero(77, 10);
         QOR_MapDivider::instance().updateMapDivider();
     }
 

@@ -1,0 +1,113 @@
+#include "engine/motion/TweenTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/core/Color.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+#include "engine/core/Vector4.h"
+#include "engine/motion/Easing.h"
+#include "engine/motion/Tween.h"
+#include "engine/motion/TweenHandle.h"
+#include "engine/reflect/ClassBuilder.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kNamespace = "engine.tween";
+constexpr const char* kCore = "engine.tween.core";
+
+void declareEnums(TypeRegistry& r) {
+    r.defineEnum<Ease>("Ease", kNamespace)
+        .value("Linear", Ease::Linear)
+        .value("InSine", Ease::InSine)
+        .value("OutSine", Ease::OutSine)
+        .value("InOutSine", Ease::InOutSine)
+        .value("InQuad", Ease::InQuad)
+        .value("OutQuad", Ease::OutQuad)
+        .value("InOutQuad", Ease::InOutQuad)
+        .value("InCubic", Ease::InCubic)
+        .value("OutCubic", Ease::OutCubic)
+        .value("InOutCubic", Ease::InOutCubic)
+        .value("InQuart", Ease::InQuart)
+        .value("OutQuart", Ease::OutQuart)
+        .value("InOutQuart", Ease::InOutQuart)
+        .value("InQuint", Ease::InQuint)
+        .value("OutQuint", Ease::OutQuint)
+        .value("InOutQuint", Ease::InOutQuint)
+        .value("InExpo", Ease::InExpo)
+        .value("OutExpo", Ease::OutExpo)
+        .value("InOutExpo", Ease::InOutExpo)
+        .value("InCirc", Ease::InCirc)
+        .value("OutCirc", Ease::OutCirc)
+        .value("InOutCirc", Ease::InOutCirc)
+        .value("InBack", Ease::InBack)
+        .value("OutBack", Ease::OutBack)
+        .value("InOutBack", Ease::InOutBack)
+        .value("InElastic", Ease::InElastic)
+        .value("OutElastic", Ease::OutElastic)
+        .value("InOutElastic", Ease::InOutElastic)
+        .value("InBounce", Ease::InBounce)
+        .value("OutBounce", Ease::OutBounce)
+        .value("InOutBounce", Ease::InOutBounce);
+    r.defineEnum<LoopType>("LoopType", kNamespace)
+        .value("Restart", LoopType::Restart)
+        .value("Yoyo", LoopType::Yoyo)
+        .value("Incremental", LoopType::Incremental);
+}
+
+// The chainable setters hand the handle back, so scripts can go on setting.
+void declareHandle(TypeRegistry& r) {
+    r.declare<TweenHandle>("TweenHandle", kNamespace)
+        .valueType()
+        .extension("SetEase", [](TweenHandle& h, Ease ease) { return h.setEase(ease); })
+        .extension("SetDelay", [](TweenHandle& h, float seconds) { return h.setDelay(seconds); })
+        .extension("SetLoops",
+                   [](TweenHandle& h, int loops, LoopType type) { return h.setLoops(loops, type); })
+        .extension("SetUpdate",
+                   [](TweenHandle& h, bool unscaled) { return h.setUnscaledTime(unscaled); })
+        .extension("OnUpdate",
+                   [](TweenHandle& h, std::function<void()> f) { return h.onUpdate(std::move(f)); })
+        .extension("OnComplete", [](TweenHandle& h,
+                                    std::function<void()> f) { return h.onComplete(std::move(f)); })
+        .method("IsActive", &TweenHandle::isActive)
+        .method("Kill", &TweenHandle::kill);
+}
+
+template <typename V>
+void getterAndSetter(TypeRegistry& r, const std::string& suffix) {
+    r.defineCallback<std::function<V()>>("Getter_" + suffix, kCore);
+    r.defineCallback<std::function<void(V)>>("Setter_" + suffix, kCore);
+}
+
+void declareCallbacks(TypeRegistry& r) {
+    r.defineCallback<std::function<void()>>("TweenCallback", kNamespace);
+    r.defineCallback<std::function<float(float, float, float, float)>>("EaseFunction", kNamespace);
+    r.defineCallback<std::function<void(int)>>("TweenCallback_int", kNamespace);
+    getterAndSetter<float>(r, "float");
+    getterAndSetter<int>(r, "int");
+    getterAndSetter<std::uint32_t>(r, "uint");
+    getterAndSetter<std::string>(r, "string");
+    getterAndSetter<Vector2>(r, "Vector2");
+    getterAndSetter<Vector3>(r, "Vector3");
+    getterAndSetter<Vector4>(r, "Vector4");
+    getterAndSetter<Quaternion>(r, "Quaternion");
+    getterAndSetter<Color>(r, "Color");
+    getterAndSetter<Rect>(r, "Rect");
+}
+
+const TypeRegistration registration([](TypeRegistry& r) {
+    declareEnums(r);
+    declareHandle(r);
+    declareCallbacks(r);
+});
+
+}  // namespace
+
+void TweenTypes::declared() {}
+
+}  // namespace engine
