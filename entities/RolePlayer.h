@@ -101,7 +101,10 @@ class RolePlayer : public UserPlayer {
     using UserPlayer::setState;
     // Only the fight state (1), kept in the hero's record.
     void setState(std::int32_t state, std::int32_t value, bool force);
-    void showHideWing(bool show) { wingShown = show; }
+    void showHideWing(bool show) override {
+        wingShown = show;
+        UserPlayer::showHideWing(show);
+    }
     void showHideEffect(std::int32_t type, bool show) override;
 
     // The pending arrive action; the scripts and the world read and set it.
@@ -121,8 +124,6 @@ class RolePlayer : public UserPlayer {
     engine::Vector2 temp2;
     engine::Vector2 moveTarget;
     ArriveAction moveArriveActionVo;
-
-    bool jumpingToMap = false;
     bool wingShown = true;
     std::set<std::int32_t> hiddenEffects;
 

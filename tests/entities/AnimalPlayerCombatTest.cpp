@@ -247,6 +247,13 @@ TEST_F(AnimalPlayerCombatTest, StruckEntitiesFlinchOnlyFromStandingAndCorpsesNot
     QOR_EffectManager::getInstance().collectList.clear();
     spawn(monster(31))->OnHurted(idle.get());
     EXPECT_TRUE(collected().empty()) << "an attacker without an attack";
+
+    // A hidden attacker still shows its strike on the hero.
+    PlayerData::getInstance().setSettingState(3, true);
+    spawn(monster(32))->OnHurted(attacker.get());
+    EXPECT_TRUE(collected().empty()) << "hidden attacker, another victim";
+    hero()->OnHurted(attacker.get());
+    EXPECT_EQ(collected(), std::vector<std::string>{"fx_injury:1>2"});
 }
 
 TEST_F(AnimalPlayerCombatTest, SkillNameArtShowsOnlyForStrikesThatConcernTheHero) {

@@ -544,8 +544,9 @@ TEST_F(ThingPlayerTest, ASwimmerLoadsItsThreeEffectsAndGivesThemBack) {
                               {}},
                              {"notes", engine::AssetKind::Text, results::textBytes("n"), {}}}));
     }
-    auto swimmer = ThingUtil::instance().addUser(player(5));
-    swimmer->setRideState(RideState::Swim);
+    auto record = player(5);
+    record->mountsData = 1;
+    auto swimmer = ThingUtil::instance().addUser(record);
     loadBodies();
     pumpAll();
     ASSERT_NE(swimmer->swimIdleGo.get(), nullptr);

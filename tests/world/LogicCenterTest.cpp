@@ -504,7 +504,7 @@ TEST_F(LogicCenterTest, UpdatesReachLivePlayers) {
     const auto record = player->usData();
     EXPECT_EQ(record->mountsData, 105);
     EXPECT_EQ(record->morvathId(), 6);
-    EXPECT_EQ(player->serverState, 0x24u);
+    EXPECT_EQ(player->playerState, 0x24u);
     EXPECT_EQ(record->camp_id(), 2);
     EXPECT_EQ(record->pk_num, 3u);
     EXPECT_EQ(eventCount("UPDATE_USER_PKNUM|B4|3"), 1);

@@ -434,16 +434,16 @@ TEST_F(HeroMoveTest, PlacingTheHeroChecksThePortalsAndMovingPlaysItsRideSound) {
     EXPECT_EQ(checks, 1);
     EXPECT_FLOAT_EQ(h.usData()->px, 2.2f);
 
-    const std::pair<RideState, const char*> sounds[] = {
-        {RideState::None, "yidong_3"},       {RideState::Mount, "yidong_4"},
-        {RideState::Sword, "yidong_1"},      {RideState::Swim, "dongzuo_youyong"},
-        {RideState::Sit, "dongzuo_youyong"},
+    // The ride state follows the record's mount: on foot, a horse, a sword, swimming, a seat.
+    const std::pair<std::int32_t, const char*> sounds[] = {
+        {0, "yidong_3"},        {5, "yidong_4"},           {10001, "yidong_1"},
+        {1, "dongzuo_youyong"}, {4001, "dongzuo_youyong"},
     };
-    for (const auto& [ride, sound] : sounds) {
-        h.setRideState(ride);
-        EXPECT_EQ(h.getMoveSound(), sound);
+    for (const auto& [mount, sound] : sounds) {
+        h.usData()->mountsData = mount;
+        EXPECT_EQ(h.getMoveSound(), sound) << mount;
     }
-    h.setRideState(RideState::None);
+    h.usData()->mountsData = 0;
     h.moveTo(Vector2{1.5f, 4.5f}, nullptr);
     ASSERT_TRUE(walkEnd(h));
     tick(3);
