@@ -51,7 +51,11 @@ class FightControl {
     static std::uint8_t wireDirection(float component);
 
     RolePlayer& player() const { return _player; }
+    // Jump-skill uses since the hero last landed.
+    std::int32_t jumpCount() const { return _jumpCount; }
+    void clearJumpCount() { _jumpCount = 0; }
 
   private:
     RolePlayer& _player;
+    std::int32_t _jumpCount = 0;
 };
