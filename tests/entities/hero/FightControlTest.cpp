@@ -116,6 +116,7 @@ TEST_F(FightControlTest, RequestsAreSpacedAndQueuedBehindARunningAttack) {
     tick(30);
     fight.useSkill(kJump, 0, false, true);
     EXPECT_EQ(attacks(), 3);
+    h->cancelJumpAndRushActions();  // landed at once
     tick(10);
     fight.useSkill(kSelf, 0, false, true);
     EXPECT_EQ(attacks(), 3) << "0.2 s after the last";
