@@ -150,6 +150,23 @@ TEST_F(FightControlTest, BaseAttacksCycleTheirComboSteps) {
     EXPECT_EQ(stepSent(), "01");
 }
 
+TEST_F(FightControlTest, SkillsButTheBaseOneStampTheirCooldown) {
+    std::vector<std::int32_t> cooled;
+    MsgUtil::addEventListener("SKILL_COOLDOWN",
+                              MsgUtil::funcDelegate::withKey(
+                                  engine::DelegateKey::named(this, "cd"), [&](const std::any& id) {
+                                      cooled.push_back(std::any_cast<std::int32_t>(id));
+                                  }));
+    monster(50, {2.5f, 1.5f});
+    h->fightControl->useSkill(kBase, 50, false, true);
+    tick(30);
+    h->fightControl->useSkill(kSelf, 0, false, true);
+    EXPECT_EQ(cooled, (std::vector<std::int32_t>{kSelf}));
+    EXPECT_FLOAT_EQ(QOR_SkillDataCenter::instance().getSkillData(kSelf)->lastUseTime,
+                    static_cast<float>(engine::Time::realtimeSinceStartup()));
+    EXPECT_LE(QOR_SkillDataCenter::instance().getSkillData(kBase)->lastUseTime, 0);
+}
+
 TEST_F(FightControlTest, ASelfSkillAimsAtTheHeroAndServerDecidedStrikesStayEmpty) {
     connect();
     h->fightControl->useSkill(kSelf, 0, false, true);
