@@ -175,7 +175,9 @@ void declareThing(engine::TypeRegistry& r) {
         .method("RemoveSitTimer", &R::RemoveSitTimer)
         .property("roleCanMove", &R::roleCanMove)
         .method("cancelJumpAndRushActions", &R::cancelJumpAndRushActions)
-        .method("setState", overload<void(std::int32_t, std::int32_t, bool)>(&R::setState))
+        .method("setState",
+                overload<void(std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool)>(
+                    &R::setState))
         .method("showHideWing", &R::showHideWing)
         .field("last_touchKey_x", &R::last_touchKey_x)
         .field("last_touchKey_y", &R::last_touchKey_y)
