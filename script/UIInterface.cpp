@@ -195,6 +195,11 @@ void UIInterface::OnSwordManSkillClick() {
     const auto companion = thingAs<Pet>(record->wuxia_id);
     if (!companion) return;
     PlayerData& playerData = PlayerData::getInstance();
+    if (playerData.selectedId() <= 0) {
+        playerData.setSelectedId(
+            HookControl::Instance().findTarget({AnKind::MONSTER, AnKind::PLAYER}, true,
+                                               kSwordTargetDistance, std::nullopt, true, true));
+    }
     const auto target = things().getThingById(playerData.selectedId());
     MsgUtil::dispatchToLua({engine::Value("ON_PLAY_SKILL"), engine::Value(0)});
     std::optional<FightControl::AttackTarget> aim;

@@ -219,3 +219,37 @@ TEST_F(FacadeCombatTest, TheSwordCompanionAttacksTheSelectedTargetWithoutChecks)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FacadeCombatTest, WithoutASelectionTheCompanionLooksForATargetNearby) {
+    auto made = hero(77);
+    auto companionRecord = std::make_shared<PetData>();
+    companionRecord->roleId = 90;
+    companionRecord->followType(PetData::kSwordsman);
+    companionRecord->master_id(77);
+    auto companion = ThingUtil::instance().addPet(companionRecord);
+    heroData(made)->wuxia_id = 90;
+    companion->direction(0);
+    Wire wire;
+    ASSERT_TRUE(wire.keyed);
+
+    // Nothing within 10 units: the selection becomes 0 and the strike goes along the facing.
+    ThingUtil::instance().addAnimal(monster(9, 40, 40));
+    PlayerData::getInstance().setSelectedId(-1);
+    ui().OnSwordManSkillClick();
+    EXPECT_EQ(PlayerData::getInstance().selectedId(), 0);
+    auto sent = wire.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    // Step 99, then no target id.
+    EXPECT_EQ(sent[0].substr(33), "63 00 00 00 00 00 00 00 00");
+
+    ThingUtil::instance().addAnimal(monster(8, 3, 0));
+    ui().OnSwordManSkillClick();
+    EXPECT_EQ(PlayerData::getInstance().selectedId(), 8);
+    sent = wire.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].substr(36), "08 00 00 00 00 00 00 00");
+}
+
+}  // namespace
