@@ -161,8 +161,7 @@ void UIInterface::castSkill(std::int32_t skillId, std::int64_t targetId) {
     if (record->fight_state == 0) FightControl::reqFightState(1);
     record->fight_state = 1;
     player->setState(false);
-    (void)skillId;
-    (void)targetId;
+    player->fightControl->useSkill(skillId, targetId, false, true);
 }
 
 void UIInterface::OnActiveSkillClick(std::int32_t skillId) {
@@ -232,7 +231,9 @@ void UIInterface::SetRoleSkillCanHook(std::int32_t skillid, bool can) {
     }
 }
 
-void UIInterface::ClearHeroNextSkill() {}
+void UIInterface::ClearHeroNextSkill() {
+    if (const auto player = hero()) player->fightControl->clearNextSkill();
+}
 
 void UIInterface::StartHook() {
     HookControl::Instance().Start(0);
@@ -280,6 +281,7 @@ bool UIInterface::RideMount() {
     if (!player || GlobalVar::mountId == 0) return false;
     const auto record = recordOf(*player);
     if (!record || !freeToRide(*record) || record->mountsData == GlobalVar::mountId) return false;
+    player->SetMountId2Server(GlobalVar::mountId);
     return true;
 }
 
@@ -292,12 +294,13 @@ bool UIInterface::RideSeat() {
     for (ActionSlot slot : kSeatBlockingSlots) {
         if (player->actionControl.isDoingAction(slot)) return false;
     }
+    player->SetMountId2Server(GlobalVar::seatId != 0 ? GlobalVar::seatId : kFirstSeatId);
     return true;
 }
 
 void UIInterface::OffSeat() {
     const auto player = hero();
-    if (!player || player->getRideState() != RideState::Sit) return;
+    if (player && player->getRideState() == RideState::Sit) player->SetMountId2Server(0);
 }
 
 std::int32_t UIInterface::GetHp() {
