@@ -240,6 +240,31 @@ void FightControl::reqFightState(std::int32_t state) {
                [&](ByteBuffer& payload) { payload.WriteByte(static_cast<std::uint8_t>(state)); });
 }
 
+void FightControl::reqSkillAttack(ThingPlayer& attack, std::int32_t skillId, std::uint8_t idx,
+                                  ThingPlayer* target) {
+    const auto at = [](ThingPlayer& thing) {
+        const ThingData* record = thing.data().get();
+        return record ? engine::Vector2{record->px, record->py} : thing.currentPoint();
+    };
+    AttackTarget aim;
+    if (target) aim = {at(*target), target->data() ? target->data()->roleId : 0};
+    reqSkillAttack(at(attack), static_cast<float>(attack.direction()), skillId, idx,
+                   target ? &aim : nullptr);
+}
+
+void FightControl::reqJumpTo(ThingPlayer&, float endX, float endY, std::int32_t jumpSpeed,
+                             std::int32_t jumpAcc, std::int32_t action) {
+    reqJumpTo(endX, endY, jumpSpeed, jumpAcc, action);
+}
+
+void FightControl::reqRushTo(ThingPlayer&, float endX, float endY, std::int32_t dartType) {
+    reqRushTo(endX, endY, dartType);
+}
+
+void FightControl::reqFightState(ThingPlayer&, std::int32_t state) {
+    reqFightState(state);
+}
+
 void FightControl::OnBattleCmd(ByteBuffer& buffer) {
     if (buffer.UnReadCount() < 1) return;
     const std::uint8_t cmd = buffer.ReadByte();
@@ -454,14 +479,8 @@ void FightControl::actSkill(const std::shared_ptr<QOR_SkillListVO>& skillData,
         }
     }
     _lastSendTime = now;
-    if (skillId != QOR_SkillConst::JUMP_SKILL) {
-        AttackTarget aim;
-        if (target) aim = {target->currentPoint(), vo->target};
-        // The hero as its own target points nowhere.
-        if (target == &_player) aim.position = _player.currentPoint();
-        reqSkillAttack(_player.currentPoint(), static_cast<float>(_player.direction()), skillId,
-                       static_cast<std::uint8_t>(skillData->attack_step), target ? &aim : nullptr);
-    }
+    if (skillId != QOR_SkillConst::JUMP_SKILL)
+        reqSkillAttack(_player, skillId, static_cast<std::uint8_t>(skillData->attack_step), target);
     _player.attack(vo);
     if (!skill.isBaseSkill()) {
         if (skill.skill_type() == QOR_SkillConst::SKILL_TYPE_CAREER)

@@ -7,9 +7,13 @@
 #include "HeroFixture.h"
 #include "combat/battle/FightControl.h"
 #include "combat/effects/QOR_ResidueShadowManager.h"
+#include "core/AppFacade.h"
 #include "data/QOR_ConfigManager.h"
+#include "engine/facade/View.h"
 #include "entities/records/SceneObjData.h"
+#include "ui/QOR_WinParam.h"
 #include "world/GameWorld.h"
+#include "world/QOR_MapConfigData.h"
 
 namespace {
 
@@ -176,6 +180,57 @@ TEST_F(HeroJumpTest, AttacksAndCollectsTellTheScripts) {
     h.cancelCollect();
     EXPECT_FALSE(h.actionControl.isDoingAction(ActionSlot::STATE_COLLECT));
     EXPECT_EQ(hidden, 1);
+}
+
+class HeroEventTest : public HeroTest {
+  protected:
+    void SetUp() override {
+        HeroTest::SetUp();
+        AppFacade::reset();
+        AppFacade::getInstance().view().addObserver(
+            "WIN_SHOW_HIDE",
+            engine::NotificationObserver::withKey(
+                engine::DelegateKey::named(this, "win"), [this](const engine::Notification& n) {
+                    if (const auto* panel = std::any_cast<QOR_WinParam>(&n.body()))
+                        panels.push_back(panel->type + "/" + std::to_string(panel->action));
+                }));
+    }
+    void TearDown() override {
+        AppFacade::reset();
+        HeroTest::TearDown();
+    }
+    std::vector<std::string> panels;
+};
+
+TEST_F(HeroEventTest, DeathOpensThePanelUnlessTheSceneForbidsRevivalAndDropsTheAction) {
+    QOR_ConfigManager::getInstance().putTable(
+        "scenes_cfg", {{"10", {{"maptype", 1}}}, {"11", {{"no_revive", 1}}}});
+    QOR_MapConfigData::reset();
+    for (const auto& [scene, opens] : {std::pair{kScene, true}, std::pair{11, false}}) {
+        SCOPED_TRACE(scene);
+        panels.clear();
+        RolePlayer& h = hero(1.5f, 1.5f);
+        h.usData()->scene_id = scene;
+        h.moveTo(Vector2{1.5f, 4.5f}, std::make_shared<Probe>());
+        h.usData()->hp(0);
+        h.PlayDeadEffect();
+        EXPECT_EQ(panels.empty(), !opens);
+        if (opens) EXPECT_EQ(panels.front(), "PLAYER_DEAD_WINDOW/1");
+        EXPECT_EQ(h._actionVo, nullptr);
+        EXPECT_TRUE(h.walkPath.empty());
+    }
+}
+
+TEST_F(HeroEventTest, FlyingReappliesTheStatesUnlessRiding) {
+    RolePlayer& h = hero();
+    h.loadState = 2;
+    GlobalVar::swordId = 10001;
+    h.setFlyMountState(true);
+    EXPECT_EQ(h.usData()->map_force_state, 1);
+    EXPECT_EQ(h.usData()->mountsData, 10001) << "the flying sword";
+    h.setFlyMountState(false);
+    EXPECT_EQ(h.usData()->map_force_state, 0);
+    EXPECT_EQ(h.usData()->mountsData, 10001) << "landing re-applies nothing";
 }
 
 }  // namespace
