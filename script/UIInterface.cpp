@@ -158,7 +158,7 @@ void UIInterface::castSkill(std::int32_t skillId, std::int64_t targetId) {
     if (!player) return;
     const auto record = recordOf(*player);
     if (!record) return;
-    if (record->fight_state == 0) FightControl::reqFightState(1);
+    if (record->fight_state == 0) FightControl::reqFightState(*player, 1);
     record->fight_state = 1;
     player->setState(false);
     player->fightControl->useSkill(skillId, targetId, false, true);
@@ -201,14 +201,7 @@ void UIInterface::OnSwordManSkillClick() {
     }
     const auto target = things().getThingById(playerData.selectedId());
     MsgUtil::dispatchToLua({engine::Value("ON_PLAY_SKILL"), engine::Value(0)});
-    std::optional<FightControl::AttackTarget> aim;
-    if (target && target->data()) {
-        aim = FightControl::AttackTarget{{target->data()->px, target->data()->py},
-                                         target->data()->roleId};
-    }
-    FightControl::reqSkillAttack(companion->currentPoint(),
-                                 static_cast<float>(companion->direction()), 0, kSwordSkillStep,
-                                 aim ? &*aim : nullptr);
+    FightControl::reqSkillAttack(*companion, 0, kSwordSkillStep, target.get());
 }
 
 void UIInterface::SetFightTarget(const std::string& charId) {
