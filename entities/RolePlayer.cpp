@@ -39,6 +39,7 @@
 #include "net/Clt2LogicProtocol.h"
 #include "net/NetStreamWriter.h"
 #include "net/NetStreamWriterPool.h"
+#include "script/UIInterface.h"
 #include "ui/QOR_WinParam.h"
 #include "world/AudioManager.h"
 #include "world/CameraControl.h"
@@ -696,7 +697,7 @@ void RolePlayer::loadBodyComplete(LoadRequest& request, const std::any& param) {
 }
 
 void RolePlayer::onResetSit() {
-    if (GameWorld::hooks.rideSeat) GameWorld::hooks.rideSeat();
+    UIInterface::instance().RideSeat();
 }
 
 void RolePlayer::showHideEffect(std::int32_t type, bool show) {

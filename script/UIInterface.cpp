@@ -158,11 +158,10 @@ void UIInterface::castSkill(std::int32_t skillId, std::int64_t targetId) {
     if (!player) return;
     const auto record = recordOf(*player);
     if (!record) return;
-    if (record->fight_state == 0) FightControl::reqFightState(1);
+    if (record->fight_state == 0) FightControl::reqFightState(*player, 1);
     record->fight_state = 1;
     player->setState(false);
-    (void)skillId;
-    (void)targetId;
+    player->fightControl->useSkill(skillId, targetId, false, true);
 }
 
 void UIInterface::OnActiveSkillClick(std::int32_t skillId) {
@@ -195,16 +194,14 @@ void UIInterface::OnSwordManSkillClick() {
     const auto companion = thingAs<Pet>(record->wuxia_id);
     if (!companion) return;
     PlayerData& playerData = PlayerData::getInstance();
+    if (playerData.selectedId() <= 0) {
+        playerData.setSelectedId(
+            HookControl::Instance().findTarget({AnKind::MONSTER, AnKind::PLAYER}, true,
+                                               kSwordTargetDistance, std::nullopt, true, true));
+    }
     const auto target = things().getThingById(playerData.selectedId());
     MsgUtil::dispatchToLua({engine::Value("ON_PLAY_SKILL"), engine::Value(0)});
-    std::optional<FightControl::AttackTarget> aim;
-    if (target && target->data()) {
-        aim = FightControl::AttackTarget{{target->data()->px, target->data()->py},
-                                         target->data()->roleId};
-    }
-    FightControl::reqSkillAttack(companion->currentPoint(),
-                                 static_cast<float>(companion->direction()), 0, kSwordSkillStep,
-                                 aim ? &*aim : nullptr);
+    FightControl::reqSkillAttack(*companion, 0, kSwordSkillStep, target.get());
 }
 
 void UIInterface::SetFightTarget(const std::string& charId) {
@@ -227,7 +224,9 @@ void UIInterface::SetRoleSkillCanHook(std::int32_t skillid, bool can) {
     }
 }
 
-void UIInterface::ClearHeroNextSkill() {}
+void UIInterface::ClearHeroNextSkill() {
+    if (const auto player = hero()) player->fightControl->clearNextSkill();
+}
 
 void UIInterface::StartHook() {
     HookControl::Instance().Start(0);
@@ -275,6 +274,7 @@ bool UIInterface::RideMount() {
     if (!player || GlobalVar::mountId == 0) return false;
     const auto record = recordOf(*player);
     if (!record || !freeToRide(*record) || record->mountsData == GlobalVar::mountId) return false;
+    player->SetMountId2Server(GlobalVar::mountId);
     return true;
 }
 
@@ -287,12 +287,13 @@ bool UIInterface::RideSeat() {
     for (ActionSlot slot : kSeatBlockingSlots) {
         if (player->actionControl.isDoingAction(slot)) return false;
     }
+    player->SetMountId2Server(GlobalVar::seatId != 0 ? GlobalVar::seatId : kFirstSeatId);
     return true;
 }
 
 void UIInterface::OffSeat() {
     const auto player = hero();
-    if (!player || player->getRideState() != RideState::Sit) return;
+    if (player && player->getRideState() == RideState::Sit) player->SetMountId2Server(0);
 }
 
 std::int32_t UIInterface::GetHp() {

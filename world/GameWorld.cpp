@@ -35,6 +35,7 @@
 #include "net/QOR_ConnectionManager.h"
 #include "resources/LoadManager.h"
 #include "resources/QOR_PoolManager.h"
+#include "script/UIInterface.h"
 #include "ui/AspectUtility.h"
 #include "ui/JoyStick.h"
 #include "ui/LoadingScreen.h"
@@ -570,11 +571,7 @@ bool GameWorld::rideAllowed(bool checkFight) const {
 }
 
 void GameWorld::rideTo(std::int32_t id) {
-    if (hooks.setMountId2Server) {
-        hooks.setMountId2Server(id);
-    } else {
-        tp->SetMountId2Server(id);
-    }
+    tp->SetMountId2Server(id);
 }
 
 void GameWorld::ChangeMountUp() {
@@ -604,8 +601,8 @@ void GameWorld::ChangeMountDown() {
     const auto ride = static_cast<std::int32_t>(tp->getRideState());
     if (ride == 1 || ride == 2) {
         rideTo(0);
-    } else if (ride == 0 && hooks.rideSeat && record().lvl() >= PlayerData::getSitLv()) {
-        hooks.rideSeat();
+    } else if (ride == 0 && record().lvl() >= PlayerData::getSitLv()) {
+        UIInterface::instance().RideSeat();
     }
 }
 

@@ -38,15 +38,6 @@ class GameWorld : public engine::Component {
     // Two ground taps within this much game time during the automatic battle stop it.
     static constexpr float kDoubleTapTime = 0.5f;
 
-    // The seat request of the script facade, until it exists (unset does nothing), and an
-    // observer of ride requests that takes the hero's place when set.
-    struct Hooks {
-        // Asks the server to ride mount or sword `id` (0 on foot), or to take a seat.
-        std::function<void(std::int32_t id)> setMountId2Server;
-        std::function<void()> rideSeat;
-    };
-    static inline Hooks hooks;
-
     // The first call sets the world up; a repeat only logs.
     void init();
     void updateScreen();

@@ -8,6 +8,8 @@
 #include "FacadeFixture.h"
 #include "combat/HookControl.h"
 #include "combat/battle/QOR_SkillListVO.h"
+#include "core/LuaManager.h"
+#include "core/LuaScriptMgr.h"
 #include "engine/time/Time.h"
 #include "entities/hero/QOR_WaitArriveAction.h"
 #include "entities/living/Pet.h"
@@ -216,6 +218,150 @@ TEST_F(FacadeCombatTest, TheSwordCompanionAttacksTheSelectedTargetWithoutChecks)
     // Skill 0, step 99, the target's id; the target on the companion gives no direction.
     EXPECT_EQ(sent[0], "03 00 01 0f 00 00 00 00 00 00 00 63 09 00 00 00 00 00 00 00");
     EXPECT_EQ(PlayerData::getInstance().selectedId(), 9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FacadeCombatTest, WithoutASelectionTheCompanionLooksForATargetNearby) {
+    auto made = hero(77);
+    auto companionRecord = std::make_shared<PetData>();
+    companionRecord->roleId = 90;
+    companionRecord->followType(PetData::kSwordsman);
+    companionRecord->master_id(77);
+    auto companion = ThingUtil::instance().addPet(companionRecord);
+    heroData(made)->wuxia_id = 90;
+    companion->direction(0);
+    Wire wire;
+    ASSERT_TRUE(wire.keyed);
+
+    // Nothing within 10 units: the selection becomes 0 and the strike goes along the facing.
+    ThingUtil::instance().addAnimal(monster(9, 40, 40));
+    PlayerData::getInstance().setSelectedId(-1);
+    ui().OnSwordManSkillClick();
+    EXPECT_EQ(PlayerData::getInstance().selectedId(), 0);
+    auto sent = wire.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    // Step 99, then no target id.
+    EXPECT_EQ(sent[0].substr(33), "63 00 00 00 00 00 00 00 00");
+
+    ThingUtil::instance().addAnimal(monster(8, 3, 0));
+    ui().OnSwordManSkillClick();
+    EXPECT_EQ(PlayerData::getInstance().selectedId(), 8);
+    sent = wire.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].substr(36), "08 00 00 00 00 00 00 00");
+}
+
+}  // namespace
+
+namespace {
+
+// The scripts hear of every ride change; the hero's record then holds the new ride id.
+class FacadeRideTest : public FacadeCombatTest {
+  protected:
+    void SetUp() override {
+        FacadeCombatTest::SetUp();
+        auto* scripts = engine::GameObject::find("Main")->addComponent<LuaScriptMgr>();
+        LuaManager::instance().lua = scripts;
+        scripts->lua()->engine().doString(
+            "heard = {}; ActorFunc = {}; "
+            "function ActorFunc.ChangeMount(state) heard[#heard + 1] = state end; "
+            "function heardText() local r = table.concat(heard, '|'); heard = {}; return r end");
+        made = hero();
+    }
+    void TearDown() override {
+        LuaManager::reset();
+        FacadeCombatTest::TearDown();
+    }
+    static std::string heard() {
+        return LuaManager::instance().playLua("", "heardText")->at(0).asText();
+    }
+    void rideOn(std::int32_t id) const {
+        made->usData()->mountsData = id;
+        made->curMountId = id;
+    }
+    std::shared_ptr<RolePlayer> made;
+};
+
+TEST_F(FacadeRideTest, MountNeedsAChosenMountAndAFreeHero) {
+    struct Case {
+        const char* name;
+        std::int32_t chosen, riding;
+        std::int32_t force, swim, fight, jump;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"asked", 101, 0, 0, 0, 0, 0, true},
+        {"nothing chosen", 0, 0, 0, 0, 0, 0, false},
+        {"already on it", 101, 101, 0, 0, 0, 0, false},
+        {"forced", 101, 0, 1, 0, 0, 0, false},
+        {"swimming", 101, 0, 0, 1, 0, 0, false},
+        {"fighting", 101, 0, 0, 0, 1, 0, false},
+        {"map jump", 101, 0, 0, 0, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rideOn(c.riding);
+        GlobalVar::mountId = c.chosen;
+        auto record = made->usData();
+        record->map_force_state = c.force;
+        record->map_swim_state = c.swim;
+        record->fight_state = c.fight;
+        record->map_jump_state = c.jump;
+        EXPECT_EQ(ui().RideMount(), c.asked);
+        EXPECT_EQ(heard(), c.asked ? "1" : "");
+        EXPECT_EQ(record->mountsData, c.asked ? c.chosen : c.riding);
+    }
+}
+
+TEST_F(FacadeRideTest, SeatsWaitForTheHerosActionsAndLeaveOnlyFromASeat) {
+    struct Case {
+        const char* name;
+        ActionSlot busy;
+        bool seated;
+    };
+    const Case cases[] = {
+        {"walking a path", ActionSlot::STATE_MOVE, true},
+        {"landing", ActionSlot::STATE_COLLECT, true},
+        {"jumping", ActionSlot::STATE_JUMP, false},
+        {"attacking", ActionSlot::STATE_FIGHT, false},
+        {"rushing", ActionSlot::STATE_RUSH, false},
+        {"joystick", ActionSlot::STATE_JOY_MOVE, false},
+        {"practising", ActionSlot::STATE_PRACTIVE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rideOn(0);
+        made->actionControl.setActionState(c.busy, true, true, true, true, true, true, -1);
+        EXPECT_EQ(ui().RideSeat(), c.seated);
+        EXPECT_EQ(made->usData()->mountsData, c.seated ? UsData::kFirstSeat : 0);
+        made->actionControl.disableActionState(c.busy);
+    }
+    heard();
+    GlobalVar::seatId = 4005;
+    rideOn(0);
+    GlobalVar::fighting = true;
+    EXPECT_FALSE(ui().RideSeat());
+    GlobalVar::fighting = false;
+    EXPECT_TRUE(ui().RideSeat());
+    EXPECT_EQ(made->usData()->mountsData, 4005);
+    EXPECT_EQ(heard(), "4");
+    // The seat already taken: nothing changes, yet the request counts as made.
+    rideOn(4005);
+    EXPECT_TRUE(ui().RideSeat());
+    EXPECT_EQ(heard(), "");
+
+    rideOn(101);
+    ui().OffSeat();
+    rideOn(1);
+    ui().OffSeat();
+    EXPECT_EQ(heard(), "");
+    rideOn(4005);
+    ui().OffSeat();
+    EXPECT_EQ(made->usData()->mountsData, 0);
+    EXPECT_EQ(heard(), "0");
 }
 
 }  // namespace

@@ -110,7 +110,6 @@ class MapSceneTest : public UiPackageTest {
         MapDraw::LoadAll = false;
         MapEditManager::reset();
         NPCSpawnData::reset();
-        GameWorld::hooks = {};
         GameWorld::main_camera.reset();
         QOR_ShakeUtil::reset();
         engine::Tweens::reset();

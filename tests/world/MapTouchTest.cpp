@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <luajit-2.1/lua.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "combat/effects/QOR_EffectManager.h"
+#include "core/LuaManager.h"
+#include "core/LuaScriptMgr.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Ray.h"
 #include "engine/platform/Input.h"
@@ -17,8 +20,9 @@
 #include "ui/JoyStick.h"
 #include "world/GameWorldFixture.h"
 
-// A landed hero on a walkable map; the scripts' events and the ride requests are recorded,
-// tapped entities stand on the ray under the taps.
+// A landed hero on a walkable map; the scripts' events and the ride requests (the ride id the
+// hero's record holds when the scripts hear of it) are recorded, tapped entities stand on the ray
+// under the taps.
 class MapTouchTest : public GameWorldTest {
   protected:
     void SetUp() override {
@@ -28,8 +32,14 @@ class MapTouchTest : public GameWorldTest {
             if (!args.empty()) events.push_back(args.front().asText());
             lastArgs = args;
         });
-        GameWorld::hooks.setMountId2Server = [this](std::int32_t id) { rides.push_back(id); };
-        GameWorld::hooks.rideSeat = [this] { rides.push_back(-1); };
+        scripts = engine::GameObject::find("Main")->addComponent<LuaScriptMgr>();
+        LuaManager::instance().lua = scripts;
+        lua_State* L = scripts->lua()->engine().native();
+        lua_pushlightuserdata(L, this);
+        lua_pushcclosure(L, &MapTouchTest::noteRide, 1);
+        lua_setglobal(L, "noteRide");
+        scripts->lua()->engine().doString(
+            "ActorFunc = {}; function ActorFunc.ChangeMount(state) noteRide() end");
         table("global_cfg", R"({"role_heroseat_open_lv": {"IntegerValue": 20}})");
         // The tap marker, as if its bundle had loaded.
         marker = engine::GameObject::create("mouse_effect");
@@ -84,9 +94,19 @@ class MapTouchTest : public GameWorldTest {
     }
 
     // The hero's ride state follows its record's ride id.
+    void TearDown() override {
+        LuaManager::reset();
+        GameWorldTest::TearDown();
+    }
+    static int noteRide(lua_State* L) {
+        auto* self = static_cast<MapTouchTest*>(lua_touserdata(L, lua_upvalueindex(1)));
+        self->rides.push_back(self->hero->usData()->mountsData);
+        return 0;
+    }
     void ride(RideState state) const {
         constexpr std::int32_t kRideIds[] = {0, 500, 10000, 1, 4000};
         hero->usData()->mountsData = kRideIds[static_cast<int>(state)];
+        hero->curMountId = hero->usData()->mountsData;
     }
 
     RolePlayer* hero = nullptr;
@@ -95,6 +115,7 @@ class MapTouchTest : public GameWorldTest {
     engine::Value::Array lastArgs;
     std::vector<std::int32_t> rides;
     engine::GameObject* marker = nullptr;
+    LuaScriptMgr* scripts = nullptr;
 };
 
 TEST_F(MapTouchTest, AGroundTapWalksToThePointUnderTheFinger) {
@@ -175,7 +196,7 @@ TEST_F(MapTouchTest, SwipesChooseTheRideByTheRideState) {
         {"swimming", 3, 3, 9, false, true, {}},
         {"fighting, up", 0, 3, 9, true, true, {}},
         {"fighting, down dismounts", 1, 3, 9, true, false, {0}},
-        {"on foot, down takes a seat", 0, 3, 9, false, false, {-1}},
+        {"on foot, down takes the first seat", 0, 3, 9, false, false, {4000}},
         {"sitting, down", 4, 3, 9, false, false, {}},
     };
     for (const Case& c : cases) {

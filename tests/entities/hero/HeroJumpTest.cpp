@@ -147,21 +147,20 @@ TEST_F(HeroJumpTest, TheSeatTimerStartsFromTheSeatLevelAndSeatsTheHero) {
     RolePlayer& h = hero();
     QOR_ConfigManager::getInstance().putTable("global_cfg",
                                               {{"role_heroseat_open_lv", {{"IntegerValue", 20}}}});
-    int seated = 0;
-    GameWorld::hooks.rideSeat = [&seated] { ++seated; };
+    // The seat is the first one while none has been chosen.
     h.usData()->lvl(19);
     h.ResetTimerToSit();
     tick(1010);
-    EXPECT_EQ(seated, 0) << "below the seat level";
+    EXPECT_EQ(h.usData()->mountsData, 0) << "below the seat level";
     h.usData()->lvl(20);
     h.ResetTimerToSit();
     tick(998);
-    EXPECT_EQ(seated, 0);
+    EXPECT_EQ(h.usData()->mountsData, 0);
     tick(5);
-    EXPECT_EQ(seated, 1);
+    EXPECT_EQ(h.usData()->mountsData, UsData::kFirstSeat);
+    h.usData()->mountsData = 0;
     tick(1100);
-    EXPECT_EQ(seated, 1) << "once";
-    GameWorld::hooks.rideSeat = nullptr;
+    EXPECT_EQ(h.usData()->mountsData, 0) << "once";
 }
 
 TEST_F(HeroJumpTest, AttacksAndCollectsTellTheScripts) {
