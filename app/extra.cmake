@@ -30,13 +30,17 @@ add_custom_command(TARGET package POST_BUILD
             ${CMAKE_BINARY_DIR}/package 1
     COMMENT "Packing the main game module")
 
-# The script pack from the sample's scripts.
-add_executable(samplescriptpack ${CMAKE_SOURCE_DIR}/app/programs/SampleScriptPack.cpp)
-target_link_libraries(samplescriptpack PRIVATE game)
-add_dependencies(package samplescriptpack)
+# The script pack from the sample's scripts and the configuration pack from its tables.
+add_executable(samplepack ${CMAKE_SOURCE_DIR}/app/programs/SamplePack.cpp)
+target_link_libraries(samplepack PRIVATE game)
+add_dependencies(package samplepack)
+set(RPG_SAMPLE_RESOURCES ${CMAKE_BINARY_DIR}/package/MMOResources/Android)
 add_custom_command(TARGET package POST_BUILD
-    COMMAND $<TARGET_FILE:samplescriptpack> ${CMAKE_BINARY_DIR}/package ${CMAKE_SOURCE_DIR}/samples/lua
-    COMMENT "Packing the sample scripts")
+    COMMAND $<TARGET_FILE:samplepack> ${RPG_SAMPLE_RESOURCES}/plugin
+            ${CMAKE_SOURCE_DIR}/samples/lua .lua keep
+    COMMAND $<TARGET_FILE:samplepack> ${RPG_SAMPLE_RESOURCES}/configs/config.bin
+            ${CMAKE_SOURCE_DIR}/samples/configs .json strip
+    COMMENT "Packing the sample scripts and tables")
 
 # The UI bundles of the preload step, with a font of the build machine.
 find_file(RPG_SAMPLE_FONT DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH)

@@ -69,15 +69,20 @@ class UpdateRoadTest : public BootTest {
                       bundle(std::string("ui/font/") + font, font, engine::AssetKind::Font,
                              engine::Bytes{'f'}));
         inPackage("shader", bundle("shader", "UI/Gray", engine::AssetKind::Shader, {'g'}));
+        // The sample's own table and script packs, as the build wrote them.
+        for (const char* name : {"configs/config.bin", "plugin"})
+            inPackage(name, engine::FileSystem::readAllBytes(packageDir() / name).value_or(
+                                engine::Bytes{}));
         write(packageDir() / "update_config.txt", packageList);
     }
-    void launchConfig() {
+    // Lines after the update server's are the longer roads' own settings.
+    void launchConfig(const std::string& extraLines = "") {
         std::string address = server->baseUrl();
         address.pop_back();
         write(temp / "files/TestConfig.txt",
               "platform,sample\nlang,cn\nmarket,sample\nresversion,1\n"
               "updateserver," +
-                  address + "\n");
+                  address + "\n" + extraLines);
     }
     void serveUpdate() {
         write(temp / "srv/MMOResources/Android/res_path.txt", "sample,ch1,1\n");
