@@ -80,6 +80,10 @@ void HookControl::Stop() {
     announce();
 }
 
+void HookControl::CheckRevivedHook() {
+    if (m_IsHookingBeforeDead) Start(0);
+}
+
 void HookControl::resetControlTime(float val) {
     lastControlTime = val == -1 ? static_cast<float>(engine::Time::realtimeSinceStartup()) : val;
     lastMoveTime = 0;

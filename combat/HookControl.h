@@ -33,6 +33,8 @@ class HookControl {
     // 0 keeps the last task type; ignored in map-edit mode or when already on.
     void Start(std::int32_t dt);
     void Stop();
+    // The hero revived: a battle that the death stopped starts again with its task type.
+    void CheckRevivedHook();
     // -1 takes the current real time.
     void resetControlTime(float val);
     void OnMoveToNPC(std::int64_t targetID);
@@ -64,6 +66,8 @@ class HookControl {
     float lastMoveTime = 0;
     // The NPC whose walkers were asked for last; 0 for none.
     std::int64_t walkerNpcId = 0;
+    // Set when the hero's death stopped a running battle.
+    bool m_IsHookingBeforeDead = false;
     // Robot players on the map.
     std::int32_t gCurClientCount = 0;
 

@@ -18,7 +18,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/time/Time.h"
 #include "engine/ui/RectTransform.h"
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 #include "net/QOR_ConnectionManager.h"
 #include "resources/LoadManager.h"
 #include "resources/QOR_AutoUpdateUtil.h"

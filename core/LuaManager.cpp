@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/GameObject.h"
+#include "entities/records/ActorScript.h"
 #include "resources/GameConfigParams.h"
 #include "resources/LoadManager.h"
 #include "resources/LoadParam.h"
@@ -185,6 +186,9 @@ void LuaManager::buildMachine() {
     MsgUtil::setScriptCall([](std::string_view function, const engine::Value::Array& args) {
         instance().playLua("", function, args);
     });
+    ActorScript::setCall([](std::string_view function, const engine::Value::Array& args) {
+        return instance().playLua("", function, args);
+    });
 }
 
 bool LuaManager::runListedFile(std::int32_t progressBase, std::int32_t progressSpan) {
@@ -223,6 +227,7 @@ void LuaManager::dispose() {
     }
     lua = {};
     MsgUtil::setScriptCall({});
+    ActorScript::setCall({});
     luaLoadedState = 0;
     luaIndex = 0;
     luaList.clear();

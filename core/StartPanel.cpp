@@ -21,7 +21,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/web/WebRequest.h"
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 #include "net/Loginregister.h"
 #include "net/NetworkDispatcherComponent.h"
 #include "resources/BundleOpeningRule.h"

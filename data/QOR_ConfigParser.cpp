@@ -71,11 +71,20 @@ const QOR_ConfigParser::NpcSpwanDic& QOR_ConfigParser::GetNpcSpwanDic() {
     return *_npcSpwanDic;
 }
 
-const std::vector<std::int32_t>& QOR_ConfigParser::GetNpcSpwanOrder(std::int32_t sceneId) {
+const std::vector<std::int32_t>& QOR_ConfigParser::spawnOrder(
+    const ById<std::vector<std::int32_t>>& orders, std::int32_t sceneId) {
     static const std::vector<std::int32_t> none;
     if (!_npcSpwanDic) wrapNpcSpawnAndExitSpwan();
-    const auto found = _npcSpwanOrder.find(sceneId);
-    return found == _npcSpwanOrder.end() ? none : found->second;
+    const auto found = orders.find(sceneId);
+    return found == orders.end() ? none : found->second;
+}
+
+const std::vector<std::int32_t>& QOR_ConfigParser::GetNpcSpwanOrder(std::int32_t sceneId) {
+    return spawnOrder(_npcSpwanOrder, sceneId);
+}
+
+const std::vector<std::int32_t>& QOR_ConfigParser::GetExitSpwanOrder(std::int32_t sceneId) {
+    return spawnOrder(_exitSpwanOrder, sceneId);
 }
 
 const QOR_ConfigParser::ExitSpwanDic& QOR_ConfigParser::GetExitSpwanDic() {
@@ -86,6 +95,7 @@ const QOR_ConfigParser::ExitSpwanDic& QOR_ConfigParser::GetExitSpwanDic() {
 void QOR_ConfigParser::wrapNpcSpawnAndExitSpwan() {
     NpcSpwanDic& npcs = _npcSpwanDic.emplace();
     _npcSpwanOrder.clear();
+    _exitSpwanOrder.clear();
     ExitSpwanDic& exits = _exitSpwanDic.emplace();
     eachRow(tableOf("npc_spawn_cfg"), true, [&](const engine::Json& row) {
         const NpcSpwanVo spawn = spawnOf(row);
@@ -107,7 +117,9 @@ void QOR_ConfigParser::wrapNpcSpawnAndExitSpwan() {
                                floatAt(row, "targetX"),
                                floatAt(row, "targetY"),
                                JsonUtil::getString(&row, "name")};
-        if (!exits[spawn.sceneid].emplace(spawn.protoid, exit).second) {
+        if (exits[spawn.sceneid].emplace(spawn.protoid, exit).second) {
+            _exitSpwanOrder[spawn.sceneid].push_back(spawn.protoid);
+        } else {
             engine::Log::error("存在相同跳转点:protoid:" + std::to_string(spawn.protoid) +
                                " sceneid:" + std::to_string(spawn.sceneid));
         }

@@ -46,6 +46,8 @@ class QOR_ConfigParser {
     // The scene's NPC prototype ids in the spawn table's order; empty for a scene without any.
     const std::vector<std::int32_t>& GetNpcSpwanOrder(std::int32_t sceneId);
     const ExitSpwanDic& GetExitSpwanDic();
+    // The scene's exit target scene ids in the spawn table's order.
+    const std::vector<std::int32_t>& GetExitSpwanOrder(std::int32_t sceneId);
     void wrapNpcSpawnAndExitSpwan();
     // The point collector edits the index in place.
     PointDic& GetPointDic();
@@ -56,9 +58,13 @@ class QOR_ConfigParser {
     const EmojDic* GetEmojParse();
 
   private:
+    const std::vector<std::int32_t>& spawnOrder(const ById<std::vector<std::int32_t>>& orders,
+                                                std::int32_t sceneId);
+
     std::optional<MonsterSpawnDic> _monsterSpawnDic;
     std::optional<NpcSpwanDic> _npcSpwanDic;
     ById<std::vector<std::int32_t>> _npcSpwanOrder;
+    ById<std::vector<std::int32_t>> _exitSpwanOrder;
     std::optional<ExitSpwanDic> _exitSpwanDic;
     std::optional<PointDic> pointDic;
     std::optional<MonsterDic> _monsterDic;

@@ -73,7 +73,10 @@ class RolePlayer : public UserPlayer {
     using UserPlayer::setState;
     // Only the fight state (1), kept in the hero's record.
     void setState(std::int32_t state, std::int32_t value, bool force);
-    void showHideWing(bool show) { wingShown = show; }
+    void showHideWing(bool show) override {
+        wingShown = show;
+        UserPlayer::showHideWing(show);
+    }
     void showHideEffect(std::int32_t type, bool show);
     // One joystick step; (0, 0) ends the joystick run.
     void joyRun(float x, float y) { joyOffset = {x, y}; }
@@ -86,7 +89,6 @@ class RolePlayer : public UserPlayer {
     std::optional<Walk> pendingWalk;
     // Real time of the last stop.
     double stopTime = 0;
-    bool jumpingToMap = false;
     bool wingShown = true;
     std::set<std::int32_t> hiddenEffects;
     engine::Vector2 joyOffset;

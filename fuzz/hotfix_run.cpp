@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
-#include "interp/ICLRType_Sharp.h"
-#include "interp/IKestrum_Logger.h"
-#include "interp/IMethod.h"
-#include "interp/IlMethodDef.h"
-#include "interp/IlTypeDef.h"
-#include "interp/Kestrum_Environment.h"
-#include "interp/MethodParamList.h"
-#include "interp/ThreadContext.h"
+#include "interp/metadata/IlMethodDef.h"
+#include "interp/metadata/IlTypeDef.h"
+#include "interp/runtime/ICLRType_Sharp.h"
+#include "interp/runtime/IKestrum_Logger.h"
+#include "interp/runtime/IMethod.h"
+#include "interp/runtime/Kestrum_Environment.h"
+#include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/ThreadContext.h"
 
 namespace {
 

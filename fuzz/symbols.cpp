@@ -2,8 +2,8 @@
 
 #include "engine/storage/FileSystem.h"
 #include "fuzz/FuzzInput.h"
-#include "interp/IlModule.h"
-#include "interp/SymbolReaderProvider.h"
+#include "interp/metadata/IlModule.h"
+#include "interp/metadata/SymbolReaderProvider.h"
 
 // A symbol file for the fixture assembly, attached to every method body.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 #include "net/LuaRpc.h"
 
 void MessageDispatcher::RegisterHandler(Logic2CltProtocol protoId, const MessageHandle& handler) {

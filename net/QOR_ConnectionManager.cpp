@@ -21,8 +21,7 @@
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
 #include "entities/core/ThingUtil.h"
-#include "entities/records/UsData.h"
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 #include "net/GameConnection.h"
 #include "net/LuaRpc.h"
 #include "resources/LoadManager.h"
@@ -136,7 +135,7 @@ void QOR_ConnectionManager::startReconnect() {
     GlobalVar::reconnect = 1;
     if (auto hero = std::dynamic_pointer_cast<RolePlayer>(
             ThingUtil::instance().getThingById(GlobalVar::roleId))) {
-        if (auto* record = dynamic_cast<UsData*>(hero->data().get())) record->mountsData = 0;
+        hero->SetMountId(0);
     }
     auto timer = QOR_FrameTimerManager::getInstance("default");
     timer->remove(reconnectStep());

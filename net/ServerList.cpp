@@ -29,7 +29,7 @@
 #include "engine/ui/ToggleGroup.h"
 #include "engine/web/HostResolver.h"
 #include "engine/web/WebRequest.h"
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 #include "net/ServerListCell.h"
 #include "net/ZoneItem.h"
 #include "resources/BundleOpeningRule.h"

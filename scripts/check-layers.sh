@@ -45,6 +45,14 @@ for folder in $engine_order; do
         "$(includes "engine/($others)" "engine/$folder")"
 done
 
+# Inside the interpreter: the hot-fix host above the runtime above the assembly reader.
+report "interp/metadata includes the runtime or the host" \
+    "$(includes "interp/(runtime|host)" interp/metadata)"
+report "interp/runtime includes the host" "$(includes "interp/host" interp/runtime)"
+for file in interp/*; do
+    [ -f "$file" ] && { echo "$file lies outside interp/metadata, interp/runtime and interp/host"; status=1; }
+done
+
 for folder in engine/*/; do
     name=$(basename "$folder")
     echo " $engine_order " | tr '\n' ' ' | grep -q " $name " ||

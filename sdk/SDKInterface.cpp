@@ -10,7 +10,7 @@
 #include "engine/platform/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 #include "resources/GameConfigParams.h"
 #include "sdk/ENGLISHISDK.h"
 #include "sdk/RUSSIASDK.h"

@@ -17,6 +17,7 @@
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
 #include "entities/core/ThingUtil.h"
+#include "entities/living/Pet.h"
 #include "entities/player/UserPlayer.h"
 #include "entities/records/ActorSceneObjType.h"
 #include "entities/records/AnKind.h"
@@ -29,7 +30,7 @@
 #include "entities/records/S2CUpdateDescCmd.h"
 #include "entities/records/SceneObjData.h"
 #include "entities/records/UsData.h"
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 #include "net/ByteBuffer.h"
 #include "net/Clt2LogicRpcMsg.h"
 #include "net/MessageDispatcher.h"
@@ -688,8 +689,14 @@ void LogicCenter::updateFollowerDisplay(std::int32_t cmd, std::int64_t id, ByteB
     const auto record = std::dynamic_pointer_cast<PetData>(getActorData(id));
     engine::Log::info("update des global id is " + std::to_string(id) + ":");
     if (!record) return;
-    // Followers are made as living entities, so the record carries the display.
-    record->UpdateDisplay(static_cast<S2CUpdateDescCmd>(cmd), buffer.ReadUInt());
+    const auto command = static_cast<S2CUpdateDescCmd>(cmd);
+    const std::uint32_t displayId = buffer.ReadUInt();
+    // A follower on screen rebuilds its parts; one still queued only keeps the display.
+    if (const auto pet = std::dynamic_pointer_cast<Pet>(registry().getThingById(id))) {
+        pet->UpdateDisplay(command, displayId);
+        return;
+    }
+    record->UpdateDisplay(command, displayId);
 }
 
 void LogicCenter::onAdvancedSkill(ByteBuffer& buffer) {

@@ -11,8 +11,8 @@
 #include "data/QOR_ConfigManager.h"
 #include "engine/core/Vector2.h"
 #include "engine/lua/LuaFunction.h"
-#include "entities/QOR_BaseVo.h"
 #include "entities/RolePlayer.h"
+#include "entities/records/QOR_BaseVo.h"
 
 class QOR_MapPath;
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/reflect/TypeRegistry.h"
-#include "interp/ICLRType.h"
-#include "interp/IMethod.h"
-#include "interp/Kestrum_Environment.h"
-#include "interp/ThreadContext.h"
-#include "interp/VBox.h"
+#include "interp/runtime/ICLRType.h"
+#include "interp/runtime/IMethod.h"
+#include "interp/runtime/Kestrum_Environment.h"
+#include "interp/runtime/ThreadContext.h"
+#include "interp/runtime/VBox.h"
 
 // Class-library calls from interpreted code beside the same loop in C++: ns per operation.
 namespace {

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "interp/IlMethodDef.h"
-#include "interp/IlModule.h"
-#include "interp/IlOpCodes.h"
-#include "interp/IlTypeDef.h"
-#include "interp/MetadataHeaps.h"
-#include "interp/MetadataTables.h"
-#include "interp/PeImage.h"
-#include "interp/SymbolReaderProvider.h"
+#include "interp/metadata/IlMethodDef.h"
+#include "interp/metadata/IlModule.h"
+#include "interp/metadata/IlOpCodes.h"
+#include "interp/metadata/IlTypeDef.h"
+#include "interp/metadata/MetadataHeaps.h"
+#include "interp/metadata/MetadataTables.h"
+#include "interp/metadata/PeImage.h"
+#include "interp/metadata/SymbolReaderProvider.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "engine/reflect/TypeRegistry.h"
-#include "interp/IlInstruction.h"
-#include "interp/IlMethodBody.h"
-#include "interp/IlMethodDef.h"
-#include "interp/IlTypeDef.h"
-#include "interp/Kestrum_Environment.h"
-#include "interp/ThreadContext.h"
-#include "interp/Type_Common_Kestrum.h"
+#include "interp/metadata/IlInstruction.h"
+#include "interp/metadata/IlMethodBody.h"
+#include "interp/metadata/IlMethodDef.h"
+#include "interp/metadata/IlTypeDef.h"
+#include "interp/runtime/Kestrum_Environment.h"
+#include "interp/runtime/ThreadContext.h"
+#include "interp/runtime/Type_Common_Kestrum.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "bench/AllocationCounter.h"
-#include "interp/MyCalcStack.h"
-#include "interp/MySlotVar.h"
-#include "interp/ValueOnStack.h"
+#include "interp/runtime/MyCalcStack.h"
+#include "interp/runtime/MySlotVar.h"
+#include "interp/runtime/ValueOnStack.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Workloads that the execution benchmark runs through the interpreter, each a static method
 // taking its size and returning a number that shows the work was done.
+using System;
 using System.Collections.Generic;
+using System.Text;
 
 namespace Workloads
 {
@@ -21,6 +23,21 @@ namespace Workloads
         int w, h;
         public Rect(int w, int h) { this.w = w; this.h = h; }
         public int Area() { return w * h; }
+    }
+
+    public class Animal
+    {
+        public virtual int Legs() { return 0; }
+    }
+
+    public class Dog : Animal
+    {
+        public override int Legs() { return 4; }
+    }
+
+    public class Bird : Animal
+    {
+        public override int Legs() { return 2; }
     }
 
     public struct Particle
@@ -67,6 +84,60 @@ namespace Workloads
                 if (map.TryGetValue(i, out v)) found += v;
             }
             return found;
+        }
+
+        public static int VirtualCalls(int n)
+        {
+            Animal[] all = { new Dog(), new Bird() };
+            int total = 0;
+            for (int i = 0; i < n; i++) total += all[i & 1].Legs();
+            return total;
+        }
+
+        public static int ListForeach(int n)
+        {
+            List<int> items = new List<int>();
+            for (int i = 0; i < n; i++) items.Add(i);
+            int sum = 0;
+            foreach (int v in items) sum += v & 15;
+            return sum;
+        }
+
+        public static int StringBuilderAppends(int n)
+        {
+            StringBuilder text = new StringBuilder();
+            for (int i = 0; i < n; i++)
+            {
+                text.Append(i);
+                text.Append(',');
+            }
+            return text.Length;
+        }
+
+        static int Fail(int i)
+        {
+            throw new InvalidOperationException("bad " + i);
+        }
+
+        public static int CatchInALoop(int n)
+        {
+            int caught = 0;
+            for (int i = 0; i < n; i++)
+            {
+                try { Fail(i); }
+                catch (InvalidOperationException) { caught++; }
+            }
+            return caught;
+        }
+
+        static int Twice(int v) { return v * 2; }
+
+        public static int DelegateCalls(int n)
+        {
+            Func<int, int> step = Twice;
+            int total = 0;
+            for (int i = 0; i < n; i++) total += step(i & 7);
+            return total;
         }
 
         public static int StringBuilding(int n)

@@ -48,3 +48,15 @@ if(TARGET bench_interp)
     target_compile_definitions(bench_interp PRIVATE
         RPG_IL_LIBRARY_WORKLOADS="${bench_il}/LibraryWorkloads.dll")
 endif()
+
+# The same workloads under mono, as the yardstick of the interpreter's speed.
+rpg_csharp_library(${bench_il}/WorkloadRunner.exe
+    SOURCES ${CMAKE_SOURCE_DIR}/bench/interp/WorkloadRunner.cs
+    REFERENCES ${bench_il}/Workloads.dll PROGRAM
+    COMMENT "Compiling the workload runner for mono")
+add_custom_target(il_bench_runner DEPENDS ${bench_il}/WorkloadRunner.exe)
+if(TARGET bench_interp)
+    add_dependencies(bench_interp il_bench_runner)
+    target_compile_definitions(bench_interp PRIVATE
+        RPG_IL_WORKLOAD_RUNNER="${bench_il}/WorkloadRunner.exe")
+endif()

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "combat/battle/BattleCmdReader.h"
+#include "combat/battle/BattleResultHandler.h"
 #include "combat/battle/S2CBattleCMD.h"
 #include "core/QOR_MathUtil.h"
 #include "engine/core/Log.h"
@@ -19,7 +20,7 @@ namespace {
 using H = BattleCmdHandler;
 
 std::unique_ptr<BattleCmdHandler>& installedHandler() {
-    static std::unique_ptr<BattleCmdHandler> handler = std::make_unique<BattleCmdHandler>();
+    static std::unique_ptr<BattleCmdHandler> handler = std::make_unique<BattleResultHandler>();
     return handler;
 }
 
@@ -225,7 +226,7 @@ void FightControl::OnBattleCmd(ByteBuffer& buffer) {
 }
 
 void FightControl::setBattleCmdHandler(std::unique_ptr<BattleCmdHandler> handler) {
-    installedHandler() = handler ? std::move(handler) : std::make_unique<BattleCmdHandler>();
+    installedHandler() = handler ? std::move(handler) : std::make_unique<BattleResultHandler>();
 }
 
 BattleCmdHandler& FightControl::battleCmdHandler() {

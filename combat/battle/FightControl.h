@@ -10,7 +10,7 @@
 
 // The battle commands in both directions: the four requests to the server as raw packets
 // (protocol id 3) and the decoding of the server's battle packets (protocol id 12) into calls of
-// the installed handler. Main thread only.
+// the installed handler, by default the one that applies them to the entities. Main thread only.
 class FightControl {
   public:
     // What a skill attack aims at: the target's data position (world units) and its id.
@@ -34,7 +34,7 @@ class FightControl {
     // a command shorter than its fields is dropped with a log line.
     static void OnBattleCmd(ByteBuffer& buffer);
 
-    // Null puts back the handler that does nothing.
+    // Null puts back the handlers that apply the results to the entities.
     static void setBattleCmdHandler(std::unique_ptr<BattleCmdHandler> handler);
     static BattleCmdHandler& battleCmdHandler();
 

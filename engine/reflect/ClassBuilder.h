@@ -113,6 +113,11 @@ class ClassBuilder {
         return *this;
     }
 
+    ClassBuilder& assembly(std::string name) {
+        info_->assembly_ = std::move(name);
+        return *this;
+    }
+
     template <typename I>
     ClassBuilder& interface() {
         static_assert(std::derived_from<T, I>, "interface is not a base class of the type");

@@ -87,6 +87,8 @@ class TypeInfo {
     // "ns.name", or the bare name in the global namespace.
     const std::string& qualifiedName() const { return qualifiedName_; }
     std::type_index cppType() const { return cppType_; }
+    // The library that declares the type, for lookups that name one; empty for the program.
+    const std::string& assembly() const { return assembly_; }
     const TypeRegistry& registry() const { return *registry_; }
 
     // Links are resolved on use, so a base may be registered after its derived classes.
@@ -154,6 +156,7 @@ class TypeInfo {
     std::string name_;
     std::string ns_;
     std::string qualifiedName_;
+    std::string assembly_;
     std::type_index cppType_;
     std::vector<BaseLink> bases_;  // the base class first, then interfaces
     bool hasBase_ = false;

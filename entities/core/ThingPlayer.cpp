@@ -25,6 +25,7 @@
 #include "entities/records/AnKind.h"
 #include "entities/records/RoleData.h"
 #include "entities/records/UsData.h"
+#include "entities/world_objects/NpcPlayer.h"
 #include "resources/BundleLoadParam.h"
 #include "resources/LoadManager.h"
 #include "resources/SpriteManager.h"
@@ -496,7 +497,9 @@ void ThingPlayer::AddAnimationListener() {
     engine::GameObject* body = _avatar.get();
     if (!body) return;
     auto* listener = body->getComponent<AnimationListener>();
-    if (!listener && body->getComponent<engine::Animator>()) {
+    // NPCs only get the listener their model brings.
+    const bool npc = dynamic_cast<const NpcPlayer*>(this) != nullptr;
+    if (!listener && !npc && body->getComponent<engine::Animator>()) {
         listener = body->addComponent<AnimationListener>();
     }
     animationListener = listener;

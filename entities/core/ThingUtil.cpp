@@ -20,23 +20,26 @@
 #include "entities/RolePlayer.h"
 #include "entities/core/ThingPlayer.h"
 #include "entities/living/AnimalPlayer.h"
+#include "entities/living/FaQiObject.h"
+#include "entities/living/Pet.h"
+#include "entities/living/SwordsMan.h"
 #include "entities/player/UserPlayer.h"
 #include "entities/records/ActorSceneObjType.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/IFollower.h"
+#include "entities/records/PetData.h"
 #include "entities/records/QOR_CharData.h"
 #include "entities/records/RoleData.h"
 #include "entities/records/SceneObjData.h"
 #include "entities/records/ThingRecordHost.h"
 #include "entities/records/UsData.h"
-#include "world/DupType.h"
-#include "world/MapUtil.h"
+#include "entities/world_objects/BossDeadThing.h"
+#include "entities/world_objects/CollectItemThing.h"
+#include "entities/world_objects/DropItemThing.h"
+#include "entities/world_objects/NpcPlayer.h"
 #include "world/QOR_ExitData.h"
 
 namespace {
-
-constexpr std::int32_t kGuildWarCampRed = 98;
-constexpr std::int32_t kGuildWarCampBlue = 99;
 
 std::optional<std::int64_t> parseDecimal(std::string_view text) {
     std::int64_t value = 0;
@@ -192,9 +195,33 @@ std::shared_ptr<AnimalPlayer> ThingUtil::addLongMai(const std::shared_ptr<AnData
     return addAnimal(record);
 }
 
-std::shared_ptr<AnimalPlayer> ThingUtil::addNpc(const std::shared_ptr<AnData>& record) {
-    return addAnimal(record);
+std::shared_ptr<NpcPlayer> ThingUtil::addNpc(const std::shared_ptr<AnData>& record) {
+    auto thing = create<NpcPlayer>(record);
+    add(thing);
+    return thing;
 }
+
+namespace {
+
+// The entity class and follow ranges of a follow type; null for types 2 and outside 1 to 7.
+std::shared_ptr<AnimalPlayer> makeFollower(std::int32_t followType) {
+    switch (followType) {
+        case PetData::kPet:
+        case PetData::kSpiritBeast:
+        case PetData::kFairyChild:
+            return std::make_shared<Pet>(2, 3);
+        case PetData::kEscort:
+            return std::make_shared<Pet>(2.7f, 3.7f);
+        case PetData::kSwordsman:
+            return std::make_shared<SwordsMan>(4, 6);
+        case PetData::kMagicItem:
+            return std::make_shared<FaQiObject>();
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
 
 std::shared_ptr<AnimalPlayer> ThingUtil::addPet(const std::shared_ptr<AnData>& record) {
     auto* follower = dynamic_cast<IFollower*>(record.get());
@@ -203,10 +230,13 @@ std::shared_ptr<AnimalPlayer> ThingUtil::addPet(const std::shared_ptr<AnData>& r
         return nullptr;
     }
     const std::int32_t type = follower->followType();
-    if (type < 1 || type > 7 || type == 2) return nullptr;
-    if (type == 4) record->showShadow = true;
-    auto thing = create<AnimalPlayer>(record);
-    if (type == 3 || type == 4) thing->setRideState(RideState::Mount);
+    std::shared_ptr<AnimalPlayer> thing = makeFollower(type);
+    if (!thing) return nullptr;
+    if (type == PetData::kSwordsman) record->showShadow = true;
+    thing->data(record);
+    if (type == PetData::kEscort || type == PetData::kSwordsman) {
+        thing->setRideState(RideState::Mount);
+    }
     if (auto master = std::dynamic_pointer_cast<UserPlayer>(getThingById(follower->master_id()))) {
         if (auto* masterRecord = dynamic_cast<UsData*>(master->data().get())) {
             std::int64_t* field[] = {&masterRecord->pet_id,    nullptr,
@@ -220,31 +250,26 @@ std::shared_ptr<AnimalPlayer> ThingUtil::addPet(const std::shared_ptr<AnData>& r
     return thing;
 }
 
-ThingUtil::Entity ThingUtil::addCollectThing(const std::shared_ptr<SceneObjData>& record) {
-    if (MapUtil::CheckDupType(GlobalVar::duplicateId, DupType::eGuildWar)) {
-        if (record->camp_id() == 1) record->camp_id(kGuildWarCampRed);
-        if (record->camp_id() == 2) record->camp_id(kGuildWarCampBlue);
-    }
-    const std::int32_t camp = record->camp_id();
-    if (camp == kGuildWarCampRed || camp == kGuildWarCampBlue) {
-        record->cid(camp == kGuildWarCampRed ? "13" : "12");
-        record->srcCid(std::nullopt);
-        record->modelSrc(std::nullopt);
-    }
-    auto thing = create<ThingPlayer>(record);
+std::shared_ptr<CollectItemThing> ThingUtil::addCollectThing(
+    const std::shared_ptr<SceneObjData>& record) {
+    record->camp_id(CollectItemThing::guildWarCamp(record->camp_id()));
+    CollectItemThing::applyCampModel(*record);
+    auto thing = create<CollectItemThing>(record);
     add(thing);
     return thing;
 }
 
-ThingUtil::Entity ThingUtil::addDropThing(const std::shared_ptr<SceneObjData>& record) {
-    auto thing = create<ThingPlayer>(record);
+std::shared_ptr<DropItemThing> ThingUtil::addDropThing(
+    const std::shared_ptr<SceneObjData>& record) {
+    auto thing = create<DropItemThing>(record);
     thing->loadBody();
     add(thing);
     return thing;
 }
 
-ThingUtil::Entity ThingUtil::addBossDeadThing(const std::shared_ptr<QOR_CharData>& record) {
-    auto thing = create<ThingPlayer>(record);
+std::shared_ptr<BossDeadThing> ThingUtil::addBossDeadThing(
+    const std::shared_ptr<QOR_CharData>& record) {
+    auto thing = create<BossDeadThing>(record);
     add(thing);
     return thing;
 }

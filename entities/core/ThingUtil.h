@@ -20,6 +20,10 @@
 
 class AnData;
 class AnimalPlayer;
+class BossDeadThing;
+class CollectItemThing;
+class DropItemThing;
+class NpcPlayer;
 class QOR_CharData;
 class ScData;
 class SceneObjData;
@@ -48,12 +52,13 @@ class ThingUtil {
     std::shared_ptr<UserPlayer> addUser(const std::shared_ptr<UsData>& record);
     std::shared_ptr<AnimalPlayer> addAnimal(const std::shared_ptr<AnData>& record);
     std::shared_ptr<AnimalPlayer> addLongMai(const std::shared_ptr<AnData>& record);
-    std::shared_ptr<AnimalPlayer> addNpc(const std::shared_ptr<AnData>& record);
+    std::shared_ptr<NpcPlayer> addNpc(const std::shared_ptr<AnData>& record);
     // Null for follow types 2 and outside 1 to 7, and for a record that is no follower.
     std::shared_ptr<AnimalPlayer> addPet(const std::shared_ptr<AnData>& record);
-    Entity addCollectThing(const std::shared_ptr<SceneObjData>& record);
-    Entity addDropThing(const std::shared_ptr<SceneObjData>& record);
-    Entity addBossDeadThing(const std::shared_ptr<QOR_CharData>& record);
+    std::shared_ptr<CollectItemThing> addCollectThing(const std::shared_ptr<SceneObjData>& record);
+    // The drop's body is built before it is added.
+    std::shared_ptr<DropItemThing> addDropThing(const std::shared_ptr<SceneObjData>& record);
+    std::shared_ptr<BossDeadThing> addBossDeadThing(const std::shared_ptr<QOR_CharData>& record);
     Entity addSwimBoatTing(const std::shared_ptr<QOR_CharData>& record, std::int64_t selfRoleId,
                            std::int64_t otherRoleId);
     Entity addEffect(const std::shared_ptr<ScData>& record);

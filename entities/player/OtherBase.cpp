@@ -44,6 +44,10 @@ void OtherBase::init() {
     _isDispose = false;
     bodyPath = getFilePath();
     _isLoaded = false;
+    if (getModelName().empty()) {
+        bodyPath.reset();
+        return;
+    }
     LoadManager::getInstance().LoadSceneBundle(*bodyPath, completion(), {}, failure(), {}, 2,
                                                kKeepSeconds, false);
 }
@@ -67,16 +71,19 @@ void OtherBase::loadModelComplete(LoadRequest& lr, const std::any&) {
     tf->setLocalPosition({0, 0, 0});
     tf->setLocalEulerAngles({0, 0, 0});
     QOR_EffectUitl::resetShader(tf, 1);
-    if (initCallback) {
-        const InitCallback callback = std::move(initCallback);
-        initCallback = nullptr;
-        callback();
-    }
+    fireInitCallback();
     // The callback may have disposed the part.
     if (_isDispose || !_go) return;
     loadEffect();
     QOR_EffectUitl::setColor(tf, engine::Color(1, 1, 1, 1), hidesParticles());
     _isLoaded = true;
+}
+
+void OtherBase::fireInitCallback() {
+    if (!initCallback) return;
+    const InitCallback callback = std::move(initCallback);
+    initCallback = nullptr;
+    callback();
 }
 
 void OtherBase::loadEffect() {

@@ -8,15 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/Transform.h"
 #include "resources/LoadRequest.h"
 
 class LoadParam;
 class QOR_PlayerEffect;
-namespace engine {
-class GameObject;
-class Transform;
-}  // namespace engine
 
 // A worn part: a model loaded apart from an entity's body and placed under an owner node, with
 // the hangers its kind names, the display settings applied and its owner told once the model
@@ -41,7 +39,7 @@ class OtherBase : public std::enable_shared_from_this<OtherBase> {
     virtual std::vector<std::string> getEffects() const { return {}; }
     virtual std::string getFilePath() const { return {}; }
     virtual std::string getModelName() const { return {}; }
-    // Loads the model afresh.
+    // Loads the model afresh; a part without a model name asks for nothing.
     virtual void init();
     virtual void loadModelComplete(LoadRequest& lr, const std::any& param);
     virtual void loadModelError(LoadRequest&) {}
@@ -59,6 +57,9 @@ class OtherBase : public std::enable_shared_from_this<OtherBase> {
     std::int32_t playerType = 0;
 
   protected:
+    // Runs the owner's attach operation once and forgets it.
+    void fireInitCallback();
+
     engine::Ref<engine::GameObject> _go;
     bool _isDispose = false;
     bool _isLoaded = false;

@@ -135,11 +135,11 @@ TEST_F(AnimatorControlTest, TheHeroSitTimerFollowsIdlingAndWalking) {
     EXPECT_TRUE(timer->hasFunction(sitTimer));
     control.SetAction(1, 0, false, false);
     EXPECT_FALSE(timer->hasFunction(sitTimer));
-    hero->setRideState(RideState::Swim);
+    hero->usData()->mountsData = 1;
     control.SetAction(0, 0, false, false);
     EXPECT_FALSE(timer->hasFunction(sitTimer));
     // Below the seat level the hero never sits.
-    hero->setRideState(RideState::None);
+    hero->usData()->mountsData = 0;
     hero->data()->lvl(5);
     control.SetAction(1, 0, false, false);
     control.SetAction(0, 0, false, false);

@@ -12,6 +12,8 @@
 #include "entities/living/AnimalPlayer.h"
 #include "entities/records/PetData.h"
 #include "entities/records/SceneObjData.h"
+#include "entities/world_objects/CollectItemThing.h"
+#include "entities/world_objects/DropItemThing.h"
 #include "ui/QOR_TextTweenDelay.h"
 
 namespace {
@@ -544,8 +546,9 @@ TEST_F(ThingPlayerTest, ASwimmerLoadsItsThreeEffectsAndGivesThemBack) {
                               {}},
                              {"notes", engine::AssetKind::Text, results::textBytes("n"), {}}}));
     }
-    auto swimmer = ThingUtil::instance().addUser(player(5));
-    swimmer->setRideState(RideState::Swim);
+    auto record = player(5);
+    record->mountsData = 1;
+    auto swimmer = ThingUtil::instance().addUser(record);
     loadBodies();
     pumpAll();
     ASSERT_NE(swimmer->swimIdleGo.get(), nullptr);

@@ -8,6 +8,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "entities/records/PetData.h"
 #include "entities/records/SceneObjData.h"
+#include "entities/world_objects/NpcPlayer.h"
 
 namespace {
 

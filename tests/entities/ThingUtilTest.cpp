@@ -132,6 +132,7 @@ TEST_F(ThingUtilTest, AGateSceneObjectBecomesAnExitToItsScene) {
 TEST_F(ThingUtilTest, RemovalCleansTheListsAndTellsTheScripts) {
     registry().addAnimal(monster(1));
     registry().addUser(player(2));
+    events.clear();
     PlayerData::getInstance().showingList = {2, 7};
     registry().AddNotCollectObj(2);
     GlobalVar::m_CollectingId = 2;
@@ -228,6 +229,7 @@ TEST_F(ThingUtilTest, BossHatePairsAreToldAndClosedOnTheHero) {
     QOR_ConfigManager::getInstance().putTable("dup_cfg", {{"5", {{"dup_type", 13}}}});
     GlobalVar::duplicateId = 5;
     auto hero = makeHero(100);
+    events.clear();
     registry().SetBossHateId(0x1F, 100);
     registry().SetBossHateId(0x20, 100);
     registry().SetBossHateId(0x21, 7);
@@ -352,6 +354,7 @@ TEST_F(ThingUtilTest, HpChangesReachTheScriptsTheTargetBarAndTheHero) {
     auto hero = std::make_shared<CountingHero>();
     hero->data(heroRecord);
     registry().add(hero);
+    events.clear();
 
     auto record = monster(7);
     record->nickname("Wolf");
@@ -406,10 +409,11 @@ TEST_F(ThingUtilTest, ResetActionPlaysEveryCurrentActionAgain) {
     animate(*wolf);
     wolf->forceUpdate(1, false, -1, 0, false);
     const auto writes = wolf->animationControl()->bodyWrites;
+    const int applied = *states;
     registry().resetAction();
     EXPECT_EQ(wolf->animationControl()->bodyWrites, writes + 1);
     EXPECT_EQ(wolf->curAction(), 1);
-    EXPECT_EQ(*states, 1);
+    EXPECT_EQ(*states, applied + 1);
 }
 
 }  // namespace

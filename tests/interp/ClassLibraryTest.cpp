@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "interp/HostException.h"
-#include "interp/ThreadContext.h"
-#include "interp/VBox.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/ThreadContext.h"
+#include "interp/runtime/VBox.h"
 #include "tests/interp/KestrumFixture.h"
 
 namespace kestrum {

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "interp/CodeBody.h"
-#include "interp/HostException.h"
-#include "interp/IField.h"
-#include "interp/IlInstruction.h"
-#include "interp/IlMethodBody.h"
-#include "interp/IlMethodDef.h"
-#include "interp/MethodParamList.h"
-#include "interp/Method_Common_Kestrum.h"
+#include "interp/metadata/IlInstruction.h"
+#include "interp/metadata/IlMethodBody.h"
+#include "interp/metadata/IlMethodDef.h"
+#include "interp/runtime/CodeBody.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/IField.h"
+#include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/Method_Common_Kestrum.h"
 #include "tests/interp/KestrumFixture.h"
 
 using namespace kestrum;

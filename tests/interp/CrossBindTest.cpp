@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "interp/Base_IDisposable.h"
-#include "interp/Base_IEnumerable.h"
-#include "interp/Base_IEnumerator.h"
-#include "interp/HostException.h"
-#include "interp/IlTypeDef.h"
-#include "interp/VBox.h"
+#include "interp/metadata/IlTypeDef.h"
+#include "interp/runtime/Base_IDisposable.h"
+#include "interp/runtime/Base_IEnumerable.h"
+#include "interp/runtime/Base_IEnumerator.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/VBox.h"
 #include "tests/interp/KestrumFixture.h"
 
 using namespace kestrum;

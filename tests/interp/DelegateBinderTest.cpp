@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "engine/reflect/ClassBuilder.h"
-#include "interp/Delegate_BindTool.h"
-#include "interp/Delegate_Binder.h"
-#include "interp/HostException.h"
-#include "interp/NativeTypes.h"
-#include "interp/RefFunc.h"
-#include "interp/VBox.h"
-#include "interp/ValueOnStack.h"
+#include "interp/host/Delegate_BindTool.h"
+#include "interp/host/Delegate_Binder.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/NativeTypes.h"
+#include "interp/runtime/RefFunc.h"
+#include "interp/runtime/VBox.h"
+#include "interp/runtime/ValueOnStack.h"
 #include "tests/interp/KestrumFixture.h"
 
 namespace kestrum {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/reflect/ClassBuilder.h"
-#include "interp/HostArray.h"
-#include "interp/HostException.h"
-#include "interp/MyCalcStack.h"
-#include "interp/MySlotVar.h"
-#include "interp/NativeTypes.h"
-#include "interp/RefObj.h"
-#include "interp/ValueOnStack.h"
+#include "interp/runtime/HostArray.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/MyCalcStack.h"
+#include "interp/runtime/MySlotVar.h"
+#include "interp/runtime/NativeTypes.h"
+#include "interp/runtime/RefObj.h"
+#include "interp/runtime/ValueOnStack.h"
 
 namespace {
 

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "interp/CodeBody.h"
-#include "interp/Field_Common_Kestrum.h"
-#include "interp/HostArray.h"
-#include "interp/HostException.h"
-#include "interp/IMethod_Sharp.h"
-#include "interp/IlFieldDef.h"
-#include "interp/MethodParamList.h"
-#include "interp/NativeTypes.h"
-#include "interp/StackFrame.h"
-#include "interp/ThreadContext.h"
-#include "interp/VBox.h"
-#include "interp/ValueOnStack.h"
+#include "interp/metadata/IlFieldDef.h"
+#include "interp/runtime/CodeBody.h"
+#include "interp/runtime/Field_Common_Kestrum.h"
+#include "interp/runtime/HostArray.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/IMethod_Sharp.h"
+#include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/NativeTypes.h"
+#include "interp/runtime/StackFrame.h"
+#include "interp/runtime/ThreadContext.h"
+#include "interp/runtime/VBox.h"
+#include "interp/runtime/ValueOnStack.h"
 #include "tests/interp/KestrumFixture.h"
 
 namespace kestrum {
@@ -411,12 +411,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Disposal", "Run", {}, "7012"}, Case{"Disposal", "Hidden", {}, "12"},
                       Case{"Disposal", "Overload", {}, "21"}, Case{"Slots", "Run", {}, "13"}));
 
-// Interpreted calls nest far deeper than the thread's own stack holds; a runaway recursion is
-// a failure that interpreted code can catch.
+// Interpreted calls nest far deeper than the thread's own stack would hold, in every build; a
+// runaway recursion is a failure that interpreted code can catch.
 TEST(Deep, NestedCallsOutgrowTheNativeStack) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the race detector keeps about a megabyte of its own per nested call";
-#endif
     Running running;
     EXPECT_EQ(running.text("Deep", "Depth", {int32_t(50000)}), "50000");
     EXPECT_EQ(running.text("Deep", "Runaway"), "stack overflow");

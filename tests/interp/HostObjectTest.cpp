@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "interp/HostArray.h"
-#include "interp/HostException.h"
-#include "interp/IMethod.h"
-#include "interp/MethodParamList.h"
+#include "interp/runtime/HostArray.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/IMethod.h"
+#include "interp/runtime/MethodParamList.h"
 #include "tests/interp/NativeTestEnvironment.h"
 
 namespace {

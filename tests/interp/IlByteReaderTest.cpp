@@ -1,10 +1,10 @@
-#include "interp/IlByteReader.h"
+#include "interp/metadata/IlByteReader.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "interp/IlFormatError.h"
+#include "interp/metadata/IlFormatError.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "interp/IlMethodDef.h"
-#include "interp/IlModule.h"
-#include "interp/IlTypeDef.h"
-#include "interp/SymbolReaderProvider.h"
+#include "interp/metadata/IlMethodDef.h"
+#include "interp/metadata/IlModule.h"
+#include "interp/metadata/IlTypeDef.h"
+#include "interp/metadata/SymbolReaderProvider.h"
 
 // Helpers over the mcs-built fixture assemblies.
 namespace ilfixture {

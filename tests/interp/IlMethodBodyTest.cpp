@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "IlFixture.h"
-#include "interp/IlFieldDef.h"
-#include "interp/IlGenericInstanceMethod.h"
+#include "interp/metadata/IlFieldDef.h"
+#include "interp/metadata/IlGenericInstanceMethod.h"
 
 using ilfixture::hotFix;
 using ilfixture::method;

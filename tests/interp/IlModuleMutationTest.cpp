@@ -5,10 +5,10 @@
 #include <random>
 
 #include "IlFixture.h"
-#include "interp/IlFormatError.h"
-#include "interp/MetadataHeaps.h"
-#include "interp/MetadataTables.h"
-#include "interp/PeImage.h"
+#include "interp/metadata/IlFormatError.h"
+#include "interp/metadata/MetadataHeaps.h"
+#include "interp/metadata/MetadataTables.h"
+#include "interp/metadata/PeImage.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "IlFixture.h"
-#include "interp/IlFieldDef.h"
+#include "interp/metadata/IlFieldDef.h"
 
 using ilfixture::hotFix;
 using ilfixture::method;

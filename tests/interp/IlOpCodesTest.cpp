@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "interp/IlOpCodes.h"
+#include "interp/metadata/IlOpCodes.h"
 
 TEST(IlOpCodes, TableFollowsEncodingOrder) {
     const IlOpCodes::Info* table = IlOpCodes::table();

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "interp/HostException.h"
-#include "interp/ICLRType_System.h"
+#include "engine/reflect/ClassBuilder.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/ICLRType_System.h"
 #include "tests/interp/KestrumFixture.h"
 
 using namespace kestrum;
@@ -140,6 +141,32 @@ TEST(KestrumEnvironment, LoadsModulesWithReferencesAndRefusesNativeBases) {
     EXPECT_TRUE(contains(names, "mscorlib"));
     EXPECT_TRUE(contains(names, "ClientApi"));
     EXPECT_EQ(namesOnly.env.GetType("Kinds.Animal"), nullptr) << "no types registered";
+}
+
+// Types of a native library other than the client's own and the core library answer a plain
+// name only through the search assemblies or the names of the assemblies the module references.
+TEST(KestrumEnvironment, OtherLibrariesAnswerThroughSearchAssembliesAndReferenceNames) {
+    struct Tool {};
+    struct Widget {};
+    Loaded loaded(false);
+    loaded.registry.define<Tool>("Tool", "Extra").assembly("Extra.Tools");
+    loaded.registry.define<Widget>("Widget", "Api").assembly("ClientApi");
+    EXPECT_EQ(loaded.env.GetType("Extra.Tool"), nullptr) << "not the client's own";
+    EXPECT_EQ(loaded.env.GetType("Api.Widget"), nullptr);
+
+    loaded.env.AddSerachAssembly("Other.Lib");
+    EXPECT_EQ(loaded.env.GetType("Extra.Tool"), nullptr) << "a search assembly that lacks it";
+    loaded.env.AddSerachAssembly("Extra.Tools");
+    ICLRType* tool = loaded.env.GetType("Extra.Tool");
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->FullName(), "Extra.Tool");
+    EXPECT_NE(loaded.env.GetType("Extra.Tool[]"), nullptr) << "and its arrays";
+
+    EXPECT_EQ(loaded.env.GetType("Api.Widget"), nullptr);
+    loaded.env.LoadModule_OnlyName(ilfixture::hotFixBytes());
+    ICLRType* widget = loaded.env.GetType("Api.Widget");
+    ASSERT_NE(widget, nullptr) << "through the module's reference to ClientApi";
+    EXPECT_EQ(widget->FullName(), "Api.Widget");
 }
 
 TEST(KestrumEnvironment, CrossBindingsAreKeyedByTheExactNativeType) {

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "engine/reflect/TypeRegistry.h"
-#include "interp/ICrossBind.h"
-#include "interp/IKestrum_Logger.h"
-#include "interp/IMethod_Sharp.h"
-#include "interp/Kestrum_Environment.h"
-#include "interp/Kestrum_Instance.h"
-#include "interp/NativeTypes.h"
-#include "interp/SymbolReaderProvider.h"
-#include "interp/ThreadContext.h"
-#include "interp/Type_Common_Kestrum.h"
+#include "interp/metadata/SymbolReaderProvider.h"
+#include "interp/runtime/ICrossBind.h"
+#include "interp/runtime/IKestrum_Logger.h"
+#include "interp/runtime/IMethod_Sharp.h"
+#include "interp/runtime/Kestrum_Environment.h"
+#include "interp/runtime/Kestrum_Instance.h"
+#include "interp/runtime/NativeTypes.h"
+#include "interp/runtime/ThreadContext.h"
+#include "interp/runtime/Type_Common_Kestrum.h"
 #include "tests/interp/IlFixture.h"
 
 namespace kestrum {

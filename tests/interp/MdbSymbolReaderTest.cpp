@@ -3,8 +3,8 @@
 #include <random>
 
 #include "IlFixture.h"
-#include "interp/IlFormatError.h"
-#include "interp/MdbSymbolReader.h"
+#include "interp/metadata/IlFormatError.h"
+#include "interp/metadata/MdbSymbolReader.h"
 
 using ilfixture::hotFix;
 using ilfixture::method;

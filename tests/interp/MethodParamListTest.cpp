@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "interp/HostException.h"
-#include "interp/IlGenericInstanceMethod.h"
-#include "interp/IlMethodBody.h"
-#include "interp/IlTypeRef.h"
-#include "interp/MethodParamList.h"
+#include "interp/metadata/IlGenericInstanceMethod.h"
+#include "interp/metadata/IlMethodBody.h"
+#include "interp/metadata/IlTypeRef.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/MethodParamList.h"
 #include "tests/interp/IlFixture.h"
 #include "tests/interp/NativeTestEnvironment.h"
 

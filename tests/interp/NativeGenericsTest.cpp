@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "interp/HostArray.h"
-#include "interp/HostException.h"
-#include "interp/IMethod.h"
-#include "interp/MethodParamList.h"
-#include "interp/MySlotVar.h"
-#include "interp/RefObj.h"
-#include "interp/ValueOnStack.h"
+#include "interp/runtime/HostArray.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/IMethod.h"
+#include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/MySlotVar.h"
+#include "interp/runtime/RefObj.h"
+#include "interp/runtime/ValueOnStack.h"
 #include "tests/interp/NativeTestEnvironment.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/reflect/ClassBuilder.h"
-#include "interp/ICrossBind.h"
-#include "interp/IKestrum_Environment.h"
-#include "interp/IKestrum_Logger.h"
-#include "interp/NativeTypes.h"
-#include "interp/Type_Common_System.h"
+#include "interp/runtime/ICrossBind.h"
+#include "interp/runtime/IKestrum_Environment.h"
+#include "interp/runtime/IKestrum_Logger.h"
+#include "interp/runtime/NativeTypes.h"
+#include "interp/runtime/Type_Common_System.h"
 
 // An environment that knows native types only: one wrapper per native type, as the
 // interpreter's environment keeps them, and a logger that records its lines.

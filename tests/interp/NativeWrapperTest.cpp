@@ -2,17 +2,17 @@
 
 #include <cstdint>
 
-#include "interp/Field_Common_System.h"
-#include "interp/HostArray.h"
-#include "interp/HostException.h"
-#include "interp/MethodParamList.h"
-#include "interp/Method_Common_System.h"
-#include "interp/MySlotVar.h"
-#include "interp/NativeMethod.h"
-#include "interp/RefObj.h"
-#include "interp/StackFrame.h"
-#include "interp/ThreadContext.h"
-#include "interp/ValueOnStack.h"
+#include "interp/runtime/Field_Common_System.h"
+#include "interp/runtime/HostArray.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/Method_Common_System.h"
+#include "interp/runtime/MySlotVar.h"
+#include "interp/runtime/NativeMethod.h"
+#include "interp/runtime/RefObj.h"
+#include "interp/runtime/StackFrame.h"
+#include "interp/runtime/ThreadContext.h"
+#include "interp/runtime/ValueOnStack.h"
 #include "tests/interp/NativeTestEnvironment.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <climits>
 
-#include "interp/Field_Common_Kestrum.h"
-#include "interp/HostException.h"
-#include "interp/IField.h"
-#include "interp/IlMethodDef.h"
-#include "interp/IlParameter.h"
-#include "interp/IlTypeRef.h"
-#include "interp/MethodParamList.h"
-#include "interp/Method_Common_Kestrum.h"
+#include "interp/metadata/IlMethodDef.h"
+#include "interp/metadata/IlParameter.h"
+#include "interp/metadata/IlTypeRef.h"
+#include "interp/runtime/Field_Common_Kestrum.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/IField.h"
+#include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/Method_Common_Kestrum.h"
 #include "tests/interp/KestrumFixture.h"
 
 using namespace kestrum;

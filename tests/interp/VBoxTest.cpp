@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "interp/HostException.h"
-#include "interp/VBox.h"
-#include "interp/ValueOnStack.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/VBox.h"
+#include "interp/runtime/ValueOnStack.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/MsgUtil.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Log.h"
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 #include "net/GameConnection.h"
 #include "net/LuaRpc.h"
 #include "net/MessageDispatcher.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "NetFixture.h"
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 #include "net/ByteBufferPool.h"
 #include "net/NetEventPool.h"
 #include "net/NetStreamWriterPool.h"

@@ -16,7 +16,7 @@
 #include "engine/java/JavaSide.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/ProtectedStore.h"
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 #include "net/Loginregister.h"
 #include "net/QOR_ConnectionManager.h"
 #include "resources/GameConfigParams.h"

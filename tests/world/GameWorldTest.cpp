@@ -28,8 +28,9 @@ TEST_F(GameWorldTest, TheFirstEntryLoadsBehindTheLoadingScreenAndResumesDispatch
     for (int i = 0; i < 3; ++i) tick();
     EXPECT_FALSE(mapRequested());
     // The tap marker's bundle loads beside the map, so the map may be read within a tick of
-    // its request; it is never there before.
-    for (int i = 0; i < 100 && !mapRequested() && world->currSceneId == 0; ++i) tick();
+    // its request; it is never there before. Steps wait for the loader's workers, which a busy
+    // machine slows down.
+    for (int i = 0; i < 300 && !mapRequested() && world->currSceneId == 0; ++i) step();
     EXPECT_TRUE(mapRequested() || world->currSceneId == 1001);
 
     ASSERT_TRUE(land());

@@ -11,7 +11,7 @@
 #include "entities/records/MonsterData.h"
 #include "entities/records/PetData.h"
 #include "entities/records/SceneObjData.h"
-#include "interp/ScriptManager.h"
+#include "interp/host/ScriptManager.h"
 #include "net/MessageDispatcher.h"
 #include "resources/GameConfigParams.h"
 #include "support/TestPackWriter.h"
@@ -452,7 +452,7 @@ TEST_F(LogicCenterTest, StopAndPositionMessages) {
     monster->walking({{5, 5}});
     raw(Packet(P::eStopMove).i64(160).i32(250).i32(350));
     EXPECT_TRUE(monster->walkPath.empty());
-    EXPECT_TRUE(monster->stoppedByServer);
+    EXPECT_FALSE(monster->actionControl.isDoingAction(ActionSlot::STATE_MOVE));
     EXPECT_FLOAT_EQ(monster->currentPoint().x, 2.5f);
     raw(Packet(P::eSetPos).i64(160).i32(-100).i32(50));
     EXPECT_FLOAT_EQ(monster->currentPoint().x, -1);
@@ -502,7 +502,7 @@ TEST_F(LogicCenterTest, UpdatesReachLivePlayers) {
     const auto record = player->usData();
     EXPECT_EQ(record->mountsData, 105);
     EXPECT_EQ(record->morvathId(), 6);
-    EXPECT_EQ(player->serverState, 0x24u);
+    EXPECT_EQ(player->playerState, 0x24u);
     EXPECT_EQ(record->camp_id(), 2);
     EXPECT_EQ(record->pk_num, 3u);
     EXPECT_EQ(eventCount("UPDATE_USER_PKNUM|B4|3"), 1);

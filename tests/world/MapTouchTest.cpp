@@ -12,6 +12,7 @@
 #include "entities/records/AnKind.h"
 #include "entities/records/MonsterData.h"
 #include "entities/records/SceneObjData.h"
+#include "entities/records/UsData.h"
 #include "ui/JoyStick.h"
 #include "world/GameWorldFixture.h"
 
@@ -68,6 +69,12 @@ class MapTouchTest : public GameWorldTest {
     }
     bool heard(const std::string& event) const {
         return std::find(events.begin(), events.end(), event) != events.end();
+    }
+
+    // The hero's ride state follows its record's ride id.
+    void ride(RideState state) const {
+        constexpr std::int32_t kRideIds[] = {0, 500, 10000, 1, 4000};
+        hero->usData()->mountsData = kRideIds[static_cast<int>(state)];
     }
 
     RolePlayer* hero = nullptr;
@@ -133,7 +140,7 @@ TEST_F(MapTouchTest, AReleaseMoreThanAHundredPixelsAwayIsASwipe) {
     touch({400, 300}, {400, 401});
     EXPECT_EQ(rides, (std::vector<std::int32_t>{3}));
     EXPECT_TRUE(heard("ON_PRESS_TO_CHANGE_MOUNT"));
-    hero->setRideState(RideState::Mount);
+    ride(RideState::Mount);
     touch({400, 300}, {400, 199});
     EXPECT_EQ(rides, (std::vector<std::int32_t>{3, 0}));
 }
@@ -162,7 +169,7 @@ TEST_F(MapTouchTest, SwipesChooseTheRideByTheRideState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rides.clear();
-        hero->setRideState(static_cast<RideState>(c.ride));
+        ride(static_cast<RideState>(c.ride));
         GlobalVar::mountId = c.mount;
         GlobalVar::swordId = c.sword;
         PlayerData::getInstance().data()->fight_state = c.fighting ? 1 : 0;
@@ -175,7 +182,7 @@ TEST_F(MapTouchTest, SwipesChooseTheRideByTheRideState) {
         EXPECT_EQ(rides, c.sent);
     }
     rides.clear();
-    hero->setRideState(RideState::None);
+    ride(RideState::None);
     PlayerData::getInstance().data()->lvl(19);
     world->ChangeMountDown();
     EXPECT_TRUE(rides.empty());

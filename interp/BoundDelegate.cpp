@@ -1,7 +1,0 @@
-#include "interp/BoundDelegate.h"
-
-#include "engine/reflect/Value.h"
-
-engine::Value BoundDelegate::call(std::span<const engine::Value> args) const {
-    return function_(args);
-}

@@ -1,0 +1,181 @@
+#include "interp/runtime/CodeBody.h"
+
+#include <cstdio>
+
+#include "interp/metadata/IlDocument.h"
+#include "interp/metadata/IlLocal.h"
+#include "interp/metadata/IlMethodBody.h"
+#include "interp/metadata/IlMethodDef.h"
+#include "interp/metadata/IlMethodRef.h"
+#include "interp/metadata/IlOpCodes.h"
+#include "interp/metadata/IlParameter.h"
+#include "interp/metadata/IlSequencePoint.h"
+#include "interp/metadata/IlTypeRef.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/ThreadContext.h"
+
+namespace {
+
+template <typename T>
+const T& operandOf(const IlInstruction::Operand& operand) {
+    const T* value = std::get_if<T>(&operand);
+    if (!value) throw HostException(HostErrorKind::InvalidCast, "unexpected instruction operand");
+    return *value;
+}
+
+bool between(CodeEx code, CodeEx first, CodeEx last) {
+    return code >= first && code <= last;
+}
+
+int32_t offsetIndex(CodeEx code, CodeEx first) {
+    return static_cast<int32_t>(code) - static_cast<int32_t>(first);
+}
+
+}  // namespace
+
+CodeBody::CodeBody(IKestrum_Environment& env, const IlMethodDef& method) : method(&method) {
+    Init(env);
+}
+
+const IlMethodBody& CodeBody::bodyNative() const {
+    return *method->body();
+}
+
+int32_t CodeBody::positionOf(uint32_t offset) const {
+    auto it = addr.find(static_cast<int32_t>(offset));
+    if (it == addr.end())
+        throw HostException(HostErrorKind::KeyNotFound,
+                            "The given key was not present in the dictionary.");
+    return it->second;
+}
+
+void CodeBody::Init(IKestrum_Environment& env) {
+    if (bInited) return;
+    const IlMethodBody& body = bodyNative();
+    if (body.hasVariables())
+        typelistForLoc =
+            std::make_unique<MethodParamList>(MethodParamList::fromLocals(env, body.variables()));
+    const auto& instructions = body.instructions();
+    for (std::size_t i = 0; i < instructions.size(); ++i) {
+        const IlInstruction& instruction = instructions[i];
+        OpCode op;
+        op.code = instruction.code();
+        op.addr = static_cast<int32_t>(instruction.offset());
+        if (const IlSequencePoint* point = instruction.sequencePoint()) {
+            if (point->document())
+                debugDoc.try_emplace(point->document()->url(), point->startLine());
+            op.debugline = point->startLine();
+        }
+        addr[op.addr] = static_cast<int32_t>(i);
+        opCodes.push_back(std::move(op));
+    }
+    // Every record exists before operands are decoded, so forward branches resolve.
+    ThreadContext* context = ThreadContext::activeContext();
+    for (std::size_t i = 0; i < instructions.size(); ++i)
+        opCodes[i].InitToken(context, *this, instructions[i].operand());
+    bInited = true;
+}
+
+void CodeBody::OpCode::InitToken(ThreadContext* context, const CodeBody& body,
+                                 const IlInstruction::Operand& operand) {
+    using C = CodeEx;
+    if (between(code, C::Br_S, C::Blt_Un_S) || between(code, C::Br, C::Blt_Un) ||
+        code == C::Leave || code == C::Leave_S) {
+        tokenAddr_Index = body.positionOf(operandOf<const IlInstruction*>(operand)->offset());
+        return;
+    }
+    switch (code) {
+        case C::Switch:
+            for (const IlInstruction* target : operandOf<IlInstruction::Targets>(operand))
+                tokenAddr_Switch.push_back(body.positionOf(target->offset()));
+            return;
+        case C::Call:
+        case C::Callvirt:
+        case C::Newobj:
+        case C::Ldftn:
+        case C::Ldvirtftn:
+            tokenMethodRef = operandOf<const IlMethodRef*>(operand);
+            callShape = StackFrame::shapeOf(tokenMethodRef->declaringType()
+                                                ? tokenMethodRef->declaringType()->fullName()
+                                                : std::string(),
+                                            tokenMethodRef->name());
+            tokenMethod = ThreadContext::current(context).GetMethod(tokenMethodRef);
+            return;
+        case C::Castclass:
+        case C::Isinst:
+        case C::Box:
+        case C::Newarr:
+        case C::Initobj:
+        case C::Constrained:
+            tokenType =
+                ThreadContext::current(context).GetType(operandOf<const IlTypeRef*>(operand));
+            // Kept to name the type when it did not resolve.
+            tokenUnknown = operand;
+            return;
+        case C::Ldfld:
+        case C::Ldflda:
+        case C::Stfld:
+        case C::Ldsfld:
+        case C::Ldsflda:
+        case C::Stsfld:
+            tokenField =
+                ThreadContext::current(context).GetField(operandOf<const IlFieldRef*>(operand));
+            return;
+        case C::Ldstr:
+            tokenStr = *operandOf<const std::string*>(operand);
+            return;
+        case C::Ldc_I4_S:
+            tokenI32 = operandOf<int8_t>(operand);
+            return;
+        case C::Ldc_I4:
+            tokenI32 = operandOf<int32_t>(operand);
+            return;
+        case C::Ldc_I8:
+            tokenI64 = operandOf<int64_t>(operand);
+            return;
+        case C::Ldc_R4:
+            tokenR32 = operandOf<float>(operand);
+            return;
+        case C::Ldc_R8:
+            tokenR64 = operandOf<double>(operand);
+            return;
+        case C::Ldarg_S:
+        case C::Ldarga_S:
+        case C::Starg_S:
+        case C::Ldarg:
+        case C::Ldarga:
+        case C::Starg:
+            tokenI32 = operandOf<const IlParameter*>(operand)->index();
+            return;
+        case C::Ldloc_S:
+        case C::Ldloca_S:
+        case C::Stloc_S:
+        case C::Ldloc:
+        case C::Ldloca:
+        case C::Stloc:
+            tokenI32 = operandOf<const IlLocal*>(operand)->index();
+            return;
+        case C::Volatile:
+            return;
+        default:
+            break;
+    }
+    if (between(code, C::Ldc_I4_M1, C::Ldc_I4_8)) {
+        tokenI32 = offsetIndex(code, C::Ldc_I4_0);
+    } else if (between(code, C::Ldloc_0, C::Ldloc_3)) {
+        tokenI32 = offsetIndex(code, C::Ldloc_0);
+    } else if (!between(code, C::Ldind_I1, C::Ldind_Ref)) {
+        tokenUnknown = operand;
+    }
+}
+
+std::string CodeBody::OpCode::ToString() const {
+    char label[16];
+    std::snprintf(label, sizeof label, "IL_%04X ", static_cast<unsigned>(addr));
+    return label + std::string(IlOpCodes::name(code));
+}
+
+std::shared_ptr<IMethod> CodeBody::OpCode::method(ThreadContext& context) const {
+    if (auto held = tokenMethod.lock()) return held;
+    return tokenMethodRef ? context.GetMethod(tokenMethodRef) : nullptr;
+}

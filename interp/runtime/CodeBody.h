@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "interp/metadata/CodeEx.h"
+#include "interp/metadata/IlInstruction.h"
+#include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/StackFrame.h"
+
+class ICLRType;
+class IField;
+class IKestrum_Environment;
+class IMethod;
+class IlMethodBody;
+class IlMethodDef;
+class ThreadContext;
+
+// The prepared form of one interpreted method's body: instructions with their operands resolved
+// to the interpreter's objects, the offset map and the source lines. Prepared once, then shared.
+class CodeBody {
+  public:
+    class OpCode {
+      public:
+        OpCode() = default;
+        // Stores the operand decoded; operands that name members need a context.
+        void InitToken(ThreadContext* context, const CodeBody& body,
+                       const IlInstruction::Operand& operand);
+        // "IL_001A Ldloc_0".
+        std::string ToString() const;
+
+        int32_t addr = 0;
+        CodeEx code = CodeEx::Nop;
+        int32_t debugline = -1;
+        IlInstruction::Operand tokenUnknown;
+        int32_t tokenAddr_Index = 0;
+        std::vector<int32_t> tokenAddr_Switch;
+        ICLRType* tokenType = nullptr;
+        std::shared_ptr<IField> tokenField;
+        // Weak: the context's method cache owns the wrapper. Held strongly, a method that calls
+        // itself would keep its own wrapper and body alive for ever. `method` gives it back,
+        // resolved again through the cache if it went.
+        std::weak_ptr<IMethod> tokenMethod;
+        const IlMethodRef* tokenMethodRef = nullptr;
+        // The core-library member a call names, found once here rather than per call.
+        StackFrame::CallShape callShape;
+        std::shared_ptr<IMethod> method(ThreadContext& context) const;
+        int32_t tokenI32 = 0;
+        int64_t tokenI64 = 0;
+        float tokenR32 = 0;
+        double tokenR64 = 0;
+        std::string tokenStr;
+    };
+
+    // Prepares the body with the calling thread's active context; failures reach the caller.
+    CodeBody(IKestrum_Environment& env, const IlMethodDef& method);
+    void Init(IKestrum_Environment& env);
+    const IlMethodBody& bodyNative() const;
+    // The position of the instruction at an offset; a missing key is a host failure.
+    int32_t positionOf(uint32_t offset) const;
+
+    // Null when the body declares no locals.
+    std::unique_ptr<MethodParamList> typelistForLoc;
+    const IlMethodDef* method;
+    bool bInited = false;
+    // Each source document with the start line of the first sequence point met in it.
+    std::map<std::string, int32_t> debugDoc;
+    std::vector<OpCode> opCodes;
+    std::unordered_map<int32_t, int32_t> addr;
+    std::string doc;
+};

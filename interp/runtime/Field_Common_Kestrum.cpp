@@ -1,0 +1,44 @@
+#include "interp/runtime/Field_Common_Kestrum.h"
+
+#include "interp/metadata/IlFieldDef.h"
+#include "interp/metadata/IlTypeRef.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/IKestrum_Environment.h"
+#include "interp/runtime/Kestrum_Instance.h"
+#include "interp/runtime/Type_Common_Kestrum.h"
+
+namespace {
+
+Kestrum_Instance& holderOf(Type_Common_Kestrum& type, const HostObject& _this) {
+    if (_this.isNull()) return *type.staticInstance();
+    const auto* instance = _this.get<std::shared_ptr<Kestrum_Instance>>();
+    if (!instance)
+        throw HostException(HostErrorKind::NullReference,
+                            "Object reference not set to an instance of an object.");
+    return **instance;
+}
+
+}  // namespace
+
+Field_Common_Kestrum::Field_Common_Kestrum(Type_Common_Kestrum& type, const IlFieldDef& field)
+    : declaringType_(&type),
+      field_(&field),
+      fieldType_(type.env()->GetType(field.fieldType()->fullName())) {}
+
+void Field_Common_Kestrum::Set(const HostObject& _this, const HostObject& value) {
+    holderOf(*declaringType_, _this).Fields[field_->name()] = value;
+}
+
+HostObject Field_Common_Kestrum::Get(const HostObject& _this) {
+    const auto& fields = holderOf(*declaringType_, _this).Fields;
+    auto it = fields.find(field_->name());
+    return it == fields.end() ? HostObject() : it->second;
+}
+
+bool Field_Common_Kestrum::isStatic() const {
+    return field_->isStatic();
+}
+
+ICLRType* Field_Common_Kestrum::DeclaringType() const {
+    return declaringType_;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "interp/runtime/HostObject.h"
+
+class ICLRType;
+class MethodParamList;
+class ThreadContext;
+
+// A method of either kind.
+class IMethod {
+  public:
+    virtual ~IMethod() = default;
+    virtual HostObject Invoke(ThreadContext* context, const HostObject& _this,
+                              std::span<const HostObject> _params) = 0;
+    virtual HostObject Invoke(ThreadContext* context, const HostObject& _this,
+                              std::span<const HostObject> _params, bool bVisual) = 0;
+    virtual HostObject Invoke(ThreadContext* context, const HostObject& _this,
+                              std::span<const HostObject> _params, bool bVisual,
+                              bool autoLogDump) = 0;
+    virtual bool isStatic() const = 0;
+    virtual std::string Name() const = 0;
+    virtual ICLRType* DeclaringType() const = 0;
+    virtual ICLRType* ReturnType() const = 0;
+    virtual const MethodParamList& ParamList() const = 0;
+};

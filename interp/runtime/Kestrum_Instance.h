@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+
+#include "interp/runtime/HostObject.h"
+
+class ICLRType_Sharp;
+class IMethod;
+class NativeType;
+class ThreadContext;
+
+// An object of an interpreted class or structure: field values by name and the native
+// delegates bound to it. A field's slot is its name, so a class and its base share a slot.
+class Kestrum_Instance : public std::enable_shared_from_this<Kestrum_Instance> {
+  public:
+    // The delegate binder: makes a native delegate of a type over this object and a method.
+    using DelegateMaker =
+        std::function<HostObject(const NativeType& deleType, Kestrum_Instance&, IMethod&)>;
+
+    explicit Kestrum_Instance(ICLRType_Sharp* type) : type_(type) {}
+
+    ICLRType_Sharp* type() const { return type_; }
+    void setType(ICLRType_Sharp* type) { type_ = type; }
+    // The native base object; nothing assigns it, so it stays absent.
+    const HostObject& system_base() const { return systemBase_; }
+
+    std::unordered_map<std::string, HostObject> Fields;
+
+    // What native code (texts, concatenation, collections) sees of the object: the class's
+    // ToString, Equals and GetHashCode overrides, run on the thread's context; without one,
+    // the type's name and the object's identity, or a structure's field values.
+    std::string ToText();
+    bool Equals(const HostObject& other);
+    int32_t HashCode();
+
+    // Made once per method wrapper: the wrappers come from per-token caches, so one instruction
+    // always gets the same delegate. The cache holds the wrapper, so its key is never reused.
+    HostObject GetDelegate(ThreadContext* context, const NativeType& deleType,
+                           const std::shared_ptr<IMethod>& method,
+                           const DelegateMaker& makeDelegate);
+
+  private:
+    bool isStructure() const;
+    // The override's result, or nothing when the class has none or no context runs here.
+    std::optional<HostObject> callOverride(const std::string& name,
+                                           std::span<const HostObject> args);
+
+    ICLRType_Sharp* type_;
+    HostObject systemBase_;
+    std::unordered_map<std::shared_ptr<IMethod>, HostObject> delegates_;
+};

@@ -1,0 +1,1365 @@
+#include "interp/runtime/StackFrame.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+
+#include "interp/metadata/IlExceptionClause.h"
+#include "interp/metadata/IlFieldDef.h"
+#include "interp/metadata/IlMethodBody.h"
+#include "interp/metadata/IlMethodDef.h"
+#include "interp/metadata/IlTypeDef.h"
+#include "interp/runtime/CodeBody.h"
+#include "interp/runtime/CrossBindProxy.h"
+#include "interp/runtime/Field_Common_Kestrum.h"
+#include "interp/runtime/HostArray.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/ICLRType_Sharp.h"
+#include "interp/runtime/ICLRType_System.h"
+#include "interp/runtime/ICrossBind.h"
+#include "interp/runtime/IField.h"
+#include "interp/runtime/IKestrum_Environment.h"
+#include "interp/runtime/IMethod_Sharp.h"
+#include "interp/runtime/Kestrum_Instance.h"
+#include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/NativeType.h"
+#include "interp/runtime/NativeTypes.h"
+#include "interp/runtime/NumberConversions.h"
+#include "interp/runtime/RefFunc.h"
+#include "interp/runtime/RefObj.h"
+#include "interp/runtime/ThreadContext.h"
+#include "interp/runtime/VBox.h"
+#include "interp/runtime/ValueOnStack.h"
+
+namespace {
+
+struct NumberTypeOf {
+    NumberType operator()(bool) const { return NumberType::BOOL; }
+    NumberType operator()(char16_t) const { return NumberType::CHAR; }
+    NumberType operator()(int8_t) const { return NumberType::SBYTE; }
+    NumberType operator()(uint8_t) const { return NumberType::BYTE; }
+    NumberType operator()(int16_t) const { return NumberType::INT16; }
+    NumberType operator()(uint16_t) const { return NumberType::UINT16; }
+    NumberType operator()(int32_t) const { return NumberType::INT32; }
+    NumberType operator()(uint32_t) const { return NumberType::UINT32; }
+    NumberType operator()(int64_t) const { return NumberType::INT64; }
+    NumberType operator()(uint64_t) const { return NumberType::UINT64; }
+    NumberType operator()(float) const { return NumberType::FLOAT; }
+    NumberType operator()(double) const { return NumberType::DOUBLE; }
+    NumberType operator()(const HostEnum&) const { return NumberType::INT32; }
+    template <typename T>
+    NumberType operator()(const T&) const {
+        return NumberType::IsNotNumber;
+    }
+};
+
+NumberType numberTypeOf(const HostObject& v) {
+    return std::visit(NumberTypeOf{}, v.data());
+}
+
+// A box from the pool keeps its last value; these boxes must read zero until they are set.
+template <typename T>
+std::shared_ptr<VBox> zeroBox(const T& type) {
+    std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(type);
+    if (box) {
+        box->v32 = 0;
+        box->v64 = 0;
+        box->vDF = 0;
+    }
+    return box;
+}
+
+[[noreturn]] void nullReference() {
+    throw HostException(HostErrorKind::NullReference,
+                        "Object reference not set to an instance of an object.");
+}
+
+// Unsigned division and remainder; by zero they give 0 and the dividend, as the signed ones do.
+template <typename U, typename S>
+S unsignedOp(S left, S right, bool remainder) {
+    U l = static_cast<U>(left), r = static_cast<U>(right);
+    if (r == 0) return remainder ? left : 0;
+    return static_cast<S>(remainder ? l % r : l / r);
+}
+
+void shift(VBox& box, int32_t count, StackFrame::Arith op) {
+    using A = StackFrame::Arith;
+    if (box.typeStack == NumberOnStack::Int64) {
+        int n = count & 63;
+        if (op == A::Shl) box.v64 = static_cast<int64_t>(static_cast<uint64_t>(box.v64) << n);
+        if (op == A::Shr) box.v64 >>= n;
+        if (op == A::ShrUn) box.v64 = static_cast<int64_t>(static_cast<uint64_t>(box.v64) >> n);
+        return;
+    }
+    int n = count & 31;
+    if (op == A::Shl) box.v32 = static_cast<int32_t>(static_cast<uint32_t>(box.v32) << n);
+    if (op == A::Shr) box.v32 >>= n;
+    if (op == A::ShrUn) box.v32 = static_cast<int32_t>(static_cast<uint32_t>(box.v32) >> n);
+}
+
+void unsignedDivide(VBox& box, const VBox& right, bool remainder) {
+    if (box.typeStack == NumberOnStack::Double) return remainder ? box.Mod(right) : box.Div(right);
+    if (box.typeStack == NumberOnStack::Int64)
+        box.v64 = unsignedOp<uint64_t>(box.v64, right.ToInt64(), remainder);
+    else
+        box.v32 = unsignedOp<uint32_t>(box.v32, right.ToInt(), remainder);
+}
+
+}  // namespace
+
+StackFrame::StackFrame(std::string name, bool isStatic)
+    : Name(std::move(name)), slotVar(std::make_shared<MySlotVar>()), isStatic_(isStatic) {}
+
+void StackFrame::Reuse(const std::string& name, bool isStatic) {
+    Name.assign(name);
+    isStatic_ = isStatic;
+    _codepos = 0;
+    escaping = false;
+}
+
+void StackFrame::Retire() {
+    Release();
+    // A reference taken to a local or an argument keeps that store: the next call gets its own.
+    if (slotVar.use_count() > 1) slotVar = std::make_shared<MySlotVar>();
+    if (_params && _params.use_count() == 1) {
+        _params->clear();
+        spareParams_ = std::move(_params);
+    }
+    _params.reset();
+    ownArgumentBoxes_ = 0;
+    _body.reset();
+    pending_.clear();
+    caught_.clear();
+    callArgs_.clear();
+}
+
+void StackFrame::SetParams(std::span<const HostObject> values, bool hasArray,
+                           const MethodParamList* types) {
+    if (!hasArray) return;
+    _params = spareParams_ ? std::move(spareParams_) : std::make_shared<Arguments>();
+    _params->reserve(values.size());
+    const std::size_t first = isStatic_ ? 0 : 1;
+    for (const HostObject& v : values) {
+        std::size_t at = _params->size();
+        ICLRType* declared =
+            types && at >= first && at - first < types->Count() ? (*types)[at - first] : nullptr;
+        const NativeType* native = declared ? declared->TypeForSystem() : nullptr;
+        bool number =
+            !declared || (native && ValueOnStack::GetTypeCode(*native) != NumberType::IsNotNumber);
+        NumberType type = v.box() || !number ? NumberType::IsNotNumber : numberTypeOf(v);
+        std::shared_ptr<VBox> box =
+            type == NumberType::IsNotNumber ? nullptr : ValueOnStack::MakeVBox(type);
+        if (!box) {
+            _params->push_back(v);
+            continue;
+        }
+        box->SetDirect(v);
+        if (_params->size() < 64) ownArgumentBoxes_ |= uint64_t(1) << _params->size();
+        _params->push_back(std::move(box));
+    }
+}
+
+void StackFrame::releaseArgumentBoxes() {
+    for (std::size_t i = 0; ownArgumentBoxes_ >> i; ++i) {
+        if (!((ownArgumentBoxes_ >> i) & 1)) continue;
+        if (const std::shared_ptr<VBox>* box = (*_params)[i].boxPointer(); box && *box)
+            ValueOnStack::UnUse(*box);
+        (*_params)[i] = nullptr;
+    }
+    ownArgumentBoxes_ = 0;
+}
+
+void StackFrame::Init(std::shared_ptr<const CodeBody> body) {
+    _body = std::move(body);
+    if (!_body->typelistForLoc) return;
+    for (ICLRType* type : *_body->typelistForLoc) slotVar->Add(zeroBox(type));
+}
+
+void StackFrame::SetCodePos(int32_t offset) {
+    _codepos = _body->positionOf(static_cast<uint32_t>(offset));
+}
+
+const IlInstruction* StackFrame::GetCode() const {
+    if (!_body || _codepos < 0 || static_cast<std::size_t>(_codepos) >= _body->opCodes.size())
+        return nullptr;
+    // Prepared instructions keep the body's order.
+    const auto& instructions = _body->bodyNative().instructions();
+    return static_cast<std::size_t>(_codepos) < instructions.size() ? &instructions[_codepos]
+                                                                    : nullptr;
+}
+
+HostObject StackFrame::Return() {
+    slotVar->ClearVBox();
+    releaseArgumentBoxes();
+    if (stackCalc.Count() == 0) return nullptr;
+    // Counted while the stack is cleared, so the result box stays out of the pool.
+    HostObject result = stackCalc.Peek();
+    VBox* box = result.box();
+    if (box) ++box->refcount;
+    stackCalc.Pop();
+    stackCalc.ClearVBox();
+    if (box) --box->refcount;
+    return result;
+}
+
+void StackFrame::Release() {
+    slotVar->ClearVBox();
+    releaseArgumentBoxes();
+    while (stackCalc.Count() > 0) stackCalc.Pop();
+    stackCalc.ClearVBox();
+}
+
+bool StackFrame::Propagating() const {
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [](const Pending& p) { return p.failure && !p.handler; });
+}
+
+void StackFrame::pushValue(HostObject value) {
+    if (const std::shared_ptr<VBox>* box = value.boxPointer(); box && *box)
+        stackCalc.Push(*box);
+    else
+        stackCalc.PushObject(std::move(value));
+}
+
+std::shared_ptr<VBox> StackFrame::numberOf(const HostObject& v) {
+    if (const std::shared_ptr<VBox>* box = v.boxPointer(); box && *box) return *box;
+    NumberType type = numberTypeOf(v);
+    if (type == NumberType::IsNotNumber) nullReference();
+    std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(type);
+    box->SetDirect(v);
+    return box;
+}
+
+std::shared_ptr<VBox> StackFrame::popNumber() {
+    return numberOf(stackCalc.Pop());
+}
+
+void StackFrame::Nop() {
+    next();
+}
+
+void StackFrame::Ldnull() {
+    stackCalc.PushObject(nullptr);
+    next();
+}
+
+void StackFrame::Ldc_I4(int32_t v) {
+    std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(NumberType::INT32);
+    box->v32 = v;
+    stackCalc.Push(std::move(box));
+    next();
+}
+
+void StackFrame::Ldc_I8(int64_t v) {
+    std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(NumberType::INT64);
+    box->v64 = v;
+    stackCalc.Push(std::move(box));
+    next();
+}
+
+void StackFrame::Ldc_R4(float v) {
+    std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(NumberType::FLOAT);
+    box->vDF = v;
+    stackCalc.Push(std::move(box));
+    next();
+}
+
+void StackFrame::Ldc_R8(double v) {
+    std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(NumberType::DOUBLE);
+    box->vDF = v;
+    stackCalc.Push(std::move(box));
+    next();
+}
+
+void StackFrame::Ldstr(const std::string& text) {
+    stackCalc.PushObject(HostObject::text(text));
+    next();
+}
+
+void StackFrame::Ldarg(int32_t pos) {
+    if (!_params) {
+        stackCalc.PushObject(nullptr);
+        return next();
+    }
+    const HostObject& v = _params->at(pos);
+    if (VBox* box = v.box())
+        stackCalc.Push(box->Clone());
+    else
+        stackCalc.PushObject(v);
+    next();
+}
+
+void StackFrame::Starg(int32_t pos) {
+    if (!_params) nullReference();
+    HostObject v = stackCalc.Pop();
+    HostObject& slot = _params->at(pos);
+    if (VBox* box = v.box()) {
+        // A position keeps one box of its own, given back to the pool when the frame ends.
+        bool owned = pos < 64 && ((ownArgumentBoxes_ >> pos) & 1);
+        if (VBox* held = slot.box(); held && owned) {
+            held->Set(*box);
+            roundSingle(slot);
+            return next();
+        }
+        v = box->Clone();
+        if (pos < 64) ownArgumentBoxes_ |= uint64_t(1) << pos;
+    }
+    roundSingle(v);
+    slot = valueCopy(v);
+    next();
+}
+
+void StackFrame::Ldarga(int32_t pos) {
+    stackCalc.PushObject(std::make_shared<RefObj>(_params, pos));
+    next();
+}
+
+void StackFrame::Ldloc(int32_t pos) {
+    const HostObject& v = (*slotVar)[pos];
+    if (VBox* box = v.box())
+        stackCalc.Push(box->Clone());
+    else
+        stackCalc.PushObject(v);
+    next();
+}
+
+void StackFrame::Stloc(int32_t pos) {
+    HostObject v = stackCalc.Pop();
+    if (VBox* held = (*slotVar)[pos].box();
+        held && !v.box() && !v.isNull() && numberTypeOf(v) != NumberType::IsNotNumber) {
+        // A number variable keeps holding a box, whatever form the number came in.
+        held->SetDirect(v);
+        roundSingle((*slotVar)[pos]);
+        return next();
+    }
+    slotVar->Store(pos, valueCopy(std::move(v)));
+    roundSingle((*slotVar)[pos]);
+    next();
+}
+
+void StackFrame::Ldloca(int32_t pos) {
+    stackCalc.PushObject(std::make_shared<RefObj>(slotVar, pos));
+    next();
+}
+
+void StackFrame::Dup() {
+    HostObject top = stackCalc.Peek();
+    if (VBox* box = top.box())
+        stackCalc.Push(box->Clone());
+    else
+        stackCalc.PushObject(std::move(top));
+    next();
+}
+
+void StackFrame::Pop() {
+    stackCalc.Pop();
+    next();
+}
+
+void StackFrame::Binary(Arith op) {
+    std::shared_ptr<VBox> right = popNumber();
+    std::shared_ptr<VBox> left = popNumber();
+    switch (op) {
+        case Arith::Add:
+            left->Add(*right);
+            break;
+        case Arith::Sub:
+            left->Sub(*right);
+            break;
+        case Arith::Mul:
+            left->Mul(*right);
+            break;
+        case Arith::Div:
+            left->Div(*right);
+            break;
+        case Arith::Rem:
+            left->Mod(*right);
+            break;
+        case Arith::DivUn:
+            unsignedDivide(*left, *right, false);
+            break;
+        case Arith::RemUn:
+            unsignedDivide(*left, *right, true);
+            break;
+        case Arith::And:
+            left->And(*right);
+            break;
+        case Arith::Or:
+            left->Or(*right);
+            break;
+        case Arith::Xor:
+            left->Xor(*right);
+            break;
+        default:
+            shift(*left, right->ToInt(), op);
+            break;
+    }
+    stackCalc.Push(std::move(left));
+    next();
+}
+
+void StackFrame::Neg() {
+    HostObject v = stackCalc.Pop();
+    if (!v.box() && numberTypeOf(v) == NumberType::IsNotNumber) {
+        // What is no number goes back as it came.
+        stackCalc.PushObject(std::move(v));
+        return next();
+    }
+    std::shared_ptr<VBox> box = numberOf(v);
+    box->Neg();
+    if (v.box()) {
+        stackCalc.Push(std::move(box));
+    } else {
+        // A host number stays a host number of its own type.
+        stackCalc.PushObject(box->BoxDefine());
+        ValueOnStack::UnUse(std::move(box));
+    }
+    next();
+}
+
+void StackFrame::Not() {
+    std::shared_ptr<VBox> box = popNumber();
+    box->Not();
+    stackCalc.Push(std::move(box));
+    next();
+}
+
+bool StackFrame::compare(Compare op) {
+    HostObject right = stackCalc.Pop();
+    HostObject left = stackCalc.Pop();
+    bool leftNumber = left.box() || numberTypeOf(left) != NumberType::IsNotNumber;
+    bool rightNumber = right.box() || numberTypeOf(right) != NumberType::IsNotNumber;
+    // A number of the evaluation stack compares with numbers only.
+    if ((left.box() && !right.isNull() && !rightNumber) ||
+        (right.box() && !left.isNull() && !leftNumber))
+        nullReference();
+    if (!leftNumber || !rightNumber) {
+        // References compare by identity; ordering a null against an object puts null first.
+        bool same = left.isNull() ? right.isNull() : left.sameAs(right);
+        if (left.textValue() && right.textValue()) same = *left.textValue() == *right.textValue();
+        if (op == Compare::Eq) return same;
+        if (op == Compare::NeUn) return !same;
+        if (op == Compare::GtUn) return !same && !left.isNull();
+        if (op == Compare::LtUn) return !same && left.isNull();
+        nullReference();
+    }
+    std::shared_ptr<VBox> r = numberOf(right);
+    std::shared_ptr<VBox> l = numberOf(left);
+    switch (op) {
+        case Compare::Eq:
+            return l->logic_eq(*r);
+        case Compare::NeUn:
+            return l->logic_ne_Un(*r);
+        case Compare::Gt:
+            return l->logic_gt(*r);
+        case Compare::GtUn:
+            return l->logic_gt_Un(*r);
+        case Compare::Lt:
+            return l->logic_lt(*r);
+        case Compare::LtUn:
+            return l->logic_lt_Un(*r);
+        case Compare::Ge:
+            return l->logic_ge(*r);
+        case Compare::GeUn:
+            return l->logic_ge_Un(*r);
+        case Compare::Le:
+            return l->logic_le(*r);
+        case Compare::LeUn:
+            return l->logic_le_Un(*r);
+    }
+    return false;
+}
+
+void StackFrame::Cmp(Compare op) {
+    stackCalc.Push(ValueOnStack::MakeVBoxBool(compare(op)));
+    next();
+}
+
+bool StackFrame::convertedHost(NumberType type) {
+    const HostObject& v = stackCalc.Peek();
+    if (v.box()) return false;
+    if (v.isNull()) nullReference();
+    // A host operand must already be of the target's type; a single also takes a double.
+    HostObject same;
+    if (const HostEnum* e = v.get<HostEnum>(); e && type == NumberType::INT32)
+        same = static_cast<int32_t>(e->value);
+    else if (const double* d = v.get<double>(); d && type == NumberType::FLOAT)
+        same = NumberConversions::toSingle(*d);
+    else if (numberTypeOf(v) == type && !v.is<HostEnum>())
+        same = v;
+    else
+        throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
+    stackCalc.Pop();
+    stackCalc.PushObject(std::move(same));
+    next();
+    return true;
+}
+
+void StackFrame::Conv(NumberType type) {
+    if (convertedHost(type)) return;
+    std::shared_ptr<VBox> box = popNumber();
+    stackCalc.Push(ValueOnStack::Convert(*box, type));
+    next();
+}
+
+namespace {
+
+bool inRange(const VBox& box, NumberType type) {
+    using N = NumberType;
+    double value;
+    if (box.typeStack == NumberOnStack::Double) {
+        if (std::isnan(box.vDF)) return false;
+        value = std::trunc(box.vDF);
+    } else {
+        value = box.typeStack == NumberOnStack::Int64 ? static_cast<double>(box.v64) : box.v32;
+    }
+    switch (type) {
+        case N::SBYTE:
+            return value >= -128 && value <= 127;
+        case N::BYTE:
+            return value >= 0 && value <= 255;
+        case N::INT16:
+            return value >= -32768 && value <= 32767;
+        case N::UINT16:
+            return value >= 0 && value <= 65535;
+        case N::INT32:
+            return value >= -2147483648.0 && value <= 2147483647.0;
+        case N::UINT32:
+            return value >= 0 && value <= 4294967295.0;
+        case N::INT64:
+            return box.typeStack != NumberOnStack::Double ||
+                   (value >= -9223372036854775808.0 && value < 9223372036854775808.0);
+        case N::UINT64:
+            return box.typeStack == NumberOnStack::Double
+                       ? value >= 0 && value < 18446744073709551616.0
+                   : box.typeStack == NumberOnStack::Int64 ? box.v64 >= 0
+                                                           : box.v32 >= 0;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+void StackFrame::Conv_Ovf(NumberType type) {
+    if (convertedHost(type)) return;
+    std::shared_ptr<VBox> box = popNumber();
+    if (!inRange(*box, type))
+        throw HostException(HostErrorKind::Overflow,
+                            "Arithmetic operation resulted in an overflow.");
+    stackCalc.Push(ValueOnStack::Convert(*box, type));
+    next();
+}
+
+void StackFrame::Conv_R_Un() {
+    if (convertedHost(NumberType::FLOAT)) return;
+    std::shared_ptr<VBox> box = popNumber();
+    std::shared_ptr<VBox> result = ValueOnStack::MakeVBox(NumberType::FLOAT);
+    if (box->typeStack == NumberOnStack::Int32)
+        result->vDF = static_cast<uint32_t>(box->v32);
+    else if (box->typeStack == NumberOnStack::Int64)
+        result->vDF = static_cast<double>(static_cast<uint64_t>(box->v64));
+    else
+        result->vDF = box->vDF;
+    stackCalc.Push(std::move(result));
+    next();
+}
+
+void StackFrame::Ckfinite() {
+    HostObject v = stackCalc.Pop();
+    double value;
+    if (VBox* box = v.box(); box && box->typeStack == NumberOnStack::Double)
+        value = box->vDF;
+    else if (const float* f = v.get<float>())
+        value = *f;
+    else if (const double* d = v.get<double>())
+        value = *d;
+    else
+        throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
+    std::shared_ptr<VBox> result = ValueOnStack::MakeVBox(NumberType::INT32);
+    result->v32 = std::isfinite(value) ? 0 : 1;
+    stackCalc.Push(std::move(result));
+    next();
+}
+
+void StackFrame::Unsupported(const std::string& operandKind) {
+    throw HostException(HostErrorKind::NotImplemented, operandKind);
+}
+
+void StackFrame::Br(int32_t pos) {
+    _codepos = pos;
+}
+
+bool StackFrame::popCondition() {
+    HostObject v = stackCalc.Pop();
+    // Only a number of the evaluation stack is tested by value; an object reference, a boxed
+    // zero included, is tested for null as compilers mean it.
+    if (VBox* box = v.box())
+        return box->typeStack == NumberOnStack::Double ? box->vDF != 0 : box->ToBool();
+    return !v.isNull();
+}
+
+void StackFrame::Brfalse(int32_t pos) {
+    if (!popCondition()) return Br(pos);
+    next();
+}
+
+void StackFrame::Brtrue(int32_t pos) {
+    if (popCondition()) return Br(pos);
+    next();
+}
+
+void StackFrame::BranchIf(Compare op, int32_t pos) {
+    if (compare(op)) return Br(pos);
+    next();
+}
+
+namespace {
+
+// A switch index that is no number is read from its text as an unsigned decimal.
+uint32_t indexFromText(const HostObject& v) {
+    if (v.isNull()) nullReference();
+    std::string text = v.toText();
+    if (!text.empty() && text.front() == '-' &&
+        text.find_first_not_of("0123456789", 1) == std::string::npos)
+        throw HostException(HostErrorKind::Overflow,
+                            "Value was either too large or too small for a UInt32.");
+    uint32_t index = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (error == std::errc::result_out_of_range)
+        throw HostException(HostErrorKind::Overflow,
+                            "Value was either too large or too small for a UInt32.");
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        throw HostException(HostErrorKind::Format, "Input string was not in a correct format.");
+    return index;
+}
+
+}  // namespace
+
+void StackFrame::Switch(const std::vector<int32_t>& targets) {
+    HostObject v = stackCalc.Pop();
+    uint32_t index;
+    if (VBox* box = v.box())
+        index = static_cast<uint32_t>(box->ToInt());
+    else if (const int32_t* i = v.get<int32_t>())
+        index = static_cast<uint32_t>(*i);
+    else if (numberTypeOf(v) != NumberType::IsNotNumber)
+        index = static_cast<uint32_t>(numberOf(v)->ToInt());
+    else
+        index = indexFromText(v);
+    if (index < targets.size()) return Br(targets[index]);
+    next();
+}
+
+void StackFrame::Leave(int32_t pos) {
+    stackCalc.ClearVBox();
+    uint32_t from = static_cast<uint32_t>(_body->opCodes.at(_codepos).addr);
+    uint32_t to = static_cast<uint32_t>(_body->opCodes.at(pos).addr);
+    Pending leaving;
+    leaving.target = pos;
+    for (const IlExceptionClause& clause : _body->bodyNative().exceptionClauses()) {
+        auto inside = [&](uint32_t at) { return clause.tryStart() <= at && at < clause.tryEnd(); };
+        if (clause.kind() == IlExceptionClause::Kind::Finally && inside(from) && !inside(to))
+            leaving.blocks.push_back(&clause);
+    }
+    if (leaving.blocks.empty()) return Br(pos);
+    pending_.push_back(std::move(leaving));
+    runPending();
+}
+
+void StackFrame::Unwind(std::vector<const IlExceptionClause*> blocks,
+                        const IlExceptionClause* handler,
+                        std::shared_ptr<const HostException> failure) {
+    // A failure that escapes a finally block abandons what that block was finishing.
+    while (!pending_.empty()) {
+        const Pending& top = pending_.back();
+        const IlExceptionClause* running = top.blocks[top.next];
+        if (handler && running->handlerStart() <= handler->tryStart() &&
+            handler->tryEnd() <= running->handlerEnd())
+            break;
+        pending_.pop_back();
+    }
+    Pending unwinding;
+    unwinding.blocks = std::move(blocks);
+    unwinding.handler = handler;
+    unwinding.failure = std::move(failure);
+    pending_.push_back(std::move(unwinding));
+    runPending();
+}
+
+void StackFrame::runPending() {
+    Pending& top = pending_.back();
+    if (top.next < top.blocks.size()) {
+        stackCalc.ClearVBox();
+        return SetCodePos(static_cast<int32_t>(top.blocks[top.next]->handlerStart()));
+    }
+    Pending done = std::move(top);
+    pending_.pop_back();
+    if (done.handler) return enterHandler(*done.handler, std::move(done.failure));
+    if (done.failure) {
+        escaping = true;
+        throw HostException(*done.failure);
+    }
+    Br(done.target);
+}
+
+void StackFrame::enterHandler(const IlExceptionClause& handler,
+                              std::shared_ptr<const HostException> err) {
+    auto entry = std::find_if(caught_.begin(), caught_.end(),
+                              [&](const auto& c) { return c.first == &handler; });
+    if (entry == caught_.end())
+        caught_.emplace_back(&handler, err);
+    else
+        entry->second = err;
+    stackCalc.PushObject(std::move(err));
+    SetCodePos(static_cast<int32_t>(handler.handlerStart()));
+}
+
+void StackFrame::Endfinally() {
+    if (pending_.empty())
+        throw HostException(HostErrorKind::InvalidOperation, "endfinally outside a finally block");
+    ++pending_.back().next;
+    runPending();
+}
+
+void StackFrame::Throw() {
+    HostObject v = stackCalc.Pop();
+    const auto* error = v.get<std::shared_ptr<const HostException>>();
+    if (!error || !*error) nullReference();
+    throw HostException(**error);
+}
+
+void StackFrame::Rethrow() {
+    // The innermost catch block around the rethrow names the failure, not the last one caught.
+    uint32_t at = static_cast<uint32_t>(_body->opCodes.at(_codepos).addr);
+    const HostException* failure = nullptr;
+    uint32_t size = UINT32_MAX;
+    for (const auto& [clause, err] : caught_) {
+        if (at < clause->handlerStart() || at >= clause->handlerEnd()) continue;
+        if (clause->handlerEnd() - clause->handlerStart() >= size) continue;
+        size = clause->handlerEnd() - clause->handlerStart();
+        failure = err.get();
+    }
+    if (!failure) nullReference();
+    throw HostException(*failure);
+}
+
+void StackFrame::roundSingle(const HostObject& stored) {
+    if (VBox* box = stored.box(); box && box->type == NumberType::FLOAT)
+        box->vDF = static_cast<float>(box->vDF);
+}
+
+HostObject StackFrame::nativeForm(const HostObject& value) {
+    if (VBox* box = value.box()) return box->BoxDefine();
+    return value;
+}
+
+HostObject StackFrame::convertTo(ICLRType* type, const HostObject& value) {
+    std::shared_ptr<VBox> box = zeroBox(type);
+    if (!box) return nativeForm(value);
+    if (!value.isNull()) box->SetDirect(value);
+    HostObject native = box->BoxDefine();
+    ValueOnStack::UnUse(std::move(box));
+    return native;
+}
+
+void StackFrame::pushAs(ICLRType* type, const HostObject& value) {
+    if (std::shared_ptr<VBox> box = zeroBox(type)) {
+        if (!value.isNull()) box->SetDirect(value);
+        return stackCalc.Push(std::move(box));
+    }
+    pushValue(value);
+}
+
+HostObject StackFrame::popObject() {
+    HostObject v = stackCalc.Pop();
+    if (const auto* ref = v.get<std::shared_ptr<RefObj>>(); ref && *ref) return (*ref)->Get();
+    return v;
+}
+
+void StackFrame::Ldfld(const std::shared_ptr<IField>& field) {
+    if (!field) nullReference();
+    HostObject target = popObject();
+    if (target.isNull()) nullReference();
+    pushAs(field->FieldType(), field->Get(target));
+    next();
+}
+
+void StackFrame::Ldflda(const std::shared_ptr<IField>& field) {
+    if (!field) nullReference();
+    HostObject target = popObject();
+    if (target.isNull()) nullReference();
+    stackCalc.PushObject(std::make_shared<RefObj>(field, std::move(target)));
+    next();
+}
+
+void StackFrame::Stfld(const std::shared_ptr<IField>& field) {
+    if (!field) nullReference();
+    HostObject value = stackCalc.Pop();
+    HostObject target = stackCalc.Pop();
+    if (const auto* ref = target.get<std::shared_ptr<RefObj>>(); ref && *ref) {
+        if ((*ref)->Get().isNull() && !field->isStatic())
+            (*ref)->Set(field->DeclaringType()->InitObj());
+        target = (*ref)->Get();
+    }
+    if (target.isNull()) nullReference();
+    field->Set(target, valueCopy(convertTo(field->FieldType(), value)));
+    next();
+}
+
+void StackFrame::Ldsfld(const std::shared_ptr<IField>& field) {
+    if (!field) nullReference();
+    pushAs(field->FieldType(), field->Get(nullptr));
+    next();
+}
+
+void StackFrame::Ldsflda(const std::shared_ptr<IField>& field) {
+    if (!field) nullReference();
+    stackCalc.PushObject(std::make_shared<RefObj>(field, nullptr));
+    next();
+}
+
+void StackFrame::Stsfld(const std::shared_ptr<IField>& field) {
+    if (!field) nullReference();
+    field->Set(nullptr, valueCopy(convertTo(field->FieldType(), stackCalc.Pop())));
+    next();
+}
+
+void StackFrame::Box(ICLRType* type) {
+    HostObject v = stackCalc.Pop();
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    if (native && native->isEnum()) {
+        int64_t value = 0;
+        if (VBox* box = v.box())
+            value = box->ToInt();
+        else if (const int32_t* i = v.get<int32_t>())
+            value = *i;
+        else if (const HostEnum* e = v.get<HostEnum>())
+            value = e->value;
+        else
+            throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
+        stackCalc.PushObject(HostEnum{native, value});
+        return next();
+    }
+    if (v.box()) {
+        stackCalc.PushObject(native && ValueOnStack::GetTypeCode(*native) != NumberType::IsNotNumber
+                                 ? convertTo(type, v)
+                                 : HostObject());
+        return next();
+    }
+    stackCalc.PushObject(valueCopy(v));
+    next();
+}
+
+void StackFrame::Unbox() {
+    HostObject v = stackCalc.Pop();
+    if (v.isNull()) nullReference();
+    NumberType number = numberTypeOf(v);
+    if (number != NumberType::IsNotNumber && !v.is<HostEnum>()) {
+        std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(number);
+        box->SetDirect(v);
+        stackCalc.Push(std::move(box));
+        return next();
+    }
+    pushValue(std::move(v));
+    next();
+}
+
+HostObject StackFrame::asInstanceOf(ICLRType* type, const HostObject& v) {
+    if (!type || v.isNull()) return nullptr;
+    if (type->IsInst(v)) return v;
+    // An interpreted object is an instance of the native interfaces its classes list, also
+    // when it travels as the proxy of another of them.
+    std::shared_ptr<Kestrum_Instance> instance;
+    if (const auto* own = v.get<std::shared_ptr<Kestrum_Instance>>()) instance = *own;
+    if (const auto* proxy = v.get<std::shared_ptr<CrossBindProxy>>(); proxy && *proxy)
+        instance = (*proxy)->instPointer();
+    const NativeType* native = type->TypeForSystem();
+    if (!instance || !instance->type() || !native || !dynamic_cast<ICLRType_System*>(type))
+        return type->IsInst(HostObject(instance)) ? HostObject(instance) : HostObject();
+    return instance->type()->ContainBase(*native) ? HostObject(instance) : HostObject();
+}
+
+void StackFrame::Isinst(ICLRType* type) {
+    stackCalc.PushObject(asInstanceOf(type, nativeForm(stackCalc.Pop())));
+    next();
+}
+
+void StackFrame::Castclass(ICLRType* type) {
+    if (!dynamic_cast<ICLRType_System*>(type) || stackCalc.Peek().isNull()) return next();
+    HostObject cast = asInstanceOf(type, nativeForm(stackCalc.Peek()));
+    if (cast.isNull()) throw HostException(HostErrorKind::Exception, "不可转换");
+    if (!cast.sameAs(stackCalc.Peek())) {
+        stackCalc.Pop();
+        stackCalc.PushObject(std::move(cast));
+    }
+    next();
+}
+
+void StackFrame::Initobj(ICLRType* type) {
+    HostObject v = stackCalc.Pop();
+    const auto* ref = v.get<std::shared_ptr<RefObj>>();
+    if (!ref || !*ref || !type) nullReference();
+    (*ref)->Set(type->InitObj());
+    next();
+}
+
+void StackFrame::Ldtoken(HostObject token) {
+    stackCalc.PushObject(std::move(token));
+    next();
+}
+
+int32_t StackFrame::popIndex() {
+    HostObject v = stackCalc.Pop();
+    if (VBox* box = v.box()) return box->ToInt();
+    if (const int32_t* i = v.get<int32_t>()) return *i;
+    throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
+}
+
+std::shared_ptr<HostArray> StackFrame::popArray() {
+    HostObject v = stackCalc.Pop();
+    const auto* array = v.get<std::shared_ptr<HostArray>>();
+    if (!array || !*array) nullReference();
+    return *array;
+}
+
+void StackFrame::NewArr(ICLRType* elementType) {
+    int32_t length = popIndex();
+    if (length < 0)
+        throw HostException(HostErrorKind::Overflow,
+                            "Arithmetic operation resulted in an overflow.");
+    auto array = std::make_shared<HostArray>(*elementType->TypeForSystem(), length);
+    // Structures of the assembly are values: their array starts with default instances.
+    auto* sharp = dynamic_cast<ICLRType_Sharp*>(elementType);
+    if (sharp && !sharp->IsEnum() && sharp->type_Kestrum().isValueType())
+        for (HostObject& item : array->items()) item = sharp->InitObj();
+    stackCalc.PushObject(std::move(array));
+    next();
+}
+
+void StackFrame::LdLen() {
+    std::shared_ptr<HostArray> array = popArray();
+    Ldc_I4(static_cast<int32_t>(array->size()));
+}
+
+void StackFrame::Ldelema() {
+    int32_t index = popIndex();
+    std::shared_ptr<HostArray> array = popArray();
+    stackCalc.PushObject(std::make_shared<RefObj>(std::move(array), index));
+    next();
+}
+
+namespace {
+
+NumberType elementNumber(const HostArray& array) {
+    if (array.elementType().isEnum()) return NumberType::INT32;
+    return ValueOnStack::GetTypeCode(array.elementType());
+}
+
+// The element kinds that a typed element instruction reads or writes.
+bool loads(NumberType requested, NumberType element) {
+    using N = NumberType;
+    switch (requested) {
+        case N::SBYTE:
+            return element == N::SBYTE || element == N::BOOL;
+        case N::BYTE:
+            return element == N::BYTE || element == N::BOOL;
+        case N::UINT16:
+            return element == N::UINT16 || element == N::CHAR;
+        case N::INT64:
+            return element == N::INT64 || element == N::UINT64;
+        default:
+            return element == requested;
+    }
+}
+
+bool stores(NumberType requested, NumberType element) {
+    using N = NumberType;
+    switch (requested) {
+        case N::SBYTE:
+            return element == N::SBYTE || element == N::BYTE || element == N::BOOL;
+        case N::INT16:
+            return element == N::INT16 || element == N::UINT16 || element == N::CHAR;
+        case N::INT32:
+            return element == N::INT32 || element == N::UINT32;
+        case N::INT64:
+            return element == N::INT64 || element == N::UINT64;
+        default:
+            return element == requested;
+    }
+}
+
+}  // namespace
+
+void StackFrame::Ldelem(NumberType type) {
+    int32_t index = popIndex();
+    std::shared_ptr<HostArray> array = popArray();
+    NumberType element = elementNumber(*array);
+    if (!loads(type, element)) {
+        if (type == NumberType::SBYTE)
+            throw HostException(HostErrorKind::Exception, "not support.this array i1");
+        nullReference();
+    }
+    NumberType pushed = element == NumberType::BOOL || element == NumberType::CHAR ? element : type;
+    std::shared_ptr<VBox> box = zeroBox(pushed);
+    HostObject item = array->get(index);
+    if (const HostEnum* e = item.get<HostEnum>())
+        box->v32 = static_cast<int32_t>(e->value);
+    else if (const uint64_t* u = item.get<uint64_t>())
+        box->v64 = static_cast<int64_t>(*u);
+    else if (!item.isNull())
+        box->SetDirect(item);
+    stackCalc.Push(std::move(box));
+    next();
+}
+
+void StackFrame::Ldelem_Ref() {
+    int32_t index = popIndex();
+    std::shared_ptr<HostArray> array = popArray();
+    pushValue(array->get(index));
+    next();
+}
+
+void StackFrame::Stelem(NumberType type) {
+    HostObject value = stackCalc.Pop();
+    int32_t index = popIndex();
+    std::shared_ptr<HostArray> array = popArray();
+    NumberType element = elementNumber(*array);
+    // A store into another element kind is refused, not dropped.
+    if (!stores(type, element))
+        throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
+    const NativeType& elementType = array->elementType();
+    std::shared_ptr<VBox> source = ValueOnStack::MakeVBox(type);
+    source->SetDirect(value);
+    if (elementType.isEnum()) {
+        array->set(index, HostEnum{&elementType, source->ToInt()});
+    } else {
+        std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(elementType);
+        if (element == NumberType::BOOL)
+            box->v32 = source->ToInt64() != 0;
+        else
+            box->Set(*source);
+        array->set(index, box->BoxDefine());
+        ValueOnStack::UnUse(std::move(box));
+    }
+    ValueOnStack::UnUse(std::move(source));
+    next();
+}
+
+void StackFrame::Stelem_Ref() {
+    HostObject value = stackCalc.Pop();
+    int32_t index = popIndex();
+    std::shared_ptr<HostArray> array = popArray();
+    array->set(index, valueCopy(nativeForm(value)));
+    next();
+}
+
+void StackFrame::FillArray(HostArray& array, const HostObject& data) {
+    std::vector<uint8_t> raw;
+    if (const auto* bytes = data.get<std::shared_ptr<HostArray>>(); bytes && *bytes) {
+        for (const HostObject& b : (*bytes)->items())
+            raw.push_back(b.get<uint8_t>() ? *b.get<uint8_t>() : 0);
+    } else if (const auto* field = data.get<std::shared_ptr<IField>>(); field && *field) {
+        const auto* own = dynamic_cast<const Field_Common_Kestrum*>(field->get());
+        if (!own) return;
+        std::span<const uint8_t> initial = own->field().initialData();
+        raw.assign(initial.begin(), initial.end());
+    } else {
+        return;
+    }
+    NumberType element = ValueOnStack::GetTypeCode(array.elementType());
+    auto read = [&raw](std::size_t at, std::size_t width) {
+        uint64_t v = 0;
+        for (std::size_t i = 0; i < width; ++i) v |= static_cast<uint64_t>(raw[at + i]) << (8 * i);
+        return v;
+    };
+    auto fill = [&](std::size_t width, auto make) {
+        std::size_t count = raw.size() / width;
+        if (element == NumberType::CHAR) count = std::min(count, array.size());
+        for (std::size_t i = 0; i < count; ++i)
+            array.set(static_cast<int64_t>(i), make(read(i * width, width)));
+    };
+    switch (element) {
+        case NumberType::BYTE:
+            return fill(1, [](uint64_t v) { return HostObject(static_cast<uint8_t>(v)); });
+        case NumberType::SBYTE:
+            return fill(1, [](uint64_t v) { return HostObject(static_cast<int8_t>(v)); });
+        case NumberType::INT16:
+            return fill(2, [](uint64_t v) { return HostObject(static_cast<int16_t>(v)); });
+        case NumberType::UINT16:
+            return fill(2, [](uint64_t v) { return HostObject(static_cast<uint16_t>(v)); });
+        case NumberType::CHAR:
+            return fill(2, [](uint64_t v) { return HostObject(static_cast<char16_t>(v)); });
+        case NumberType::INT32:
+            return fill(4, [](uint64_t v) { return HostObject(static_cast<int32_t>(v)); });
+        case NumberType::UINT32:
+            return fill(4, [](uint64_t v) { return HostObject(static_cast<uint32_t>(v)); });
+        case NumberType::INT64:
+            return fill(8, [](uint64_t v) { return HostObject(static_cast<int64_t>(v)); });
+        case NumberType::UINT64:
+            return fill(8, [](uint64_t v) { return HostObject(v); });
+        case NumberType::FLOAT:
+            return fill(4, [](uint64_t v) {
+                return HostObject(std::bit_cast<float>(static_cast<uint32_t>(v)));
+            });
+        case NumberType::DOUBLE:
+            return fill(8, [](uint64_t v) { return HostObject(std::bit_cast<double>(v)); });
+        case NumberType::BOOL:
+            return fill(1, [](uint64_t v) { return HostObject(v != 0); });
+        default:
+            break;
+    }
+    throw HostException(HostErrorKind::NotImplemented,
+                        "array=" + array.elementType().fullName() + "[]");
+}
+
+HostObject StackFrame::valueCopy(const HostObject& value) {
+    const auto* instance = value.get<std::shared_ptr<Kestrum_Instance>>();
+    if (!instance || !*instance || !(*instance)->type() ||
+        !(*instance)->type()->type_Kestrum().isValueType())
+        return value;
+    auto copy = std::make_shared<Kestrum_Instance>((*instance)->type());
+    for (const auto& [name, field] : (*instance)->Fields)
+        copy->Fields.emplace(name, valueCopy(field));
+    return copy;
+}
+
+std::shared_ptr<RefObj> StackFrame::popReference() {
+    HostObject v = stackCalc.Pop();
+    const auto* ref = v.get<std::shared_ptr<RefObj>>();
+    if (!ref || !*ref) nullReference();
+    return *ref;
+}
+
+void StackFrame::Ldind(const char* name) {
+    HostObject v = stackCalc.Pop();
+    const auto* ref = v.get<std::shared_ptr<RefObj>>();
+    if (!ref || !*ref)
+        throw HostException(HostErrorKind::Exception, std::string("not impl ") + name + ":");
+    HostObject value = (*ref)->Get();
+    if (VBox* box = value.box()) {
+        stackCalc.Push(box->Clone());
+        return next();
+    }
+    NumberType type = numberTypeOf(value);
+    if (type == NumberType::IsNotNumber) nullReference();
+    stackCalc.Push(numberOf(value));
+    next();
+}
+
+void StackFrame::Ldind_Ref() {
+    Ldobj();
+}
+
+void StackFrame::Stind() {
+    HostObject value = stackCalc.Pop();
+    // A store through something that is no reference is refused, not dropped.
+    std::shared_ptr<RefObj> reference = popReference();
+    if (reference->type() == RefType::loc || reference->type() == RefType::arg) {
+        HostObject held = reference->Get();
+        if (VBox* box = held.box();
+            box && (value.box() || numberTypeOf(value) != NumberType::IsNotNumber)) {
+            // A number variable stays a number: the value goes into its box.
+            box->SetDirect(value);
+            roundSingle(held);
+            return next();
+        }
+    }
+    reference->Set(valueCopy(nativeForm(value)));
+    next();
+}
+
+void StackFrame::Ldobj() {
+    HostObject value = popReference()->Get();
+    if (VBox* box = value.box())
+        stackCalc.Push(box->Clone());
+    else
+        stackCalc.PushObject(valueCopy(value));
+    next();
+}
+
+HostObject StackFrame::prepareArgument(ThreadContext& context, IMethod& method, ICLRType* type,
+                                       HostObject v, bool crossBind) {
+    const NativeTypes& natives = context.environment().nativeTypes();
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    bool interpretedCallee = dynamic_cast<IMethod_Sharp*>(&method) != nullptr;
+    if (crossBind && native && native != &natives.kestrumInstance())
+        if (const auto* instance = v.get<std::shared_ptr<Kestrum_Instance>>();
+            instance && *instance)
+            if ((*instance)->type()->ContainBase(*native)) {
+                // Without a binding or a native base the object goes as itself: the native
+                // member reaches its methods, where null would lose it.
+                ICrossBind* bind = context.environment().GetCrossBind(*native);
+                if (bind)
+                    v = bind->CreateBind(**instance);
+                else if (!(*instance)->system_base().isNull())
+                    v = (*instance)->system_base();
+            }
+    if (VBox* box = v.box(); box && !interpretedCallee) v = box->BoxDefine();
+    v = valueCopy(v);
+    if (VBox* box = v.box(); box && native && native == natives.number(NumberType::FLOAT)) {
+        std::shared_ptr<VBox> single = ValueOnStack::MakeVBox(NumberType::FLOAT);
+        single->Set(*box);
+        single->vDF = static_cast<float>(single->vDF);
+        v = single;
+    }
+    if (v.is<int32_t>() && native && native != natives.number(NumberType::INT32) &&
+        native != &natives.object())
+        if (std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(type)) {
+            box->SetDirect(v);
+            v = interpretedCallee ? HostObject(box) : box->BoxDefine();
+        }
+    return v;
+}
+
+void StackFrame::PopArguments(ThreadContext& context, IMethod& method, bool crossBind,
+                              std::span<HostObject> into) {
+    const MethodParamList& list = method.ParamList();
+    for (std::size_t i = list.Count(); i-- > 0;)
+        into[i] = prepareArgument(context, method, list[i], stackCalc.Pop(), crossBind);
+}
+
+bool StackFrame::returnsValue(const IMethod& method) {
+    const ICLRType* type = method.ReturnType();
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    if (!native) return type && type->FullName() != "System.Void";
+    return native != &native->types().voidType();
+}
+
+void StackFrame::pushResult(IMethod& method, HostObject result) {
+    ICLRType* type = method.ReturnType();
+    if (!returnsValue(method)) return;
+    if (result.box()) return pushValue(std::move(result));
+    if (std::shared_ptr<VBox> box = zeroBox(type)) {
+        if (!result.isNull()) box->SetDirect(result);
+        return stackCalc.Push(std::move(box));
+    }
+    stackCalc.PushObject(std::move(result));
+}
+
+namespace {
+
+// A native call's arguments, emptied however the call ends: its values must not outlive it.
+struct ArgumentsInUse {
+    ArgumentsInUse(std::vector<HostObject>& args, std::size_t count) : args(args) {
+        args.resize(count);
+    }
+    ~ArgumentsInUse() { args.clear(); }
+    std::vector<HostObject>& args;
+};
+
+// A nullable value without one is held as null; its members still run on it.
+bool takesNullThis(const IMethod& method) {
+    const ICLRType* type = method.DeclaringType();
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && native->genericDefinition() &&
+           native->genericDefinition()->fullName() == "System.Nullable`1";
+}
+
+}  // namespace
+
+StackFrame::CallShape StackFrame::shapeOf(const std::string& typeName, const std::string& name) {
+    CallShape shape;
+    shape.ctorName = name == ".ctor";
+    if (typeName.find("System.Runtime.CompilerServices.RuntimeHelpers") != std::string::npos &&
+        name.find("InitializeArray") != std::string::npos)
+        shape.kind = CallKind::InitializeArray;
+    else if (typeName.find("System.Type") != std::string::npos &&
+             name.find("GetTypeFromHandle") != std::string::npos)
+        shape.kind = CallKind::TypeFromHandle;
+    else if (typeName.find("System.Object") != std::string::npos &&
+             name.find(".ctor") != std::string::npos)
+        shape.kind = CallKind::ObjectCtor;
+    return shape;
+}
+
+void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& method,
+                      bool isVirtual) {
+    if (!method) throw HostException(HostErrorKind::MissingMember, "Method not found.");
+    ICLRType* declaring = method->DeclaringType();
+    Call(context, method, isVirtual,
+         shapeOf(declaring ? declaring->FullName() : std::string(), method->Name()));
+}
+
+HostObject StackFrame::PopTarget(IMethod& method, bool ctorName,
+                                 std::shared_ptr<RefObj>& reference) {
+    if (method.isStatic()) return HostObject();
+    HostObject target = stackCalc.Pop();
+    if (const auto* ref = target.get<std::shared_ptr<RefObj>>(); ref && *ref) {
+        reference = *ref;
+        if (!ctorName) target = reference->Get();
+    }
+    if (VBox* box = target.box()) target = box->BoxDefine();
+    if (target.isNull() && !ctorName && !takesNullThis(method)) nullReference();
+    return target;
+}
+
+void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& method,
+                      bool isVirtual, CallShape shape) {
+    if (!method) throw HostException(HostErrorKind::MissingMember, "Method not found.");
+    ArgumentsInUse arguments(callArgs_, method->ParamList().Count());
+    PopArguments(context, *method, true, callArgs_);
+    if (shape.kind != CallKind::Plain && !method->isStatic()) stackCalc.Pop();
+    if (shape.kind == CallKind::InitializeArray) {
+        const auto* array = callArgs_.at(0).get<std::shared_ptr<HostArray>>();
+        if (!array || !*array) nullReference();
+        FillArray(**array, callArgs_.at(1));
+        return next();
+    }
+    if (shape.kind == CallKind::TypeFromHandle) {
+        stackCalc.PushObject(callArgs_.at(0));
+        return next();
+    }
+    if (shape.kind == CallKind::ObjectCtor) return next();
+    std::shared_ptr<RefObj> reference;
+    HostObject target = PopTarget(*method, shape.ctorName, reference);
+    std::shared_ptr<IMethod> callee = isVirtual ? overrideOf(method, target) : method;
+    HostObject result = callee->Invoke(&context, target, callArgs_, isVirtual);
+    EndCall(*method, std::move(result), reference, shape.ctorName);
+}
+
+void StackFrame::EndCall(IMethod& method, HostObject result,
+                         const std::shared_ptr<RefObj>& reference, bool ctorName) {
+    if (reference && ctorName && !returnsValue(method)) reference->Set(result);
+    pushResult(method, std::move(result));
+    next();
+}
+
+void StackFrame::EndNewObj(HostObject result) {
+    pushValue(std::move(result));
+    next();
+}
+
+std::shared_ptr<IMethod> StackFrame::overrideOf(const std::shared_ptr<IMethod>& method,
+                                                const HostObject& target) {
+    // A native virtual method (ToString, Equals, GetHashCode) on an interpreted object reaches
+    // the object's override; interpreted methods find theirs in their own Invoke.
+    const auto* instance = target.get<std::shared_ptr<Kestrum_Instance>>();
+    if (!instance || !*instance || !(*instance)->type() ||
+        dynamic_cast<IMethod_Sharp*>(method.get()))
+        return method;
+    ICLRType* declaring = method->DeclaringType();
+    std::shared_ptr<IMethod> found = declaring && declaring->FullName() == "System.Object"
+                                         ? (*instance)->type()->ObjectOverride(method->Name())
+                                         : (*instance)->type()->GetVMethod(*method);
+    return found && found.get() != method.get() ? found : method;
+}
+
+void StackFrame::NewObj(ThreadContext& context, const std::shared_ptr<IMethod>& method) {
+    if (!method) nullReference();
+    ArgumentsInUse arguments(callArgs_, method->ParamList().Count());
+    PopArguments(context, *method, false, callArgs_);
+    EndNewObj(method->Invoke(&context, nullptr, callArgs_));
+}
+
+void StackFrame::Ldftn(const std::shared_ptr<IMethod>& method) {
+    stackCalc.PushObject(std::make_shared<RefFunc>(method, nullptr));
+    next();
+}
+
+void StackFrame::Ldvirtftn(const std::shared_ptr<IMethod>& method) {
+    HostObject target = stackCalc.Pop();
+    stackCalc.PushObject(std::make_shared<RefFunc>(method, std::move(target)));
+    next();
+}

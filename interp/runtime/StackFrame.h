@@ -1,0 +1,234 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "interp/runtime/HostObject.h"
+#include "interp/runtime/MyCalcStack.h"
+#include "interp/runtime/MySlotVar.h"
+#include "interp/runtime/NumberType.h"
+
+class CodeBody;
+class MethodParamList;
+class ICLRType;
+class RefObj;
+class IField;
+class IMethod;
+class HostArray;
+class HostException;
+class IlExceptionClause;
+class IlInstruction;
+class ThreadContext;
+class VBox;
+
+// One activation of an interpreted method: code position, evaluation stack, local slots and
+// arguments. The dispatch loop calls one handler per instruction; each handler moves the code
+// position itself.
+class StackFrame {
+  public:
+    using Arguments = std::vector<HostObject>;
+
+    StackFrame(std::string name, bool isStatic);
+    // The record taken again for another call, as a new frame but keeping what it allocated.
+    void Reuse(const std::string& name, bool isStatic);
+    // Gives up what the finished call held (its boxes, body and failures) before the record
+    // waits for its next call.
+    void Retire();
+
+    std::string Name;
+    int32_t _codepos = 0;
+    MyCalcStack stackCalc;
+    std::shared_ptr<MySlotVar> slotVar;
+    std::shared_ptr<Arguments> _params;
+
+    const CodeBody* codebody() const { return _body.get(); }
+    bool isStatic() const { return isStatic_; }
+    // Host numbers become boxes where the parameter is a number; a parameter of a class type
+    // keeps a boxed native value as the object it is. Without types every number is boxed.
+    void SetParams(std::span<const HostObject> values, bool hasArray,
+                   const MethodParamList* types = nullptr);
+    void Init(std::shared_ptr<const CodeBody> body);
+    void SetCodePos(int32_t offset);
+    // Null without a body.
+    const IlInstruction* GetCode() const;
+    HostObject Return();
+
+    // Constants, arguments, locals and the stack.
+    void Nop();
+    void Ldnull();
+    void Ldc_I4(int32_t v);
+    void Ldc_I8(int64_t v);
+    void Ldc_R4(float v);
+    void Ldc_R8(double v);
+    void Ldstr(const std::string& text);
+    void Ldarg(int32_t pos);
+    void Starg(int32_t pos);
+    void Ldarga(int32_t pos);
+    void Ldloc(int32_t pos);
+    void Stloc(int32_t pos);
+    void Ldloca(int32_t pos);
+    void Dup();
+    void Pop();
+
+    // Arithmetic and comparison: the left operand's box takes the result.
+    enum class Arith { Add, Sub, Mul, Div, DivUn, Rem, RemUn, And, Or, Xor, Shl, Shr, ShrUn };
+    void Binary(Arith op);
+    void Neg();
+    void Not();
+    enum class Compare { Eq, Gt, GtUn, Lt, LtUn, Ge, GeUn, Le, LeUn, NeUn };
+    void Cmp(Compare op);
+    void Conv(NumberType type);
+    // Fails with the overflow failure for a value outside the target's range.
+    void Conv_Ovf(NumberType type);
+    void Conv_R_Un();
+    // Pushes 1 for an infinite or not-a-number host float, else 0.
+    void Ckfinite();
+    // The instructions this interpreter does not execute: nothing changes, the failure names
+    // the operand's kind when there is one.
+    [[noreturn]] static void Unsupported(const std::string& operandKind = "");
+
+    // Branches: positions are instruction indexes.
+    void Br(int32_t pos);
+    void Brfalse(int32_t pos);
+    void Brtrue(int32_t pos);
+    void BranchIf(Compare op, int32_t pos);
+    void Switch(const std::vector<int32_t>& targets);
+
+    // Exception flow. Leaving a protected range runs the finally blocks on the way.
+    void Leave(int32_t pos);
+    void Endfinally();
+    void Throw();
+    void Rethrow();
+    // Runs the finally and fault blocks of the ranges a failure leaves, then enters the catch
+    // clause, or raises the failure again when there is none.
+    void Unwind(std::vector<const IlExceptionClause*> blocks, const IlExceptionClause* handler,
+                std::shared_ptr<const HostException> failure);
+    // The failure raised again after its finally blocks; it leaves the frame undispatched.
+    bool escaping = false;
+    // Running finally or fault blocks for a failure that will leave the frame.
+    bool Propagating() const;
+    // Gives the boxes of a frame that a failure left back to the pool.
+    void Release();
+
+    // Fields, boxing, type tests and tokens.
+    void Ldfld(const std::shared_ptr<IField>& field);
+    void Ldflda(const std::shared_ptr<IField>& field);
+    void Stfld(const std::shared_ptr<IField>& field);
+    void Ldsfld(const std::shared_ptr<IField>& field);
+    void Ldsflda(const std::shared_ptr<IField>& field);
+    void Stsfld(const std::shared_ptr<IField>& field);
+    void Box(ICLRType* type);
+    void Unbox();
+    void Isinst(ICLRType* type);
+    // The value as an instance of the type, or null: the host's instance test, with interpreted
+    // objects of classes that list the interface (a proxy gives its interpreted object).
+    static HostObject asInstanceOf(ICLRType* type, const HostObject& v);
+    void Castclass(ICLRType* type);
+    void Initobj(ICLRType* type);
+    void Ldtoken(HostObject token);
+
+    // Arrays. Typed element access names the box type it pushes or the value it reads.
+    void NewArr(ICLRType* elementType);
+    void LdLen();
+    void Ldelema();
+    void Ldelem(NumberType type);
+    void Ldelem_Ref();
+    void Stelem(NumberType type);
+    void Stelem_Ref();
+    static void FillArray(HostArray& array, const HostObject& data);
+
+    // Indirect access through managed references.
+    void Ldind(const char* name);
+    void Ldind_Ref();
+    void Stind();
+    void Ldobj();
+
+    // A structure of the assembly is a value: assignment, passing and boxing copy it.
+    static HostObject valueCopy(const HostObject& value);
+
+    // Calls. A few core-library members run here instead of being called; which one a call
+    // names is found once from its declaring type and name.
+    enum class CallKind { Plain, InitializeArray, TypeFromHandle, ObjectCtor };
+    struct CallShape {
+        CallKind kind = CallKind::Plain;
+        bool ctorName = false;
+    };
+    static CallShape shapeOf(const std::string& typeName, const std::string& name);
+    void Call(ThreadContext& context, const std::shared_ptr<IMethod>& method, bool isVirtual);
+    void Call(ThreadContext& context, const std::shared_ptr<IMethod>& method, bool isVirtual,
+              CallShape shape);
+    // The halves of a call that the dispatch loop runs itself. The arguments of method, last
+    // first, into `into`, which holds one entry per parameter.
+    void PopArguments(ThreadContext& context, IMethod& method, bool crossBind,
+                      std::span<HostObject> into);
+    // The receiver below them: a reference gives what it refers to (a constructor fills the
+    // reference instead), a box its native value; null fails unless the method runs on null.
+    HostObject PopTarget(IMethod& method, bool ctorName, std::shared_ptr<RefObj>& reference);
+    // Takes the call's result as the instruction does and moves past it.
+    void EndCall(IMethod& method, HostObject result, const std::shared_ptr<RefObj>& reference,
+                 bool ctorName);
+    void EndNewObj(HostObject result);
+    void NewObj(ThreadContext& context, const std::shared_ptr<IMethod>& method);
+    void Ldftn(const std::shared_ptr<IMethod>& method);
+    void Ldvirtftn(const std::shared_ptr<IMethod>& method);
+    void Ret() {}
+
+  private:
+    void next() { ++_codepos; }
+    // A conversion of a host operand; false when the operand is a number box.
+    bool convertedHost(NumberType type);
+    // A popped number as a box of the thread's pool; host numbers become boxes.
+    std::shared_ptr<VBox> popNumber();
+    // Host numbers become fresh boxes; null and other objects are null-reference failures.
+    static std::shared_ptr<VBox> numberOf(const HostObject& value);
+    bool popCondition();
+    bool compare(Compare op);
+    HostObject prepareArgument(ThreadContext& context, IMethod& method, ICLRType* type,
+                               HostObject v, bool crossBind);
+    void pushResult(IMethod& method, HostObject result);
+    static bool returnsValue(const IMethod& method);
+    static std::shared_ptr<IMethod> overrideOf(const std::shared_ptr<IMethod>& method,
+                                               const HostObject& target);
+    void pushValue(HostObject value);
+    // A number of the type as a box, anything else unchanged.
+    void pushAs(ICLRType* type, const HostObject& value);
+    // The object operand of a field access: a reference gives the value it refers to.
+    HostObject popObject();
+    int32_t popIndex();
+    std::shared_ptr<RefObj> popReference();
+    std::shared_ptr<HostArray> popArray();
+    static HostObject nativeForm(const HostObject& value);
+    // A single-precision variable holds single-precision values.
+    static void roundSingle(const HostObject& stored);
+    static HostObject convertTo(ICLRType* type, const HostObject& value);
+
+    // Finally and fault blocks still to run, then where to go.
+    struct Pending {
+        std::vector<const IlExceptionClause*> blocks;
+        std::size_t next = 0;
+        int32_t target = 0;
+        const IlExceptionClause* handler = nullptr;
+        std::shared_ptr<const HostException> failure;
+    };
+    void runPending();
+    void enterHandler(const IlExceptionClause& handler, std::shared_ptr<const HostException> err);
+
+    void releaseArgumentBoxes();
+
+    std::vector<Pending> pending_;
+    // The arguments of a native call in progress, kept to be reused by the next one.
+    std::vector<HostObject> callArgs_;
+    // The argument list of the last call, reused when nothing else held it.
+    std::shared_ptr<Arguments> spareParams_;
+    // Argument positions whose boxes this frame took from the pool (an interpreted caller's
+    // boxes go back through the caller's stack instead).
+    uint64_t ownArgumentBoxes_ = 0;
+    // The failure each catch clause took last, for a rethrow inside that clause.
+    std::vector<std::pair<const IlExceptionClause*, std::shared_ptr<const HostException>>> caught_;
+    bool isStatic_;
+    std::shared_ptr<const CodeBody> _body;
+};

@@ -1,0 +1,909 @@
+#include "interp/runtime/ThreadContext.h"
+
+#include <utility>
+
+#include "interp/metadata/IlDocument.h"
+#include "interp/metadata/IlExceptionClause.h"
+#include "interp/metadata/IlFieldDef.h"
+#include "interp/metadata/IlGenericInstanceMethod.h"
+#include "interp/metadata/IlMethodBody.h"
+#include "interp/metadata/IlMethodDef.h"
+#include "interp/metadata/IlMethodRef.h"
+#include "interp/metadata/IlOpCodes.h"
+#include "interp/metadata/IlParameter.h"
+#include "interp/metadata/IlSequencePoint.h"
+#include "interp/metadata/IlTypeRef.h"
+#include "interp/runtime/HostArray.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/ICLRType.h"
+#include "interp/runtime/ICLRType_Sharp.h"
+#include "interp/runtime/IField.h"
+#include "interp/runtime/IKestrum_Environment.h"
+#include "interp/runtime/IKestrum_Logger.h"
+#include "interp/runtime/IMethod.h"
+#include "interp/runtime/IMethod_Sharp.h"
+#include "interp/runtime/Kestrum_Instance.h"
+#include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/Method_Common_Kestrum.h"
+#include "interp/runtime/NativeType.h"
+#include "interp/runtime/NativeTypes.h"
+#include "interp/runtime/RefObj.h"
+#include "interp/runtime/StackFrame.h"
+#include "interp/runtime/VBox.h"
+
+namespace {
+
+thread_local ThreadContext* active = nullptr;
+
+[[noreturn]] void notImplemented(const std::string& message = "") {
+    throw HostException(HostErrorKind::NotImplemented, message);
+}
+
+std::string withoutBounds(std::string name) {
+    for (std::size_t at = name.find("0..."); at != std::string::npos; at = name.find("0..."))
+        name.erase(at, 4);
+    return name;
+}
+
+struct TokenTypeName {
+    std::string operator()(std::monostate) const { return "null"; }
+    std::string operator()(int8_t) const { return "System.SByte"; }
+    std::string operator()(uint8_t) const { return "System.Byte"; }
+    std::string operator()(int32_t) const { return "System.Int32"; }
+    std::string operator()(int64_t) const { return "System.Int64"; }
+    std::string operator()(float) const { return "System.Single"; }
+    std::string operator()(double) const { return "System.Double"; }
+    std::string operator()(const std::string*) const { return "System.String"; }
+    std::string operator()(const IlInstruction*) const { return "Instruction"; }
+    std::string operator()(const IlInstruction::Targets&) const { return "Instruction[]"; }
+    std::string operator()(const IlTypeRef* t) const {
+        return t && t->isDefinition() ? "TypeDefinition" : "TypeReference";
+    }
+    std::string operator()(const IlFieldRef* f) const {
+        return f && f->isDefinition() ? "FieldDefinition" : "FieldReference";
+    }
+    std::string operator()(const IlMethodRef* m) const {
+        if (!m) return "MethodReference";
+        if (m->kind() == IlMethodRef::Kind::Definition) return "MethodDefinition";
+        if (m->kind() == IlMethodRef::Kind::GenericInstance) return "GenericInstanceMethod";
+        return "MethodReference";
+    }
+    std::string operator()(const IlParameter*) const { return "ParameterDefinition"; }
+    std::string operator()(const IlLocal*) const { return "VariableDefinition"; }
+};
+
+[[noreturn]] void unresolvedType(const IlInstruction::Operand& operand) {
+    const IlTypeRef* const* token = std::get_if<const IlTypeRef*>(&operand);
+    throw HostException(HostErrorKind::Exception,
+                        "type can't find:" + (token && *token ? (*token)->fullName() : "?"));
+}
+
+// The instruction's type, or a failure naming the type that did not resolve.
+ICLRType* resolvedType(const CodeBody::OpCode& op) {
+    if (op.tokenType && op.tokenType->TypeForSystem()) return op.tokenType;
+    unresolvedType(op.tokenUnknown);
+}
+
+[[noreturn]] void unhandledToken(const IlInstruction::Operand& token) {
+    notImplemented("不可处理的token" + std::visit(TokenTypeName{}, token));
+}
+
+}  // namespace
+
+ThreadContext::ThreadContext(IKestrum_Environment& environment, int32_t debugLevel)
+    : DebugLevel(debugLevel), environment_(&environment), previous_(active) {
+    if (active)
+        if (IKestrum_Logger* logger = environment.logger())
+            logger->Log_Error("在同一线程上多次创建ThreadContext");
+    active = this;
+}
+
+ThreadContext::~ThreadContext() {
+    if (active == this) active = previous_;
+}
+
+ThreadContext* ThreadContext::activeContext() {
+    return active;
+}
+
+ThreadContext& ThreadContext::current(ThreadContext* given) {
+    if (given) return *given;
+    if (active) return *active;
+    throw HostException(HostErrorKind::Exception, "这个线程上没有Kestrum:ThreadContext");
+}
+
+ICLRType* ThreadContext::GetType(const std::string& fullname) {
+    ICLRType* type = environment_->GetType(fullname);
+    auto* sharp = dynamic_cast<ICLRType_Sharp*>(type);
+    if (sharp && sharp->NeedCCtor()) sharp->InvokeCCtor(*this);
+    return type;
+}
+
+ICLRType* ThreadContext::GetType(const IlTypeRef* token) {
+    if (!token) notImplemented();
+    return GetType(token->fullName());
+}
+
+std::shared_ptr<IMethod> ThreadContext::GetMethod(const IlMethodRef* token) {
+    auto hit = methodCache_.find(token);
+    if (hit != methodCache_.end()) return hit->second;
+    std::shared_ptr<IMethod> method;
+    try {
+        if (!token) notImplemented();
+        method = resolveMethod(*token);
+    } catch (const std::exception& error) {
+        throw HostException(HostErrorKind::Exception,
+                            "Error GetMethod==<这意味着这个函数无法被Kestrum找到>" +
+                                (token ? token->fullText() : std::string("null")),
+                            HostException::from(error));
+    }
+    methodCache_.emplace(token, method);
+    return method;
+}
+
+std::shared_ptr<IMethod> ThreadContext::resolveMethod(const IlMethodRef& token) {
+    if (token.kind() == IlMethodRef::Kind::CallSite || !token.declaringType()) notImplemented();
+    MethodParamList params = MethodParamList::fromMethodRef(*environment_, token);
+    std::string typeName = token.declaringType()->fullName();
+    ICLRType* type = GetType(typeName);
+    if (!type) {
+        typeName = withoutBounds(typeName);
+        type = GetType(typeName);
+    }
+    if (!type) throw HostException(HostErrorKind::Exception, "type can't find:" + typeName);
+    // A definition of the module names one method exactly, where a lookup by parameter types
+    // could take an overload on an enumeration for the one on its integer.
+    if (token.kind() == IlMethodRef::Kind::Definition && dynamic_cast<ICLRType_Sharp*>(type))
+        for (const std::shared_ptr<IMethod>& method : type->GetMethods(token.name()))
+            if (auto* own = dynamic_cast<Method_Common_Kestrum*>(method.get());
+                own && &own->method_Kestrum() == &token)
+                return method;
+    if (token.kind() != IlMethodRef::Kind::GenericInstance)
+        return type->GetMethod(token.name(), params);
+    MethodParamList typeArguments = MethodParamList::fromGenericInstance(
+        *environment_, static_cast<const IlGenericInstanceMethod&>(token));
+    return type->GetMethodT(token.name(), typeArguments, params);
+}
+
+std::shared_ptr<IField> ThreadContext::GetField(const IlFieldRef* token) {
+    auto hit = fieldCache_.find(token);
+    if (hit != fieldCache_.end()) return hit->second;
+    if (!token || !token->declaringType()) unhandledToken(token);
+    const std::string& typeName = token->declaringType()->fullName();
+    ICLRType* type = GetType(typeName);
+    if (!type) throw HostException(HostErrorKind::Exception, "type can't find:" + typeName);
+    std::shared_ptr<IField> field = type->GetField(token->name());
+    fieldCache_.emplace(token, field);
+    return field;
+}
+
+ThreadContext::TokenValue ThreadContext::GetToken(const IlInstruction::Operand& token) {
+    if (auto* field = std::get_if<const IlFieldRef*>(&token); field && *field) {
+        if ((*field)->isDefinition() && (*field)->name().starts_with("$"))
+            return static_cast<const IlFieldDef*>(*field)->initialData();
+        return GetField(*field);
+    }
+    if (auto* type = std::get_if<const IlTypeRef*>(&token); type && *type) return GetType(*type);
+    unhandledToken(token);
+}
+
+int32_t ThreadContext::GetParamPos(const IlInstruction::Operand& token) {
+    if (auto* b = std::get_if<uint8_t>(&token)) return *b;
+    if (auto* s = std::get_if<int8_t>(&token)) return *s;
+    if (auto* i = std::get_if<int32_t>(&token)) return *i;
+    if (auto* p = std::get_if<const IlParameter*>(&token); p && *p) return (*p)->index();
+    notImplemented();
+}
+
+void ThreadContext::log(const std::string& line) const {
+    if (IKestrum_Logger* logger = environment_->logger()) logger->Log(line);
+}
+
+namespace {
+
+constexpr std::size_t outsideStacks = static_cast<std::size_t>(-1);
+// Finished frame records kept for reuse; deeper recursion makes and frees the rest.
+constexpr std::size_t spareFrameLimit = 4096;
+
+[[noreturn]] void stackOverflow() {
+    throw HostException(HostErrorKind::Exception, "stack overflow");
+}
+
+// The context's buffer for the arguments of the call being entered, lent for that entry; a
+// call entered from inside it (a class constructor) borrows a buffer of its own.
+struct BorrowedArguments {
+    explicit BorrowedArguments(std::vector<HostObject>& home)
+        : home(home), args(std::exchange(home, {})) {}
+    ~BorrowedArguments() {
+        args.clear();
+        home = std::move(args);
+    }
+    std::vector<HostObject>& home;
+    std::vector<HostObject> args;
+};
+
+}  // namespace
+
+void ThreadContext::TruncateStacks(std::size_t depth) {
+    for (; stacks.size() > depth; stacks.pop_back()) {
+        stacks.back()->Retire();
+        if (spareFrames_.size() < spareFrameLimit) spareFrames_.push_back(std::move(stacks.back()));
+    }
+}
+
+void ThreadContext::dropCaughtFrames() {
+    if (running_ >= stacks.size() || stacks[running_]->Propagating()) return;
+    TruncateStacks(running_ + 1);
+}
+
+StackFrame& ThreadContext::pushFrame(const std::string& name, bool isStatic) {
+    if (spareFrames_.empty()) {
+        stacks.push_back(std::make_unique<StackFrame>(name, isStatic));
+    } else {
+        stacks.push_back(std::move(spareFrames_.back()));
+        spareFrames_.pop_back();
+        stacks.back()->Reuse(name, isStatic);
+    }
+    return *stacks.back();
+}
+
+HostObject ThreadContext::ExecuteFunc(IMethod_Sharp& method, const HostObject& _this,
+                                      std::span<const HostObject> _params) {
+    if (stacks.size() >= MaxDepth) stackOverflow();
+    auto* own = dynamic_cast<Method_Common_Kestrum*>(&method);
+    const std::string name = own ? own->name() : method.Name();
+    const bool isCtor = own ? own->isCtor() : name == ".ctor";
+    HostObject result;
+    // Native code calling back into interpreted code nests a loop on the native stack; those
+    // run on fresh stack segments when the current one runs short.
+    auto work = [&] {
+        std::size_t entry = calls_.size();
+        if (isCtor || !method.isStatic()) {
+            BorrowedArguments withThis(entering_);
+            withThis.args.push_back(_this);
+            withThis.args.insert(withThis.args.end(), _params.begin(), _params.end());
+            enter(method, name, isCtor, withThis.args, true, Activation{});
+        } else {
+            enter(method, name, isCtor, _params, !_params.empty(), Activation{});
+        }
+        result = runCalls(entry);
+    };
+    // One reference: small enough for the function wrapper to hold without allocating.
+    nativeStack_.run([&work] { work(); });
+    return result;
+}
+
+void ThreadContext::enter(IMethod_Sharp& method, const std::string& name, bool isCtor,
+                          std::span<const HostObject> params, bool hasParams, Activation how) {
+    if (DebugLevel > 8) {
+        ICLRType* type = method.DeclaringType();
+        log("<Call>::" + (type ? type->FullName() : std::string()) + "::" + name);
+    }
+    dropCaughtFrames();
+    std::size_t depth = stacks.size();
+    StackFrame& frame = pushFrame(name, method.isStatic());
+    how.frame = &frame;
+    how.depth = depth;
+    how.callerRunning = running_;
+    how.isCtor = isCtor;
+    if (isCtor && how.receiver.isNull() && !params.empty()) how.receiver = params.front();
+    calls_.push_back(std::move(how));
+    running_ = depth;
+    frame.SetParams(params, hasParams, &method.ParamList());
+    // A body that fails to prepare fails the call, with its frame left for the dump.
+    std::shared_ptr<const CodeBody> body = method.body();
+    if (!body) return;
+    frame.Init(body);
+    // The first instruction is at offset 0; an empty body has none, which SetCodePos reports.
+    if (body->opCodes.empty()) frame.SetCodePos(0);
+    frame._codepos = 0;
+    Activation& entered = calls_.back();
+    entered.body = body.get();
+    entered.tries = !body->bodyNative().exceptionClauses().empty() && !SetNoTry;
+}
+
+bool ThreadContext::enterCall(StackFrame& frame, const CodeBody::OpCode& op) {
+    if (op.callShape.kind != StackFrame::CallKind::Plain) return false;
+    std::shared_ptr<IMethod> named = op.method(*this);
+    auto* own = dynamic_cast<Method_Common_Kestrum*>(named.get());
+    if (!own) return false;
+    const bool newObj = op.code == CodeEx::Newobj;
+    const bool ctorName = op.callShape.ctorName;
+    const std::size_t count = own->ParamList().Count();
+    // The receiver goes first, as the callee's argument 0.
+    BorrowedArguments borrowed(entering_);
+    std::vector<HostObject>& args = borrowed.args;
+    args.resize(count + 1);
+    frame.PopArguments(*this, *own, !newObj, std::span(args).subspan(1));
+    Activation how;
+    how.site = own;
+    how.newObj = newObj;
+    how.ctorName = ctorName;
+    HostObject target = newObj ? HostObject() : frame.PopTarget(*own, ctorName, how.reference);
+    IMethod* callee = own;
+    for (IMethod* next = callee; next;) {
+        callee = next;
+        auto* sharp = dynamic_cast<Method_Common_Kestrum*>(callee);
+        IMethod* over =
+            sharp ? &sharp->callTarget(target, !newObj && op.code == CodeEx::Callvirt) : nullptr;
+        next = over && over != callee ? over : nullptr;
+    }
+    auto* runs = dynamic_cast<Method_Common_Kestrum*>(callee);
+    if (!runs) {
+        // An override that is not interpreted code runs as a native call.
+        HostObject result = callee->Invoke(this, target, std::span(args).subspan(1));
+        if (newObj)
+            frame.EndNewObj(std::move(result));
+        else
+            frame.EndCall(*own, std::move(result), how.reference, ctorName);
+        return true;
+    }
+    if (stacks.size() >= MaxDepth) stackOverflow();
+    how.method = runs;
+    const bool isCtor = runs->isCtor();
+    args[0] = isCtor ? runs->receiverFor(target) : std::move(target);
+    if (isCtor) how.receiver = args[0];
+    if (isCtor || !runs->isStatic())
+        enter(*runs, runs->name(), isCtor, args, true, std::move(how));
+    else
+        enter(*runs, runs->name(), isCtor, std::span(args).subspan(1), count > 0, std::move(how));
+    return true;
+}
+
+bool ThreadContext::returned(std::size_t entry, HostObject& out) {
+    Activation done = std::move(calls_.back());
+    calls_.pop_back();
+    running_ = done.callerRunning;
+    if (done.depth == outsideStacks) return true;
+    if (DebugLevel > 8) log("<CallEnd>");
+    HostObject result = done.frame->Return();
+    TruncateStacks(done.depth);
+    if (done.isCtor)
+        result = std::move(done.receiver);
+    else if (done.method)
+        result = done.method->crossBound(*this, result);
+    if (calls_.size() == entry) {
+        out = std::move(result);
+        return true;
+    }
+    StackFrame& caller = *calls_.back().frame;
+    if (done.newObj)
+        caller.EndNewObj(std::move(result));
+    else
+        caller.EndCall(*done.site, std::move(result), done.reference, done.ctorName);
+    return false;
+}
+
+HostObject ThreadContext::runCalls(std::size_t entry) {
+    for (;;) {
+        try {
+            for (;;) {
+                const Activation& running = calls_.back();
+                HostObject result;
+                if (!running.body) {
+                    if (returned(entry, result)) return result;
+                    continue;
+                }
+                StackFrame& frame = *running.frame;
+                const CodeBody& body = *running.body;
+                if (frame._codepos < 0 ||
+                    static_cast<std::size_t>(frame._codepos) >= body.opCodes.size())
+                    throw HostException(HostErrorKind::IndexOutOfRange,
+                                        "Index was outside the bounds of the array.");
+                if (InstructionBudget == 0)
+                    throw HostException(HostErrorKind::Exception, "instruction budget exhausted");
+                if (InstructionBudget > 0) --InstructionBudget;
+                const CodeBody::OpCode& op = body.opCodes[frame._codepos];
+                if (DebugLevel > 8) log(op.ToString());
+                switch (op.code) {
+                    case CodeEx::Ret:
+                        if (returned(entry, result)) return result;
+                        continue;
+                    case CodeEx::Call:
+                    case CodeEx::Callvirt:
+                    case CodeEx::Newobj:
+                        if (enterCall(frame, op)) continue;
+                        break;
+                    default:
+                        break;
+                }
+                dispatch(frame, op);
+            }
+        } catch (const std::exception& error) {
+            std::exception_ptr replaced;
+            if (recover(entry, error, replaced)) continue;
+            if (replaced) std::rethrow_exception(replaced);
+            throw;
+        }
+    }
+}
+
+bool ThreadContext::recover(std::size_t entry, const std::exception& error,
+                            std::exception_ptr& replaced) {
+    std::shared_ptr<const HostException> err;
+    for (;;) {
+        // Copied: finding a clause can run a class constructor, which grows calls_.
+        const Activation& running = calls_.back();
+        StackFrame& frame = *running.frame;
+        const CodeBody* body = running.body;
+        const std::size_t callerRunning = running.callerRunning;
+        if (running.tries && (frame.escaping || InstructionBudget == 0)) {
+            // A failure raised again after its finally blocks leaves the frame undispatched.
+            frame.escaping = false;
+        } else if (running.tries) {
+            try {
+                if (!err) err = HostException::from(error);
+                if (JumpToErr(*body, frame, err)) return true;
+            } catch (const std::exception& raised) {
+                replaced = std::current_exception();
+                err = HostException::from(raised);
+            }
+        }
+        running_ = callerRunning;
+        calls_.pop_back();
+        if (calls_.size() == entry) return false;
+    }
+}
+
+void ThreadContext::runOwned(StackFrame& frame, const CodeBody& body, bool tries) {
+    std::size_t entry = calls_.size();
+    Activation how;
+    how.frame = &frame;
+    how.body = &body;
+    how.depth = outsideStacks;
+    how.callerRunning = running_;
+    how.tries = tries;
+    calls_.push_back(std::move(how));
+    runCalls(entry);
+}
+
+void ThreadContext::RunCode(StackFrame& frame, const CodeBody& body) {
+    runOwned(frame, body, false);
+}
+
+void ThreadContext::RunCodeWithTry(const CodeBody& body, StackFrame& frame) {
+    runOwned(frame, body, true);
+}
+
+int32_t ThreadContext::GetBaseCount(const NativeType* now, const NativeType* base) {
+    if (now == base) return 0;
+    if (!now || !base || !base->isAssignableFrom(*now)) return -1;
+    int32_t steps = GetBaseCount(now->base(), base);
+    return steps < 0 ? -1 : steps + 1;
+}
+
+bool ThreadContext::JumpToErr(const CodeBody& body, StackFrame& frame,
+                              const std::shared_ptr<const HostException>& err) {
+    const IlInstruction* code = frame.GetCode();
+    if (!code) return false;
+    uint32_t at = code->offset();
+    const NativeType& errType = environment_->nativeTypes().exception(err->kind());
+    const IlExceptionClause* chosen = nullptr;
+    int32_t chosenDistance = 0;
+    for (const IlExceptionClause& clause : body.bodyNative().exceptionClauses()) {
+        if (clause.kind() != IlExceptionClause::Kind::Catch) continue;
+        if (at < clause.tryStart() || at >= clause.tryEnd()) continue;
+        ICLRType* type = GetType(clause.catchType());
+        int32_t distance = type ? GetBaseCount(&errType, type->TypeForSystem()) : -1;
+        if (distance < 0) continue;
+        bool first = !chosen;
+        bool inner = chosen &&
+                     (clause.tryStart() > chosen->tryStart() || clause.tryEnd() < chosen->tryEnd());
+        bool same = chosen && clause.tryStart() == chosen->tryStart() &&
+                    clause.tryEnd() == chosen->tryEnd();
+        if (first || inner || (same && distance < chosenDistance)) {
+            chosen = &clause;
+            chosenDistance = distance;
+        }
+    }
+    std::vector<const IlExceptionClause*> blocks;
+    for (const IlExceptionClause& clause : body.bodyNative().exceptionClauses()) {
+        bool cleanup = clause.kind() == IlExceptionClause::Kind::Finally ||
+                       clause.kind() == IlExceptionClause::Kind::Fault;
+        if (!cleanup || at < clause.tryStart() || at >= clause.tryEnd()) continue;
+        if (chosen &&
+            (clause.tryStart() < chosen->tryStart() || clause.tryEnd() > chosen->tryEnd() ||
+             (clause.tryStart() == chosen->tryStart() && clause.tryEnd() == chosen->tryEnd())))
+            continue;
+        blocks.push_back(&clause);
+    }
+    if (!chosen && blocks.empty()) return false;
+    frame.Unwind(std::move(blocks), chosen, err);
+    return true;
+}
+
+namespace {
+
+// Initial data travels as a byte array.
+HostObject tokenObject(const ThreadContext::TokenValue& token, const NativeTypes& natives) {
+    if (ICLRType* const* type = std::get_if<ICLRType*>(&token)) return *type;
+    if (const auto* field = std::get_if<std::shared_ptr<IField>>(&token)) return *field;
+    const auto& data = std::get<std::span<const uint8_t>>(token);
+    auto bytes = std::make_shared<HostArray>(*natives.number(NumberType::BYTE), data.size());
+    for (std::size_t i = 0; i < data.size(); ++i) bytes->items()[i] = data[i];
+    return bytes;
+}
+
+std::string valueText(const HostObject& v) {
+    if (v.is<std::shared_ptr<VBox>>()) return "Kestrum.VBox";
+    if (v.is<std::shared_ptr<Kestrum_Instance>>()) return "Kestrum.Kestrum_Instance";
+    return v.toText();
+}
+
+std::string numbered(const char* prefix, std::size_t i) {
+    std::string digits = std::to_string(i);
+    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+    return std::string("        ") + prefix + digits;
+}
+
+std::string sourceLine(const StackFrame& frame) {
+    const CodeBody* body = frame.codebody();
+    const IlInstruction* code = frame.GetCode();
+    if (body && code) {
+        const auto& instructions = body->bodyNative().instructions();
+        for (std::size_t i = static_cast<std::size_t>(frame._codepos) + 1; i-- > 0;) {
+            const IlSequencePoint* point = instructions[i].sequencePoint();
+            if (!point) continue;
+            std::string path = point->document() ? point->document()->url() : std::string();
+            return path + "(" + std::to_string(point->startLine()) + ")\n";
+        }
+    }
+    return "!no pdb info,no code filename(no line)!\n";
+}
+
+}  // namespace
+
+std::string ThreadContext::Dump() const {
+    std::string text;
+    for (auto frame = stacks.rbegin(); frame != stacks.rend(); ++frame) {
+        text += sourceLine(**frame);
+        const IlInstruction* code = (*frame)->GetCode();
+        if (!code) continue;
+        text += "    IL " + code->toString() + "\n";
+        if (const auto& params = (*frame)->_params) {
+            text += "    ===Params(" + std::to_string(params->size()) + ")===\n";
+            for (std::size_t j = 0; j < params->size(); ++j)
+                text += numbered("param", j) + valueText((*params)[j]) + "\n";
+        }
+        const MySlotVar& slots = *(*frame)->slotVar;
+        text += "    ===VarSlots(" + std::to_string(slots.Count()) + ")===\n";
+        for (std::size_t i = 0; i < slots.Count(); ++i)
+            text += numbered("var", i) + valueText(slots[i]) + "\n";
+    }
+    return text;
+}
+
+void ThreadContext::dispatch(StackFrame& frame, const CodeBody::OpCode& op) {
+    using C = CodeEx;
+    using A = StackFrame::Arith;
+    using P = StackFrame::Compare;
+    const int32_t s = frame.isStatic() ? 0 : 1;
+    const int32_t index = static_cast<int32_t>(op.code);
+    switch (op.code) {
+        case C::Nop:
+            return frame.Nop();
+        case C::Ldarg_0:
+        case C::Ldarg_1:
+        case C::Ldarg_2:
+        case C::Ldarg_3:
+            return frame.Ldarg(index - static_cast<int32_t>(C::Ldarg_0));
+        case C::Ldloc_0:
+        case C::Ldloc_1:
+        case C::Ldloc_2:
+        case C::Ldloc_3:
+            return frame.Ldloc(index - static_cast<int32_t>(C::Ldloc_0));
+        case C::Stloc_0:
+        case C::Stloc_1:
+        case C::Stloc_2:
+        case C::Stloc_3:
+            return frame.Stloc(index - static_cast<int32_t>(C::Stloc_0));
+        case C::Ldarg_S:
+        case C::Ldarg:
+            return frame.Ldarg(op.tokenI32 + s);
+        case C::Ldarga_S:
+        case C::Ldarga:
+            return frame.Ldarga(op.tokenI32 + s);
+        case C::Starg_S:
+        case C::Starg:
+            return frame.Starg(op.tokenI32 + s);
+        case C::Ldloc_S:
+        case C::Ldloc:
+            return frame.Ldloc(op.tokenI32);
+        case C::Ldloca_S:
+        case C::Ldloca:
+            return frame.Ldloca(op.tokenI32);
+        case C::Stloc_S:
+        case C::Stloc:
+            return frame.Stloc(op.tokenI32);
+        case C::Ldnull:
+            return frame.Ldnull();
+        case C::Ldc_I4_M1:
+        case C::Ldc_I4_0:
+        case C::Ldc_I4_1:
+        case C::Ldc_I4_2:
+        case C::Ldc_I4_3:
+        case C::Ldc_I4_4:
+        case C::Ldc_I4_5:
+        case C::Ldc_I4_6:
+        case C::Ldc_I4_7:
+        case C::Ldc_I4_8:
+        case C::Ldc_I4_S:
+        case C::Ldc_I4:
+            return frame.Ldc_I4(op.tokenI32);
+        case C::Ldc_I8:
+            return frame.Ldc_I8(op.tokenI64);
+        case C::Ldc_R4:
+            return frame.Ldc_R4(op.tokenR32);
+        case C::Ldc_R8:
+            return frame.Ldc_R8(op.tokenR64);
+        case C::Dup:
+            return frame.Dup();
+        case C::Pop:
+            return frame.Pop();
+        case C::Call:
+            return frame.Call(*this, op.method(*this), false, op.callShape);
+        case C::Callvirt:
+            return frame.Call(*this, op.method(*this), true, op.callShape);
+        case C::Newobj:
+            return frame.NewObj(*this, op.method(*this));
+        case C::Ldftn:
+            return frame.Ldftn(op.method(*this));
+        case C::Ldvirtftn:
+            return frame.Ldvirtftn(op.method(*this));
+        case C::Br_S:
+        case C::Br:
+            return frame.Br(op.tokenAddr_Index);
+        case C::Brfalse_S:
+        case C::Brfalse:
+            return frame.Brfalse(op.tokenAddr_Index);
+        case C::Brtrue_S:
+        case C::Brtrue:
+            return frame.Brtrue(op.tokenAddr_Index);
+        case C::Beq_S:
+        case C::Beq:
+            return frame.BranchIf(P::Eq, op.tokenAddr_Index);
+        case C::Bge_S:
+        case C::Bge:
+            return frame.BranchIf(P::Ge, op.tokenAddr_Index);
+        case C::Bgt_S:
+        case C::Bgt:
+            return frame.BranchIf(P::Gt, op.tokenAddr_Index);
+        case C::Ble_S:
+        case C::Ble:
+            return frame.BranchIf(P::Le, op.tokenAddr_Index);
+        case C::Blt_S:
+        case C::Blt:
+            return frame.BranchIf(P::Lt, op.tokenAddr_Index);
+        case C::Bne_Un_S:
+        case C::Bne_Un:
+            return frame.BranchIf(P::NeUn, op.tokenAddr_Index);
+        case C::Bge_Un_S:
+        case C::Bge_Un:
+            return frame.BranchIf(P::GeUn, op.tokenAddr_Index);
+        case C::Bgt_Un_S:
+        case C::Bgt_Un:
+            return frame.BranchIf(P::GtUn, op.tokenAddr_Index);
+        case C::Ble_Un_S:
+        case C::Ble_Un:
+            return frame.BranchIf(P::LeUn, op.tokenAddr_Index);
+        case C::Blt_Un_S:
+        case C::Blt_Un:
+            return frame.BranchIf(P::LtUn, op.tokenAddr_Index);
+        case C::Switch:
+            return frame.Switch(op.tokenAddr_Switch);
+        case C::Leave:
+        case C::Leave_S:
+            return frame.Leave(op.tokenAddr_Index);
+        case C::Endfinally:
+            return frame.Endfinally();
+        case C::Throw:
+            return frame.Throw();
+        case C::Rethrow:
+            return frame.Rethrow();
+        case C::Ldstr:
+            return frame.Ldstr(op.tokenStr);
+        case C::Add:
+            return frame.Binary(A::Add);
+        case C::Sub:
+            return frame.Binary(A::Sub);
+        case C::Mul:
+            return frame.Binary(A::Mul);
+        case C::Div:
+            return frame.Binary(A::Div);
+        case C::Div_Un:
+            return frame.Binary(A::DivUn);
+        case C::Rem:
+            return frame.Binary(A::Rem);
+        case C::Rem_Un:
+            return frame.Binary(A::RemUn);
+        case C::And:
+            return frame.Binary(A::And);
+        case C::Or:
+            return frame.Binary(A::Or);
+        case C::Xor:
+            return frame.Binary(A::Xor);
+        case C::Shl:
+            return frame.Binary(A::Shl);
+        case C::Shr:
+            return frame.Binary(A::Shr);
+        case C::Shr_Un:
+            return frame.Binary(A::ShrUn);
+        case C::Neg:
+            return frame.Neg();
+        case C::Not:
+            return frame.Not();
+        case C::Ceq:
+            return frame.Cmp(P::Eq);
+        case C::Cgt:
+            return frame.Cmp(P::Gt);
+        case C::Cgt_Un:
+            return frame.Cmp(P::GtUn);
+        case C::Clt:
+            return frame.Cmp(P::Lt);
+        case C::Clt_Un:
+            return frame.Cmp(P::LtUn);
+        case C::Conv_I1:
+            return frame.Conv(NumberType::SBYTE);
+        case C::Conv_I2:
+            return frame.Conv(NumberType::INT16);
+        case C::Conv_I4:
+            return frame.Conv(NumberType::INT32);
+        case C::Conv_I8:
+            return frame.Conv(NumberType::INT64);
+        case C::Conv_R4:
+            return frame.Conv(NumberType::FLOAT);
+        case C::Conv_R8:
+            return frame.Conv(NumberType::DOUBLE);
+        case C::Conv_R_Un:
+            return frame.Conv_R_Un();
+        case C::Conv_U1:
+            return frame.Conv(NumberType::BYTE);
+        case C::Conv_U2:
+            return frame.Conv(NumberType::UINT16);
+        case C::Conv_U4:
+            return frame.Conv(NumberType::UINT32);
+        case C::Conv_U8:
+            return frame.Conv(NumberType::UINT64);
+        case C::Ldfld:
+            return frame.Ldfld(op.tokenField);
+        case C::Ldflda:
+            return frame.Ldflda(op.tokenField);
+        case C::Stfld:
+            return frame.Stfld(op.tokenField);
+        case C::Ldsfld:
+            return frame.Ldsfld(op.tokenField);
+        case C::Ldsflda:
+            return frame.Ldsflda(op.tokenField);
+        case C::Stsfld:
+            return frame.Stsfld(op.tokenField);
+        case C::Box:
+            return frame.Box(resolvedType(op));
+        case C::Unbox:
+        case C::Unbox_Any:
+            return frame.Unbox();
+        case C::Isinst:
+            return frame.Isinst(op.tokenType);
+        case C::Castclass:
+            return frame.Castclass(op.tokenType);
+        case C::Initobj:
+            return frame.Initobj(resolvedType(op));
+        case C::Ldtoken: {
+            TokenValue token = GetToken(op.tokenUnknown);
+            if (ICLRType* const* type = std::get_if<ICLRType*>(&token); type && !*type)
+                unresolvedType(op.tokenUnknown);
+            return frame.Ldtoken(tokenObject(token, environment_->nativeTypes()));
+        }
+        case C::Newarr:
+            return frame.NewArr(resolvedType(op));
+        case C::Ldlen:
+            return frame.LdLen();
+        case C::Ldelema:
+            return frame.Ldelema();
+        case C::Ldelem_I1:
+            return frame.Ldelem(NumberType::SBYTE);
+        case C::Ldelem_U1:
+            return frame.Ldelem(NumberType::BYTE);
+        case C::Ldelem_I2:
+            return frame.Ldelem(NumberType::INT16);
+        case C::Ldelem_U2:
+            return frame.Ldelem(NumberType::UINT16);
+        case C::Ldelem_I4:
+        case C::Ldelem_I:
+            return frame.Ldelem(NumberType::INT32);
+        case C::Ldelem_U4:
+            return frame.Ldelem(NumberType::UINT32);
+        case C::Ldelem_I8:
+            return frame.Ldelem(NumberType::INT64);
+        case C::Ldelem_R4:
+            return frame.Ldelem(NumberType::FLOAT);
+        case C::Ldelem_R8:
+            return frame.Ldelem(NumberType::DOUBLE);
+        case C::Ldelem_Ref:
+        case C::Ldelem_Any:
+            return frame.Ldelem_Ref();
+        case C::Stelem_I1:
+            return frame.Stelem(NumberType::SBYTE);
+        case C::Stelem_I2:
+            return frame.Stelem(NumberType::INT16);
+        case C::Stelem_I4:
+        case C::Stelem_I:
+            return frame.Stelem(NumberType::INT32);
+        case C::Stelem_I8:
+            return frame.Stelem(NumberType::INT64);
+        case C::Stelem_R4:
+            return frame.Stelem(NumberType::FLOAT);
+        case C::Stelem_R8:
+            return frame.Stelem(NumberType::DOUBLE);
+        case C::Stelem_Ref:
+        case C::Stelem_Any:
+            return frame.Stelem_Ref();
+        case C::Ldind_I1:
+            return frame.Ldind("Ldind_I1");
+        case C::Ldind_U1:
+            return frame.Ldind("Ldind_U1");
+        case C::Ldind_I2:
+            return frame.Ldind("Ldind_I2");
+        case C::Ldind_U2:
+            return frame.Ldind("Ldind_U2");
+        case C::Ldind_I4:
+            return frame.Ldind("Ldind_I4");
+        case C::Ldind_U4:
+            return frame.Ldind("Ldind_U4");
+        case C::Ldind_I8:
+            return frame.Ldind("Ldind_I8");
+        case C::Ldind_I:
+            return frame.Ldind("Ldind_I");
+        case C::Ldind_R4:
+            return frame.Ldind("Ldind_R4");
+        case C::Ldind_R8:
+            return frame.Ldind("Ldind_R8");
+        case C::Ldind_Ref:
+            return frame.Ldind_Ref();
+        case C::Stind_Ref:
+        case C::Stind_I1:
+        case C::Stind_I2:
+        case C::Stind_I4:
+        case C::Stind_I8:
+        case C::Stind_R4:
+        case C::Stind_R8:
+        case C::Stobj:
+            return frame.Stind();
+        case C::Ldobj:
+            return frame.Ldobj();
+        case C::Conv_I:
+            return frame.Conv(NumberType::INT32);
+        case C::Conv_U:
+            return frame.Conv(NumberType::UINT32);
+        case C::Conv_Ovf_I1:
+            return frame.Conv_Ovf(NumberType::SBYTE);
+        case C::Conv_Ovf_U1:
+            return frame.Conv_Ovf(NumberType::BYTE);
+        case C::Conv_Ovf_I2:
+            return frame.Conv_Ovf(NumberType::INT16);
+        case C::Conv_Ovf_U2:
+            return frame.Conv_Ovf(NumberType::UINT16);
+        case C::Conv_Ovf_I4:
+        case C::Conv_Ovf_I:
+            return frame.Conv_Ovf(NumberType::INT32);
+        case C::Conv_Ovf_U4:
+        case C::Conv_Ovf_U:
+            return frame.Conv_Ovf(NumberType::UINT32);
+        case C::Conv_Ovf_I8:
+            return frame.Conv_Ovf(NumberType::INT64);
+        case C::Conv_Ovf_U8:
+            return frame.Conv_Ovf(NumberType::UINT64);
+        case C::Ckfinite:
+            return frame.Ckfinite();
+        case C::Volatile:
+        case C::Constrained:
+            return frame.Nop();
+        default:
+            break;
+    }
+    // The failure names the operand's kind when the instruction has one.
+    if (IlOpCodes::unsupported(op.code))
+        StackFrame::Unsupported(IlOpCodes::info(op.code).operand == IlOpCodes::Operand::None
+                                    ? std::string()
+                                    : std::visit(TokenTypeName{}, op.tokenUnknown));
+    throw HostException(HostErrorKind::Exception, "未实现的OpCode:" + std::to_string(index));
+}
