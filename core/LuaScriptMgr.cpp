@@ -5,9 +5,10 @@
 #include "engine/core/Log.h"
 #include "net/LuaRpc.h"
 #include "resources/LoadManager.h"
+#include "script/LuaBinder.h"
 
 LuaScriptMgr::LuaScriptMgr() : lua_(std::make_unique<LuaState>()) {
-    if (bindClasses) bindClasses(lua_->engine().binder());
+    LuaBinder::Bind(lua_->engine().binder());
     LuaRpc::SetLuaState(&lua_->engine());
 }
 

@@ -2,7 +2,6 @@
 
 #include <any>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,17 +15,10 @@
 struct lua_State;
 class LoadRequest;
 
-namespace engine {
-class LuaBinder;
-}
-
 // The script machine on the scene object "Main": built when the component is made, started by
 // StartLua, which attaches the per-frame pump; closed with the component.
 class LuaScriptMgr : public engine::Component {
   public:
-    // Binds the native classes for scripts into each new machine; installed by the script API.
-    static inline std::function<void(engine::LuaBinder&)> bindClasses;
-
     LuaScriptMgr();
 
     LuaState* lua() const { return lua_.get(); }

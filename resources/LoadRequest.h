@@ -20,7 +20,7 @@ struct AutoUpdateVo;
 // One pending load of the asset loader: the callers waiting for one resource name, its web
 // request, its state checks and the result built from it. Made and driven by LoadManager;
 // callbacks are compared by function and bound object. Main thread only.
-class LoadRequest {
+class LoadRequest : public std::enable_shared_from_this<LoadRequest> {
   public:
     // The load finished; customParam is what the caller passed with the request.
     using DownCompleteDelegate =

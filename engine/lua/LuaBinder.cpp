@@ -632,6 +632,21 @@ void LuaBinder::pushObject(lua_State* L, const ObjectHandle& handle) {
     lua_remove(L, -2);
 }
 
+LuaFunction LuaBinder::scriptFunction(const Value& value) {
+    const auto* script = dynamic_cast<const LuaCallable*>(value.asFunction().get());
+    if (!script || script->hasSelf())
+        throw ReflectionError("expected a script function, got a native callback");
+    const LuaRef& ref = script->function().ref();
+    if (!ref.push()) return {};
+    return LuaFunction(LuaRef(ref.core()));
+}
+
+Value LuaBinder::scriptValue(const LuaFunction& function) {
+    if (function.empty() || !function.ref().push()) return {};
+    return Value(
+        std::make_shared<LuaCallable>(LuaFunction(LuaRef(function.ref().core())), nullptr));
+}
+
 void LuaBinder::push(const Value& value) {
     push(lua(), value);
 }

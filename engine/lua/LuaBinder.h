@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/lua/LuaFunction.h"
 #include "engine/lua/LuaStateCore.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/reflect/Value.h"
@@ -45,6 +46,10 @@ class LuaBinder {
     Value toValue(int index);
     Value toValue(lua_State* L, int index);
     void pushObject(lua_State* L, const ObjectHandle& handle);
+    // The script function a value carries, as a handle of its own; throws ReflectionError for a
+    // native function or one bound to a self table.
+    static LuaFunction scriptFunction(const Value& value);
+    static Value scriptValue(const LuaFunction& function);
 
     // Per-type and per-member records that the state's closures point at.
     struct BoundType {

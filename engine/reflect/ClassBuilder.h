@@ -53,6 +53,17 @@ std::shared_ptr<T> selfAs(const Value& self) {
     throw ReflectionError("object is not of this type");
 }
 
+// A field's value: objects that a weak handle can follow by reference, copies of the others
+// (vectors, dates and other plain values).
+template <typename M>
+Value fieldValue(const M& member, const TypeRegistry& r) {
+    if constexpr (ObjectClass<M> && !requires(M * p) { p->weak_from_this(); }) {
+        return Result<M>::to(member, r);
+    } else {
+        return Result<const M&>::to(member, r);
+    }
+}
+
 template <typename T, typename F, typename... A>
 MethodInfo makeMethod(std::string name, F f, const TypeRegistry* r, std::tuple<A...>*) {
     using Traits = FunctionTraits<F>;
@@ -76,6 +87,25 @@ MethodInfo makeMethod(std::string name, F f, const TypeRegistry* r, std::tuple<A
             return callWith<R, A...>(*r, args, f);
         };
     }
+    return m;
+}
+
+// A plain function whose first parameter is the object, run as an instance method.
+template <typename T, typename F, typename Self, typename... A>
+MethodInfo makeExtension(std::string name, F f, const TypeRegistry* r, std::tuple<Self, A...>*) {
+    static_assert(std::is_same_v<std::remove_cvref_t<Self>, T>,
+                  "the first parameter is the object");
+    using R = typename FunctionTraits<F>::Result;
+    MethodInfo m;
+    m.name = std::move(name);
+    m.params = {Arg<A>::param()...};
+    m.result = Result<R>::param();
+    m.invoke = [f, r](const Value& self, std::span<const Value> args) -> Value {
+        auto object = selfAs<T>(self);
+        return callWith<R, A...>(*r, args, [&](auto&&... a) -> decltype(auto) {
+            return f(*object, std::forward<decltype(a)>(a)...);
+        });
+    };
     return m;
 }
 
@@ -107,9 +137,23 @@ class ClassBuilder {
     template <typename B>
     ClassBuilder& base() {
         static_assert(std::derived_from<T, B>, "base is not a base class of the type");
+        if (info_->hasBase_ && info_->defaultBase_) {
+            info_->bases_.front() = link<B>();
+            info_->defaultBase_ = false;
+            return *this;
+        }
         if (info_->hasBase_) throw ReflectionError(info_->qualifiedName() + ": second base class");
         info_->bases_.insert(info_->bases_.begin(), link<B>());
         info_->hasBase_ = true;
+        return *this;
+    }
+
+    // A base that holds until the class declares one of its own.
+    template <typename B>
+    ClassBuilder& defaultBase() {
+        if (info_->hasBase_) return *this;
+        base<B>();
+        info_->defaultBase_ = true;
         return *this;
     }
 
@@ -146,6 +190,17 @@ class ClassBuilder {
         return *this;
     }
 
+    // An instance method made of a plain function that takes the object first: adapts a member
+    // whose parameter or result types reflected calls cannot carry as they are.
+    template <typename F>
+    ClassBuilder& extension(std::string name, F f) {
+        auto* function = +f;
+        info_->methods_.push_back(reflect::makeExtension<T>(
+            std::move(name), function, registry_,
+            static_cast<typename reflect::FunctionTraits<decltype(function)>::Args*>(nullptr)));
+        return *this;
+    }
+
     // A data member (read-only when const) or, given a pointer to a variable, a static field.
     template <typename C, typename M>
     ClassBuilder& field(std::string name, M C::*member) {
@@ -155,7 +210,8 @@ class ClassBuilder {
         f.type = reflect::Arg<std::remove_const_t<M>>::param();
         const TypeRegistry* r = registry_;
         f.get = [member, r](const Value& self) {
-            return reflect::Result<const M&>::to(reflect::selfAs<T>(self).get()->*member, *r);
+            return reflect::fieldValue<std::remove_const_t<M>>(
+                reflect::selfAs<T>(self).get()->*member, *r);
         };
         if constexpr (!std::is_const_v<M>) {
             f.set = [member, r](const Value& self, const Value& value) {
@@ -176,7 +232,7 @@ class ClassBuilder {
         f.type = reflect::Arg<std::remove_const_t<V>>::param();
         const TypeRegistry* r = registry_;
         f.get = [variable, r](const Value&) {
-            return reflect::Result<const V&>::to(*variable, *r);
+            return reflect::fieldValue<std::remove_const_t<V>>(*variable, *r);
         };
         if constexpr (!std::is_const_v<V>) {
             f.set = [variable, r](const Value&, const Value& value) {
@@ -290,6 +346,17 @@ ClassBuilder<T> TypeRegistry::define(std::string name, std::string ns) {
     static_assert(std::is_class_v<T>, "only classes are defined as classes");
     return ClassBuilder<T>(*this,
                            add(TypeKind::Class, std::move(name), std::move(ns), typeid(T), true));
+}
+
+template <typename T>
+ClassBuilder<T> TypeRegistry::declare(std::string name, std::string ns) {
+    static_assert(std::is_class_v<T>, "only classes are declared as classes");
+    const TypeInfo* known = find(typeid(T));
+    if (!known) return define<T>(std::move(name), std::move(ns));
+    if (known->kind() != TypeKind::Class || known->name() != name || known->ns() != ns)
+        throw ReflectionError("C++ type registered twice: " + known->qualifiedName() + " and " +
+                              (ns.empty() ? name : ns + "." + name));
+    return ClassBuilder<T>(*this, const_cast<TypeInfo&>(*known));
 }
 
 template <typename E>

@@ -160,6 +160,9 @@ class TypeInfo {
     std::type_index cppType_;
     std::vector<BaseLink> bases_;  // the base class first, then interfaces
     bool hasBase_ = false;
+    // A base given only as a default (engine::Component for component classes): a declared
+    // base replaces it.
+    bool defaultBase_ = false;
     std::vector<ConstructorInfo> constructors_;
     std::vector<MethodInfo> methods_;
     std::vector<FieldInfo> fields_;

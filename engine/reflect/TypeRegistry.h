@@ -34,6 +34,11 @@ class TypeRegistry {
     // of a name or a C++ type throws.
     template <typename T>
     ClassBuilder<T> define(std::string name, std::string ns = {});
+    // The class's declaration, made on the first call: the members of a class that is also
+    // registered elsewhere by name (a component class) are still declared in one place, in
+    // whichever order the declarations run. A different name for the same class throws.
+    template <typename T>
+    ClassBuilder<T> declare(std::string name, std::string ns = {});
     template <typename E>
     EnumBuilder<E> defineEnum(std::string name, std::string ns = {});
     // Sig is the native callback type (engine::Delegate<R(A...)> or std::function<R(A...)>).

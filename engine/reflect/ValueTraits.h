@@ -1,9 +1,11 @@
 #pragma once
 
+#include <any>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +45,14 @@ template <typename S>
 struct IsSpecial<Delegate<S>> : std::true_type {};
 template <typename S>
 struct IsSpecial<std::function<S>> : std::true_type {};
+template <>
+struct IsSpecial<std::any> : std::true_type {};
+template <typename T>
+struct IsSpecial<std::optional<T>> : std::true_type {};
+template <typename... T>
+struct IsSpecial<std::tuple<T...>> : std::true_type {};
+template <typename T, std::size_t N>
+struct IsSpecial<std::array<T, N>> : std::true_type {};
 
 // A native class that scripts see as an object.
 template <typename T>
@@ -187,6 +197,67 @@ struct ValueTraits<Value> {
     static Value to(const Value& v, const TypeRegistry&) { return v; }
 };
 
+// Custom parameters that native code passes through untouched: a Value goes in and comes out,
+// anything else reads as null.
+template <>
+struct ValueTraits<std::any> {
+    static ParamType param() { return {ParamKind::Any}; }
+    static std::any from(const Value& v, const TypeRegistry&) {
+        return v.isNull() ? std::any() : std::any(v);
+    }
+    static Value to(const std::any& a, const TypeRegistry&) {
+        const Value* value = std::any_cast<Value>(&a);
+        return value ? *value : Value();
+    }
+};
+
+// No value is null.
+template <typename T>
+struct ValueTraits<std::optional<T>> {
+    static ParamType param() {
+        ParamType p = ValueTraits<T>::param();
+        p.nullable = true;
+        return p;
+    }
+    static std::optional<T> from(const Value& v, const TypeRegistry& r) {
+        if (v.isNull()) return std::nullopt;
+        return ValueTraits<T>::from(v, r);
+    }
+    static Value to(const std::optional<T>& o, const TypeRegistry& r) {
+        return o ? ValueTraits<T>::to(*o, r) : Value();
+    }
+};
+
+// Fixed groups of values travel as arrays.
+template <typename T, std::size_t N>
+struct ValueTraits<std::array<T, N>> {
+    static ParamType param() { return {ParamKind::Array}; }
+    static std::array<T, N> from(const Value& v, const TypeRegistry& r) {
+        expectKind(v, ValueKind::Array, "array");
+        if (v.asArray().size() != N)
+            throw ReflectionError("expected " + std::to_string(N) + " items, got " +
+                                  std::to_string(v.asArray().size()));
+        std::array<T, N> out{};
+        for (std::size_t i = 0; i < N; ++i) out[i] = ValueTraits<T>::from(v.asArray()[i], r);
+        return out;
+    }
+    static Value to(const std::array<T, N>& items, const TypeRegistry& r) {
+        Value::Array out;
+        out.reserve(N);
+        for (const T& e : items) out.push_back(ValueTraits<T>::to(e, r));
+        return out;
+    }
+};
+
+template <typename... T>
+struct ValueTraits<std::tuple<T...>> {
+    static ParamType param() { return {ParamKind::Array}; }
+    static Value to(const std::tuple<T...>& items, const TypeRegistry& r) {
+        return std::apply(
+            [&](const T&... e) { return Value(Value::Array{ValueTraits<T>::to(e, r)...}); }, items);
+    }
+};
+
 template <>
 struct ValueTraits<ObjectHandle> {
     static ParamType param() { return {ParamKind::Object, typeid(void), true}; }
@@ -251,7 +322,14 @@ struct Arg {
         std::declval<const Value&>(), std::declval<const TypeRegistry&>()))>;
     static ParamType param() { return ValueTraits<D>::param(); }
     static Stored from(const Value& v, const TypeRegistry& r) { return ValueTraits<D>::from(v, r); }
-    static A get(Stored& s) { return static_cast<A>(s); }
+    // Each stored argument is read once, so values move out (move-only handles pass too).
+    static A get(Stored& s) {
+        if constexpr (std::is_lvalue_reference_v<A>) {
+            return static_cast<A>(s);
+        } else {
+            return static_cast<A>(std::move(s));
+        }
+    }
 };
 
 template <>

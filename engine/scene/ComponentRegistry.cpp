@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/core/Log.h"
+#include "engine/scene/SceneTypes.h"
 
 namespace engine {
 namespace {
@@ -46,10 +47,8 @@ void declareOnReset() {
     static const TypeRegistration again(&declareRegistered);
 }
 
-// Every component class names engine::Component as its base.
-const TypeRegistration componentBase([](TypeRegistry& registry) {
-    registry.define<Component>("Component", "engine");
-});
+// Every component class names engine::Component as its base; the scene's own types come with it.
+const TypeRegistration componentBase(&declareSceneTypes);
 
 std::vector<const TypeInfo*> typesOf(ComponentModule module) {
     std::vector<const TypeInfo*> found;

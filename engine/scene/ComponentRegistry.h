@@ -14,8 +14,8 @@ namespace engine {
 // Component classes by name, a view over the reflection registry: each one is a type in
 // TypeRegistry::global() (its base engine::Component) that carries its ComponentClass. Filled at
 // start-up as each module registers its classes; registrations outlive TypeRegistry::resetGlobal.
-// A class that scripts also bind may instead declare itself in one TypeRegistration, with
-// ClassBuilder::component.
+// A class that scripts also bind declares its members (and a base other than Component) in one
+// TypeRegistration through TypeRegistry::declare; either may run first.
 class ComponentRegistry {
   public:
     template <typename T>
@@ -23,8 +23,8 @@ class ComponentRegistry {
         static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
         insert(module, std::move(qualifiedName),
                [](TypeRegistry& registry, ComponentModule in, std::string name, std::string ns) {
-                   registry.define<T>(std::move(name), std::move(ns))
-                       .template base<Component>()
+                   registry.declare<T>(std::move(name), std::move(ns))
+                       .template defaultBase<Component>()
                        .component(in);
                });
     }

@@ -108,10 +108,6 @@ void declareCore(engine::TypeRegistry& r) {
 }
 
 void declareScene(engine::TypeRegistry& r) {
-    r.define<engine::GameObject>("GameObject", "engine")
-        .property("name", &engine::GameObject::name)
-        .property("activeSelf", &engine::GameObject::activeSelf)
-        .method("SetActive", &engine::GameObject::setActive);
     r.define<HotfixComponentHost>("HotfixComponentHost")
         .base<engine::Component>()
         .component(engine::ComponentModule::MainGame)

@@ -138,15 +138,13 @@ TEST(LuaConstTest, FoldersFollowTheApplicationsFolders) {
 }
 
 TEST_F(LuaHostTest, NewMachineIsBoundAndStartingAttachesThePump) {
-    int bound = 0;
-    LuaScriptMgr::bindClasses = [&](engine::LuaBinder&) { ++bound; };
     host().loadLuaScript();
     arrive(TestPackWriter().add("core.lua", kCore));
     steps(2);
-    LuaScriptMgr::bindClasses = {};
     ASSERT_EQ(host().luaLoadedState, 4);
-    EXPECT_EQ(bound, 1);
     engine::LuaState& state = *host().State();
+    EXPECT_TRUE(
+        state.doString("return GlobalVar ~= nil and UIInterface.instance ~= nil")[0].asBool());
     state.doString("ticks = 0 FrameEvent.update:add(function() ticks = ticks + 1 end)");
     frames(2);
     EXPECT_EQ(state.doString("return ticks")[0].asInt(), 0) << "no pump before the start";

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <any>
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/reflect/ClassBuilder.h"
@@ -270,6 +274,48 @@ TEST_F(ReflectionTest, ConstructorsValueResultsArraysAndCallbacks) {
                                         });
     EXPECT_EQ(circleType->invoke("CallTwice", made, std::vector<Value>{Value(doubler)}), Value(16));
     EXPECT_EQ(calls, 2);
+}
+
+// A class registered by name elsewhere (with a default base) and its members declared in one
+// place: either may come first, and a declared base replaces the default one.
+TEST(TypeDeclarationTest, MembersJoinTheOneDeclarationInEitherOrder) {
+    for (bool defaultFirst : {true, false}) {
+        TypeRegistry registry;
+        auto byName = [&] { registry.declare<Circle>("Circle", "Test").defaultBase<Named>(); };
+        if (defaultFirst) byName();
+        registry.declare<Shape>("Shape", "Test").field("x", &Shape::x);
+        registry.declare<Circle>("Circle", "Test").base<Shape>().field("radius", &Circle::radius);
+        if (!defaultFirst) byName();
+        const engine::TypeInfo* circle = registry.find("Test.Circle");
+        ASSERT_NE(circle, nullptr);
+        EXPECT_EQ(registry.types().size(), 2u) << defaultFirst;
+        EXPECT_EQ(circle->base(), registry.find("Test.Shape")) << defaultFirst;
+        EXPECT_NE(circle->findField("x"), nullptr) << defaultFirst;
+        EXPECT_NE(circle->findField("radius"), nullptr) << defaultFirst;
+        EXPECT_THROW(registry.declare<Circle>("Round", "Test"), ReflectionError);
+    }
+}
+
+TEST(ValueTraitsTest, OptionalAnyArrayAndTupleValues) {
+    using namespace engine::reflect;
+    TypeRegistry r;
+    EXPECT_TRUE(ValueTraits<std::optional<int>>::to(std::nullopt, r).isNull());
+    EXPECT_EQ(ValueTraits<std::optional<int>>::to(4, r), Value(4));
+    EXPECT_EQ(ValueTraits<std::optional<std::string>>::from(Value(), r), std::nullopt);
+    EXPECT_EQ(ValueTraits<std::optional<std::string>>::from(Value("a"), r), "a");
+    EXPECT_THROW(ValueTraits<std::optional<int>>::from(Value("a"), r), ReflectionError);
+
+    std::any carried = ValueTraits<std::any>::from(Value("custom"), r);
+    EXPECT_EQ(ValueTraits<std::any>::to(carried, r), Value("custom"));
+    EXPECT_TRUE(ValueTraits<std::any>::to(std::any(3), r).isNull()) << "only values cross";
+
+    using Three = std::array<float, 3>;
+    Value array = ValueTraits<Three>::to(Three{1, 2, 3}, r);
+    EXPECT_EQ(array, Value(Value::Array{Value(1.0), Value(2.0), Value(3.0)}));
+    EXPECT_EQ(ValueTraits<Three>::from(array, r), (Three{1, 2, 3}));
+    EXPECT_THROW(ValueTraits<Three>::from(Value(Value::Array{Value(1)}), r), ReflectionError);
+    EXPECT_EQ((ValueTraits<std::tuple<int, std::string>>::to({7, "x"}, r)),
+              Value(Value::Array{Value(7), Value("x")}));
 }
 
 TEST(TypeRegistrationTest, GlobalDeclarationsRunAgainAfterReset) {
