@@ -24,9 +24,14 @@ RoadServer::RoadServer()
     : gateway_([this](GamePeer& peer, const GamePeer::Packet& packet) { onPacket(peer, packet); }) {}
 
 void RoadServer::onPacket(GamePeer& peer, const GamePeer::Packet& packet) {
-    if (packet.type != Clt2GateProtocol::eLuaPacket || packet.id != kLoginCall) return;
-    ++logins_;
-    enterWorld(peer);
+    if (packet.type != Clt2GateProtocol::eLuaPacket) return;
+    if (packet.id == kLoginCall) {
+        ++logins_;
+        enterWorld(peer);
+        return;
+    }
+    if (packet.id != kSceneReadyCall) return;
+    for (const Monster& monster : monsters) describe(peer, monster);
 }
 
 void RoadServer::enterWorld(GamePeer& peer) const {
@@ -34,7 +39,6 @@ void RoadServer::enterWorld(GamePeer& peer) const {
     peer.sendScript(static_cast<std::uint16_t>(Logic2CltRpcMsg::SwitchScene),
                     PacketBody().i32(kScene).i32(0).i32(wire(heroX)).i32(wire(heroY)));
     peer.sendRaw(raw(P::eReadyForRun), PacketBody());
-    for (const Monster& monster : monsters) describe(peer, monster);
 }
 
 void RoadServer::describe(GamePeer& peer, const Monster& monster) const {

@@ -9,8 +9,8 @@
 namespace peers {
 
 // The game server behind the loopback gateway for the whole road: it answers the scripts'
-// login with the hero's identity, the scene and the ready signal, then describes the scene's
-// monsters. Every packet of the client stays on record with the gateway.
+// login with the hero's identity, the scene and the ready signal, and describes the scene's
+// monsters once the client stands in it. Every packet of the client stays on record with the gateway.
 class RoadServer {
   public:
     struct Monster {
@@ -23,6 +23,7 @@ class RoadServer {
     };
 
     static constexpr std::uint16_t kLoginCall = 1;
+    static constexpr std::uint16_t kSceneReadyCall = 2;
     static constexpr std::int64_t kHeroId = 7001;
     static constexpr std::int32_t kScene = 1001;
 
