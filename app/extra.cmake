@@ -42,6 +42,14 @@ add_custom_command(TARGET package POST_BUILD
             ${CMAKE_SOURCE_DIR}/samples/configs .json strip
     COMMENT "Packing the sample scripts and tables")
 
+# A walkable sample map for the sample's first scene.
+add_executable(samplemap ${CMAKE_SOURCE_DIR}/app/programs/SampleMap.cpp)
+target_link_libraries(samplemap PRIVATE game)
+add_dependencies(package samplemap)
+add_custom_command(TARGET package POST_BUILD
+    COMMAND $<TARGET_FILE:samplemap> ${RPG_SAMPLE_RESOURCES} 1001 3000 2400
+    COMMENT "Writing the sample map")
+
 # The UI bundles of the preload step, with a font of the build machine.
 find_file(RPG_SAMPLE_FONT DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH)
 if(RPG_SAMPLE_FONT)

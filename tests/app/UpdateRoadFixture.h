@@ -56,6 +56,10 @@ class UpdateRoadTest : public BootTest {
         write(packageDir() / name, bytes);
         packageList += name + "," + md5Of(bytes) + "," + std::to_string(bytes.size()) + "\n";
     }
+    void packaged(const std::string& name) {
+        inPackage(name,
+                  engine::FileSystem::readAllBytes(packageDir() / name).value_or(engine::Bytes{}));
+    }
     void packagePreloadBundles() {
         auto sprites = *engine::JsonReader::parse(
             R"([{"name": "star", "x": 0, "y": 0, "width": 1, "height": 1}])");
@@ -69,10 +73,11 @@ class UpdateRoadTest : public BootTest {
                       bundle(std::string("ui/font/") + font, font, engine::AssetKind::Font,
                              engine::Bytes{'f'}));
         inPackage("shader", bundle("shader", "UI/Gray", engine::AssetKind::Shader, {'g'}));
-        // The sample's own table and script packs, as the build wrote them.
-        for (const char* name : {"configs/config.bin", "plugin"})
-            inPackage(name, engine::FileSystem::readAllBytes(packageDir() / name).value_or(
-                                engine::Bytes{}));
+        // The sample's own table and script packs and its maps, as the build wrote them.
+        for (const char* name : {"configs/config.bin", "plugin"}) packaged(name);
+        for (const auto& file : std::filesystem::recursive_directory_iterator(packageDir() / "maps"))
+            if (file.is_regular_file())
+                packaged(std::filesystem::relative(file.path(), packageDir()).generic_string());
         write(packageDir() / "update_config.txt", packageList);
     }
     // Lines after the update server's are the longer roads' own settings.

@@ -10,3 +10,7 @@ if(TARGET test_app)
     target_compile_definitions(test_app PRIVATE
         RPG_GAMECODE_MODULE="$<TARGET_FILE:gamecode>")
 endif()
+# The whole road runs against the game's loopback peers.
+if(TARGET test_app)
+    target_link_libraries(test_app PRIVATE roadpeers)
+endif()

@@ -126,6 +126,11 @@ bool TestGateway::readExactly(std::uint8_t* out, std::size_t count, int timeoutM
     return true;
 }
 
+bool TestGateway::readable(int timeoutMs) {
+    pollfd request{m_client, POLLIN, 0};
+    return m_client >= 0 && poll(&request, 1, timeoutMs) > 0;
+}
+
 std::optional<TestGateway::ClientFrame> TestGateway::readFrame(int timeoutMs) {
     std::uint8_t type = 0;
     if (!readExactly(&type, 1, timeoutMs)) return std::nullopt;

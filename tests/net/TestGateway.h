@@ -42,6 +42,9 @@ class TestGateway {
     void sendByteByByte(const Bytes& bytes);
     // Sends a key block that yields key and decodes the client's frames with it.
     void sendKey(std::uint16_t key);
+    // True once the client's bytes wait to be read (or its end closed) within the wait.
+    bool readable(int timeoutMs);
+    bool hasClient() const { return m_client >= 0; }
     // The next client frame, or none when the client closed or the wait ran out.
     std::optional<ClientFrame> readFrame(int timeoutMs = 5000);
     // The next data frame, answering every ping before it with a pong.
