@@ -1,20 +1,34 @@
 #include "combat/HookControl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
 #include "combat/battle/QOR_BaseSkillVO.h"
 #include "combat/battle/QOR_SkillDataCenter.h"
+#include "combat/effects/QOR_EffectManager.h"
 #include "core/GlobalVar.h"
 #include "core/MsgUtil.h"
+#include "core/QOR_FrameTimer.h"
+#include "core/QOR_FrameTimerManager.h"
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
+#include "entities/RolePlayer.h"
+#include "entities/core/ThingPlayer.h"
+#include "entities/core/ThingUtil.h"
+#include "entities/player/UserPlayer.h"
+#include "entities/records/ActorSceneObjType.h"
 #include "entities/records/AnData.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/RoleData.h"
+#include "entities/records/SceneObjData.h"
+#include "entities/records/UsData.h"
+#include "entities/world_objects/CollectItemThing.h"
+#include "entities/world_objects/DropItemThing.h"
 #include "world/DupType.h"
 #include "world/MapUtil.h"
+#include "world/WorldMapUtil.h"
 
 namespace {
 
@@ -24,6 +38,17 @@ std::unique_ptr<HookControl>& instanceSlot() {
 }
 
 constexpr const char* kHookStateChange = "HOOK_STATE_CHANGE";
+constexpr DupType kBossDupTypes[] = {DupType::eBossDup, DupType::eBossHome, DupType::eBossWild};
+constexpr DupType kDefenseDupTypes[] = {DupType::eMingHunDup, DupType::eSwordsmanDup,
+                                        DupType::eGVGC};
+
+float realTime() {
+    return static_cast<float>(engine::Time::realtimeSinceStartup());
+}
+
+QOR_FrameTimer& timers() {
+    return *QOR_FrameTimerManager::getInstance("default");
+}
 
 }  // namespace
 
@@ -34,6 +59,13 @@ HookControl& HookControl::Instance() {
 
 void HookControl::reset() {
     instanceSlot().reset();
+}
+
+HookControl::HookControl()
+    : hookingCallback_(engine::Delegate<void()>::bind(this, &HookControl::OnHooking)) {}
+
+HookControl::~HookControl() {
+    timers().remove(hookingCallback_);
 }
 
 void HookControl::initSkillListOrder() {
@@ -49,44 +81,131 @@ void HookControl::initSkillListOrder() {
     }
 }
 
-void HookControl::setWalkTarget(std::int32_t sceneId, float posx, float posy, std::int64_t targetId,
-                                std::int32_t kind, std::int32_t spType) {
-    walkTarget = WalkTarget{sceneId, posx, posy, targetId, kind, spType};
-    GlobalVar::walking = true;
-    announce();
-}
-
-void HookControl::stopWalk(bool clearData) {
-    GlobalVar::walking = false;
-    if (clearData) walkTarget.reset();
-    announce();
-}
-
-void HookControl::setMonsterTarget(std::string monsterId) {
-    monsterTarget = std::move(monsterId);
-}
-
 void HookControl::Start(std::int32_t dt) {
-    if (GlobalVar::MapEditMode || GlobalVar::hooking) return;
-    if (dt != 0) taskType = dt;
+    if (GlobalVar::MapEditMode) return;
+    if (dt == 0) dt = _taskType;
+    _taskType = dt;
+    if (GlobalVar::hooking) return;
+    PlayerData& player = PlayerData::getInstance();
+    if (player.selectedId() != 0) player.StartHookSelectedId = player.selectedId();
     GlobalVar::hooking = true;
+    SetDefenseHookStartPos();
     announce();
+    timers().add("OnHooking", 1, 0, hookingCallback_, {}, -1);
 }
 
 void HookControl::Stop() {
     if (!GlobalVar::hooking) return;
+    PlayerData& player = PlayerData::getInstance();
+    player.setSelectedId(0);
+    player.HookSelectedId = -1;
+    player.StartHookSelectedId = -1;
+    _monsterId.reset();
+    _protecteId = 0;
     GlobalVar::hooking = false;
-    monsterTarget.reset();
+    m_IsHookingBeforeDead = false;
+    m_CollectState = 0;
+    _defenseHookStartPos = {};
     announce();
+    timers().remove(hookingCallback_);
+}
+
+void HookControl::StopForDead() {
+    Stop();
+    m_IsHookingBeforeDead = true;
 }
 
 void HookControl::CheckRevivedHook() {
     if (m_IsHookingBeforeDead) Start(0);
 }
 
+void HookControl::OnHooking() {
+    if (realTime() - _lastHookTime < HOOKING_DELAY) return;
+    RolePlayer* hero = player();
+    if (!hero) return;
+    const std::shared_ptr<UsData> record = hero->usData();
+    if (record && record->isDead()) {
+        Stop();
+        m_IsHookingBeforeDead = true;
+        return;
+    }
+    _lastHookTime = realTime();
+}
+
+void HookControl::resetHookTime(float time) {
+    if (time < 0) {
+        _lastHookTime = time;
+    } else {
+        _lastHookTime += time;
+    }
+    _lastMoveTime = 0;
+}
+
 void HookControl::resetControlTime(float val) {
-    lastControlTime = val == -1 ? static_cast<float>(engine::Time::realtimeSinceStartup()) : val;
-    lastMoveTime = 0;
+    _lastMoveTime = 0;
+    _lastControlTime = val == -1 ? realTime() : val;
+}
+
+void HookControl::setCurTarget(std::int64_t tid) {
+    PlayerData::getInstance().setSelectedId(tid);
+}
+
+void HookControl::SetHookCurTarget(std::int64_t tid) {
+    PlayerData& player = PlayerData::getInstance();
+    player.HookSelectedId = tid;
+    player.StartHookSelectedId = -1;
+}
+
+void HookControl::setMonsterTarget(std::optional<std::string> monsterId) {
+    _monsterId = std::move(monsterId);
+}
+
+void HookControl::setWalkTarget(std::int32_t sceneId, float posx, float posy, std::int64_t targetId,
+                                std::int32_t kind, std::int32_t spType) {
+    _wtd.initData(sceneId, posx, posy, targetId, kind, spType, 0);
+    GlobalVar::walking = true;
+    announce();
+}
+
+void HookControl::stopWalk(bool clearData) {
+    if (clearData) _wtd.clear();
+    GlobalVar::walking = false;
+    QOR_EffectManager::getInstance().hidemouseEffect();
+    announce();
+}
+
+RolePlayer* HookControl::player() {
+    const ThingUtil::Entity thing = ThingUtil::instance().getThingById(GlobalVar::roleId);
+    return dynamic_cast<RolePlayer*>(thing.get());
+}
+
+bool HookControl::inBossDungeon() const {
+    return MapUtil::CheckDupType(GlobalVar::duplicateId, kBossDupTypes);
+}
+
+void HookControl::SetDupHookPos(float x, float y) {
+    if (inBossDungeon()) return;
+    dupHookPos = {x, y};
+}
+
+void HookControl::SetDefenseHookStartPos() {
+    if (!MapUtil::CheckDupType(GlobalVar::duplicateId, kDefenseDupTypes)) return;
+    if (RolePlayer* hero = player()) _defenseHookStartPos = hero->currentPoint();
+}
+
+void HookControl::hookMoveTo(engine::Vector2 point) {
+    if (realTime() - _lastMoveTime <= MOVE_DELAY) return;
+    _lastMoveTime = realTime();
+    if (RolePlayer* hero = player()) hero->moveTo(point, nullptr);
+}
+
+void HookControl::hookMoveTo(std::int32_t mapid, std::int32_t posx, std::int32_t posy,
+                             std::int32_t targetid, std::int32_t targettype) {
+    if (realTime() - _lastMoveTime <= MOVE_DELAY) return;
+    _lastMoveTime = realTime();
+    if (mapid == 0) mapid = MapUtil::heroScene();
+    WorldMapUtil::moveTo(mapid, static_cast<float>(posx), static_cast<float>(posy), targetid,
+                         targettype, 0, nullptr, 0);
 }
 
 void HookControl::OnMoveToNPC(std::int64_t targetID) {
@@ -106,17 +225,133 @@ bool HookControl::isTargetSuit(AnData& data, bool, bool isBeneficial) const {
         MapUtil::CheckDupType(GlobalVar::duplicateId, DupType::eGuildWar)) {
         if (data.safeArea || data.isDead() || data.kind == AnKind::MONSTER) return false;
     }
+    if (auto* sceneObj = dynamic_cast<SceneObjData*>(&data)) {
+        if (sceneObj->subType == ActorSceneObjType::eDrop) return true;
+        if (sceneObj->subType == ActorSceneObjType::eCollect) {
+            return CheckCollectObjsInHook(data.roleId);
+        }
+    }
     if (isBeneficial || !data.canBeAttacked()) return false;
-    if (data.kind != AnKind::MONSTER) return !data.safeArea;
+    if (data.kind != AnKind::MONSTER) return !data.safeArea && IsTargetSuitByPKState(data);
     const std::int32_t camp = data.camp_id();
     const auto& hero = PlayerData::getInstance().data();
     return camp <= 0 || !hero || camp != hero->camp_id();
 }
 
-void HookControl::setCurTarget(std::int64_t id) {
-    PlayerData::getInstance().setSelectedId(id);
+bool HookControl::IsTargetSuitByPKState(AnData& data) const {
+    const auto& hero = PlayerData::getInstance().data();
+    const std::int32_t pkState = hero ? hero->pk_state : 0;
+    if (pkState < 0 || pkState >= 5) return false;
+    if (data.kind == AnKind::MONSTER) return true;
+    if (pkState == 0 || data.kind != AnKind::PLAYER) return false;
+    auto* player = dynamic_cast<UsData*>(&data);
+    if (!player) return false;
+    switch (pkState) {
+        case 1: {
+            const std::int32_t camp = player->camp_id();
+            return camp <= 0 || camp != hero->camp_id();
+        }
+        case 2:
+            return player->guildId == 0 || player->guildId != hero->guildId;
+        case 3:
+            return player->teamId == 0 || player->teamId != hero->teamId;
+        default:
+            return player->pk_num != 0;
+    }
 }
 
-void HookControl::SetHookCurTarget(std::int64_t id) {
-    PlayerData::getInstance().HookSelectedId = id;
+bool HookControl::CheckCollectObjsInHook(std::int64_t roleId) const {
+    const std::vector<std::int64_t>& excluded = ThingUtil::instance().GetNotCollectObjList();
+    if (std::find(excluded.begin(), excluded.end(), roleId) != excluded.end()) return false;
+    return roleId != GlobalVar::m_CollectingId;
+}
+
+std::int64_t HookControl::findTarget(const Kinds& targetTypes, bool isAuto, float dis,
+                                     const std::optional<std::string>&, bool checkAttack, bool) {
+    RolePlayer* hero = player();
+    if (!hero) return 0;
+    PlayerData& playerData = PlayerData::getInstance();
+    const std::int64_t selected = playerData.selectedId();
+    if (selected > 0 && selectionStays(*hero, selected, targetTypes)) return selected;
+    const std::shared_ptr<ThingPlayer> nearest =
+        findNearestThing(targetTypes, isAuto, dis, _monsterId, checkAttack, false);
+    if (!nearest || !nearest->data()) return 0;
+    playerData.setSelectedId(nearest->data()->roleId);
+    return nearest->data()->roleId;
+}
+
+bool HookControl::selectionStays(const RolePlayer& hero, std::int64_t selected,
+                                 const Kinds& targetTypes) const {
+    const ThingUtil::Entity thing = ThingUtil::instance().getThingById(selected);
+    if (!thing || !thing->data()) return false;
+    const std::int32_t kind = thing->data()->kind;
+    if (!hasKind(targetTypes, kind)) return false;
+    if (kind == AnKind::NPC || kind == AnKind::COLLECT) return false;
+    if (kind != AnKind::MONSTER && kind != AnKind::PLAYER) return true;
+    // A fixed 15 units, whatever the search distance.
+    const float range = static_cast<float>(MONSTER_RANGE) / 100.0f;
+    if (squaredDistance(hero.currentPoint(), thing->currentPoint()) > range * range) return false;
+    auto* record = dynamic_cast<AnData*>(thing->data().get());
+    return record && isTargetSuit(*record, false, false);
+}
+
+std::shared_ptr<ThingPlayer> HookControl::findNearestThing(
+    const Kinds& targetTypes, bool, float dis, const std::optional<std::string>& monsterId,
+    bool checkAttack, bool) const {
+    RolePlayer* hero = player();
+    if (!hero) return nullptr;
+    const auto& things = ThingUtil::instance().getAllThings();
+    if (MapUtil::CheckDupType(GlobalVar::duplicateId, DupType::eArena) && things.size() == 2) {
+        for (const auto& [id, thing] : things) {
+            auto user = std::dynamic_pointer_cast<UserPlayer>(thing);
+            if (user && user->data() && user->data()->roleId != GlobalVar::roleId) return user;
+        }
+    }
+    const engine::Vector2 from = hero->currentPoint();
+    const float maxSquare = dis * dis;
+    Nearest sceneBest;
+    Nearest ordinaryBest;
+    for (const auto& [id, thing] : things) {
+        auto candidate = std::dynamic_pointer_cast<ThingPlayer>(thing);
+        if (!candidate || !candidate->data()) continue;
+        ThingData& record = *candidate->data();
+        if (!hasKind(targetTypes, record.kind) || record.roleId == GlobalVar::roleId) continue;
+        if (monsterId && record.cid() != *monsterId) continue;
+        auto* living = dynamic_cast<AnData*>(&record);
+        if (checkAttack && (!living || !isTargetSuit(*living, false, false))) continue;
+        const float square = squaredDistance(from, candidate->currentPoint());
+        if (record.kind != AnKind::SCENE_OBJ) {
+            ordinaryBest.offer(candidate, square, maxSquare);
+            continue;
+        }
+        if (isPickableSceneObject(*candidate)) sceneBest.offer(candidate, square, maxSquare);
+    }
+    if (hasKind(targetTypes, AnKind::SCENE_OBJ) && sceneBest.thing) return sceneBest.thing;
+    return ordinaryBest.thing;
+}
+
+void HookControl::Nearest::offer(const std::shared_ptr<ThingPlayer>& candidate, float square,
+                                 float maxSquare) {
+    if (square > maxSquare) return;
+    // On equal distance the one met first stays.
+    if (thing && square >= bestSquare) return;
+    thing = candidate;
+    bestSquare = square;
+}
+
+bool HookControl::hasKind(const Kinds& kinds, std::int32_t kind) {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+float HookControl::squaredDistance(engine::Vector2 a, engine::Vector2 b) {
+    const engine::Vector2 d = a - b;
+    return d.x * d.x + d.y * d.y;
+}
+
+bool HookControl::isPickableSceneObject(const ThingPlayer& thing) {
+    if (auto* drop = dynamic_cast<const DropItemThing*>(&thing)) return drop->isCanPickup();
+    if (auto* collect = dynamic_cast<const CollectItemThing*>(&thing)) {
+        return collect->isCanCollect();
+    }
+    return false;
 }

@@ -1,0 +1,12 @@
+#include "entities/hero/QOR_FightArriveAction.h"
+
+#include "combat/battle/FightControl.h"
+#include "combat/battle/QOR_SkillListVO.h"
+#include "entities/RolePlayer.h"
+#include "entities/core/ThingUtil.h"
+
+void QOR_FightArriveAction::exce(RolePlayer& actor) {
+    QOR_ArriveActionVo::exce(actor);
+    if (!skill || !ThingUtil::instance().getThingById(targetId)) return;
+    actor.fightControl->useSkill(skill->skillID(), targetId, false, true);
+}
