@@ -15,10 +15,8 @@
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
-#include "entities/core/ThingPlayer.h"
 #include "entities/core/ThingUtil.h"
 #include "entities/player/UserPlayer.h"
-#include "entities/records/ActorSceneObjType.h"
 #include "entities/records/AnData.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/RoleData.h"
@@ -38,6 +36,8 @@ std::unique_ptr<HookControl>& instanceSlot() {
 }
 
 constexpr const char* kHookStateChange = "HOOK_STATE_CHANGE";
+// The selection stays the target up to 15 units away, whatever distance the search uses.
+constexpr float kSelectionRangeSqr = 225;
 constexpr DupType kBossDupTypes[] = {DupType::eBossDup, DupType::eBossHome, DupType::eBossWild};
 constexpr DupType kDefenseDupTypes[] = {DupType::eMingHunDup, DupType::eSwordsmanDup,
                                         DupType::eGVGC};
@@ -225,11 +225,10 @@ bool HookControl::isTargetSuit(AnData& data, bool, bool isBeneficial) const {
         MapUtil::CheckDupType(GlobalVar::duplicateId, DupType::eGuildWar)) {
         if (data.safeArea || data.isDead() || data.kind == AnKind::MONSTER) return false;
     }
-    if (auto* sceneObj = dynamic_cast<SceneObjData*>(&data)) {
-        if (sceneObj->subType == ActorSceneObjType::eDrop) return true;
-        if (sceneObj->subType == ActorSceneObjType::eCollect) {
+    if (const auto* object = dynamic_cast<const SceneObjData*>(&data)) {
+        if (object->subType == ActorSceneObjType::eDrop) return true;
+        if (object->subType == ActorSceneObjType::eCollect)
             return CheckCollectObjsInHook(data.roleId);
-        }
     }
     if (isBeneficial || !data.canBeAttacked()) return false;
     if (data.kind != AnKind::MONSTER) return !data.safeArea && IsTargetSuitByPKState(data);
@@ -240,118 +239,109 @@ bool HookControl::isTargetSuit(AnData& data, bool, bool isBeneficial) const {
 
 bool HookControl::IsTargetSuitByPKState(AnData& data) const {
     const auto& hero = PlayerData::getInstance().data();
-    const std::int32_t pkState = hero ? hero->pk_state : 0;
-    if (pkState < 0 || pkState >= 5) return false;
+    if (!hero) return false;
+    const std::int32_t state = hero->pk_state;
+    if (state < 0 || state > 4) return false;
     if (data.kind == AnKind::MONSTER) return true;
-    if (pkState == 0 || data.kind != AnKind::PLAYER) return false;
-    auto* player = dynamic_cast<UsData*>(&data);
-    if (!player) return false;
-    switch (pkState) {
-        case 1: {
-            const std::int32_t camp = player->camp_id();
-            return camp <= 0 || camp != hero->camp_id();
-        }
+    auto* other = dynamic_cast<UsData*>(&data);
+    if (data.kind != AnKind::PLAYER || !other) return false;
+    switch (state) {
+        case 1:
+            return other->camp_id() <= 0 || other->camp_id() != hero->camp_id();
         case 2:
-            return player->guildId == 0 || player->guildId != hero->guildId;
+            return other->guildId == 0 || other->guildId != hero->guildId;
         case 3:
-            return player->teamId == 0 || player->teamId != hero->teamId;
+            return other->teamId == 0 || other->teamId != hero->teamId;
+        case 4:
+            return other->pk_num != 0;
         default:
-            return player->pk_num != 0;
+            return false;
     }
 }
 
 bool HookControl::CheckCollectObjsInHook(std::int64_t roleId) const {
-    const std::vector<std::int64_t>& excluded = ThingUtil::instance().GetNotCollectObjList();
-    if (std::find(excluded.begin(), excluded.end(), roleId) != excluded.end()) return false;
+    const std::vector<std::int64_t>& barred = ThingUtil::instance().GetNotCollectObjList();
+    if (std::find(barred.begin(), barred.end(), roleId) != barred.end()) return false;
     return roleId != GlobalVar::m_CollectingId;
 }
 
-std::int64_t HookControl::findTarget(const Kinds& targetTypes, bool isAuto, float dis,
-                                     const std::optional<std::string>&, bool checkAttack, bool) {
+std::int64_t HookControl::findTarget(const std::vector<std::int32_t>& targetTypes, bool isAuto,
+                                     float dis, const std::optional<std::string>&, bool checkAttack,
+                                     bool) {
     RolePlayer* hero = player();
     if (!hero) return 0;
     PlayerData& playerData = PlayerData::getInstance();
     const std::int64_t selected = playerData.selectedId();
-    if (selected > 0 && selectionStays(*hero, selected, targetTypes)) return selected;
-    const std::shared_ptr<ThingPlayer> nearest =
+    const ThingUtil::Entity current =
+        selected > 0 ? ThingUtil::instance().getThingById(selected) : nullptr;
+    if (current && current->data()) {
+        const std::int32_t kind = current->data()->kind;
+        const bool listed =
+            std::find(targetTypes.begin(), targetTypes.end(), kind) != targetTypes.end();
+        bool keeps = listed && kind != AnKind::NPC && kind != AnKind::COLLECT;
+        if (keeps && (kind == AnKind::MONSTER || kind == AnKind::PLAYER)) {
+            auto* record = dynamic_cast<AnData*>(current->data().get());
+            const engine::Vector2 d = current->currentPoint() - hero->currentPoint();
+            keeps = record && d.x * d.x + d.y * d.y <= kSelectionRangeSqr &&
+                    isTargetSuit(*record, false, false);
+        }
+        if (keeps) return selected;
+    }
+    ThingPlayer* nearest =
         findNearestThing(targetTypes, isAuto, dis, _monsterId, checkAttack, false);
-    if (!nearest || !nearest->data()) return 0;
+    if (!nearest) return 0;
     playerData.setSelectedId(nearest->data()->roleId);
     return nearest->data()->roleId;
 }
 
-bool HookControl::selectionStays(const RolePlayer& hero, std::int64_t selected,
-                                 const Kinds& targetTypes) const {
-    const ThingUtil::Entity thing = ThingUtil::instance().getThingById(selected);
-    if (!thing || !thing->data()) return false;
-    const std::int32_t kind = thing->data()->kind;
-    if (!hasKind(targetTypes, kind)) return false;
-    if (kind == AnKind::NPC || kind == AnKind::COLLECT) return false;
-    if (kind != AnKind::MONSTER && kind != AnKind::PLAYER) return true;
-    // A fixed 15 units, whatever the search distance.
-    const float range = static_cast<float>(MONSTER_RANGE) / 100.0f;
-    if (squaredDistance(hero.currentPoint(), thing->currentPoint()) > range * range) return false;
-    auto* record = dynamic_cast<AnData*>(thing->data().get());
-    return record && isTargetSuit(*record, false, false);
-}
-
-std::shared_ptr<ThingPlayer> HookControl::findNearestThing(
-    const Kinds& targetTypes, bool, float dis, const std::optional<std::string>& monsterId,
-    bool checkAttack, bool) const {
+ThingPlayer* HookControl::findNearestThing(const std::vector<std::int32_t>& targetTypes, bool,
+                                           float dis, const std::optional<std::string>& monsterId,
+                                           bool checkAttack, bool) {
     RolePlayer* hero = player();
     if (!hero) return nullptr;
-    const auto& things = ThingUtil::instance().getAllThings();
-    if (MapUtil::CheckDupType(GlobalVar::duplicateId, DupType::eArena) && things.size() == 2) {
-        for (const auto& [id, thing] : things) {
-            auto user = std::dynamic_pointer_cast<UserPlayer>(thing);
-            if (user && user->data() && user->data()->roleId != GlobalVar::roleId) return user;
+    const ThingUtil& things = ThingUtil::instance();
+    if (MapUtil::CheckDupType(GlobalVar::duplicateId, DupType::eArena) &&
+        things.getAllThings().size() == 2) {
+        for (const auto& [id, thing] : things.getAllThings()) {
+            if (id != GlobalVar::roleId && dynamic_cast<UserPlayer*>(thing.get()))
+                return thing.get();
         }
     }
+    const auto listed = [&](std::int32_t kind) {
+        return std::find(targetTypes.begin(), targetTypes.end(), kind) != targetTypes.end();
+    };
+    const float maxSqr = dis * dis;
     const engine::Vector2 from = hero->currentPoint();
-    const float maxSquare = dis * dis;
-    Nearest sceneBest;
-    Nearest ordinaryBest;
-    for (const auto& [id, thing] : things) {
-        auto candidate = std::dynamic_pointer_cast<ThingPlayer>(thing);
-        if (!candidate || !candidate->data()) continue;
-        ThingData& record = *candidate->data();
-        if (!hasKind(targetTypes, record.kind) || record.roleId == GlobalVar::roleId) continue;
-        if (monsterId && record.cid() != *monsterId) continue;
-        auto* living = dynamic_cast<AnData*>(&record);
-        if (checkAttack && (!living || !isTargetSuit(*living, false, false))) continue;
-        const float square = squaredDistance(from, candidate->currentPoint());
-        if (record.kind != AnKind::SCENE_OBJ) {
-            ordinaryBest.offer(candidate, square, maxSquare);
+    ThingPlayer* bestScene = nullptr;
+    float bestSceneSqr = 0;
+    ThingPlayer* best = nullptr;
+    float bestSqr = 0;
+    for (const auto& [id, thing] : things.getAllThings()) {
+        ThingData* record = thing->data().get();
+        if (!record || !listed(record->kind) || thing.get() == hero) continue;
+        if (monsterId && record->cid() != *monsterId) continue;
+        auto* living = dynamic_cast<AnData*>(record);
+        if (checkAttack && !(living && isTargetSuit(*living, false, false))) continue;
+        const engine::Vector2 d = thing->currentPoint() - from;
+        const float sqr = d.x * d.x + d.y * d.y;
+        if (sqr > maxSqr) continue;
+        if (record->kind == AnKind::SCENE_OBJ) {
+            // Only a drop that can be picked up or a point that can be collected now.
+            const auto* drop = dynamic_cast<const DropItemThing*>(thing.get());
+            const auto* collect = dynamic_cast<const CollectItemThing*>(thing.get());
+            const bool usable =
+                (drop && drop->isCanPickup()) || (collect && collect->isCanCollect());
+            if (usable && (!bestScene || sqr < bestSceneSqr)) {
+                bestScene = thing.get();
+                bestSceneSqr = sqr;
+            }
             continue;
         }
-        if (isPickableSceneObject(*candidate)) sceneBest.offer(candidate, square, maxSquare);
+        if (!best || sqr < bestSqr) {
+            best = thing.get();
+            bestSqr = sqr;
+        }
     }
-    if (hasKind(targetTypes, AnKind::SCENE_OBJ) && sceneBest.thing) return sceneBest.thing;
-    return ordinaryBest.thing;
-}
-
-void HookControl::Nearest::offer(const std::shared_ptr<ThingPlayer>& candidate, float square,
-                                 float maxSquare) {
-    if (square > maxSquare) return;
-    // On equal distance the one met first stays.
-    if (thing && square >= bestSquare) return;
-    thing = candidate;
-    bestSquare = square;
-}
-
-bool HookControl::hasKind(const Kinds& kinds, std::int32_t kind) {
-    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
-}
-
-float HookControl::squaredDistance(engine::Vector2 a, engine::Vector2 b) {
-    const engine::Vector2 d = a - b;
-    return d.x * d.x + d.y * d.y;
-}
-
-bool HookControl::isPickableSceneObject(const ThingPlayer& thing) {
-    if (auto* drop = dynamic_cast<const DropItemThing*>(&thing)) return drop->isCanPickup();
-    if (auto* collect = dynamic_cast<const CollectItemThing*>(&thing)) {
-        return collect->isCanCollect();
-    }
-    return false;
+    if (bestScene && listed(AnKind::SCENE_OBJ)) return bestScene;
+    return best;
 }

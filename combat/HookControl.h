@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +19,6 @@ class ThingPlayer;
 // scripts read. A step runs at most every 0.2 s of real time while it is on. Main thread only.
 class HookControl {
   public:
-    using Kinds = std::vector<std::int32_t>;
-
     static constexpr float HOOKING_DELAY = 0.2f;
     static constexpr std::int32_t MONSTER_RANGE = 1500;
     static constexpr float MOVE_DELAY = 3.0f;
@@ -83,28 +80,25 @@ class HookControl {
     float lastHookTime() const { return _lastHookTime; }
     float lastMoveTime() const { return _lastMoveTime; }
 
+    // The selection when it still suits, else the nearest suitable entity, which becomes the
+    // selection; 0 for none. The monster id given is not used: the hunt's own is.
+    std::int64_t findTarget(const std::vector<std::int32_t>& targetTypes, bool isAuto, float dis,
+                            const std::optional<std::string>& monsterId, bool checkAttack,
+                            bool isTwoPractive);
+    // A pickable drop or collectable point of the kinds, when scene objects are asked for, goes
+    // before any nearer fighter.
+    ThingPlayer* findNearestThing(const std::vector<std::int32_t>& targetTypes, bool isAuto,
+                                  float dis, const std::optional<std::string>& monsterId,
+                                  bool checkAttack, bool isTwoPractive);
     // Rebuilds skillCdOrder from the hero's learned career skills.
     void initSkillListOrder();
     // Whether the battle may attack that entity: the arena, kill-battle and guild-war rules,
     // drops and collect points, the record's own answer, safe areas, camps and the hero's PK
-    // mode. isAuto plays no part.
+    // mode.
     bool isTargetSuit(AnData& data, bool isAuto, bool isBeneficial) const;
-    // By the hero's PK mode: 0 monsters only, 1 other camps, 2 other guilds, 3 other teams,
-    // 4 players with PK points; 5 and above, or negative, nobody.
     bool IsTargetSuitByPKState(AnData& data) const;
-    // False for objects the scripts exclude and for the one being collected.
+    // Not when the scripts barred the object or the hero collects it now.
     bool CheckCollectObjsInHook(std::int64_t roleId) const;
-    // The selection while it is a fit target within 15 units, else the nearest fit entity within
-    // dis, which becomes the selection; 0 for none. The hunt's own monster id is used, not the
-    // one passed.
-    std::int64_t findTarget(const Kinds& targetTypes, bool isAuto, float dis,
-                            const std::optional<std::string>& monsterId, bool checkAttack,
-                            bool isTwoPractive);
-    // A pickable scene object wins over any nearer other candidate when scene objects are
-    // asked for. isAuto and isTwoPractive play no part.
-    std::shared_ptr<ThingPlayer> findNearestThing(const Kinds& targetTypes, bool isAuto, float dis,
-                                                  const std::optional<std::string>& monsterId,
-                                                  bool checkAttack, bool isTwoPractive) const;
 
     // The learned career skills by ascending cooldown; equal cooldowns keep learning order.
     std::vector<std::int32_t> skillCdOrder;
@@ -118,19 +112,7 @@ class HookControl {
     std::int32_t gCurClientCount = 0;
 
   private:
-    // The best candidate of a search so far.
-    struct Nearest {
-        void offer(const std::shared_ptr<ThingPlayer>& candidate, float square, float maxSquare);
-        std::shared_ptr<ThingPlayer> thing;
-        float bestSquare = 0;
-    };
-
     static void announce();
-    bool selectionStays(const RolePlayer& hero, std::int64_t selected,
-                        const Kinds& targetTypes) const;
-    static bool hasKind(const Kinds& kinds, std::int32_t kind);
-    static float squaredDistance(engine::Vector2 a, engine::Vector2 b);
-    static bool isPickableSceneObject(const ThingPlayer& thing);
     bool inBossDungeon() const;
 
     float _lastControlTime = 0;

@@ -197,7 +197,7 @@ void UIInterface::OnSwordManSkillClick() {
     const auto target = things().getThingById(playerData.selectedId());
     MsgUtil::dispatchToLua({engine::Value("ON_PLAY_SKILL"), engine::Value(0)});
     FightControl::reqSkillAttack(*companion, 0, kSwordSkillStep,
-                                 dynamic_cast<const ThingPlayer*>(target.get()));
+                                 dynamic_cast<ThingPlayer*>(target.get()));
 }
 
 void UIInterface::SetFightTarget(const std::string& charId) {

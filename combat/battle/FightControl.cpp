@@ -1,11 +1,9 @@
 #include "combat/battle/FightControl.h"
 
 #include <algorithm>
-#include <any>
 #include <array>
 #include <cmath>
 #include <numbers>
-#include <optional>
 #include <string>
 
 #include "combat/HookControl.h"
@@ -18,6 +16,7 @@
 #include "combat/battle/QOR_SkillDataCenter.h"
 #include "combat/battle/QOR_SkillListVO.h"
 #include "combat/battle/S2CBattleCMD.h"
+#include "core/GlobalVar.h"
 #include "core/MsgUtil.h"
 #include "core/QOR_FrameTimer.h"
 #include "core/QOR_FrameTimerManager.h"
@@ -28,7 +27,6 @@
 #include "entities/RolePlayer.h"
 #include "entities/core/ThingUtil.h"
 #include "entities/hero/QOR_FightArriveAction.h"
-#include "entities/living/AnimalPlayer.h"
 #include "entities/records/AnData.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/ThingData.h"
@@ -42,10 +40,6 @@
 namespace {
 
 using H = BattleCmdHandler;
-
-engine::Vector2 dataPoint(const Thing& thing) {
-    return thing.data() ? engine::Vector2{thing.data()->px, thing.data()->py} : engine::Vector2{};
-}
 
 std::unique_ptr<BattleCmdHandler>& installedHandler() {
     static std::unique_ptr<BattleCmdHandler> handler = std::make_unique<BattleResultHandler>();
@@ -222,14 +216,6 @@ void FightControl::reqSkillAttack(engine::Vector2 attackerPosition, float facing
     });
 }
 
-void FightControl::reqSkillAttack(const ThingPlayer& attack, std::int32_t skillId, std::uint8_t idx,
-                                  const ThingPlayer* target) {
-    std::optional<AttackTarget> aim;
-    if (target && target->data()) aim = AttackTarget{dataPoint(*target), target->data()->roleId};
-    reqSkillAttack(dataPoint(attack), static_cast<float>(attack.direction()), skillId, idx,
-                   aim ? &*aim : nullptr);
-}
-
 void FightControl::reqJumpTo(float endX, float endY, std::int32_t jumpSpeed, std::int32_t jumpAcc,
                              std::int32_t action) {
     sendPooled(C2SBattleCMD::eJumpTo, [&](ByteBuffer& payload) {
@@ -252,6 +238,31 @@ void FightControl::reqRushTo(float endX, float endY, std::int32_t dartType) {
 void FightControl::reqFightState(std::int32_t state) {
     sendPooled(C2SBattleCMD::eFightState,
                [&](ByteBuffer& payload) { payload.WriteByte(static_cast<std::uint8_t>(state)); });
+}
+
+void FightControl::reqSkillAttack(ThingPlayer& attack, std::int32_t skillId, std::uint8_t idx,
+                                  ThingPlayer* target) {
+    const auto at = [](ThingPlayer& thing) {
+        const ThingData* record = thing.data().get();
+        return record ? engine::Vector2{record->px, record->py} : thing.currentPoint();
+    };
+    AttackTarget aim;
+    if (target) aim = {at(*target), target->data() ? target->data()->roleId : 0};
+    reqSkillAttack(at(attack), static_cast<float>(attack.direction()), skillId, idx,
+                   target ? &aim : nullptr);
+}
+
+void FightControl::reqJumpTo(ThingPlayer&, float endX, float endY, std::int32_t jumpSpeed,
+                             std::int32_t jumpAcc, std::int32_t action) {
+    reqJumpTo(endX, endY, jumpSpeed, jumpAcc, action);
+}
+
+void FightControl::reqRushTo(ThingPlayer&, float endX, float endY, std::int32_t dartType) {
+    reqRushTo(endX, endY, dartType);
+}
+
+void FightControl::reqFightState(ThingPlayer&, std::int32_t state) {
+    reqFightState(state);
 }
 
 void FightControl::OnBattleCmd(ByteBuffer& buffer) {
@@ -287,29 +298,20 @@ float realNow() {
     return static_cast<float>(engine::Time::realtimeSinceStartup());
 }
 
-QOR_FrameTimer& defaultTimer() {
+QOR_FrameTimer& fightTimers() {
     return *QOR_FrameTimerManager::getInstance("default");
 }
 
-float volumeOf(const Thing& thing) {
-    return thing.data() ? thing.data()->volume() : 0.0f;
-}
-
-// Walks the registry's living entities of the kinds in incl that the target test accepts and
-// collects the struck ones. The count is tested only after an id goes in, so a maxNum of 0 or
-// less still lets one through.
+// Candidates of the area searches: living entities of the kinds that the battle may attack.
 template <typename Struck>
-FightControl::Ids collectStruck(std::int32_t maxNum, bool isAuto, const FightControl::Kinds& incl,
-                                Struck struck) {
-    FightControl::Ids ids;
-    HookControl& hook = HookControl::Instance();
+std::vector<std::int64_t> search(std::int32_t maxNum, bool isAuto,
+                                 const std::vector<std::int32_t>& incl, Struck struck) {
+    std::vector<std::int64_t> ids;
     for (const auto& [id, thing] : ThingUtil::instance().getAllThings()) {
         auto* living = dynamic_cast<AnimalPlayer*>(thing.get());
-        if (!living) continue;
-        const std::shared_ptr<AnData> record = living->anData();
-        if (!record) continue;
-        if (std::find(incl.begin(), incl.end(), record->kind) == incl.end()) continue;
-        if (!hook.isTargetSuit(*record, isAuto, false)) continue;
+        auto* record = living ? dynamic_cast<AnData*>(living->data().get()) : nullptr;
+        if (!record || std::find(incl.begin(), incl.end(), record->kind) == incl.end()) continue;
+        if (!HookControl::Instance().isTargetSuit(*record, isAuto, false)) continue;
         if (!struck(*living, *record)) continue;
         ids.push_back(record->roleId);
         if (static_cast<std::int32_t>(ids.size()) >= maxNum) break;
@@ -320,44 +322,34 @@ FightControl::Ids collectStruck(std::int32_t maxNum, bool isAuto, const FightCon
 }  // namespace
 
 FightControl::FightControl(RolePlayer& player)
-    : _attackTypes{AnKind::MONSTER, AnKind::PLAYER},
-      _player(player),
+    : _player(player),
+      _attackTypes{AnKind::MONSTER, AnKind::PLAYER},
       attackTimer_(engine::Delegate<void()>::bind(this, &FightControl::onAttackTimer)) {}
 
 FightControl::~FightControl() {
-    if (_isRunning) defaultTimer().remove(attackTimer_);
-}
-
-bool FightControl::attackRunning() const {
-    return _attackTime != -1 && realNow() < _attackTime + _lastTime;
+    fightTimers().remove(attackTimer_);
 }
 
 bool FightControl::isFighting() const {
-    return attackRunning();
+    return _attackTime != -1 && realNow() < _attackTime + lastTime;
 }
 
 bool FightControl::canNextAttack() const {
-    return _nextAttackTime != -1 && realNow() >= _nextAttackTime + _attackTime;
-}
-
-bool FightControl::heroInAir() const {
-    return _player.actionControl.isDoingAction(ActionSlot::STATE_JUMP);
-}
-
-bool FightControl::requestAllowed(std::int32_t id) const {
-    if (id != QOR_SkillConst::JUMP_SKILL) {
-        return _player.actionControl.getCanDoAction(ActionStateType::eFight);
-    }
-    const std::shared_ptr<AnData> record = _player.anData();
-    if (record && !record->getBuffCanDo(3)) return false;
-    // A standing hero may always jump; in the air only the double jump chains.
-    return !heroInAir() || _jumpCount < QOR_SkillConst::MAX_JUMP_COUNT;
+    return nextAttackTime != -1 && realNow() >= nextAttackTime + _attackTime;
 }
 
 void FightControl::useSkill(std::int32_t id, std::int64_t setTarget, bool isAuto,
                             bool findWhenOutRange) {
-    if (!requestAllowed(id)) return;
-    if (attackRunning()) {
+    const std::shared_ptr<AnData> record = _player.anData();
+    if (id == QOR_SkillConst::JUMP_SKILL) {
+        if (!record || !record->getBuffCanDo(3)) return;
+        if (_player.actionControl.isDoingAction(ActionSlot::STATE_JUMP) &&
+            _jumpCount >= MAX_JUMP_COUNT)
+            return;
+    } else if (!_player.actionControl.getCanDoAction(ActionStateType::eFight)) {
+        return;
+    }
+    if (isFighting()) {
         _nextSkill = id;
         return;
     }
@@ -367,268 +359,233 @@ void FightControl::useSkill(std::int32_t id, std::int64_t setTarget, bool isAuto
 void FightControl::_useSkill(std::int32_t id, std::int64_t setTarget, bool isAuto,
                              bool findWhenOutRange) {
     if (_lastSendTime != -1 && realNow() - _lastSendTime < kSendSpacing) return;
-    const SkillEntry entry = QOR_SkillDataCenter::instance().getSkillEntry(id);
-    if (!entry || !entry->data || !entry->canUse()) return;
-    entry->attack_step = entry->data->isBaseSkill() ? _attack_step : 1;
-    if (entry->data->aoeType() == QOR_SkillConst::AT_TARGET_SELF) {
+    const std::shared_ptr<QOR_SkillListVO> entry =
+        QOR_SkillDataCenter::instance().getSkillEntry(id);
+    QOR_SkillListVO* learned = entry.get();
+    if (!learned || !learned->data || !learned->canUse()) return;
+    learned->attack_step = learned->data->isBaseSkill() ? _attack_step : 1;
+    if (learned->data->aoeType() == QOR_SkillConst::AT_TARGET_SELF) {
         actSkill(entry, _player.currentPoint(), &_player, isAuto, false);
         return;
     }
     if (setTarget == 0) {
-        setTarget = HookControl::Instance().findTarget(_attackTypes, isAuto, kFindRange,
-                                                       std::nullopt, true, true);
+        setTarget =
+            HookControl::Instance().findTarget(_attackTypes, isAuto, 10, std::nullopt, true, true);
     }
-    const auto target =
-        std::dynamic_pointer_cast<ThingPlayer>(ThingUtil::instance().getThingById(setTarget));
-    if (target && target->data()) {
-        const std::int32_t kind = target->data()->kind;
-        if (kind == AnKind::COLLECT || kind == AnKind::SCENE_OBJ) return;
-    }
-    // The caller's findWhenOutRange becomes isAuto here, and an out-of-reach target is always
-    // approached.
+    const ThingUtil::Entity target = ThingUtil::instance().getThingById(setTarget);
+    if (target && target->data() &&
+        (target->data()->kind == AnKind::COLLECT || target->data()->kind == AnKind::SCENE_OBJ))
+        return;
     doAttack(id, entry, target.get(), findWhenOutRange, true);
 }
 
-void FightControl::doAttack(std::int32_t, const SkillEntry& vo, ThingPlayer* target, bool isAuto,
-                            bool findWhenOutRange) {
+void FightControl::doAttack(std::int32_t, const std::shared_ptr<QOR_SkillListVO>& vo,
+                            ThingPlayer* target, bool isAuto, bool findWhenOutRange) {
     const engine::Vector2 from = _player.currentPoint();
     const float distance = target ? engine::Vector2::distance(from, target->currentPoint()) : 0;
-    const float reach =
-        vo->data->attackDis() + volumeOf(_player) + (target ? volumeOf(*target) : 0.0f);
+    const float reach = vo->data->attackDis() + (_player.data() ? _player.data()->volume() : 0) +
+                        (target && target->data() ? target->data()->volume() : 0);
     if (distance > reach && !findWhenOutRange) return;
     if (distance == 0 || distance <= reach) {
         actSkill(vo, from, target, isAuto, false);
         return;
     }
-    if (attackRunning()) return;
-    approach(vo, *target, reach);
-}
-
-void FightControl::approach(const SkillEntry& vo, ThingPlayer& target, float reach) {
-    // The repeated request aims at whatever the player has selected by then.
+    if (isFighting()) return;
     auto action = std::make_shared<QOR_FightArriveAction>(PlayerData::getInstance().selectedId());
     action->skill = vo;
-    QOR_BaseSkillVO& skill = *vo->data;
-    const std::int32_t minRush = skill.minRushRange();
-    const std::int32_t maxRush = skill.maxRushRange();
+    const std::int32_t minRush = vo->data->minRushRange();
+    const std::int32_t maxRush = vo->data->maxRushRange();
     if (minRush < 1 || maxRush < 1) {
         action->range = reach - 0.1f;
-        _player.moveTo(&target, std::move(action));
+        _player.moveTo(target, action);
         return;
     }
-    const engine::Vector2 hero = _player.currentPoint();
-    const engine::Vector2 aim = target.currentPoint();
-    const engine::Vector2 rushPoint = aim + (hero - aim).normalized() * (reach - 0.2f);
-    const float d2 = engine::Vector2::distance(hero, rushPoint);
+    const engine::Vector2 to = target->currentPoint();
+    const engine::Vector2 rushPoint = to + (from - to).normalized() * (reach - 0.2f);
+    const float d2 = engine::Vector2::distance(from, rushPoint);
     const float minR = static_cast<float>(minRush) * QOR_MapConfig::cellWidth;
     const float maxR = static_cast<float>(maxRush) * QOR_MapConfig::cellWidth;
-    const bool straight = MapUtil::CanWalkThePath(hero, rushPoint);
+    const bool straight = MapUtil::CanWalkThePath(from, rushPoint);
     if (minR <= d2 && d2 <= maxR && straight) {
         action->range = reach - 0.05f;
-        _player.rushTo(rushPoint, std::move(action));
+        _player.rushTo(rushPoint, action);
         return;
     }
-    // Stopping within rushing distance lets the repeated request rush.
+    // Far off on a straight way: stop within rushing distance, so the repeat rushes.
     action->range = d2 > minR && straight ? reach + maxR - 0.31f : reach - 0.31f;
-    _player.moveTo(&target, std::move(action));
+    _player.moveTo(target, action);
 }
 
-void FightControl::stepCombo(std::int32_t maxStep) {
-    if (_attackTime != -1 && realNow() - _attackTime > BASE_RESET_TIME) {
-        _attack_step = 1;
-        return;
-    }
-    ++_attack_step;
-    if (maxStep > 0 && _attack_step > maxStep) _attack_step -= maxStep;
-}
-
-float FightControl::attackAngleDegrees(engine::Vector2 startPoint,
-                                       const ThingPlayer* target) const {
-    if (target == &_player) return static_cast<float>(_player.direction());
-    if (target) {
-        return static_cast<float>(
-            QOR_MapConfig::getDirectionByPoint(startPoint, target->currentPoint()));
-    }
-    return 0;
-}
-
-engine::Vector2 FightControl::targetPointFor(QOR_BaseSkillVO& skill, engine::Vector2 startPoint,
-                                             const ThingPlayer* target, float angleDegrees) {
-    if (skill.kid() == QOR_SkillConst::JUMP_SKILL) {
-        ++_jumpCount;
-        return _player.getJumpTargetPoint(skill.attackDis());
-    }
-    const std::int32_t aoe = skill.aoeType();
-    if (aoe == QOR_SkillConst::AT_TARGET_POINT_CIRCULAR) {
-        _player.direction(static_cast<std::int32_t>(angleDegrees));
-        return startPoint + QOR_MathUtil::Degree2Vector(static_cast<float>(_player.direction())) *
-                                skill.attackDis();
-    }
-    if (target && aoe != QOR_SkillConst::AT_SELF_CIRCULAR) return target->currentPoint();
-    return startPoint;
-}
-
-FightControl::Ids FightControl::strikeList(QOR_BaseSkillVO& skill, engine::Vector2 startPoint,
-                                           const ThingPlayer* target, engine::Vector2 targetPoint,
-                                           bool isAuto) {
-    if (skill.object_from_server() != 0) return {};
-    const float r = skill.radius() + volumeOf(_player);
-    const std::int32_t maxNum = skill.object_num();
-    const auto faceTargetPoint = [&] {
-        _player.direction(QOR_MapConfig::getDirectionByPoint(_player.currentPoint(), targetPoint));
-    };
-    switch (skill.aoeType()) {
-        case QOR_SkillConst::AT_SELF_CIRCULAR:
-            return getAttacksByRange(startPoint, r, maxNum, isAuto, _attackTypes);
-        case QOR_SkillConst::AT_TARGET_CIRCULAR:
-            if (!target) return {};
-            return getAttacksByRange(target->currentPoint(), r, maxNum, isAuto, _attackTypes);
-        case QOR_SkillConst::AT_FAN:
-            if (!target) return {};
-            faceTargetPoint();
-            return getAttacksByFan(startPoint, _player.direction(), r, 45, maxNum, isAuto,
-                                   _attackTypes);
-        case QOR_SkillConst::AT_LINE:
-            if (!target) return {};
-            faceTargetPoint();
-            return getAttacksByLine(_player, 1, 5, maxNum, isAuto, _attackTypes);
-        default:
-            if (!target || !target->data()) return {};
-            return {target->data()->roleId};
-    }
-}
-
-void FightControl::actSkill(const SkillEntry& skillData, engine::Vector2 startPoint,
-                            ThingPlayer* target, bool isAuto, bool) {
+void FightControl::actSkill(const std::shared_ptr<QOR_SkillListVO>& skillData,
+                            engine::Vector2 startPoint, ThingPlayer* target, bool isAuto, bool) {
     QOR_BaseSkillVO& skill = *skillData->data;
+    const std::int32_t skillId = skill.kid();
     auto vo = std::make_shared<QOR_AttackVO>();
-    vo->attacker = _player.data() ? _player.data()->roleId : 0;
+    vo->attacker = GlobalVar::roleId;
     vo->target = target && target->data() ? target->data()->roleId : 0;
     vo->skillData = skillData;
-    const bool baseSkill = skill.isBaseSkill();
-    // The entry already holds the step this attack uses; this one serves the next.
-    if (baseSkill) stepCombo(skill.max_step());
-    const float degrees = attackAngleDegrees(startPoint, target);
-    vo->angle = degrees * 3.141593f / 180.0f;
-    vo->targetPoint = targetPointFor(skill, startPoint, target, degrees);
-    vo->targets = strikeList(skill, startPoint, target, vo->targetPoint, isAuto);
     const float now = realNow();
+    if (skill.isBaseSkill()) {
+        if (_attackTime == -1 || now - _attackTime <= BASE_RESET_TIME) {
+            if (++_attack_step > skill.max_step()) _attack_step -= skill.max_step();
+        } else {
+            _attack_step = 1;
+        }
+    }
+    std::int32_t degrees = 0;
+    if (target == &_player) {
+        degrees = _player.direction();
+    } else if (target) {
+        degrees = QOR_MapConfig::getDirectionByPoint(startPoint, target->currentPoint());
+    }
+    vo->angle = static_cast<float>(degrees) * 3.141593f / 180;
+    const std::int32_t aoe = skill.aoeType();
+    if (skillId == QOR_SkillConst::JUMP_SKILL) {
+        ++_jumpCount;
+        vo->targetPoint = _player.getJumpTargetPoint(skill.attackDis());
+    } else if (aoe == QOR_SkillConst::AT_TARGET_POINT_CIRCULAR) {
+        _player.direction(degrees);
+        const double a = _player.direction() * std::numbers::pi / 180;
+        vo->targetPoint = startPoint + engine::Vector2{static_cast<float>(std::cos(a)),
+                                                       static_cast<float>(std::sin(a))} *
+                                           skill.attackDis();
+    } else if (target && aoe != QOR_SkillConst::AT_SELF_CIRCULAR) {
+        vo->targetPoint = target->currentPoint();
+    } else {
+        vo->targetPoint = startPoint;
+    }
+    if (skill.object_from_server() == 0) {
+        const float r = skill.radius() + (_player.data() ? _player.data()->volume() : 0);
+        const std::int32_t maxNum = skill.object_num();
+        const auto faceTarget = [&] {
+            _player.direction(
+                QOR_MapConfig::getDirectionByPoint(_player.currentPoint(), vo->targetPoint));
+        };
+        if (aoe == QOR_SkillConst::AT_SELF_CIRCULAR) {
+            vo->targets = getAttacksByRange(startPoint, r, maxNum, isAuto, _attackTypes);
+        } else if (!target) {
+        } else if (aoe == QOR_SkillConst::AT_TARGET_CIRCULAR) {
+            vo->targets =
+                getAttacksByRange(target->currentPoint(), r, maxNum, isAuto, _attackTypes);
+        } else if (aoe == QOR_SkillConst::AT_FAN) {
+            faceTarget();
+            vo->targets = getAttacksByFan(startPoint, _player.direction(), r, 45, maxNum, isAuto,
+                                          _attackTypes);
+        } else if (aoe == QOR_SkillConst::AT_LINE) {
+            faceTarget();
+            vo->targets = getAttacksByLine(_player, 1, 5, maxNum, isAuto, _attackTypes);
+        } else {
+            vo->targets = {vo->target};
+        }
+    }
     _lastSendTime = now;
-    const std::int32_t id = skill.kid();
-    // The jump itself tells the server.
-    if (id != QOR_SkillConst::JUMP_SKILL) {
-        reqSkillAttack(_player, id, static_cast<std::uint8_t>(skillData->attack_step), target);
-    }
+    if (skillId != QOR_SkillConst::JUMP_SKILL)
+        reqSkillAttack(_player, skillId, static_cast<std::uint8_t>(skillData->attack_step), target);
     _player.attack(vo);
-    if (!baseSkill) stampCooldown(*skillData);
-    setAttackTime(now, id, skillData->attack_step);
-}
-
-void FightControl::stampCooldown(QOR_SkillListVO& entry) {
-    if (entry.data->skill_type() == QOR_SkillConst::SKILL_TYPE_CAREER) {
-        QOR_SkillDataCenter::instance().lastSkillTime = static_cast<float>(engine::Time::time());
+    if (!skill.isBaseSkill()) {
+        if (skill.skill_type() == QOR_SkillConst::SKILL_TYPE_CAREER)
+            QOR_SkillDataCenter::instance().lastSkillTime =
+                static_cast<float>(engine::Time::time());
+        skillData->updateUseTime(now);
+        MsgUtil::callFunc("SKILL_COOLDOWN", skillId);
     }
-    entry.updateUseTime(realNow());
-    MsgUtil::callFunc("SKILL_COOLDOWN", std::any(entry.skillID()));
+    setAttackTime(now, skillId, skillData->attack_step);
 }
 
 void FightControl::setAttackTime(float value, std::int32_t skillId, std::int32_t step) {
     _attackTime = value;
-    const SkillEntry entry = QOR_SkillDataCenter::instance().getSkillEntry(skillId);
-    if (entry) entry->attack_step = step;
-    QOR_BaseSkillVO* skill = entry && entry->data ? entry->data.get() : nullptr;
-    const float actionTime = skill ? skill->getActionTime(step) : 1.0f;
-    _lastTime = _nextAttackTime = actionTime;
+    QOR_SkillListVO* learned = QOR_SkillDataCenter::instance().getSkillData(skillId);
+    if (learned) learned->attack_step = step;
+    const std::shared_ptr<QOR_BaseSkillVO>& skill = QOR_BaseSkillVO::getBaseSkill(skillId);
+    lastTime = nextAttackTime = skill ? skill->getActionTime(step) : 1;
     const bool canMove = skill && skill->can_move() == 1;
     if (!canMove) HookControl::Instance().walkTargetData().clear();
     _player.actionControl.setActionState(ActionSlot::STATE_FIGHT, canMove, true, false, false,
                                          false, canMove, -1);
-    if (skillId == QOR_SkillConst::JUMP_SKILL) _lastTime = 0.1f;
-    if (!_isRunning) {
-        _isRunning = true;
-        defaultTimer().add("onAttackTimer", 1, -1, attackTimer_, {}, -1);
+    if (skillId == QOR_SkillConst::JUMP_SKILL) lastTime = 0.1f;
+    if (!isRunning) {
+        isRunning = true;
+        fightTimers().add("onAttackTimer", 1, -1, attackTimer_, {}, -1);
     }
-    const std::shared_ptr<ThingData> record = _player.data();
-    if (record && record->fight_state == 0) {
-        record->fight_state = 1;
-        _player.setState(false);
+    if (_player.data() && _player.data()->fight_state == 0) {
+        _player.data()->fight_state = 1;
+        _player.UserPlayer::setState(false);
     }
 }
 
 void FightControl::onAttackTimer() {
-    if (_nextAttackTime != -1 && realNow() >= _attackTime + _nextAttackTime && !heroInAir()) {
-        endAction();
-    }
-    if (attackRunning() || heroInAir()) return;
+    const bool moving = _player.actionControl.isDoingAction(ActionSlot::STATE_JUMP);
+    if (nextAttackTime != -1 && realNow() >= _attackTime + nextAttackTime && !moving) endAction();
+    if (isFighting() || _player.actionControl.isDoingAction(ActionSlot::STATE_JUMP)) return;
     _player.actionControl.disableActionState(ActionSlot::STATE_FIGHT);
-    defaultTimer().remove(attackTimer_);
-    _isRunning = false;
-}
-
-void FightControl::backToIdle() {
-    _player.forceUpdate(QOR_ActionConst::STAND, false, -1, 0, false);
+    fightTimers().remove(attackTimer_);
+    isRunning = false;
 }
 
 void FightControl::endAction() {
-    if (_nextSkill == 0) {
-        backToIdle();
+    if (_nextSkill != 0) {
+        _useSkill(_nextSkill, 0, false, true);
+        _nextSkill = 0;
         return;
     }
-    _useSkill(_nextSkill, 0, false, true);
-    _nextSkill = 0;
+    _player.forceUpdate(QOR_ActionConst::STAND, false, -1, 0, false);
 }
 
 void FightControl::cancelFight() {
     const std::int32_t action = _player.curAction();
     if (action != QOR_ActionConst::STAND && action != QOR_ActionConst::WALK &&
-        action != QOR_ActionConst::RUSH) {
+        action != QOR_ActionConst::RUSH)
         return;
-    }
-    backToIdle();
-    _lastTime = 0;
+    _player.forceUpdate(QOR_ActionConst::STAND, false, -1, 0, false);
+    lastTime = 0;
     _nextSkill = 0;
     _player.actionControl.disableActionState(ActionSlot::STATE_FIGHT);
 }
 
-FightControl::Ids FightControl::getAttacksByRange(engine::Vector2 target, float dis,
-                                                  std::int32_t maxNum, bool isAuto,
-                                                  const Kinds& incl) {
-    return collectStruck(maxNum, isAuto, incl, [&](AnimalPlayer& living, AnData& record) {
-        const float distance = std::trunc(engine::Vector2::distance(target, living.currentPoint()));
-        return distance <= record.volume() + dis;
+std::vector<std::int64_t> FightControl::getAttacksByRange(engine::Vector2 target, float dis,
+                                                          std::int32_t maxNum, bool isAuto,
+                                                          const std::vector<std::int32_t>& incl) {
+    return search(maxNum, isAuto, incl, [&](AnimalPlayer& living, AnData& record) {
+        const auto d = static_cast<float>(
+            truncToInt(engine::Vector2::distance(target, living.currentPoint())));
+        return d <= record.volume() + dis;
     });
 }
 
-FightControl::Ids FightControl::getAttacksByFan(engine::Vector2 curPoint, std::int32_t dir,
-                                                float dis, float angle, std::int32_t maxNum,
-                                                bool isAuto, const Kinds& incl) {
-    const engine::Vector2 facing = QOR_MathUtil::Degree2Vector(static_cast<float>(dir));
-    const double c = std::trunc(static_cast<double>(facing.x) * 1000.0);
-    const double s = std::trunc(static_cast<double>(facing.y) * 1000.0);
-    const double cosA = std::cos(static_cast<double>(angle) * std::numbers::pi / 180.0);
-    return collectStruck(maxNum, isAuto, incl, [&](AnimalPlayer& living, AnData& record) {
-        const engine::Vector2 at = living.currentPoint();
-        const double dx = std::trunc(static_cast<double>(at.x - curPoint.x));
-        const double dy = std::trunc(static_cast<double>(at.y - curPoint.y));
-        const double square = dx * dx + dy * dy;
-        const double range = static_cast<double>(record.volume() + dis);
-        if (square >= range * range) return false;
-        if (square < 0.8) return true;
-        return (c * dx + s * dy) / 1000.0 / std::sqrt(square) >= cosA;
+std::vector<std::int64_t> FightControl::getAttacksByFan(engine::Vector2 curPoint, std::int32_t dir,
+                                                        float dis, float angle, std::int32_t maxNum,
+                                                        bool isAuto,
+                                                        const std::vector<std::int32_t>& incl) {
+    const double radians = dir * std::numbers::pi / 180;
+    const std::int32_t c = truncToInt(std::cos(radians) * 1000);
+    const std::int32_t s = truncToInt(std::sin(radians) * 1000);
+    const double cosA = std::cos(angle * std::numbers::pi / 180);
+    return search(maxNum, isAuto, incl, [&](AnimalPlayer& living, AnData& record) {
+        const double reach = record.volume() + dis;
+        const std::int32_t dx = truncToInt(living.currentPoint().x - curPoint.x);
+        const std::int32_t dy = truncToInt(living.currentPoint().y - curPoint.y);
+        const double sqr = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
+        if (!(sqr < reach * reach)) return false;
+        if (sqr < 0.8) return true;
+        return (static_cast<double>(c) * dx + static_cast<double>(s) * dy) / 1000 /
+                   std::sqrt(sqr) >=
+               cosA;
     });
 }
 
-FightControl::Ids FightControl::getAttacksByLine(const ThingPlayer& player, float width,
-                                                 float height, std::int32_t maxNum, bool isAuto,
-                                                 const Kinds& incl) {
-    const engine::Vector2 u = QOR_MathUtil::Degree2Vector(static_cast<float>(player.direction()));
-    const engine::Vector2 origin = player.currentPoint();
-    return collectStruck(maxNum, isAuto, incl, [&](AnimalPlayer& living, AnData&) {
-        const engine::Vector2 v = living.currentPoint() - origin;
-        const float d = v.x * u.x + v.y * u.y;
+std::vector<std::int64_t> FightControl::getAttacksByLine(const ThingPlayer& player, float width,
+                                                         float height, std::int32_t maxNum,
+                                                         bool isAuto,
+                                                         const std::vector<std::int32_t>& incl) {
+    const double radians = player.direction() * std::numbers::pi / 180;
+    const engine::Vector2 u{static_cast<float>(std::cos(radians)),
+                            static_cast<float>(std::sin(radians))};
+    return search(maxNum, isAuto, incl, [&](AnimalPlayer& living, AnData&) {
+        const engine::Vector2 v = living.currentPoint() - player.currentPoint();
+        const float d = engine::Vector2::dot(v, u);
         if (d > width) return false;
-        // Rounding can leave the square a hair below zero on the facing line itself.
-        const float square = std::max(0.0f, v.x * v.x + v.y * v.y - d * d);
-        return std::sqrt(square) <= height / 2;
+        // Rounding can make the square slightly negative on the line itself.
+        const float across = std::sqrt(std::max(0.0f, v.sqrMagnitude() - d * d));
+        return across <= height / 2;
     });
 }

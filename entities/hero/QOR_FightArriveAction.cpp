@@ -7,6 +7,6 @@
 
 void QOR_FightArriveAction::exce(RolePlayer& actor) {
     QOR_ArriveActionVo::exce(actor);
-    if (!skill || !ThingUtil::instance().getThingById(targetId)) return;
-    actor.fightControl->useSkill(skill->skillID(), targetId, false, true);
+    if (!ThingUtil::instance().getThingById(targetId)) return;
+    actor.fightControl->useSkill(skill ? skill->skillID() : 0, targetId, false, true);
 }

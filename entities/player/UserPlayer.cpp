@@ -117,10 +117,6 @@ engine::Transform* UserPlayer::bodyTransform() const {
     return transformOf(_avatar);
 }
 
-bool UserPlayer::isHeroPlayer() const {
-    return isHeroEntity();
-}
-
 bool UserPlayer::hidesSmallParts() const {
     return PlayerData::getInstance().getSettingState(kSmallOrnamentsBit) ||
            GlobalVar::defaultHideSmallTing;
@@ -139,7 +135,11 @@ void UserPlayer::loadBody() {
 }
 
 void UserPlayer::loadBodyComplete(LoadRequest& request, const std::any& param) {
-    if (engine::GameObject* old = _avatar.get()) engine::Object::destroy(old);
+    if (engine::GameObject* old = _avatar.get()) {
+        // The old body's parts use the animation control that the new body replaces.
+        clearParts();
+        engine::Object::destroy(old);
+    }
     _avatar = nullptr;
     AnimalPlayer::loadBodyComplete(request, param);
     if (getRideState() != RideState::Swim) {
@@ -195,7 +195,6 @@ void UserPlayer::onWeaponInit() {
     if (!body || !model) return;
     engine::Transform* hand = QOR_ContainerUtil::findBoneTransform(body, "R_wuqi");
     if (!hand || !model->transform()->setParent(hand, false)) {
-        engine::Log::error("武器挂载失败: " + weapon->getModelName());
         clearWeapons();
         checkLoadBodyComplete();
         return;
@@ -205,8 +204,8 @@ void UserPlayer::onWeaponInit() {
 }
 
 void UserPlayer::initWing() {
-    if (!_avatar || getRideState() == RideState::Swim) return;
     clearWing();
+    if (!_avatar || getRideState() == RideState::Swim) return;
     buildWing();
 }
 
@@ -230,8 +229,8 @@ void UserPlayer::onWingInit() {
 }
 
 void UserPlayer::initMorvath() {
-    if (!_avatar || getRideState() == RideState::Swim) return;
     clearMorvath();
+    if (!_avatar || getRideState() == RideState::Swim) return;
     const std::shared_ptr<UsData> record = usData();
     if (!record || !record->hasMorvath() || !root || !animationControl()) return;
     morvath = std::make_shared<Morvath>(record->morvathData, root->transform(), animationControl());
@@ -568,7 +567,7 @@ void UserPlayer::UpdateState(std::uint32_t state) {
     const bool fighting = (state & eFight) != 0;
     const bool wasFighting = (playerState & eFight) != 0;
     // Only the hero's own fight state is the game's; others' updates change their display only.
-    const bool hero = isHeroPlayer();
+    const bool hero = isHeroEntity();
     if (_data && wasFighting && !fighting) {
         _data->fight_state = 0;
         setHpBarState(false);
@@ -756,6 +755,10 @@ bool UserPlayer::checkIsShield() {
 
 void UserPlayer::doWhileHideShield() {
     AnimalPlayer::doWhileHideShield();
+    clearParts();
+}
+
+void UserPlayer::clearParts() {
     clearWeapons();
     clearMount();
     clearWing();
@@ -805,7 +808,7 @@ void UserPlayer::revive() {
 }
 
 void UserPlayer::CheckRivivedNeedHook() {
-    if (isHeroPlayer()) HookControl::Instance().CheckRevivedHook();
+    if (isHeroEntity()) HookControl::Instance().CheckRevivedHook();
 }
 
 void UserPlayer::ChangeWeapon(std::int32_t weaponId) {
@@ -884,10 +887,7 @@ void UserPlayer::playAttackEffect(const std::shared_ptr<QOR_AttackVO>& vo) {
 }
 
 void UserPlayer::clearRes(bool hide) {
-    clearMount();
-    clearWeapons();
-    clearWing();
-    clearMorvath();
+    clearParts();
     AnimalPlayer::clearRes(hide);
     if (engine::GameObject* node = faceCamObj.get()) engine::Object::destroy(node);
     faceCamObj = nullptr;
@@ -898,9 +898,6 @@ void UserPlayer::clearRes(bool hide) {
 void UserPlayer::dispose() {
     if (disposed()) return;
     AnimalPlayer::dispose();
-    clearWeapons();
-    clearMount();
-    clearWing();
-    clearMorvath();
+    clearParts();
     clearJumpEffect();
 }

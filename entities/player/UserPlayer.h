@@ -159,6 +159,8 @@ class UserPlayer : public AnimalPlayer {
     void buildWeapon(std::int32_t weaponId);
     // Builds the wing of the record's wing record.
     void buildWing();
+    // Weapon, ride, wing and worn model.
+    void clearParts();
     void initEffects();
     void initTitle();
     void initGuildName();
@@ -168,7 +170,6 @@ class UserPlayer : public AnimalPlayer {
     // A dismount or a swim change: the body follows the ride again.
     void applyRide(std::int32_t id);
     void reloadBodyForSwim();
-    bool isHeroPlayer() const;
     bool hidesSmallParts() const;
     // A part's callback that skips the call once the entity is gone.
     std::function<void()> partCallback(void (UserPlayer::*attach)());

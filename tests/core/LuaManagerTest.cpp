@@ -9,6 +9,7 @@
 #include "core/LuaConst.h"
 #include "engine/lua/LuaScriptError.h"
 #include "engine/platform/Application.h"
+#include "entities/records/ActorScript.h"
 #include "net/LuaRpc.h"
 #include "resources/LoadManager.h"
 #include "support/LogCapture.h"
@@ -249,6 +250,10 @@ TEST_F(LuaHostTest, CallsByName) {
     ASSERT_EQ(sum->size(), 2u);
     EXPECT_EQ((*sum)[0].asInt(), 5);
     EXPECT_EQ((*sum)[1].asText(), "sum");
+    // The records' configuration questions reach the same machine.
+    const auto conf = ActorScript::GetConf({2, 3});
+    ASSERT_TRUE(conf);
+    EXPECT_EQ((*conf)[0].asInt(), 5);
 
     EXPECT_FALSE(host().playLua("", "nope"));
     EXPECT_TRUE(logged("nope"));
@@ -282,6 +287,7 @@ TEST_F(LuaHostTest, DisposeEndsTheMachineAndTheNextStartUpBeginsAgain) {
     EXPECT_FALSE(host().State());
     EXPECT_FALSE(LuaRpc::IsLuaLoaded()) << "the script codec lets go of the machine";
     EXPECT_FALSE(host().playLua("core", "traceText"));
+    EXPECT_FALSE(ActorScript::GetConf({2, 3}));
     MsgUtil::dispatchToLua({"LOST"});
     EXPECT_TRUE(LuaState::ReadFile("core")) << "the files outlive the machine";
     frame();

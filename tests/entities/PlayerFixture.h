@@ -37,15 +37,18 @@ inline constexpr std::string_view kPlayerHead = R"({"name": "headContainer", "ch
             {"name": "spouseLabel", "components": [{"class": "engine.ui.Text"}]}]}]}]})";
 
 // A worn model with a renderer and a particle node, to see colours and particles.
-inline std::string partModel(const std::string& name, const std::string& extraChildren = "") {
-    return R"({"name": ")" + name + R"(", "components": [{"class": "engine.MeshRenderer"}],
+inline std::string partModel(const std::string& name, const std::string& extraChildren = "",
+                             bool animated = false) {
+    const std::string animator = animated ? R"(, {"class": "engine.Animator"})" : "";
+    return R"({"name": ")" + name + R"(", "components": [{"class": "engine.MeshRenderer"})" +
+           animator + R"(],
         "children": [{"name": "FIGHT_glow", "components": [{"class": "engine.ParticleSystem"}]})" +
            extraChildren + "]}";
 }
 
 // Mounts with the seat bone and a name node; "pony" only has its configured seat "seat_b".
 inline const std::string kHorse =
-    partModel("horse", R"(, {"name": "mount_point001"}, {"name": "name"})");
+    partModel("horse", R"(, {"name": "mount_point001"}, {"name": "name"})", true);
 inline const std::string kPony =
     partModel("pony", R"(, {"name": "saddle", "children": [{"name": "seat_b"}]})");
 
@@ -97,7 +100,7 @@ class PlayerTest : public EntityTest {
         for (const char* name : {"blade0", "blade5", "blade8"}) {
             model(std::string("roles/weapon/") + name, name, partModel(name));
         }
-        model("roles/wing/wing7", "wing7", partModel("wing7"));
+        model("roles/wing/wing7", "wing7", partModel("wing7", "", true));
         model("roles/wing/wing9", "wing9", partModel("wing9"));
         model("roles/heroback/back8", "back8", partModel("back8"));
         model("roles/morvath/morv6", "morv6", partModel("morv6"));

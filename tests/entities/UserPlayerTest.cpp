@@ -4,6 +4,8 @@
 
 #include "PlayerFixture.h"
 #include "combat/HookControl.h"
+#include "combat/battle/QOR_AttackVO.h"
+#include "combat/effects/QOR_EffectManager.h"
 #include "combat/effects/QOR_PlayerEffect.h"
 #include "data/TextMgr.h"
 #include "engine/render/Material.h"
@@ -102,7 +104,11 @@ TEST_F(UserPlayerTest, TheBodyCompletesWithEveryPartInPlace) {
     EXPECT_EQ(player->upSide, 1);
     EXPECT_EQ(record->state(), 2);
     EXPECT_EQ(player->getRideState(), RideState::Mount);
-    EXPECT_EQ(player->animationControl()->mountAnimator.get(), nullptr);  // no state machine
+    // The ride and the wing animate beside the rider.
+    EXPECT_EQ(player->animationControl()->mountAnimator.get(),
+              horse->getComponent<engine::Animator>());
+    EXPECT_EQ(player->animationControl()->wingAnimator.get(),
+              model(player->wing)->getComponent<engine::Animator>());
 
     engine::GameObject* halo = player->goHaloEffect.get();
     ASSERT_NE(halo, nullptr);
@@ -240,9 +246,11 @@ TEST_F(UserPlayerTest, DisplayUpdatesChangeTheWornParts) {
     EXPECT_TRUE(pending().empty());
     EXPECT_EQ(changes(log), std::vector<std::string>{"光环变更:3"});
 
+    ASSERT_NE(player->animationControl()->wingAnimator.get(), nullptr);
     player->UpdateDisplay(S2CUpdateDescCmd::Wing, 0);
     player->UpdateDisplay(S2CUpdateDescCmd::Morvath, 0);
     EXPECT_EQ(player->wing, nullptr);
+    EXPECT_EQ(player->animationControl()->wingAnimator.get(), nullptr);
     EXPECT_EQ(player->usData()->wingData, nullptr);
     EXPECT_EQ(player->morvath, nullptr);
 }
@@ -450,6 +458,33 @@ TEST_F(UserPlayerTest, AnOverJumpTrailsBothHandsUntilItLands) {
     player->jumpOver(0, 0, 1);
     EXPECT_TRUE(right->activeSelf());
     EXPECT_TRUE(left->activeSelf());
+}
+
+TEST_F(UserPlayerTest, APlayersOwnAttackEffectPlaysForItselfAtTheAttacksPoint) {
+    QOR_ConfigManager::getInstance().putTable(
+        "skill_cfg", engine::Json::parse(R"({"1001": {"skill_type": 1, "actions": "2,2",
+            "actionEffect": "fx_a,fx_b"}})"));
+    QOR_EffectManager::reset();
+    auto player = spawn(rider(2));
+    auto vo = std::make_shared<QOR_AttackVO>();
+    // The attacker is not registered: a robot's or the hero's own attack still shows.
+    vo->attacker = 99;
+    vo->skillData = std::make_shared<QOR_SkillListVO>();
+    vo->skillData->skillID(1001);
+    vo->skillData->attack_step = 2;
+    vo->targetPoint = {4, 1};
+    player->playAttackEffect(vo);
+    const auto& list = QOR_EffectManager::getInstance().collectList;
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].eid, "fx_b");
+    EXPECT_EQ(list[0].self.lock(), player);
+    EXPECT_EQ(list[0].posX, 4);
+    EXPECT_EQ(list[0].posY, 1);
+
+    GlobalVar::isFullWindow = true;
+    player->playAttackEffect(vo);
+    EXPECT_EQ(list.size(), 1u);
+    QOR_EffectManager::reset();
 }
 
 TEST_F(UserPlayerTest, AJumpToAnotherMapLeavesTheJumpStateAlone) {

@@ -9,6 +9,9 @@
 #include "data/TextMgr.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/SceneManager.h"
+#include "entities/RolePlayer.h"
+#include "entities/core/ThingUtil.h"
+#include "entities/records/RoleData.h"
 #include "net/GameConnection.h"
 #include "net/QOR_ConnectionManager.h"
 #include "net/TestGateway.h"
@@ -53,6 +56,8 @@ class ConnectionManagerTest : public UiPackageTest {
         ConnectingView::destory();
         QOR_ConnectionManager::stopReconnect();
         QOR_ConnectionManager::reset();
+        ThingUtil::reset();
+        GlobalVar::roleId = 0;
         GlobalVar::mapEnter = 0;
         GlobalVar::showBackBtn = false;
         GameConnection::reset();
@@ -128,6 +133,20 @@ TEST_F(ConnectionManagerTest, InsideAMapAttemptsFollowTheTimelineAndGiveUpAfterF
     EXPECT_EQ(socketDis, 1);
     EXPECT_EQ(dialogText(), "lost it");
     EXPECT_EQ(QOR_ConnectionManager::connectTime, 4);
+}
+
+TEST_F(ConnectionManagerTest, TheReconnectionSetsTheHeroOnFoot) {
+    auto record = std::make_shared<RoleData>();
+    record->roleId = 42;
+    record->mountsData = 500;
+    GlobalVar::roleId = 42;
+    auto hero = std::make_shared<RolePlayer>();
+    hero->data(record);
+    ThingUtil::instance().add(hero);
+    GlobalVar::mapEnter = 1;
+    QOR_ConnectionManager::errorAlert("lost", false);
+    EXPECT_EQ(record->mountsData, 0);
+    EXPECT_EQ(ThingUtil::instance().getThingById(42), hero);
 }
 
 TEST_F(ConnectionManagerTest, AnAccountTakenOverOrARefusedAttemptEndsTheReconnectionAtOnce) {

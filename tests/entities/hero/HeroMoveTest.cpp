@@ -434,14 +434,14 @@ TEST_F(HeroMoveTest, PlacingTheHeroChecksThePortalsAndMovingPlaysItsRideSound) {
     EXPECT_EQ(checks, 1);
     EXPECT_FLOAT_EQ(h.usData()->px, 2.2f);
 
-    // A player's ride state follows its ride id: none, horse, sword, swimming form, seat.
+    // The ride state follows the record's mount: on foot, a horse, a sword, swimming, a seat.
     const std::pair<std::int32_t, const char*> sounds[] = {
-        {0, "yidong_3"},        {2000, "yidong_4"},        {10001, "yidong_1"},
-        {1, "dongzuo_youyong"}, {5000, "dongzuo_youyong"},
+        {0, "yidong_3"},        {5, "yidong_4"},           {10001, "yidong_1"},
+        {1, "dongzuo_youyong"}, {4001, "dongzuo_youyong"},
     };
-    for (const auto& [ride, sound] : sounds) {
-        h.usData()->mountsData = ride;
-        EXPECT_EQ(h.getMoveSound(), sound) << ride;
+    for (const auto& [mount, sound] : sounds) {
+        h.usData()->mountsData = mount;
+        EXPECT_EQ(h.getMoveSound(), sound) << mount;
     }
     h.usData()->mountsData = 0;
     h.moveTo(Vector2{1.5f, 4.5f}, nullptr);

@@ -12,9 +12,9 @@
 
 namespace {
 
-using Kinds = HookControl::Kinds;
+using Kinds = std::vector<std::int32_t>;
 
-class HookTargetTest : public FightTest {
+class TargetRuleTest : public FightTest {
   protected:
     static HookControl& hook() { return HookControl::Instance(); }
     static std::int64_t find(const Kinds& kinds, float dis = 10) {
@@ -43,7 +43,7 @@ class HookTargetTest : public FightTest {
     }
 };
 
-TEST_F(HookTargetTest, TheSelectionStaysWithinFifteenUnitsElseTheNearestIsSelected) {
+TEST_F(TargetRuleTest, TheSelectionStaysWithinFifteenUnitsElseTheNearestIsSelected) {
     auto far = addMonster(500, 19, 5);
     addMonster(501, 8, 5);
     const Kinds kinds{AnKind::MONSTER, AnKind::PLAYER};
@@ -58,7 +58,7 @@ TEST_F(HookTargetTest, TheSelectionStaysWithinFifteenUnitsElseTheNearestIsSelect
     EXPECT_EQ(PlayerData::getInstance().selectedId(), 501);
 }
 
-TEST_F(HookTargetTest, EqualDistancesGoToTheFirstInTheRegistry) {
+TEST_F(TargetRuleTest, EqualDistancesGoToTheFirstInTheRegistry) {
     addMonster(500, 8, 5);
     addMonster(501, 2, 5);
     addMonster(502, 5, 8);
@@ -72,7 +72,7 @@ TEST_F(HookTargetTest, EqualDistancesGoToTheFirstInTheRegistry) {
     EXPECT_EQ(find({AnKind::MONSTER}), first);
 }
 
-TEST_F(HookTargetTest, CollectPointsWinOverNearerMonstersUnlessExcluded) {
+TEST_F(TargetRuleTest, CollectPointsWinOverNearerMonstersUnlessExcluded) {
     addMonster(500, 8, 5);
     addCollect(700, 17, 5);
     const Kinds withSceneObjects{AnKind::MONSTER, AnKind::SCENE_OBJ};
@@ -102,7 +102,7 @@ TEST_F(HookTargetTest, CollectPointsWinOverNearerMonstersUnlessExcluded) {
               500);
 }
 
-TEST_F(HookTargetTest, PkModesChooseWhichPlayersMayBeAttacked) {
+TEST_F(TargetRuleTest, PkModesChooseWhichPlayersMayBeAttacked) {
     auto& heroRecord = *PlayerData::getInstance().data();
     heroRecord.guildId = 7;
     heroRecord.teamId = 8;
@@ -147,7 +147,7 @@ TEST_F(HookTargetTest, PkModesChooseWhichPlayersMayBeAttacked) {
     EXPECT_FALSE(hook().isTargetSuit(*monster, false, true));
 }
 
-TEST_F(HookTargetTest, DungeonRulesOverrideTheOrdinaryTest) {
+TEST_F(TargetRuleTest, DungeonRulesOverrideTheOrdinaryTest) {
     auto monster = addMonster(500, 6, 5)->anData();
     auto rival = addPlayer(601, 6, 6)->usData();
     PlayerData::getInstance().data()->pk_state = 1;

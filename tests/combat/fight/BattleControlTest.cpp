@@ -14,9 +14,9 @@ namespace {
 
 using engine::Vector2;
 
-class FightControlTest : public FightTest {};
+class BattleControlTest : public FightTest {};
 
-TEST_F(FightControlTest, RequestsAreSpacedQueuedAndReplacedWhileAnAttackRuns) {
+TEST_F(BattleControlTest, RequestsAreSpacedQueuedAndReplacedWhileAnAttackRuns) {
     connect();
     addMonster(500, 7, 5);
     // 207 keeps the hero busy 0.1 s: 0.2 s later nothing runs, and the spacing drops the request.
@@ -51,7 +51,7 @@ TEST_F(FightControlTest, RequestsAreSpacedQueuedAndReplacedWhileAnAttackRuns) {
     EXPECT_EQ(fight().nextSkill(), 0);
 }
 
-TEST_F(FightControlTest, TheBaseComboCyclesAndAPauseRestartsItOneAttackLate) {
+TEST_F(BattleControlTest, TheBaseComboCyclesAndAPauseRestartsItOneAttackLate) {
     connect();
     addMonster(500, 7, 5);
     std::vector<std::int32_t> steps;
@@ -71,20 +71,19 @@ TEST_F(FightControlTest, TheBaseComboCyclesAndAPauseRestartsItOneAttackLate) {
     EXPECT_EQ(steps, (std::vector<std::int32_t>{1, 2, 3, 1, 2, 1}));
 }
 
-TEST_F(FightControlTest, InTheAirOnlyTheDoubleJumpChainsAndLandingClearsTheCount) {
+TEST_F(BattleControlTest, InTheAirOnlyTheDoubleJumpChainsAndLandingClearsTheCount) {
     connect();
     fight().useSkill(kJump, 0, false, true);
     EXPECT_TRUE(made->actionControl.isDoingAction(ActionSlot::STATE_JUMP));
     // Skills other than the jump wait for the landing.
     wait(0.35);
     fight().useSkill(kBase, 0, false, true);
-    EXPECT_EQ(fight().attackTime(), fight().lastSendTime());
     fight().useSkill(kJump, 0, false, true);
     EXPECT_EQ(fight().jumpCount(), 2);
     wait(0.35);
     fight().useSkill(kJump, 0, false, true);
     EXPECT_EQ(fight().jumpCount(), 2);
-    // The jump skill tells the server nothing itself.
+    // Neither the refused base skill nor the jump skill sent a skill attack.
     EXPECT_TRUE(noMore(C2SBattleCMD::eSkillAttack));
     wait(1.5);
     EXPECT_FALSE(made->actionControl.isDoingAction(ActionSlot::STATE_JUMP));
@@ -103,7 +102,7 @@ TEST_F(FightControlTest, InTheAirOnlyTheDoubleJumpChainsAndLandingClearsTheCount
     EXPECT_EQ(fight().jumpCount(), 3);
 }
 
-TEST_F(FightControlTest, WithoutTargetTheAttackFacesAheadAndSelfSkillsAimAtTheHero) {
+TEST_F(BattleControlTest, WithoutTargetTheAttackFacesAheadAndSelfSkillsAimAtTheHero) {
     connect();
     made->direction(90);
     fight().useSkill(kBase, 0, false, true);
@@ -127,7 +126,7 @@ TEST_F(FightControlTest, WithoutTargetTheAttackFacesAheadAndSelfSkillsAimAtTheHe
     EXPECT_EQ(PlayerData::getInstance().selectedId(), 0);
 }
 
-TEST_F(FightControlTest, ARequestWithoutTargetSelectsTheNearestFitEntity) {
+TEST_F(BattleControlTest, ARequestWithoutTargetSelectsTheNearestFitEntity) {
     connect();
     addMonster(500, 9, 5);
     addMonster(501, 7, 5);
@@ -137,7 +136,7 @@ TEST_F(FightControlTest, ARequestWithoutTargetSelectsTheNearestFitEntity) {
     EXPECT_EQ(nextAttack()->target, 501);
 }
 
-TEST_F(FightControlTest, AreaSkillsStrikeLocallyUnlessTheServerPicks) {
+TEST_F(BattleControlTest, AreaSkillsStrikeLocallyUnlessTheServerPicks) {
     connect();
     addMonster(500, 6, 5);
     addMonster(501, 5, 7.5f);
@@ -158,7 +157,7 @@ TEST_F(FightControlTest, AreaSkillsStrikeLocallyUnlessTheServerPicks) {
     EXPECT_TRUE(made->usData()->attacking->targets.empty());
 }
 
-TEST_F(FightControlTest, CareerSkillsStampTheCommonCooldownAndAnnounceIt) {
+TEST_F(BattleControlTest, CareerSkillsStampTheCommonCooldownAndAnnounceIt) {
     std::vector<std::int32_t> announced;
     MsgUtil::addEventListener("SKILL_COOLDOWN",
                               MsgUtil::funcDelegate::withKey(
@@ -183,11 +182,11 @@ TEST_F(FightControlTest, CareerSkillsStampTheCommonCooldownAndAnnounceIt) {
     EXPECT_EQ(QOR_SkillDataCenter::instance().getSkillData(kBase)->lastUseTime, 0);
 }
 
-TEST_F(FightControlTest, TheAttackTimingEndsOnTheTimerAndCancelClearsIt) {
+TEST_F(BattleControlTest, TheAttackTimingEndsOnTheTimerAndCancelClearsIt) {
     addMonster(500, 6, 5);
     HookControl::Instance().walkTargetData().initData(10, 3, 3, 0, 0, 0, 0);
     fight().useSkill(200, 500, false, true);
-    EXPECT_TRUE(fight().isRunning());
+    EXPECT_TRUE(fight().isRunning);
     EXPECT_TRUE(fight().isFighting());
     EXPECT_EQ(made->usData()->fight_state, 1);
     // 200 keeps the hero still, so the automatic walk target goes.
@@ -195,9 +194,9 @@ TEST_F(FightControlTest, TheAttackTimingEndsOnTheTimerAndCancelClearsIt) {
     EXPECT_TRUE(made->actionControl.isDoingAction(ActionSlot::STATE_FIGHT));
     EXPECT_FALSE(made->actionControl.getCanDoAction(ActionStateType::eMove));
     wait(0.7);
-    EXPECT_TRUE(fight().isRunning());
+    EXPECT_TRUE(fight().isRunning);
     wait(0.2);
-    EXPECT_FALSE(fight().isRunning());
+    EXPECT_FALSE(fight().isRunning);
     EXPECT_FALSE(made->actionControl.isDoingAction(ActionSlot::STATE_FIGHT));
     EXPECT_EQ(made->curAction(), QOR_ActionConst::STAND);
 
@@ -212,7 +211,7 @@ TEST_F(FightControlTest, TheAttackTimingEndsOnTheTimerAndCancelClearsIt) {
     EXPECT_FALSE(made->actionControl.isDoingAction(ActionSlot::STATE_FIGHT));
 }
 
-TEST_F(FightControlTest, AFarTargetIsWalkedToWithinRushingDistanceThenRushed) {
+TEST_F(BattleControlTest, AFarTargetIsWalkedToWithinRushingDistanceThenRushed) {
     connect();
     addMonster(500, 17, 5);
     // The repeated request goes to the selection of the time of the approach.
@@ -243,7 +242,7 @@ TEST_F(FightControlTest, AFarTargetIsWalkedToWithinRushingDistanceThenRushed) {
     EXPECT_EQ(in.ReadByte(), 1);
 }
 
-TEST_F(FightControlTest, ApproachRangesFollowTheRushWindow) {
+TEST_F(BattleControlTest, ApproachRangesFollowTheRushWindow) {
     struct Case {
         const char* name;
         std::int32_t skill;
@@ -274,7 +273,7 @@ TEST_F(FightControlTest, ApproachRangesFollowTheRushWindow) {
     }
 }
 
-TEST_F(FightControlTest, TheFanStrikesRightBehindTheHeroButNotFartherBack) {
+TEST_F(BattleControlTest, TheFanStrikesRightBehindTheHeroButNotFartherBack) {
     struct Case {
         const char* name;
         Vector2 at;
@@ -298,7 +297,7 @@ TEST_F(FightControlTest, TheFanStrikesRightBehindTheHeroButNotFartherBack) {
     }
 }
 
-TEST_F(FightControlTest, TheLineReachesOneUnitAheadAndWithoutLimitBehind) {
+TEST_F(BattleControlTest, TheLineReachesOneUnitAheadAndWithoutLimitBehind) {
     made->setPosPoint(15, 5);
     made->direction(22);
     const Vector2 u = QOR_MathUtil::Degree2Vector(22);
@@ -332,7 +331,7 @@ TEST_F(FightControlTest, TheLineReachesOneUnitAheadAndWithoutLimitBehind) {
     }
 }
 
-TEST_F(FightControlTest, SearchesStopAtTheirCountButAlwaysTakeOne) {
+TEST_F(BattleControlTest, SearchesStopAtTheirCountButAlwaysTakeOne) {
     for (std::int64_t id = 500; id < 505; ++id) addMonster(id, 6, 5);
     const auto& kinds = fight().attackTypes();
     EXPECT_EQ(FightControl::getAttacksByRange({5, 5}, 2, 3, false, kinds).size(), 3u);
@@ -340,7 +339,7 @@ TEST_F(FightControlTest, SearchesStopAtTheirCountButAlwaysTakeOne) {
     EXPECT_TRUE(FightControl::getAttacksByRange({5, 5}, 2, 3, false, {AnKind::PLAYER}).empty());
 }
 
-TEST_F(FightControlTest, GroundCirclesTurnTheHeroAndLandAheadOfIt) {
+TEST_F(BattleControlTest, GroundCirclesTurnTheHeroAndLandAheadOfIt) {
     addMonster(500, 5, 7);
     fight().useSkill(205, 500, false, true);
     const auto& vo = made->usData()->attacking;
@@ -352,7 +351,7 @@ TEST_F(FightControlTest, GroundCirclesTurnTheHeroAndLandAheadOfIt) {
     EXPECT_EQ(vo->targets, (std::vector<std::int64_t>{500}));
 }
 
-TEST_F(FightControlTest, CollectPointsAndSceneObjectsAreNoTargets) {
+TEST_F(BattleControlTest, CollectPointsAndSceneObjectsAreNoTargets) {
     connect();
     auto record = std::make_shared<SceneObjData>();
     record->roleId = 700;
