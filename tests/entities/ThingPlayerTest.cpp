@@ -199,9 +199,6 @@ TEST_F(ThingPlayerTest, TheShadowShrinksWithHeightAndGoesBackToItsPool) {
 }
 
 TEST_F(ThingPlayerTest, TheRingFollowsTheKind) {
-    // In camp PK mode a player of no camp may be attacked.
-    makeHero(100);
-    PlayerData::getInstance().data()->pk_state = 1;
     auto petRecord = std::make_shared<PetData>();
     petRecord->roleId = 30;
     petRecord->kind = AnKind::PET;
