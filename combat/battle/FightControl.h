@@ -16,7 +16,7 @@ class ThingPlayer;
 
 // The battle commands in both directions: the four requests to the server as raw packets
 // (protocol id 3) and the decoding of the server's battle packets (protocol id 12) into calls of
-// the installed handler, by default the one that applies them to the entities. Main thread only.
+// the installed handler. Main thread only.
 class FightControl {
   public:
     static constexpr float BASE_RESET_TIME = 3;
