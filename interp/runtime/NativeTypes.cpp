@@ -312,6 +312,7 @@ const NativeType* NativeTypes::findAnyAssembly(std::string_view plain) const {
     }
     if (plain.ends_with("...]")) {
         std::size_t open = plain.rfind('[');
+        if (open == std::string_view::npos) return nullptr;
         const NativeType* element = findAnyAssembly(plain.substr(0, open));
         int rank = static_cast<int>(std::count(plain.begin() + open, plain.end(), ',')) + 1;
         return element ? &gridOf(*element, rank) : nullptr;

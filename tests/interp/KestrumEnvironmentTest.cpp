@@ -42,6 +42,7 @@ TEST(KestrumEnvironment, ResolvesNamesOfEveryKind) {
         {"Kinds.Outer/Inner/Deepest", true, "Kinds.Outer/Inner/Deepest"},
         {"Kinds.Outer/Missing", false, ""},
         {"Kinds.Nope", false, ""},
+        {"System.Int32...]", false, ""},
         {"<Other>", false, ""},
         {"Kinds.<>Missing", false, ""},
         {list + "<System.Int32>", false, list + "[[System.Int32, mscorlib]]"},
