@@ -21,7 +21,8 @@ std::int32_t wire(float units) {
 }  // namespace
 
 RoadServer::RoadServer()
-    : gateway_([this](GamePeer& peer, const GamePeer::Packet& packet) { onPacket(peer, packet); }) {}
+    : gateway_([this](GamePeer& peer, const GamePeer::Packet& packet) { onPacket(peer, packet); }) {
+}
 
 void RoadServer::onPacket(GamePeer& peer, const GamePeer::Packet& packet) {
     if (packet.type != Clt2GateProtocol::eLuaPacket) return;

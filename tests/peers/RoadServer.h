@@ -10,7 +10,8 @@ namespace peers {
 
 // The game server behind the loopback gateway for the whole road: it answers the scripts'
 // login with the hero's identity, the scene and the ready signal, and describes the scene's
-// monsters once the client stands in it. Every packet of the client stays on record with the gateway.
+// monsters once the client stands in it. Every packet of the client stays on record with the
+// gateway.
 class RoadServer {
   public:
     struct Monster {
@@ -30,6 +31,7 @@ class RoadServer {
     RoadServer();
 
     GamePeer& gateway() { return gateway_; }
+    const GamePeer& gateway() const { return gateway_; }
     int port() const { return gateway_.port(); }
     // The logins seen, one per connection that logged in.
     int logins() const { return logins_; }
