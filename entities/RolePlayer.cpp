@@ -598,10 +598,7 @@ void RolePlayer::setFlyMountState(bool value) {
 void RolePlayer::jumpTo(engine::Vector2 endPos, float jumpSpeed, float jumpAcc, std::int32_t action,
                         float jumpTime) {
     UserPlayer::jumpTo(endPos, jumpSpeed, jumpAcc, action, jumpTime);
-    if (getRideState() != RideState::Swim) {
-        const auto self = std::dynamic_pointer_cast<ThingPlayer>(shared_from_this());
-        QOR_EffectManager::getInstance().playActionEffect(self, "qinggong", 0, 0, nullptr);
-    }
+    if (getRideState() != RideState::Swim) UIInterface::instance().PlayEffect("qinggong", 0, 0);
     AudioManager::play("yidong_2");
     stopMoveSound();
     FightControl::reqJumpTo(*this, endPos.x, endPos.y, static_cast<std::int32_t>(jumpSpeed),

@@ -6,6 +6,7 @@
 
 #include "HeroFixture.h"
 #include "combat/battle/FightControl.h"
+#include "combat/effects/QOR_EffectManager.h"
 #include "combat/effects/QOR_ResidueShadowManager.h"
 #include "core/AppFacade.h"
 #include "data/QOR_ConfigManager.h"
@@ -67,6 +68,40 @@ TEST_F(HeroJumpTest, AJumpSendsItsCommandAndItsLandingRunsTheAction) {
     EXPECT_EQ(h.fightControl->jumpCount(), 0);
     const std::string stop = nextPacket();
     EXPECT_EQ(stop.substr(0, 5), "01 00") << "the landing's stop packet";
+}
+
+// The action effects asked for in this step, by name, with whether the hero owns and is aimed at.
+std::vector<std::string> collectedEffects(const RolePlayer& hero) {
+    std::vector<std::string> names;
+    for (const QOR_EffectCollectData& effect : QOR_EffectManager::getInstance().collectList) {
+        const auto self = effect.self.lock();
+        const auto target = effect.target.lock();
+        names.push_back(effect.eid + (self.get() == &hero ? " by hero" : "") +
+                        (target.get() == &hero ? " at hero" : ""));
+    }
+    return names;
+}
+
+TEST_F(HeroJumpTest, JumpsShowTheLightStepUnlessSwimmingAndLevelsShowTheirEffect) {
+    RolePlayer& h = hero(1.5f, 1.5f);
+    connect();
+    QOR_EffectManager::getInstance().collectList.clear();
+    h.jumpTo({4.5f, 1.5f}, 15, 40, 5, -1);
+    EXPECT_EQ(collectedEffects(h), (std::vector<std::string>{"qinggong by hero"}));
+    EXPECT_NE(nextPacket(), "none");
+    h.cancelJumpAndRushActions();
+
+    QOR_EffectManager::getInstance().collectList.clear();
+    h.curMountId = 1;
+    h.usData()->mountsData = 1;
+    ASSERT_EQ(h.getRideState(), RideState::Swim);
+    h.jumpTo({1.5f, 1.5f}, 15, 40, 5, -1);
+    EXPECT_TRUE(collectedEffects(h).empty());
+    EXPECT_NE(nextPacket(), "none") << "the swimmer's jump is still sent";
+
+    QOR_EffectManager::getInstance().collectList.clear();
+    h.playLevelUpEffect();
+    EXPECT_EQ(collectedEffects(h), (std::vector<std::string>{"levelUP by hero at hero"}));
 }
 
 TEST_F(HeroJumpTest, ARushToATargetSendsTheFightStateFirstAndEndsInTheAction) {
