@@ -1,20 +1,28 @@
 #include "combat/HookControl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
 #include "combat/battle/QOR_BaseSkillVO.h"
 #include "combat/battle/QOR_SkillDataCenter.h"
+#include "combat/effects/QOR_EffectManager.h"
 #include "core/GlobalVar.h"
 #include "core/MsgUtil.h"
+#include "core/QOR_FrameTimer.h"
+#include "core/QOR_FrameTimerManager.h"
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
+#include "entities/RolePlayer.h"
+#include "entities/core/ThingUtil.h"
 #include "entities/records/AnData.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/RoleData.h"
+#include "entities/records/UsData.h"
 #include "world/DupType.h"
 #include "world/MapUtil.h"
+#include "world/WorldMapUtil.h"
 
 namespace {
 
@@ -24,6 +32,17 @@ std::unique_ptr<HookControl>& instanceSlot() {
 }
 
 constexpr const char* kHookStateChange = "HOOK_STATE_CHANGE";
+constexpr DupType kBossDupTypes[] = {DupType::eBossDup, DupType::eBossHome, DupType::eBossWild};
+constexpr DupType kDefenseDupTypes[] = {DupType::eMingHunDup, DupType::eSwordsmanDup,
+                                        DupType::eGVGC};
+
+float realTime() {
+    return static_cast<float>(engine::Time::realtimeSinceStartup());
+}
+
+QOR_FrameTimer& timers() {
+    return *QOR_FrameTimerManager::getInstance("default");
+}
 
 }  // namespace
 
@@ -34,6 +53,13 @@ HookControl& HookControl::Instance() {
 
 void HookControl::reset() {
     instanceSlot().reset();
+}
+
+HookControl::HookControl()
+    : hookingCallback_(engine::Delegate<void()>::bind(this, &HookControl::OnHooking)) {}
+
+HookControl::~HookControl() {
+    timers().remove(hookingCallback_);
 }
 
 void HookControl::initSkillListOrder() {
@@ -49,44 +75,131 @@ void HookControl::initSkillListOrder() {
     }
 }
 
-void HookControl::setWalkTarget(std::int32_t sceneId, float posx, float posy, std::int64_t targetId,
-                                std::int32_t kind, std::int32_t spType) {
-    walkTarget = WalkTarget{sceneId, posx, posy, targetId, kind, spType};
-    GlobalVar::walking = true;
-    announce();
-}
-
-void HookControl::stopWalk(bool clearData) {
-    GlobalVar::walking = false;
-    if (clearData) walkTarget.reset();
-    announce();
-}
-
-void HookControl::setMonsterTarget(std::string monsterId) {
-    monsterTarget = std::move(monsterId);
-}
-
 void HookControl::Start(std::int32_t dt) {
-    if (GlobalVar::MapEditMode || GlobalVar::hooking) return;
-    if (dt != 0) taskType = dt;
+    if (GlobalVar::MapEditMode) return;
+    if (dt == 0) dt = _taskType;
+    _taskType = dt;
+    if (GlobalVar::hooking) return;
+    PlayerData& player = PlayerData::getInstance();
+    if (player.selectedId() != 0) player.StartHookSelectedId = player.selectedId();
     GlobalVar::hooking = true;
+    SetDefenseHookStartPos();
     announce();
+    timers().add("OnHooking", 1, 0, hookingCallback_, {}, -1);
 }
 
 void HookControl::Stop() {
     if (!GlobalVar::hooking) return;
+    PlayerData& player = PlayerData::getInstance();
+    player.setSelectedId(0);
+    player.HookSelectedId = -1;
+    player.StartHookSelectedId = -1;
+    _monsterId.reset();
+    _protecteId = 0;
     GlobalVar::hooking = false;
-    monsterTarget.reset();
+    m_IsHookingBeforeDead = false;
+    m_CollectState = 0;
+    _defenseHookStartPos = {};
     announce();
+    timers().remove(hookingCallback_);
+}
+
+void HookControl::StopForDead() {
+    Stop();
+    m_IsHookingBeforeDead = true;
 }
 
 void HookControl::CheckRevivedHook() {
     if (m_IsHookingBeforeDead) Start(0);
 }
 
+void HookControl::OnHooking() {
+    if (realTime() - _lastHookTime < HOOKING_DELAY) return;
+    RolePlayer* hero = player();
+    if (!hero) return;
+    const std::shared_ptr<UsData> record = hero->usData();
+    if (record && record->isDead()) {
+        Stop();
+        m_IsHookingBeforeDead = true;
+        return;
+    }
+    _lastHookTime = realTime();
+}
+
+void HookControl::resetHookTime(float time) {
+    if (time < 0) {
+        _lastHookTime = time;
+    } else {
+        _lastHookTime += time;
+    }
+    _lastMoveTime = 0;
+}
+
 void HookControl::resetControlTime(float val) {
-    lastControlTime = val == -1 ? static_cast<float>(engine::Time::realtimeSinceStartup()) : val;
-    lastMoveTime = 0;
+    _lastMoveTime = 0;
+    _lastControlTime = val == -1 ? realTime() : val;
+}
+
+void HookControl::setCurTarget(std::int64_t tid) {
+    PlayerData::getInstance().setSelectedId(tid);
+}
+
+void HookControl::SetHookCurTarget(std::int64_t tid) {
+    PlayerData& player = PlayerData::getInstance();
+    player.HookSelectedId = tid;
+    player.StartHookSelectedId = -1;
+}
+
+void HookControl::setMonsterTarget(std::optional<std::string> monsterId) {
+    _monsterId = std::move(monsterId);
+}
+
+void HookControl::setWalkTarget(std::int32_t sceneId, float posx, float posy, std::int64_t targetId,
+                                std::int32_t kind, std::int32_t spType) {
+    _wtd.initData(sceneId, posx, posy, targetId, kind, spType, 0);
+    GlobalVar::walking = true;
+    announce();
+}
+
+void HookControl::stopWalk(bool clearData) {
+    if (clearData) _wtd.clear();
+    GlobalVar::walking = false;
+    QOR_EffectManager::getInstance().hidemouseEffect();
+    announce();
+}
+
+RolePlayer* HookControl::player() {
+    const ThingUtil::Entity thing = ThingUtil::instance().getThingById(GlobalVar::roleId);
+    return dynamic_cast<RolePlayer*>(thing.get());
+}
+
+bool HookControl::inBossDungeon() const {
+    return MapUtil::CheckDupType(GlobalVar::duplicateId, kBossDupTypes);
+}
+
+void HookControl::SetDupHookPos(float x, float y) {
+    if (inBossDungeon()) return;
+    dupHookPos = {x, y};
+}
+
+void HookControl::SetDefenseHookStartPos() {
+    if (!MapUtil::CheckDupType(GlobalVar::duplicateId, kDefenseDupTypes)) return;
+    if (RolePlayer* hero = player()) _defenseHookStartPos = hero->currentPoint();
+}
+
+void HookControl::hookMoveTo(engine::Vector2 point) {
+    if (realTime() - _lastMoveTime <= MOVE_DELAY) return;
+    _lastMoveTime = realTime();
+    if (RolePlayer* hero = player()) hero->moveTo(point, nullptr);
+}
+
+void HookControl::hookMoveTo(std::int32_t mapid, std::int32_t posx, std::int32_t posy,
+                             std::int32_t targetid, std::int32_t targettype) {
+    if (realTime() - _lastMoveTime <= MOVE_DELAY) return;
+    _lastMoveTime = realTime();
+    if (mapid == 0) mapid = MapUtil::heroScene();
+    WorldMapUtil::moveTo(mapid, static_cast<float>(posx), static_cast<float>(posy), targetid,
+                         targettype, 0, nullptr, 0);
 }
 
 void HookControl::OnMoveToNPC(std::int64_t targetID) {
@@ -111,12 +224,4 @@ bool HookControl::isTargetSuit(AnData& data, bool, bool isBeneficial) const {
     const std::int32_t camp = data.camp_id();
     const auto& hero = PlayerData::getInstance().data();
     return camp <= 0 || !hero || camp != hero->camp_id();
-}
-
-void HookControl::setCurTarget(std::int64_t id) {
-    PlayerData::getInstance().setSelectedId(id);
-}
-
-void HookControl::SetHookCurTarget(std::int64_t id) {
-    PlayerData::getInstance().HookSelectedId = id;
 }

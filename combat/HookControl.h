@@ -6,47 +6,79 @@
 #include <string>
 #include <vector>
 
-class AnData;
+#include "engine/core/Delegate.h"
+#include "engine/core/Vector2.h"
+#include "entities/QOR_WalkTargetData.h"
 
-// The automatic battle controller as far as travel drives it: its walk target, the monster it
-// hunts, whether it is on and when the player last took control. The hunting itself belongs to
-// the combat subsystem.
+class AnData;
+class RolePlayer;
+
+// The automatic battle controller: whether it runs, its clocks, the monster it hunts, the
+// collect state the scripts report and the auto-walk target that the map, the UI and the
+// scripts read. A step runs at most every 0.2 s of real time while it is on. Main thread only.
 class HookControl {
   public:
-    struct WalkTarget {
-        std::int32_t sceneId = 0;
-        float posx = 0;
-        float posy = 0;
-        std::int64_t targetId = 0;
-        std::int32_t kind = 0;
-        std::int32_t spType = 0;
-    };
+    static constexpr float HOOKING_DELAY = 0.2f;
+    static constexpr std::int32_t MONSTER_RANGE = 1500;
+    static constexpr float MOVE_DELAY = 3.0f;
 
     static HookControl& Instance();
     // A fresh controller (tests).
     static void reset();
 
+    HookControl();
+    ~HookControl();
+    HookControl(const HookControl&) = delete;
+    HookControl& operator=(const HookControl&) = delete;
+
+    // 0 keeps the last task type; ignored in map-edit mode; a start while running changes only
+    // the task type.
+    void Start(std::int32_t dt);
+    void Stop();
+    void StopForDead();
+    void CheckRevivedHook();
+    // The step; registered on the "default" frame timer while the battle runs.
+    void OnHooking();
+    // A negative time is taken as the step clock itself, any other is added to it; either way
+    // the next spaced move may go at once.
+    void resetHookTime(float time);
+    // -1 takes the current real time.
+    void resetControlTime(float val);
+
+    // The selected target and the automatic battle's target, kept by the player.
+    void setCurTarget(std::int64_t tid);
+    void SetHookCurTarget(std::int64_t tid);
+    void setMonsterTarget(std::optional<std::string> monsterId);
+    const std::optional<std::string>& getMonsterTarget() const { return _monsterId; }
+    void startProtecte(std::int64_t pid) { _protecteId = pid; }
+    std::int64_t protecteId() const { return _protecteId; }
+    void SetCollectState(std::int32_t state) { m_CollectState = state; }
+    std::int32_t GetCollectState() const { return m_CollectState; }
+
     void setWalkTarget(std::int32_t sceneId, float posx, float posy, std::int64_t targetId,
                        std::int32_t kind, std::int32_t spType);
     void stopWalk(bool clearData);
-    void setMonsterTarget(std::string monsterId);
-    // 0 keeps the last task type; ignored in map-edit mode or when already on.
-    void Start(std::int32_t dt);
-    void Stop();
-    // The hero revived: a battle that the death stopped starts again with its task type.
-    void CheckRevivedHook();
-    // -1 takes the current real time.
-    void resetControlTime(float val);
+    QOR_WalkTargetData& walkTargetData() { return _wtd; }
+    std::int32_t taskType() const { return _taskType; }
+    // The entity registered under the hero's id when it is the hero, else null.
+    static RolePlayer* player();
+
+    // Ignored in boss dungeons, whose return point the server does not move.
+    void SetDupHookPos(float x, float y);
+    // In defence dungeons the hunt stays around where it started.
+    void SetDefenseHookStartPos();
+    engine::Vector2 defenseHookStartPos() const { return _defenseHookStartPos; }
+    // At most one move every 3 s of real time.
+    void hookMoveTo(engine::Vector2 point);
+    void hookMoveTo(std::int32_t mapid, std::int32_t posx, std::int32_t posy, std::int32_t targetid,
+                    std::int32_t targettype);
     void OnMoveToNPC(std::int64_t targetID);
     void OnMoveToMonster(std::int64_t) {}
-    // The dungeon's hunting point, where the battle looks for monsters.
-    void SetDupHookPos(float x, float y) {
-        dupHookX = x;
-        dupHookY = y;
-    }
-    // The selected target and the automatic battle's target, kept by the player.
-    void setCurTarget(std::int64_t id);
-    void SetHookCurTarget(std::int64_t id);
+
+    float lastControlTime() const { return _lastControlTime; }
+    float lastHookTime() const { return _lastHookTime; }
+    float lastMoveTime() const { return _lastMoveTime; }
+
     // Rebuilds skillCdOrder from the hero's learned career skills.
     void initSkillListOrder();
     // Whether the battle may attack that entity: the arena, kill-battle and guild-war rules,
@@ -54,23 +86,29 @@ class HookControl {
     // automatic battle.
     bool isTargetSuit(AnData& data, bool isAuto, bool isBeneficial) const;
 
-    std::optional<WalkTarget> walkTarget;
-    std::optional<std::string> monsterTarget;
-    std::int32_t taskType = 0;
-    // Infinite on both axes: no hunting point yet.
-    float dupHookX = std::numeric_limits<float>::infinity();
-    float dupHookY = std::numeric_limits<float>::infinity();
     // The learned career skills by ascending cooldown; equal cooldowns keep learning order.
     std::vector<std::int32_t> skillCdOrder;
-    float lastControlTime = 0;
-    float lastMoveTime = 0;
+    // Infinite on both axes: no return point.
+    engine::Vector2 dupHookPos{std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::infinity()};
+    bool m_IsHookingBeforeDead = false;
     // The NPC whose walkers were asked for last; 0 for none.
     std::int64_t walkerNpcId = 0;
-    // Set when the hero's death stopped a running battle.
-    bool m_IsHookingBeforeDead = false;
     // Robot players on the map.
     std::int32_t gCurClientCount = 0;
 
   private:
     static void announce();
+    bool inBossDungeon() const;
+
+    float _lastControlTime = 0;
+    float _lastHookTime = 0;
+    float _lastMoveTime = 0;
+    std::optional<std::string> _monsterId;
+    std::int64_t _protecteId = 0;
+    std::int32_t _taskType = 0;
+    QOR_WalkTargetData _wtd;
+    engine::Vector2 _defenseHookStartPos;
+    std::int32_t m_CollectState = 0;
+    engine::Delegate<void()> hookingCallback_;
 };

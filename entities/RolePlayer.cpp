@@ -1,12 +1,45 @@
 #include "entities/RolePlayer.h"
 
+#include <cmath>
+#include <numbers>
 #include <utility>
 
+#include "combat/HookControl.h"
+#include "combat/battle/FightControl.h"
+#include "combat/battle/QOR_ActionConst.h"
+#include "combat/battle/QOR_BaseSkillVO.h"
+#include "combat/battle/QOR_SkillConst.h"
+#include "combat/battle/QOR_SkillDataCenter.h"
+#include "combat/battle/QOR_SkillListVO.h"
+#include "combat/effects/QOR_ResidueShadowManager.h"
+#include "core/AppFacade.h"
+#include "core/GlobalVar.h"
+#include "core/LuaManager.h"
+#include "core/MsgUtil.h"
 #include "core/QOR_FrameTimer.h"
 #include "core/QOR_FrameTimerManager.h"
+#include "core/QOR_MathUtil.h"
+#include "data/JsonUtil.h"
+#include "data/PackConfig.h"
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
+#include "entities/hero/AreaRoute.h"
+#include "entities/hero/QOR_FightArriveAction.h"
+#include "entities/hero/QOR_TalkArriveAction.h"
+#include "entities/records/AnData.h"
+#include "entities/records/AnKind.h"
+#include "entities/records/SceneObjData.h"
 #include "entities/records/ThingData.h"
+#include "net/Clt2LogicProtocol.h"
+#include "net/NetStreamWriter.h"
+#include "net/NetStreamWriterPool.h"
+#include "world/AudioManager.h"
+#include "world/CameraControl.h"
+#include "world/Cell.h"
+#include "world/GameWorld.h"
+#include "world/MapUtil.h"
+#include "world/QOR_AudioVo.h"
+#include "world/QOR_MapConfig.h"
 
 namespace {
 
@@ -14,6 +47,42 @@ namespace {
 std::shared_ptr<RolePlayer>& heroSlot() {
     static auto* slot = new std::shared_ptr<RolePlayer>();
     return *slot;
+}
+
+constexpr double kSendInterval = 0.15;
+// Nearer than this to the target a walk does not start: the hero is there.
+constexpr float kArrivedDistance = 0.01f;
+// The joystick interrupts a click-to-move walk whose announced point is farther than this.
+constexpr float kWalkInterruptDistance = 0.1f;
+constexpr int kJoyLookAheadSteps = 3;
+// Game seconds after a portal transfer during which the joystick is ignored.
+constexpr double kJoyAfterTransfer = 1;
+constexpr const char* kMoveSounds[] = {"yidong_1", "yidong_4", "yidong_3", "dongzuo_youyong"};
+
+float realTime() {
+    return static_cast<float>(engine::Time::realtimeSinceStartup());
+}
+
+QOR_FrameTimer& timers() {
+    return *QOR_FrameTimerManager::getInstance("default");
+}
+
+bool isNoPoint(engine::Vector2 p) {
+    return p.x == RolePlayer::kNoPoint.x && p.y == RolePlayer::kNoPoint.y;
+}
+
+void sendRaw(Clt2LogicProtocol id, std::initializer_list<std::int32_t> ints,
+             std::optional<std::uint32_t> sceneFirst, std::optional<std::uint32_t> sceneLast) {
+    std::unique_ptr<NetStreamWriter> writer =
+        NetStreamWriterPool::Get(static_cast<std::uint16_t>(id));
+    if (sceneFirst) writer->WriteUInt(*sceneFirst);
+    for (std::int32_t value : ints) writer->WriteInt(value);
+    if (sceneLast) writer->WriteUInt(*sceneLast);
+    NetStreamWriter::SendToRaw(std::move(writer));
+}
+
+std::uint32_t wireScene() {
+    return static_cast<std::uint32_t>(GlobalVar::sceneId);
 }
 
 }  // namespace
@@ -30,51 +99,420 @@ void RolePlayer::setHero(std::shared_ptr<RolePlayer> player) {
     heroSlot() = std::move(player);
 }
 
-void RolePlayer::ResetTimerToSit() {
-    if (!_data || _data->lvl() < PlayerData::getSitLv()) return;
-    auto timer = QOR_FrameTimerManager::getInstance("default");
-    timer->remove(sitTimer_);
-    timer->add("onResetSit", 1000, 1, sitTimer_, {}, -1);
-}
-
-void RolePlayer::RemoveSitTimer() {
-    QOR_FrameTimerManager::getInstance("default")->remove(sitTimer_);
-}
+RolePlayer::RolePlayer() : fightControl(std::make_unique<FightControl>(*this)) {}
 
 RolePlayer::~RolePlayer() {
     RemoveSitTimer();
+    timers().remove(moveRetry_);
 }
 
 void RolePlayer::dispose() {
     RemoveSitTimer();
+    ClearMoveChaChe();
     UserPlayer::dispose();
 }
 
-void RolePlayer::initData(std::shared_ptr<ThingData> value) {
-    if (value) {
-        roleId = value->roleId;
-        scene_id = value->scene_id;
+void RolePlayer::ResetTimerToSit() {
+    if (!_data || _data->lvl() < PlayerData::getSitLv()) return;
+    timers().remove(sitTimer_);
+    timers().add("onResetSit", 1000, 1, sitTimer_, {}, -1);
+}
+
+void RolePlayer::RemoveSitTimer() {
+    timers().remove(sitTimer_);
+}
+
+bool RolePlayer::isMoveLimit() const {
+    return stopMoveTime != 0 && realTime() - stopMoveTime < kStopMoveLock;
+}
+
+bool RolePlayer::moveLocked() const {
+    return !actionControl.getCanDoAction(ActionStateType::eMove) || isMoveLimit();
+}
+
+void RolePlayer::ClearMoveChaChe() {
+    moveArriveActionVo = nullptr;
+    timers().remove(moveRetry_);
+}
+
+void RolePlayer::OnCheckMoveChache() {
+    moveTo(moveTarget, moveArriveActionVo);
+}
+
+void RolePlayer::moveTo(engine::Vector2 target, ArriveAction actionVo) {
+    ClearMoveChaChe();
+    if (GlobalVar::lockMove()) return;
+    if (moveLocked()) {
+        HookControl& hook = HookControl::Instance();
+        hook.stopWalk(true);
+        const std::int32_t collect = hook.GetCollectState();
+        if (GlobalVar::hooking && (collect < 1 || collect > 3)) {
+            hook.resetHookTime(-0.3f);
+            return;
+        }
+        moveTarget = target;
+        moveArriveActionVo = std::move(actionVo);
+        timers().add("OnCheckMoveChache", kMoveRetryTicks, 0, moveRetry_, {}, -1);
+        return;
     }
-    UserPlayer::initData(std::move(value));
+    if (!MapUtil::getCellByPos(target)) return;
+    if (std::optional<AreaRoute::Leg> leg = AreaRoute::plan(currentPoint(), target, actionVo)) {
+        doMove(leg->point, std::move(leg->action));
+    } else {
+        doMove(target, std::move(actionVo));
+    }
 }
 
-void RolePlayer::setPosPoint(float x, float y) {
-    px = x;
-    py = y;
-    UserPlayer::setPosPoint(x, y);
+void RolePlayer::moveTo(const ThingPlayer* target, ArriveAction actionVo) {
+    if (!target || !target->data()) return;
+    const ThingData& record = *target->data();
+    if (record.kind == AnKind::MONSTER && !actionVo) {
+        auto fight = std::make_shared<QOR_FightArriveAction>(record.roleId);
+        if (QOR_SkillListVO* base = QOR_SkillDataCenter::instance().getSkillData(
+                PlayerData::getInstance().baseSkill())) {
+            fight->skill = std::make_shared<QOR_SkillListVO>(*base);
+            if (base->data) {
+                fight->range =
+                    static_cast<float>(base->data->maxRushRange()) * QOR_MapConfig::cellWidth -
+                    0.2f;
+            }
+        }
+        actionVo = std::move(fight);
+    } else if (record.kind == AnKind::NPC) {
+        if (!actionVo) actionVo = std::make_shared<QOR_TalkArriveAction>(record.roleId);
+        actionVo->range = 1;
+    }
+    moveTo(target->currentPoint(), std::move(actionVo));
 }
 
-void RolePlayer::moveTo(engine::Vector2 target, Action actionVo) {
-    pendingWalk = Walk{target, 0, std::move(actionVo)};
+void RolePlayer::doMove(engine::Vector2 t, ArriveAction actionVo) {
+    const engine::Vector2 from = currentPoint();
+    const float distance = engine::Vector2::distance(from, t);
+    if (distance < kArrivedDistance) {
+        _actionVo = std::move(actionVo);
+        arriveTarget();
+        return;
+    }
+    std::vector<engine::Vector2> path;
+    if (MapUtil::gotoPoint(from, t, path) && path.size() > 1) {
+        _actionVo = std::move(actionVo);
+        path.erase(path.begin());
+        // The server was told the hero heads there; it goes there first.
+        if (!isNoPoint(_lastSendPoint)) path.insert(path.begin(), _lastSendPoint);
+        walking(std::move(path));
+        return;
+    }
+    if (distance > kErrorPosDistance) reqSendErrorPos(from);
 }
 
-void RolePlayer::moveTo(std::int64_t targetId, Action actionVo) {
-    pendingWalk = Walk{{}, targetId, std::move(actionVo)};
+void RolePlayer::animalMove() {
+    if (GlobalVar::isMapLoading) {
+        stopMove(true, false);
+        return;
+    }
+    UserPlayer::animalMove();
+    if (!actionControl.isDoingAction(ActionSlot::STATE_MOVE)) return;
+    updateMoveSound();
+    const float now = realTime();
+    if (now - _lastSendPathTime >= kSendInterval) {
+        _lastSendPathTime = now;
+        const std::shared_ptr<AnData> record = anData();
+        const double speed = record ? record->actSpeed() : 0;
+        const QOR_BlockPlayerMove ahead =
+            getPathByLen(static_cast<float>(speed * SEND_PATH_LEN * SEND_SCALE));
+        // Nothing announced, nothing to head for later.
+        const bool announced = !ahead.isEnd && !ahead.pointArr.empty();
+        _lastSendPoint = announced ? engine::Vector2{ahead.lsatX, ahead.lsatY} : kNoPoint;
+        if (!ahead.pointArr.empty()) {
+            const engine::Vector2 first = ahead.pointArr.front();
+            reqStartMove(_data->px, _data->py, first.x, first.y);
+        }
+        MsgUtil::dispatchToLua(
+            {engine::Value("PLAYER_MOVE"), engine::Value(_data->px), engine::Value(_data->py)});
+    }
+    HookControl::Instance().resetControlTime(-1);
 }
 
-void RolePlayer::stopMove(bool, bool) {
-    pendingWalk.reset();
-    stopTime = engine::Time::realtimeSinceStartup();
+QOR_BlockPlayerMove RolePlayer::getPathByLen(float moveLen) {
+    QOR_BlockPlayerMove result;
+    engine::Vector2 cursor = currentPoint();
+    engine::Vector2 previous;
+    std::size_t index = 0;
+    while (moveLen > 0 && index < walkPath.size()) {
+        const engine::Vector2 p = walkPath[index];
+        const float d = engine::Vector2::distance(cursor, p);
+        if (checkArriveTarget(walkPath, cursor, static_cast<std::int32_t>(index))) {
+            result.isEnd = true;
+            result.lsatX = previous.x;
+            result.lsatY = previous.y;
+            return result;
+        }
+        if (d >= moveLen) {
+            const engine::Vector2 at = cursor + (p - cursor) * (moveLen / d);
+            result.pointArr.push_back(at);
+            result.lsatX = at.x;
+            result.lsatY = at.y;
+            return result;
+        }
+        result.pointArr.push_back(p);
+        cursor = p;
+        previous = p;
+        moveLen -= d;
+        if (++index == walkPath.size()) {
+            result.isEnd = true;
+            result.lsatX = p.x;
+            result.lsatY = p.y;
+        }
+    }
+    return result;
+}
+
+bool RolePlayer::checkArriveTarget(const std::vector<engine::Vector2>& arr,
+                                   engine::Vector2 checkPoint, std::int32_t index) {
+    return AreaRoute::inReach(_actionVo.get(), arr, checkPoint, index);
+}
+
+void RolePlayer::arriveTarget() {
+    reqStopMove(_data ? _data->px : 0, _data ? _data->py : 0);
+    onArriveTarget();
+}
+
+void RolePlayer::onArriveTarget() {
+    _lastSendPoint = kNoPoint;
+    if (!_actionVo) return;
+    const ArriveAction action = std::move(_actionVo);
+    _actionVo = nullptr;
+    action->exce(*this);
+}
+
+void RolePlayer::stopMove(bool isNow, bool remote) {
+    if (isNow) _lastSendPoint = kNoPoint;
+    if (isNoPoint(_lastSendPoint) ||
+        engine::Vector2::distance(_lastSendPoint, currentPoint()) < kKeepWalkingDistance) {
+        UserPlayer::stopMove(isNow, remote);
+    } else {
+        walkPath.assign(1, _lastSendPoint);
+    }
+    if (!_actionVo) HookControl::Instance().stopWalk(true);
+    stopMoveSound();
+}
+
+void RolePlayer::reqStartMove(float sx, float sy, float dx, float dy) {
+    const std::int32_t x0 = FightControl::wirePosition(sx);
+    const std::int32_t y0 = FightControl::wirePosition(sy);
+    const std::int32_t x1 = FightControl::wirePosition(dx);
+    const std::int32_t y1 = FightControl::wirePosition(dy);
+    if (x0 == x1 && y0 == y1) return;
+    sendRaw(Clt2LogicProtocol::eMoveBegin, {x0, y0, x1, y1}, std::nullopt, wireScene());
+}
+
+void RolePlayer::reqStopMove(float dx, float dy) {
+    sendRaw(Clt2LogicProtocol::eMoveEnd,
+            {FightControl::wirePosition(dx), FightControl::wirePosition(dy)}, std::nullopt,
+            wireScene());
+}
+
+void RolePlayer::reqSendErrorPos(engine::Vector2 currentPoint) {
+    sendRaw(
+        Clt2LogicProtocol::eErrorPos,
+        {FightControl::wirePosition(currentPoint.x), FightControl::wirePosition(currentPoint.y)},
+        wireScene(), std::nullopt);
+}
+
+void RolePlayer::sendCurPointToServer(engine::Vector2, bool isEnd) {
+    const float now = realTime();
+    if (isEnd || now - _lastSendPathTime >= kSendInterval) _lastSendPathTime = now;
+}
+
+void RolePlayer::setPosPoint(float px, float py) {
+    UserPlayer::setPosPoint(px, py);
+    if (CameraControl* camera = CameraControl::Instance()) {
+        const engine::Vector2 at = currentPoint() + GlobalVar::cameraLookAtOffset;
+        camera->lookAt(at.x, at.y);
+    }
+    MsgUtil::callFunc("CheckEixt");
+}
+
+void RolePlayer::OnChangeMap() {
+    actionControl.disableActionState(ActionSlot::STATE_COLLECT);
+    const PackConfig::Row row =
+        PackConfig::getSceneConfig(std::to_string(GameWorld::GetCurSceneId()));
+    if (row && JsonUtil::getInt(row.get(), "maptype") == 1) {
+        onArriveTarget();
+    } else {
+        _actionVo = nullptr;
+    }
+}
+
+void RolePlayer::reqGotoScene(std::int32_t sceneId, float posX, float posY) {
+    LuaManager::instance().playLua(
+        {}, "ActorFunc.GotoScene",
+        {engine::Value(sceneId), engine::Value(posX), engine::Value(posY)});
+}
+
+std::string RolePlayer::getMoveSound() const {
+    switch (getRideState()) {
+        case RideState::None:
+            return "yidong_3";
+        case RideState::Mount:
+            return "yidong_4";
+        case RideState::Sword:
+            return "yidong_1";
+        case RideState::Swim:
+        case RideState::Sit:
+            return "dongzuo_youyong";
+    }
+    return "yidong_3";
+}
+
+void RolePlayer::updateMoveSound() {
+    std::string sound = getMoveSound();
+    if (lastMoveSoundStr == sound) return;
+    stopMoveSound();
+    lastMoveSoundStr = sound;
+    AudioManager::play(sound);
+}
+
+void RolePlayer::stopMoveSound() {
+    for (const char* sound : kMoveSounds) {
+        AudioManager::stop(QOR_AudioVo(sound).player_id(), sound, false);
+    }
+    lastMoveSoundStr.reset();
+}
+
+engine::Vector2 RolePlayer::slideAlongWall(const engine::Vector2& from, engine::Vector2 to) {
+    const Cell* cell = MapUtil::getCellByPos(from);
+    if (!cell) return to;
+    const engine::Vector2 corners[] = {cell->pointA() * 0.01f, cell->pointB() * 0.01f,
+                                       cell->pointC() * 0.01f};
+    for (int side = 0; side < 3; ++side) {
+        if (cell->links()[static_cast<std::size_t>(side)] != -1) continue;
+        const engine::Vector2 start = corners[side];
+        const engine::Vector2 normal = QOR_MathUtil::getLineNormal(start, corners[(side + 1) % 3]);
+        const float depth = engine::Vector2::dot(normal, to - start);
+        if (depth < 0) return to - normal * depth;
+    }
+    return to;
+}
+
+void RolePlayer::joyRun(float x, float y) {
+    if (engine::Time::time() - PlayerData::getInstance().changeSceneTime < kJoyAfterTransfer ||
+        isMoveLimit() || GlobalVar::isMapLoading)
+        return;
+    if (x == 0 && y == 0) {
+        actionControl.disableActionState(ActionSlot::STATE_JOY_MOVE);
+        if (last_touchKey_x != 0 || last_touchKey_y != 0) {
+            if (actionControl.getCanDoAction(ActionStateType::eChangeAction))
+                forceUpdate(QOR_ActionConst::STAND, false, -1, 0, false);
+            _lastSendPathTime = realTime();
+            stopMoveSound();
+        }
+        last_touchKey_x = 0;
+        last_touchKey_y = 0;
+        return;
+    }
+    HookControl& hook = HookControl::Instance();
+    hook.Stop();
+    hook.resetControlTime(-1);
+    hook.stopWalk(true);
+    const engine::Vector2 from = currentPoint();
+    if (_lastSendPoint.x != -1 && _lastSendPoint.y != -1 &&
+        engine::Vector2::distance(_lastSendPoint, from) > kWalkInterruptDistance) {
+        _actionVo = nullptr;
+        stopMove(true, false);
+        return;
+    }
+    AppFacade::getInstance().sendNotification("PLAYER_JOY_RUN");
+    if (!actionControl.getCanDoAction(ActionStateType::eJoyMove)) return;
+    last_touchKey_x = x;
+    last_touchKey_y = y;
+    actionControl.disableActionState(ActionSlot::STATE_MOVE);
+    walkPath.clear();
+    _lastSendPoint = kNoPoint;
+
+    const std::shared_ptr<AnData> record = anData();
+    const double step = (record ? record->actSpeed() : 0) * engine::Time::deltaTime();
+    const engine::Vector2 stick{x, y};
+    temp = from + stick * static_cast<float>(step / stick.magnitude());
+    direction(static_cast<std::int32_t>(std::atan2(y, x) * 180 / std::numbers::pi));
+    temp = slideAlongWall(from, temp);
+    if (actionControl.getCanDoAction(ActionStateType::eChangeAction))
+        forceUpdate(QOR_ActionConst::WALK, false, -1, 0, false);
+    if (MapUtil::getCellByPos(temp)) {
+        actionControl.setActionState(ActionSlot::STATE_JOY_MOVE, false, true, true, true, true,
+                                     true, -1);
+        setPosPoint(temp.x, temp.y);
+        const float now = realTime();
+        if (now - _lastSendPathTime >= kSendInterval) {
+            const QOR_BlockPlayerMove ahead = getJoyPath(0, x, y);
+            if (!ahead.pointArr.empty()) {
+                // Stamped here too: without it a packet would go out on every later tick.
+                _lastSendPathTime = now;
+                MsgUtil::dispatchToLua({engine::Value("PLAYER_MOVE"), engine::Value(_data->px),
+                                        engine::Value(_data->py)});
+                ClearMoveChaChe();
+                const engine::Vector2 to = ahead.pointArr.front();
+                reqStartMove(_data->px, _data->py, to.x, to.y);
+            }
+        }
+    }
+    updateMoveSound();
+}
+
+QOR_BlockPlayerMove RolePlayer::getJoyPath(float, float x, float y) {
+    QOR_BlockPlayerMove result;
+    const std::shared_ptr<AnData> record = anData();
+    const engine::Vector2 stick{x, y};
+    const double speed = record ? record->actSpeed() : 0;
+    const auto s =
+        static_cast<float>(speed * SEND_PATH_JOY_INTERVAL * SEND_SCALE / stick.magnitude());
+    engine::Vector2 cursor = currentPoint();
+    for (int step = 0; step < kJoyLookAheadSteps; ++step) {
+        if (!MapUtil::getCellByPos(cursor)) return result;
+        const engine::Vector2 next = slideAlongWall(cursor, cursor + stick * s);
+        if (!MapUtil::getCellByPos(next)) break;
+        cursor = next;
+    }
+    result.pointArr.push_back(cursor);
+    return result;
+}
+
+void RolePlayer::JumpOver(float endX, float endY, ArriveAction actionVo) {
+    _actionVo = std::move(actionVo);
+    jumpOver(endX, endY, _jumpOverStep);
+    _jumpOverStep = _jumpOverStep >= 6 ? 4 : _jumpOverStep + 1;
+    _jumpOverStepTimer = realTime();
+}
+
+void RolePlayer::CheckJumpOverStep() {
+    const std::shared_ptr<QOR_BaseSkillVO>& jump =
+        QOR_BaseSkillVO::getBaseSkill(QOR_SkillConst::JUMP_SKILL);
+    const float actionTime = jump ? jump->getActionTime(_jumpOverStep) : 0;
+    const float now = realTime();
+    if (now <= _jumpOverStepTimer + actionTime + 1) return;
+    _jumpOverStepTimer = now;
+    _jumpOverStep = 4;
+}
+
+void RolePlayer::OnCompleteJumping() {
+    UserPlayer::OnCompleteJumping();
+    QOR_ResidueShadowManager::getInstance().removeResidueShadow(GlobalVar::roleId);
+    arriveTarget();
+}
+
+void RolePlayer::frameScript() {
+    UserPlayer::frameScript();
+    CheckJumpOverStep();
+}
+
+void RolePlayer::startCollect(SceneObjData& targetData) {
+    MsgUtil::dispatchToLua({engine::Value("CLICK_COLLECT_ITEM"), engine::Value(targetData.CharId()),
+                            engine::Value(targetData.cid().value_or(""))});
+}
+
+void RolePlayer::cancelCollect() {
+    actionControl.disableActionState(ActionSlot::STATE_COLLECT);
+    MsgUtil::callFunc("HIDE_SCH_PANEL");
 }
 
 void RolePlayer::cancelJumpAndRushActions() {
@@ -92,4 +530,5 @@ void RolePlayer::showHideEffect(std::int32_t type, bool show) {
     } else {
         hiddenEffects.insert(type);
     }
+    UserPlayer::showHideEffect(type, show);
 }

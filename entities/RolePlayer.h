@@ -4,47 +4,90 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/core/Delegate.h"
 #include "engine/core/Vector2.h"
-#include "engine/lua/LuaFunction.h"
+#include "entities/hero/QOR_ArriveActionVo.h"
+#include "entities/hero/QOR_BlockPlayerMove.h"
 #include "entities/player/UserPlayer.h"
 
-// The hero entity. Travel reads where it stands and the walk it has been sent on, with the
-// chain of actions to run when the walk ends; until the hero walks by itself it keeps the
-// pending walk for whoever runs it.
+class FightControl;
+class SceneObjData;
+
+// The locally controlled hero: walks where the map or an entity was tapped, runs on the
+// joystick along the walls of the navigation mesh, tells the server where it heads with move
+// packets and hands the end of each walk, jump or rush to its pending arrive action. Exactly
+// one exists; the world keeps it across map changes. Main thread only.
 class RolePlayer : public UserPlayer {
   public:
-    // One step of an arrive-action chain.
-    struct ArriveAction {
-        enum class Kind {
-            Wait,         // stops the automatic walk and runs next at once
-            Move,         // walks on to point
-            MoveToNpc,    // walks to the entity targetId
-            Talk,         // talks to the NPC targetId once near it
-            HookMonster,  // hunts the monster targetId with dailytask
-            CallBack,     // calls callBack
-        };
-        Kind kind = Kind::Wait;
-        engine::Vector2 point;
-        std::int64_t targetId = 0;
-        std::int32_t dailytask = 0;
-        engine::LuaFunction callBack;
-        std::shared_ptr<ArriveAction> next;
-    };
-    using Action = std::shared_ptr<ArriveAction>;
-
-    // A walk to a point or, when targetId is set, to that entity's position.
-    struct Walk {
-        engine::Vector2 point;
-        std::int64_t targetId = 0;
-        Action action;
-    };
+    static constexpr float SEND_PATH_LEN = 0.15f;
+    static constexpr float SEND_SCALE = 1.5f;
+    static constexpr float SEND_PATH_JOY_INTERVAL = 0.05f;
+    // Real seconds the stop command keeps click-to-move and the joystick waiting.
+    static constexpr double kStopMoveLock = 2;
+    // Ticks between two retries of a request that waits for the move lock.
+    static constexpr std::int32_t kMoveRetryTicks = 10;
+    // A walk stopped short of its last announced point goes on to it from this far.
+    static constexpr float kKeepWalkingDistance = 5;
+    // A target no path reaches gets the position-error packet from this far.
+    static constexpr float kErrorPosDistance = 2;
+    static constexpr engine::Vector2 kNoPoint{-1, -1};
 
     // The registered hero, or null.
     static RolePlayer* hero();
     static void setHero(std::shared_ptr<RolePlayer> player);
     static std::shared_ptr<RolePlayer> heroPtr();
+
+    RolePlayer();
+    ~RolePlayer() override;
+    void dispose() override;
+
+    // Walking to an entity: a monster gets a fight action, an NPC a talk action of range 1,
+    // when none is given. Null or recordless targets do nothing.
+    void moveTo(const ThingPlayer* target, ArriveAction actionVo);
+    // Walking to a point, across the map's areas through its jump points; waits while the
+    // move lock holds, ignores points off the mesh.
+    void moveTo(engine::Vector2 target, ArriveAction actionVo);
+    void doMove(engine::Vector2 t, ArriveAction actionVo);
+    void OnCheckMoveChache();
+    void ClearMoveChaChe();
+    // One joystick step; (0, 0) releases the stick.
+    void joyRun(float x, float y);
+    void animalMove() override;
+    QOR_BlockPlayerMove getPathByLen(float moveLen);
+    QOR_BlockPlayerMove getJoyPath(float time, float x, float y);
+    using UserPlayer::checkArriveTarget;
+    bool checkArriveTarget(const std::vector<engine::Vector2>& arr, engine::Vector2 checkPoint,
+                           std::int32_t index) override;
+    void arriveTarget() override;
+    void onArriveTarget();
+    void clearAction() { _actionVo = nullptr; }
+    void stopMove(bool isNow, bool remote) override;
+    bool isMoveLimit() const;
+    void reqStartMove(float sx, float sy, float dx, float dy);
+    void reqStopMove(float dx, float dy);
+    void reqSendErrorPos(engine::Vector2 currentPoint);
+    // Only stamps the send time; the position goes with the move packets.
+    void sendCurPointToServer(engine::Vector2 p, bool isEnd);
+    void setPosPoint(float px, float py) override;
+    void OnChangeMap();
+    // Asks the scripts for the transfer; the position travels in map pixels.
+    void reqGotoScene(std::int32_t sceneId, float posX, float posY);
+    std::string getMoveSound() const;
+    void stopMoveSound();
+    bool canBeSelected() const override { return false; }
+
+    // The chained map jump: the action runs when the jump lands; quick successive jumps play
+    // steps 4, 5 and 6 of the jump skill.
+    void JumpOver(float endX, float endY, ArriveAction actionVo);
+    void CheckJumpOverStep();
+    void OnCompleteJumping() override;
+    void frameScript() override;
+    // Asks the scripts to collect.
+    void startCollect(SceneObjData& targetData);
+    void cancelCollect();
 
     // After 1000 idle ticks the hero may sit down, from the seat level on.
     void ResetTimerToSit();
@@ -52,24 +95,9 @@ class RolePlayer : public UserPlayer {
     // The seat itself comes with the riding states.
     void onResetSit() {}
 
-    ~RolePlayer() override;
-    void dispose() override;
-
-    // The travel fields follow the record.
-    void initData(std::shared_ptr<ThingData> value) override;
-    void setPosPoint(float x, float y) override;
-
-    void moveTo(engine::Vector2 target, Action actionVo);
-    void moveTo(std::int64_t targetId, Action actionVo);
-
-    // Scene entry and the landing descent; walking itself comes with the hero's movement.
-    // Ends the walk: the pending walk goes and the stop time is now.
-    void stopMove(bool isNow, bool remote);
     // No action slot forbids joystick movement.
     bool roleCanMove() const { return actionControl.getCanDoAction(ActionStateType::eJoyMove); }
     void cancelJumpAndRushActions();
-    // After a map change the collect slot ends.
-    void OnChangeMap() { actionControl.disableActionState(ActionSlot::STATE_COLLECT); }
     using UserPlayer::setState;
     // Only the fight state (1), kept in the hero's record.
     void setState(std::int32_t state, std::int32_t value, bool force);
@@ -77,23 +105,36 @@ class RolePlayer : public UserPlayer {
         wingShown = show;
         UserPlayer::showHideWing(show);
     }
-    void showHideEffect(std::int32_t type, bool show);
-    // One joystick step; (0, 0) ends the joystick run.
-    void joyRun(float x, float y) { joyOffset = {x, y}; }
+    void showHideEffect(std::int32_t type, bool show) override;
 
-    // Copies of the record's values, kept in step by initData and setPosPoint.
-    std::int64_t roleId = 0;
-    std::int32_t scene_id = 0;
-    float px = 0;
-    float py = 0;
-    std::optional<Walk> pendingWalk;
-    // Real time of the last stop.
-    double stopTime = 0;
+    // The pending arrive action; the scripts and the world read and set it.
+    ArriveAction _actionVo;
+    float _lastSendPathTime = 0;
+    // The far end of the last announced look-ahead; kNoPoint for none.
+    engine::Vector2 _lastSendPoint = kNoPoint;
+    std::int32_t _jumpOverStep = 4;
+    float _jumpOverStepTimer = 0;
+    std::unique_ptr<FightControl> fightControl;
+    float last_touchKey_x = 0;
+    float last_touchKey_y = 0;
+    std::optional<std::string> lastMoveSoundStr;
+    // Real time of the last stop command; 0 for none.
+    float stopMoveTime = 0;
+    engine::Vector2 temp;
+    engine::Vector2 temp2;
+    engine::Vector2 moveTarget;
+    ArriveAction moveArriveActionVo;
     bool wingShown = true;
     std::set<std::int32_t> hiddenEffects;
-    engine::Vector2 joyOffset;
 
   private:
+    bool moveLocked() const;
+    // Moves a point that would cross a wall of the cell onto the wall's line.
+    static engine::Vector2 slideAlongWall(const engine::Vector2& from, engine::Vector2 to);
+    void updateMoveSound();
+
     engine::Delegate<void()> sitTimer_ =
         engine::Delegate<void()>::bind(this, &RolePlayer::onResetSit);
+    engine::Delegate<void()> moveRetry_ =
+        engine::Delegate<void()>::bind(this, &RolePlayer::OnCheckMoveChache);
 };

@@ -237,8 +237,6 @@ void GameWorld::loadNextMap() {
         "dispose population");
     if (LoadingScreen* screen = shownLoadingScreen())
         screen->setPrgress(QOR_Language::getValue(kMapText), 30);
-    // The hero's travel copy of the scene follows the record.
-    if (RolePlayer* player = hero()) player->scene_id = record().scene_id;
     if (_mapDraw) _mapDraw->loadMap(_curLoadingMap);
     LoadManager::getInstance().onCheckDispose(true, disposeFileType);
 }
@@ -284,12 +282,10 @@ void GameWorld::onMapMptLoaded(const std::any&) {
 }
 
 void GameWorld::doWhenLoaded() {
-    if (RolePlayer* player = hero()) player->stopTime = 0;
+    if (RolePlayer* player = hero()) player->stopMoveTime = 0;
     if (thingContainer) thingContainer->sceneChanged();
     MsgUtil::callFunc("MapShowEvent");
-    HookControl& hook = HookControl::Instance();
-    hook.lastControlTime = static_cast<float>(engine::Time::realtimeSinceStartup());
-    hook.lastMoveTime = 0;
+    HookControl::Instance().resetControlTime(-1);
     QOR_WinParam close;
     close.type = "MAP_WINDOW";
     close.index = 0;
@@ -482,7 +478,7 @@ void GameWorld::sceneObjectTap(ThingData& thing) {
     if (!object) return;
     if (object->subType == ActorSceneObjType::eDrop) {
         HookControl::Instance().setCurTarget(thing.roleId);
-        tp->moveTo(thing.roleId, nullptr);
+        tp->moveTo(ThingUtil::instance().getThingById(thing.roleId).get(), nullptr);
     } else if (object->subType == ActorSceneObjType::eCollect) {
         MsgUtil::dispatchToLua({engine::Value("CLICK_COLLECT_ITEM"), engine::Value(thing.CharId()),
                                 text(thing.cid()), engine::Value(GlobalVar::hooking)});
@@ -502,7 +498,7 @@ void GameWorld::onThingTap(ThingData& thing) {
         sceneObjectTap(thing);
     } else if ((kind == AnKind::MONSTER && thing.isCollect()) ||
                (kind != AnKind::MONSTER && kind != AnKind::PLAYER)) {
-        tp->moveTo(thing.roleId, nullptr);
+        tp->moveTo(ThingUtil::instance().getThingById(thing.roleId).get(), nullptr);
     } else {
         select(thing);
     }
@@ -531,7 +527,7 @@ void GameWorld::groundTap() {
     MsgUtil::dispatchToLua({engine::Value("ON_WORLD_REMOVE")});
     QOR_EffectManager::getInstance().mouseEffect(point);
     HookControl& hook = HookControl::Instance();
-    hook.setWalkTarget(tp->scene_id, point.x, point.y, 0, 0, 0);
+    hook.setWalkTarget(record().scene_id, point.x, point.y, 0, 0, 0);
     tp->moveTo(point, nullptr);
     hook.setCurTarget(0);
 }

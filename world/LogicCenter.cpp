@@ -478,7 +478,7 @@ void LogicCenter::onSwitchScene(ByteBuffer& buffer) {
     GlobalVar::isKillBattleFighting = dungeonId == 42;
     if (dungeonId != 0) {
         constexpr float none = std::numeric_limits<float>::infinity();
-        HookControl::Instance().SetDupHookPos(none, none);
+        HookControl::Instance().dupHookPos = {none, none};
         return;
     }
     HookControl::Instance().Stop();

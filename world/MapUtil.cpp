@@ -7,6 +7,7 @@
 #include "data/ConfigField.h"
 #include "data/QOR_ConfigManager.h"
 #include "entities/RolePlayer.h"
+#include "entities/records/ThingData.h"
 #include "world/Cell.h"
 #include "world/QOR_MapConfig.h"
 #include "world/QOR_MapConfigData.h"
@@ -271,10 +272,11 @@ bool MapUtil::CheckDupType(std::int32_t dupId, std::span<const DupType> types) {
 
 std::int32_t MapUtil::heroScene() {
     const RolePlayer* hero = RolePlayer::hero();
-    return hero ? hero->scene_id : 0;
+    return hero && hero->data() ? hero->data()->scene_id : 0;
 }
 
 engine::Vector2 MapUtil::heroPosition() {
     const RolePlayer* hero = RolePlayer::hero();
-    return hero ? engine::Vector2{hero->px, hero->py} : engine::Vector2{};
+    return hero && hero->data() ? engine::Vector2{hero->data()->px, hero->data()->py}
+                                : engine::Vector2{};
 }

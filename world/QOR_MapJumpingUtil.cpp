@@ -46,7 +46,7 @@ void QOR_MapJumpingUtil::landToMap(VoidCallback cb) {
     landCallback = std::move(cb);
     startTime = now();
     RolePlayer* hero = RolePlayer::hero();
-    if (!hero) return;
+    if (!hero || !hero->data()) return;
     if (const auto& record = PlayerData::getInstance().data()) lastState = record->state();
     hero->jumpingToMap = true;
     hero->setState(1, 1, false);
@@ -54,7 +54,7 @@ void QOR_MapJumpingUtil::landToMap(VoidCallback cb) {
                                        kBlockedTime);
     timer().add(kTimerName, 1, 0, tick());
     QOR_ResidueShadowManager::getInstance().addResidueShadow(
-        hero->roleId, CommonConfig::getResidueShadowTime() / 2);
+        hero->data()->roleId, CommonConfig::getResidueShadowTime() / 2);
 }
 
 bool QOR_MapJumpingUtil::descending() {
@@ -63,7 +63,7 @@ bool QOR_MapJumpingUtil::descending() {
 
 void QOR_MapJumpingUtil::onEnterFrame() {
     RolePlayer* hero = RolePlayer::hero();
-    if (!hero) {
+    if (!hero || !hero->data()) {
         dispose();
         return;
     }
@@ -77,7 +77,7 @@ void QOR_MapJumpingUtil::onEnterFrame() {
         return;
     }
     dispose();
-    QOR_ResidueShadowManager::getInstance().removeResidueShadow(hero->roleId);
+    QOR_ResidueShadowManager::getInstance().removeResidueShadow(hero->data()->roleId);
     hero->jumpingToMap = false;
     hero->showHideWing(true);
     hero->showHideEffect(kWingEffect, true);

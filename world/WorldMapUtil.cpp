@@ -5,12 +5,20 @@
 #include <stdexcept>
 
 #include "combat/HookControl.h"
+#include "combat/autobattle/QOR_HookMonsterAction.h"
 #include "core/GlobalVar.h"
 #include "data/CommonConfig.h"
 #include "data/JsonUtil.h"
 #include "data/QOR_ConfigParser.h"
 #include "engine/core/Log.h"
 #include "entities/PlayerData.h"
+#include "entities/core/ThingUtil.h"
+#include "entities/hero/QOR_ArriveCallBackAction.h"
+#include "entities/hero/QOR_MoveArriveAction.h"
+#include "entities/hero/QOR_MoveToNpcAction.h"
+#include "entities/hero/QOR_TalkArriveAction.h"
+#include "entities/hero/QOR_WaitArriveAction.h"
+#include "entities/records/ThingData.h"
 #include "world/MapUtil.h"
 #include "world/QOR_MapPath.h"
 
@@ -18,32 +26,12 @@ std::unordered_map<std::int32_t, std::unique_ptr<QOR_MapPath>> WorldMapUtil::_ma
 
 namespace {
 
-using Action = RolePlayer::Action;
-using Kind = RolePlayer::ArriveAction::Kind;
+using Action = ArriveAction;
 
 // Entity kinds that travel tells apart.
 constexpr std::int32_t kNpcKind = 1;
 constexpr std::int32_t kMonsterKind = 2;
 constexpr std::int32_t kCollectKind = 5;
-
-Action makeAction(Kind kind, Action next = nullptr) {
-    auto action = std::make_shared<RolePlayer::ArriveAction>();
-    action->kind = kind;
-    action->next = std::move(next);
-    return action;
-}
-
-Action moveAction(engine::Vector2 point, Action next = nullptr) {
-    Action action = makeAction(Kind::Move, std::move(next));
-    action->point = point;
-    return action;
-}
-
-Action targetAction(Kind kind, std::int64_t targetId, Action next = nullptr) {
-    Action action = makeAction(kind, std::move(next));
-    action->targetId = targetId;
-    return action;
-}
 
 bool hasTarget(std::int64_t targetId) {
     return targetId != 0 && targetId != -1;
@@ -51,8 +39,12 @@ bool hasTarget(std::int64_t targetId) {
 
 // The hero, when it is the registered local player.
 RolePlayer* localHero() {
-    RolePlayer* hero = RolePlayer::hero();
-    return hero && hero->roleId == GlobalVar::roleId ? hero : nullptr;
+    RolePlayer* hero = HookControl::player();
+    return hero && hero->data() ? hero : nullptr;
+}
+
+std::int32_t sceneOf(const RolePlayer& hero) {
+    return hero.data()->scene_id;
 }
 
 // All 16 hexadecimal digits of an identifier: the high bit makes it negative.
@@ -114,11 +106,11 @@ void WorldMapUtil::moveTo(std::int32_t scenceId, float posx, float posy, std::in
     if (!hero) return;
     HookControl::Instance().setWalkTarget(scenceId, posx, posy, targetId, targetType, spType);
     const engine::Vector2 point{posx, posy};
-    if (scenceId == hero->scene_id) {
+    if (scenceId == sceneOf(*hero)) {
         moveInScene(*hero, point, targetId, targetType, std::move(act), dailytask);
         return;
     }
-    const auto path = findMapPath(hero->scene_id, scenceId);
+    const auto path = findMapPath(sceneOf(*hero), scenceId);
     if (!path || path->empty()) return;
     moveAcrossScenes(*hero, *path,
                      finalAction(targetId, targetType, point, std::move(act), dailytask));
@@ -136,21 +128,21 @@ void WorldMapUtil::moveInScene(RolePlayer& hero, engine::Vector2 point, std::int
         hook.Start(dailytask);
         hook.OnMoveToMonster(targetId);
     } else {
-        hero.moveTo(targetId, std::move(act));
+        hero.moveTo(ThingUtil::instance().getThingById(targetId).get(), std::move(act));
         if (targetType == kNpcKind) hook.OnMoveToNPC(targetId);
     }
 }
 
 void WorldMapUtil::moveAcrossScenes(RolePlayer& hero, const std::vector<std::int32_t>& path,
                                     Action last) {
-    const std::optional<QOR_BaseVo> first = getExitPoint(hero.scene_id, path[0]);
+    const std::optional<QOR_BaseVo> first = getExitPoint(sceneOf(hero), path[0]);
     if (!first) {
-        engine::Log::error("找不到跳转点: protoid:" + std::to_string(hero.scene_id) +
+        engine::Log::error("找不到跳转点: protoid:" + std::to_string(sceneOf(hero)) +
                            " sceneid:" + std::to_string(path[0]));
         return;
     }
     // Each exit walk but the last ends in a waiting step, which lets the scene change happen.
-    Action firstWait = makeAction(Kind::Wait);
+    Action firstWait = std::make_shared<QOR_WaitArriveAction>(nullptr);
     Action pendingWait = firstWait;
     Action tail = firstWait;
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
@@ -160,10 +152,10 @@ void WorldMapUtil::moveAcrossScenes(RolePlayer& hero, const std::vector<std::int
                                " sceneid:" + std::to_string(path[i + 1]));
             return;
         }
-        Action move = moveAction({exit->posX, exit->posY});
+        Action move = std::make_shared<QOR_MoveArriveAction>(exit->posX, exit->posY, nullptr);
         pendingWait->next = move;
         if (i + 2 < path.size()) {
-            move->next = makeAction(Kind::Wait);
+            move->next = std::make_shared<QOR_WaitArriveAction>(nullptr);
             pendingWait = move->next;
         }
         tail = move;
@@ -174,18 +166,16 @@ void WorldMapUtil::moveAcrossScenes(RolePlayer& hero, const std::vector<std::int
 
 Action WorldMapUtil::finalAction(std::int64_t targetId, std::int32_t targetType,
                                  engine::Vector2 point, Action act, std::int32_t dailytask) {
-    if (!hasTarget(targetId)) return moveAction(point, std::move(act));
+    if (!hasTarget(targetId))
+        return std::make_shared<QOR_MoveArriveAction>(point.x, point.y, std::move(act));
     switch (targetType) {
         case kCollectKind:
-            return targetAction(Kind::MoveToNpc, targetId, std::move(act));
+            return std::make_shared<QOR_MoveToNpcAction>(targetId, std::move(act));
         case kNpcKind:
-            return targetAction(Kind::MoveToNpc, targetId,
-                                act ? std::move(act) : targetAction(Kind::Talk, targetId));
-        case kMonsterKind: {
-            Action hunt = targetAction(Kind::HookMonster, targetId);
-            hunt->dailytask = dailytask;
-            return hunt;
-        }
+            return std::make_shared<QOR_MoveToNpcAction>(
+                targetId, act ? std::move(act) : std::make_shared<QOR_TalkArriveAction>(targetId));
+        case kMonsterKind:
+            return std::make_shared<QOR_HookMonsterAction>(targetId, dailytask);
         default:
             return nullptr;
     }
@@ -203,10 +193,8 @@ void WorldMapUtil::moveToForLua(std::int32_t scenceId, float posx, float posy,
     hook.resetControlTime(-1);
     hook.stopWalk(true);
     Action arrive;
-    if (!backFunc.empty()) {
-        arrive = makeAction(Kind::CallBack);
-        arrive->callBack = std::move(backFunc);
-    }
+    if (!backFunc.empty())
+        arrive = std::make_shared<QOR_ArriveCallBackAction>(std::move(backFunc), nullptr);
     moveTo(scenceId, posx, posy, target, targetType, 0, std::move(arrive), 0);
 }
 

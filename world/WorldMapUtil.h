@@ -40,7 +40,7 @@ class WorldMapUtil {
     static std::optional<QOR_BaseVo> getExitPoint(std::int32_t sid, std::int32_t eid);
     // targetId 0 or -1: no target entity; targetType is its entity kind.
     static void moveTo(std::int32_t scenceId, float posx, float posy, std::int64_t targetId,
-                       std::int32_t targetType, std::int32_t spType, RolePlayer::Action act,
+                       std::int32_t targetType, std::int32_t spType, ArriveAction act,
                        std::int32_t dailytask);
     // The scripts' travel: targetId is hexadecimal text when converTargetId, decimal otherwise.
     // Throws std::invalid_argument, before anything moves, for a text that is neither.
@@ -58,14 +58,13 @@ class WorldMapUtil {
     static void onSubClick(const std::any&) {}
 
   private:
-    static RolePlayer::Action finalAction(std::int64_t targetId, std::int32_t targetType,
-                                          engine::Vector2 point, RolePlayer::Action act,
-                                          std::int32_t dailytask);
+    static ArriveAction finalAction(std::int64_t targetId, std::int32_t targetType,
+                                    engine::Vector2 point, ArriveAction act,
+                                    std::int32_t dailytask);
     static void moveInScene(RolePlayer& hero, engine::Vector2 point, std::int64_t targetId,
-                            std::int32_t targetType, RolePlayer::Action act,
-                            std::int32_t dailytask);
+                            std::int32_t targetType, ArriveAction act, std::int32_t dailytask);
     static void moveAcrossScenes(RolePlayer& hero, const std::vector<std::int32_t>& path,
-                                 RolePlayer::Action last);
+                                 ArriveAction last);
 
     static std::unordered_map<std::int32_t, std::unique_ptr<QOR_MapPath>> _mapPathDic;
     static inline std::optional<QOR_ConfigManager::Tree> _config;

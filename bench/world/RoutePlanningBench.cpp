@@ -8,6 +8,7 @@
 #include "data/QOR_ConfigParser.h"
 #include "engine/core/Log.h"
 #include "entities/RolePlayer.h"
+#include "entities/records/RoleData.h"
 #include "world/MapUtil.h"
 #include "world/QOR_MapConfigData.h"
 #include "world/QOR_MapDivider.h"
@@ -45,8 +46,10 @@ void loadAreaChain(int areas) {
     engine::Json scenes = engine::Json::object();
     scenes["1"] = {{"jump", jumps}};
     QOR_ConfigManager::getInstance().putTable("scenes_cfg", std::move(scenes));
-    auto hero = std::make_unique<RolePlayer>();
-    hero->scene_id = 1;
+    auto record = std::make_shared<RoleData>();
+    record->scene_id = 1;
+    auto hero = std::make_shared<RolePlayer>();
+    hero->data(record);
     RolePlayer::setHero(std::move(hero));
     QOR_MapDivider::instance().updateMapDivider();
 }

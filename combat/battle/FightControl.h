@@ -8,11 +8,18 @@
 #include "engine/core/Vector2.h"
 #include "net/ByteBuffer.h"
 
+class RolePlayer;
+
 // The battle commands in both directions: the four requests to the server as raw packets
 // (protocol id 3) and the decoding of the server's battle packets (protocol id 12) into calls of
 // the installed handler, by default the one that applies them to the entities. Main thread only.
 class FightControl {
   public:
+    static constexpr float BASE_RESET_TIME = 3;
+
+    // The hero's own control.
+    explicit FightControl(RolePlayer& player) : _player(player) {}
+
     // What a skill attack aims at: the target's data position (world units) and its id.
     struct AttackTarget {
         engine::Vector2 position;
@@ -42,4 +49,9 @@ class FightControl {
     // between -100 and 100, truncated toward zero; NaN and out-of-range values saturate.
     static std::int32_t wirePosition(float units);
     static std::uint8_t wireDirection(float component);
+
+    RolePlayer& player() const { return _player; }
+
+  private:
+    RolePlayer& _player;
 };

@@ -37,6 +37,11 @@
 #include "entities/world_objects/CollectItemThing.h"
 #include "entities/world_objects/DropItemThing.h"
 #include "entities/world_objects/NpcPlayer.h"
+#include "entities/world_objects/QOR_ExitEffect.h"
+#include "entities/world_objects/QOR_SwimBoatThing.h"
+#include "entities/world_objects/SceneEffect.h"
+#include "world/DupType.h"
+#include "world/MapUtil.h"
 #include "world/QOR_ExitData.h"
 
 namespace {
@@ -275,21 +280,22 @@ std::shared_ptr<BossDeadThing> ThingUtil::addBossDeadThing(
 }
 
 ThingUtil::Entity ThingUtil::addSwimBoatTing(const std::shared_ptr<QOR_CharData>& record,
-                                             std::int64_t, std::int64_t) {
-    auto thing = create<ThingPlayer>(record);
+                                             std::int64_t selfRoleId, std::int64_t otherRoleId) {
+    auto thing = std::make_shared<QOR_SwimBoatThing>(selfRoleId, otherRoleId);
+    thing->data(record);
     add(thing);
     return thing;
 }
 
 ThingUtil::Entity ThingUtil::addEffect(const std::shared_ptr<ScData>& record) {
-    auto thing = create<ThingPlayer>(record);
+    auto thing = create<SceneEffect>(record);
     thing->loadBody();
     add(thing);
     return thing;
 }
 
 ThingUtil::Entity ThingUtil::addExitEffect(const std::shared_ptr<ScData>& record) {
-    auto thing = create<ThingPlayer>(record);
+    auto thing = create<QOR_ExitEffect>(record);
     add(thing);
     return thing;
 }
@@ -572,8 +578,8 @@ void ThingUtil::TestDropItem() {
     record->cid("10405");
     record->amount = 99;
     if (RolePlayer* hero = RolePlayer::hero()) {
-        record->px = hero->px;
-        record->py = hero->py;
+        record->px = hero->currentPoint().x;
+        record->py = hero->currentPoint().y;
     }
     addDropThing(record);
 }

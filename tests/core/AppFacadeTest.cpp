@@ -9,7 +9,12 @@
 #include "core/GlobalVar.h"
 #include "engine/facade/View.h"
 #include "engine/time/Time.h"
+#include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
+#include "entities/core/ThingUtil.h"
+#include "entities/hero/QOR_WaitArriveAction.h"
+#include "entities/records/AnKind.h"
+#include "entities/records/RoleData.h"
 
 namespace {
 
@@ -21,14 +26,24 @@ class AppFacadeTest : public ::testing::Test {
         AppFacade::reset();
         HookControl::reset();
         GlobalVar::reset();
+        ThingUtil::reset();
+        PlayerData::reset();
         RolePlayer::setHero(nullptr);
     }
-    // A hooking hero on a walk.
+    // A hooking, registered hero with a pending arrive action.
     static RolePlayer& walkingHero() {
-        RolePlayer::setHero(std::make_unique<RolePlayer>());
-        RolePlayer::hero()->pendingWalk = RolePlayer::Walk{};
+        auto record = std::make_shared<RoleData>();
+        record->roleId = 77;
+        record->kind = AnKind::PLAYER;
+        GlobalVar::roleId = 77;
+        PlayerData::getInstance().data(record);
+        auto hero = std::make_shared<RolePlayer>();
+        hero->data(record);
+        ThingUtil::instance().add(hero);
+        RolePlayer::setHero(hero);
+        hero->_actionVo = std::make_shared<QOR_WaitArriveAction>(nullptr);
         GlobalVar::hooking = true;
-        return *RolePlayer::hero();
+        return *hero;
     }
 };
 
@@ -55,7 +70,7 @@ TEST_F(AppFacadeTest, TheTableMapsStartUpAndThePlayerNotificationsOnly) {
     EXPECT_EQ(sent, 2);
     EXPECT_EQ(&AppFacade::getInstance(), &facade);
     EXPECT_TRUE(GlobalVar::hooking);
-    EXPECT_TRUE(hero.pendingWalk.has_value());
+    EXPECT_TRUE((hero._actionVo != nullptr));
     EXPECT_EQ(facade.model().retrieveProxy("START_UP"), nullptr);
     EXPECT_TRUE(facade.hasCommand("START_UP"));
 }
@@ -77,8 +92,8 @@ TEST_F(AppFacadeTest, PlayerStopKeepsTheActionOnlyForANonZeroBody) {
         RolePlayer& hero = walkingHero();
         AppFacade::getInstance().sendNotification("PLAYER_STOP", c.body);
         EXPECT_FALSE(GlobalVar::hooking) << c.name;
-        EXPECT_EQ(hero.pendingWalk.has_value(), c.keepsWalk) << c.name;
-        EXPECT_EQ(hero.stopTime > 0, c.locks) << c.name;
+        EXPECT_EQ((hero._actionVo != nullptr), c.keepsWalk) << c.name;
+        EXPECT_EQ(hero.stopMoveTime > 0, c.locks) << c.name;
     }
     engine::Time::reset();
     engine::Time::useRealClock();
@@ -88,7 +103,7 @@ TEST_F(AppFacadeTest, OtherPlayerNotificationsChangeNothing) {
     RolePlayer& hero = walkingHero();
     AppFacade::getInstance().sendNotification("PLAYER_END_COLLECT", std::int32_t{3});
     EXPECT_TRUE(GlobalVar::hooking);
-    EXPECT_TRUE(hero.pendingWalk.has_value());
+    EXPECT_TRUE((hero._actionVo != nullptr));
 }
 
 }  // namespace

@@ -91,16 +91,16 @@ TEST_F(GlobalVarTest, LockingMoveStopsTheAutomaticWalk) {
     auto& hook = HookControl::Instance();
     hook.setWalkTarget(3, 10, 20, 7, 1, 0);
     GlobalVar::lockMove(false);
-    EXPECT_TRUE(hook.walkTarget.has_value());
+    EXPECT_TRUE((hook.walkTargetData().map_id != 0));
     EXPECT_TRUE(GlobalVar::walking);
     GlobalVar::lockMove(true);
     EXPECT_TRUE(GlobalVar::lockMove());
-    EXPECT_FALSE(hook.walkTarget.has_value()) << "the walk stops with its target cleared";
+    EXPECT_FALSE((hook.walkTargetData().map_id != 0)) << "the walk stops with its target cleared";
     EXPECT_FALSE(GlobalVar::walking);
     hook.setWalkTarget(3, 10, 20, 7, 1, 0);
     GlobalVar::lockMove(false);
     EXPECT_FALSE(GlobalVar::lockMove());
-    EXPECT_TRUE(hook.walkTarget.has_value());
+    EXPECT_TRUE((hook.walkTargetData().map_id != 0));
     HookControl::reset();
 }
 

@@ -47,9 +47,9 @@ TEST_F(GameWorldTest, TheFirstEntryLoadsBehindTheLoadingScreenAndResumesDispatch
     RolePlayer* hero = RolePlayer::hero();
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(world->tp, hero);
-    EXPECT_EQ(hero->roleId, 77);
-    EXPECT_FLOAT_EQ(hero->px, 6);
-    EXPECT_FLOAT_EQ(hero->py, 9);
+    EXPECT_EQ(hero->data()->roleId, 77);
+    EXPECT_FLOAT_EQ(hero->currentPoint().x, 6);
+    EXPECT_FLOAT_EQ(hero->currentPoint().y, 9);
     CameraControl* camera = CameraControl::Instance();
     EXPECT_FLOAT_EQ(camera->targetPos.x, 6 + GlobalVar::cameraLookAtOffset.x);
     EXPECT_FLOAT_EQ(camera->targetPos.y, 9 + GlobalVar::cameraLookAtOffset.y);
@@ -140,7 +140,7 @@ TEST_F(GameWorldTest, LaterEntriesKeepTheHeroAndTheFirstReadsItsWater) {
     enter(1002);
     ASSERT_TRUE(land());
     EXPECT_EQ(RolePlayer::hero(), hero);
-    EXPECT_EQ(hero->scene_id, 1002);
+    EXPECT_EQ(hero->data()->scene_id, 1002);
     EXPECT_EQ(world->currSceneId, 1002);
     EXPECT_EQ(world->lastSceneId, 1001);
 }
@@ -153,13 +153,14 @@ TEST_F(GameWorldTest, AFlyTargetOfTheLandingSceneIsWalkedToAndCleared) {
     enter(1001);
     ASSERT_TRUE(land());
     EXPECT_EQ(fly.map_id, 1002);
-    EXPECT_FALSE(RolePlayer::hero()->pendingWalk.has_value());
+    const QOR_WalkTargetData& walk = HookControl::Instance().walkTargetData();
+    EXPECT_EQ(walk.map_id, 0);
 
     enter(1002);
     ASSERT_TRUE(land());
     EXPECT_EQ(fly.map_id, 0);
-    ASSERT_TRUE(RolePlayer::hero()->pendingWalk.has_value());
-    EXPECT_EQ(RolePlayer::hero()->pendingWalk->point, (engine::Vector2{3, 4}));
+    EXPECT_EQ(walk.map_id, 1002);
+    EXPECT_EQ(engine::Vector2(walk.posx, walk.posy), (engine::Vector2{3, 4}));
 }
 
 TEST_F(GameWorldTest, AFailedMapFileKeepsDispatchOffBehindAMessageBox) {

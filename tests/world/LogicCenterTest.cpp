@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "entities/hero/QOR_WaitArriveAction.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -375,18 +377,18 @@ TEST_F(SwitchSceneTest, TheDungeonDecidesStopBodyFlagsAndTheAutomaticBattle) {
          {Case{0, 0, true, false, false, false}, Case{0, 41, false, true, false, true},
           Case{41, 42, false, false, true, true}, Case{42, 0, false, false, false, false}}) {
         GlobalVar::duplicateId = c.from;
-        hero->pendingWalk = RolePlayer::Walk{};
+        hero->_actionVo = std::make_shared<QOR_WaitArriveAction>(nullptr);
         HookControl::Instance().SetDupHookPos(1, 1);
         ThingUtil::instance().SetBossHateId(900, 500);
         switchTo(8, c.to);
         const std::string name = std::to_string(c.from) + "->" + std::to_string(c.to);
-        EXPECT_EQ(hero->pendingWalk.has_value(), c.keepsWalk) << name;
+        EXPECT_EQ((hero->_actionVo != nullptr), c.keepsWalk) << name;
         EXPECT_EQ(GlobalVar::duplicateId, c.to) << name;
         EXPECT_EQ(PlayerData::getInstance().data()->duplicateId, c.to) << name;
         EXPECT_EQ(GlobalVar::isArenaFighting, c.arena) << name;
         EXPECT_EQ(GlobalVar::isKillBattleFighting, c.killBattle) << name;
         // In a dungeon the hunting point is cleared; outside, the boss-hate icons close.
-        EXPECT_EQ(std::isinf(HookControl::Instance().dupHookX), c.hooking) << name;
+        EXPECT_EQ(std::isinf(HookControl::Instance().dupHookPos.x), c.hooking) << name;
         EXPECT_EQ(ThingUtil::instance().BossHateList.empty(), !c.hooking) << name;
     }
 }
@@ -394,8 +396,8 @@ TEST_F(SwitchSceneTest, TheDungeonDecidesStopBodyFlagsAndTheAutomaticBattle) {
 TEST_F(SwitchSceneTest, DungeonMonsterPositionBecomesTheHuntingPoint) {
     script(
         Packet(static_cast<std::uint16_t>(Logic2CltRpcMsg::SyncDupMonsterPos)).i32(1250).i32(-50));
-    EXPECT_FLOAT_EQ(HookControl::Instance().dupHookX, 12.5f);
-    EXPECT_FLOAT_EQ(HookControl::Instance().dupHookY, -0.5f);
+    EXPECT_FLOAT_EQ(HookControl::Instance().dupHookPos.x, 12.5f);
+    EXPECT_FLOAT_EQ(HookControl::Instance().dupHookPos.y, -0.5f);
 }
 
 // ---- movement

@@ -8,9 +8,9 @@ class MapJumpingUtilTest : public MapSceneTest {
   protected:
     void SetUp() override {
         MapSceneTest::SetUp();
+        PlayerData::getInstance().data()->roleId = 77;
         auto made = std::make_shared<RolePlayer>();
         made->data(PlayerData::getInstance().data());
-        made->roleId = 77;
         RolePlayer::setHero(std::move(made));
         hero = RolePlayer::hero();
     }

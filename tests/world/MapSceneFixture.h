@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "NavMeshFixtures.h"
 #include "combat/HookControl.h"
 #include "combat/effects/QOR_EffectManager.h"
 #include "combat/effects/QOR_ResidueShadowManager.h"
@@ -147,10 +148,9 @@ class MapSceneTest : public UiPackageTest {
         if (folder.mesh) {
             const float w = map.gridWidth * 0.01f;
             const float h = map.gridHeight * 0.01f;
-            map.cellVector.emplace_back(engine::Vector2{0, 0}, engine::Vector2{w, 0},
-                                        engine::Vector2{w, h});
-            map.cellVector.emplace_back(engine::Vector2{0, 0}, engine::Vector2{w, h},
-                                        engine::Vector2{0, h});
+            map.cellVector = navfixtures::squares({{0, 0}}, 1, [w, h](engine::Vector2 p) {
+                return engine::Vector2{p.x * w, p.y * h};
+            });
         }
         for (auto [column, row] : folder.deleted)
             map.delList.push_back({static_cast<float>(column), static_cast<float>(row)});

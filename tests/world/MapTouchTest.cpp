@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ class MapTouchTest : public GameWorldTest {
         record->roleId = id;
         record->kind = kind;
         record->scene_id = 1001;
+        // Apart on the ground, so a walk shows which one it goes to.
+        record->px = 2.0f + static_cast<float>(placed);
+        record->py = 3;
         // Each new entity stands nearer the camera on the ray under the taps, so it is picked.
         const std::shared_ptr<AnimalPlayer> entity = ThingUtil::instance().addAnimal(record);
         const engine::Ray ray = engine::Camera::main()->screenPointToRay({400, 300, 0});
@@ -63,6 +67,14 @@ class MapTouchTest : public GameWorldTest {
     }
     void pass(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i) frame(0.1);
+    }
+    // Where the hero's walk ends; none while it stands.
+    std::optional<engine::Vector2> walkEnd() const {
+        if (hero->walkPath.empty()) return std::nullopt;
+        return hero->walkPath.back();
+    }
+    static engine::Vector2 placeOf(std::int64_t id) {
+        return ThingUtil::instance().getThingById(id)->currentPoint();
     }
     static engine::GameObject* hpBar(std::int64_t id) {
         return ThingUtil::instance().getThingById(id)->hpObj.get();
@@ -88,20 +100,20 @@ class MapTouchTest : public GameWorldTest {
 TEST_F(MapTouchTest, AGroundTapWalksToThePointUnderTheFinger) {
     const engine::Vector2 centre = CameraControl::Instance()->camPos;
     tap();
-    ASSERT_TRUE(hero->pendingWalk.has_value());
-    const engine::Vector2 point = hero->pendingWalk->point;
+    ASSERT_TRUE(walkEnd());
+    const engine::Vector2 point = *walkEnd();
     EXPECT_NEAR(point.x, centre.x, 1e-4);
     EXPECT_NEAR(point.y, centre.y + QOR_MapConfig::CAM_DIFF_Z, 1e-4);
     EXPECT_TRUE(heard("ON_WORLD_REMOVE"));
     EXPECT_EQ(marker->transform()->localPosition(), (engine::Vector3{point.x, -0.1f, point.y}));
-    ASSERT_TRUE(HookControl::Instance().walkTarget.has_value());
-    EXPECT_EQ(HookControl::Instance().walkTarget->sceneId, 1001);
+    EXPECT_EQ(HookControl::Instance().walkTargetData().map_id, 1001);
     EXPECT_EQ(PlayerData::getInstance().selectedId(), 0);
 
     // 100 pixels to the right is 4 / scale / 405 world units per pixel further.
-    hero->pendingWalk.reset();
+    hero->stopMove(true, false);
     tap({500, 300});
-    EXPECT_NEAR(hero->pendingWalk->point.x - point.x, 100 * 4 / GlobalVar::scaleRatio / 405, 1e-3);
+    ASSERT_TRUE(walkEnd());
+    EXPECT_NEAR(walkEnd()->x - point.x, 100 * 4 / GlobalVar::scaleRatio / 405, 1e-3);
 }
 
 TEST_F(MapTouchTest, TapsOffTheMeshWhileLockedOrInAnArenaAreIgnored) {
@@ -118,14 +130,14 @@ TEST_F(MapTouchTest, TapsOffTheMeshWhileLockedOrInAnArenaAreIgnored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        hero->pendingWalk.reset();
+        hero->stopMove(true, false);
         events.clear();
         if (c.locked)
             hero->actionControl.setActionState(ActionSlot::STATE_COLLECT, false, false, false,
                                                false, false, false, 10);
         GlobalVar::isArenaFighting = c.arena;
         tap(c.at);
-        EXPECT_FALSE(hero->pendingWalk.has_value());
+        EXPECT_FALSE(walkEnd());
         EXPECT_FALSE(heard("ON_WORLD_REMOVE"));
         hero->actionControl.disableActionState(ActionSlot::STATE_COLLECT);
         GlobalVar::isArenaFighting = false;
@@ -136,7 +148,7 @@ TEST_F(MapTouchTest, AReleaseMoreThanAHundredPixelsAwayIsASwipe) {
     GlobalVar::mountId = 3;
     touch({400, 300}, {400, 400});
     EXPECT_TRUE(rides.empty());
-    EXPECT_TRUE(hero->pendingWalk.has_value());
+    EXPECT_TRUE(walkEnd());
     touch({400, 300}, {400, 401});
     EXPECT_EQ(rides, (std::vector<std::int32_t>{3}));
     EXPECT_TRUE(heard("ON_PRESS_TO_CHANGE_MOUNT"));
@@ -199,13 +211,13 @@ TEST_F(MapTouchTest, EntityTapsActByKind) {
     thing<MonsterData>(4001002, AnKind::COLLECT);
     tap();
     EXPECT_TRUE(heard("COLLECT_TARGET"));
-    EXPECT_FALSE(hero->pendingWalk.has_value());
+    EXPECT_FALSE(walkEnd());
 
     auto drop = thing<SceneObjData>(55, AnKind::SCENE_OBJ);
     drop->subType = ActorSceneObjType::eDrop;
     tap();
-    ASSERT_TRUE(hero->pendingWalk.has_value());
-    EXPECT_EQ(hero->pendingWalk->targetId, 55);
+    ASSERT_TRUE(walkEnd());
+    EXPECT_EQ(*walkEnd(), placeOf(55));
     EXPECT_EQ(PlayerData::getInstance().selectedId(), 55);
 
     auto item = thing<SceneObjData>(56, AnKind::SCENE_OBJ);
@@ -216,7 +228,8 @@ TEST_F(MapTouchTest, EntityTapsActByKind) {
 
     thing<MonsterData>(70, AnKind::PET);
     tap();
-    EXPECT_EQ(hero->pendingWalk->targetId, 70);
+    ASSERT_TRUE(walkEnd());
+    EXPECT_EQ(*walkEnd(), placeOf(70));
 
     events.clear();
     hpBar(55)->setActive(true);
@@ -248,7 +261,7 @@ TEST_F(MapTouchTest, DuringTheBattleAGroundDoubleTapStopsItAndAMonsterTapIsItsTa
     pass(0.4);
     tap();
     EXPECT_FALSE(GlobalVar::hooking);
-    EXPECT_FALSE(hero->pendingWalk.has_value());
+    EXPECT_FALSE(walkEnd());
 
     HookControl::Instance().Start(1);
     thing<MonsterData>(3000, AnKind::MONSTER);
@@ -260,12 +273,15 @@ TEST_F(MapTouchTest, DuringTheBattleAGroundDoubleTapStopsItAndAMonsterTapIsItsTa
 }
 
 TEST_F(MapTouchTest, TheJoystickTickPassesTheStickWithYNegated) {
+    PlayerData::getInstance().changeSceneTime = -10;
     JoyStick::StickPos = {3, 4};
     tick();
-    EXPECT_EQ(hero->joyOffset, (engine::Vector2{0, 0}));
+    EXPECT_EQ(engine::Vector2(hero->last_touchKey_x, hero->last_touchKey_y),
+              (engine::Vector2{0, 0}));
     GlobalVar::isJoyStickAvailable = true;
     tick();
-    EXPECT_EQ(hero->joyOffset, (engine::Vector2{3, -4}));
+    EXPECT_EQ(engine::Vector2(hero->last_touchKey_x, hero->last_touchKey_y),
+              (engine::Vector2{3, -4}));
     JoyStick::StickPos = {};
     GlobalVar::isJoyStickAvailable = false;
 }
@@ -280,5 +296,5 @@ TEST_F(MapTouchTest, TheClickLayerRelaysPressesAndReleases) {
     engine::Input::setMousePosition({400, 300});
     listener->onDown({});
     listener->onUp({});
-    EXPECT_TRUE(hero->pendingWalk.has_value());
+    EXPECT_TRUE(walkEnd());
 }

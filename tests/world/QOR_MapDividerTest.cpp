@@ -18,7 +18,7 @@ class QOR_MapDividerTest : public TravelFixture {
         loadTables({{"scenes_cfg", R"({"1": {}})"},
                     {"jumppoint_cfg", R"({"1": {"jump": )" + jumps + "}}"}});
         loadMap({"12#", "123"}, 100);
-        makeHero(1);
+        if (!RolePlayer::hero()) makeHero(1);
         QOR_MapDivider& divider = QOR_MapDivider::instance();
         divider.updateMapDivider();
         return divider;
@@ -92,6 +92,7 @@ TEST_F(QOR_MapDividerTest, JumpPointsTakeTheAreasOfTheirEnds) {
 }
 
 TEST_F(QOR_MapDividerTest, BadJumpPointsAreLoggedAndLeftOut) {
+    makeHero(1);  // its own set-up logs are not the divider's
     LogCapture log;
     QOR_MapDivider& divider = divide(R"({"1": {"posX": "a", "posY": 1, "targetX": 1, "targetY": 1},
                    "2": 5,
@@ -105,7 +106,7 @@ TEST_F(QOR_MapDividerTest, BadJumpPointsAreLoggedAndLeftOut) {
 
     // A new map without jump points empties the list.
     QOR_ConfigManager::getInstance().putTable("jumppoint_cfg", engine::Json::object());
-    RolePlayer::hero()->scene_id = 2;
+    RolePlayer::hero()->data()->scene_id = 2;
     divider.updateMapDivider();
     EXPECT_TRUE(divider.jumps()->empty());
     EXPECT_EQ(divider.findPath(1, 2), std::nullopt);

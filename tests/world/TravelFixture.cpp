@@ -10,6 +10,10 @@
 #include "data/CommonConfig.h"
 #include "data/QOR_ConfigManager.h"
 #include "data/QOR_ConfigParser.h"
+#include "entities/PlayerData.h"
+#include "entities/core/ThingUtil.h"
+#include "entities/records/AnKind.h"
+#include "entities/records/RoleData.h"
 #include "support/TestPackWriter.h"
 #include "world/MapUtil.h"
 #include "world/QOR_MapConfig.h"
@@ -27,6 +31,8 @@ void TravelFixture::resetAll() {
     QOR_MapDivider::reset();
     WorldMapUtil::reset();
     HookControl::reset();
+    ThingUtil::reset();
+    PlayerData::reset();
     RolePlayer::setHero(nullptr);
     MapUtil::mapData.reset();
     QOR_MapConfig::reset();
@@ -75,13 +81,17 @@ void TravelFixture::loadMap(const std::vector<std::string>& grid, int cellPixels
 }
 
 RolePlayer& TravelFixture::makeHero(std::int32_t scene, float px, float py) {
-    auto hero = std::make_unique<RolePlayer>();
-    hero->roleId = 77;
-    hero->scene_id = scene;
-    hero->px = px;
-    hero->py = py;
+    auto record = std::make_shared<RoleData>();
+    record->roleId = 77;
+    record->kind = AnKind::PLAYER;
+    record->scene_id = scene;
+    record->px = px;
+    record->py = py;
     GlobalVar::roleId = 77;
-    RolePlayer& registered = *hero;
-    RolePlayer::setHero(std::move(hero));
-    return registered;
+    PlayerData::getInstance().data(record);
+    auto hero = std::make_shared<RolePlayer>();
+    hero->data(record);
+    ThingUtil::instance().add(hero);
+    RolePlayer::setHero(hero);
+    return *hero;
 }

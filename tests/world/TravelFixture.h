@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "entities/RolePlayer.h"
+#include "entities/records/ThingData.h"
 
 // Resets every singleton the scene, map and travel code reads, loads design tables through the
 // pack handler and maps through the map reader.

@@ -9,11 +9,19 @@
 #include "PointMatchers.h"
 #include "TravelFixture.h"
 #include "combat/HookControl.h"
+#include "combat/autobattle/QOR_HookMonsterAction.h"
 #include "core/GlobalVar.h"
 #include "data/QOR_ConfigManager.h"
 #include "data/QOR_ConfigParser.h"
 #include "engine/lua/LuaState.h"
 #include "entities/PlayerData.h"
+#include "entities/core/ThingUtil.h"
+#include "entities/hero/QOR_ArriveCallBackAction.h"
+#include "entities/hero/QOR_MoveArriveAction.h"
+#include "entities/hero/QOR_MoveToNpcAction.h"
+#include "entities/hero/QOR_TalkArriveAction.h"
+#include "entities/hero/QOR_WaitArriveAction.h"
+#include "entities/records/MonsterData.h"
 #include "support/LogCapture.h"
 #include "world/QOR_MapPath.h"
 #include "world/WorldMapUtil.h"
@@ -22,7 +30,6 @@ namespace {
 
 using engine::Vector2;
 using Path = std::optional<std::vector<std::int32_t>>;
-using Kind = RolePlayer::ArriveAction::Kind;
 
 constexpr std::int32_t kPlayer = 0;
 constexpr std::int32_t kNpc = 1;
@@ -50,47 +57,62 @@ std::pair<std::string, std::string> exits(const std::vector<std::pair<int, int>>
 
 class WorldMapUtilTest : public TravelFixture {
   protected:
-    // Scenes 10, 20, 30 joined 10 -> 20 -> 30; the hero in 10.
+    // One walkable area of 10 x 10 units.
+    static void openGround() {
+        loadMap(std::vector<std::string>(10, std::string(10, '1')), 100, {{0, 0}}, 1000);
+    }
+    // Scenes 10, 20, 30 joined 10 -> 20 -> 30; the hero in 10 on open ground.
     static RolePlayer& travelWorld() {
         loadTables({scenes({10, 20, 30}), exits({{10, 20}, {20, 30}})});
-        return makeHero(10);
+        openGround();
+        return makeHero(10, 1, 1);
+    }
+    static void npc(std::int64_t id, Vector2 at) {
+        auto record = std::make_shared<MonsterData>();
+        record->roleId = id;
+        record->kind = kNpc;
+        record->px = at.x;
+        record->py = at.y;
+        ThingUtil::instance().addAnimal(record);
     }
 
-    // The action chain of the hero's walk, one word per step.
+    // Where the hero's walk ends; none while it stands.
+    static std::optional<Vector2> walkEnd(const RolePlayer& hero) {
+        if (hero.walkPath.empty()) return std::nullopt;
+        return hero.walkPath.back();
+    }
+    static void standStill(RolePlayer& hero) {
+        hero.stopMove(true, false);
+        hero.clearAction();
+    }
+
+    // The hero's pending action chain, one word per step.
     static std::vector<std::string> chain(const RolePlayer& hero) {
         std::vector<std::string> steps;
-        if (!hero.pendingWalk) return steps;
-        for (auto action = hero.pendingWalk->action; action; action = action->next) {
-            const std::string id = std::to_string(action->targetId);
-            switch (action->kind) {
-                case Kind::Wait:
-                    steps.push_back("wait");
-                    break;
-                case Kind::Move:
-                    steps.push_back("move " + action->point.toString());
-                    break;
-                case Kind::MoveToNpc:
-                    steps.push_back("npc " + id);
-                    break;
-                case Kind::Talk:
-                    steps.push_back("talk " + id);
-                    break;
-                case Kind::HookMonster:
-                    steps.push_back("hunt " + id + "/" + std::to_string(action->dailytask));
-                    break;
-                case Kind::CallBack:
-                    steps.push_back("callback");
-                    break;
+        for (const QOR_ArriveActionVo* action = hero._actionVo.get(); action;
+             action = action->next.get()) {
+            if (dynamic_cast<const QOR_WaitArriveAction*>(action)) {
+                steps.push_back("wait");
+            } else if (const auto* move = dynamic_cast<const QOR_MoveArriveAction*>(action)) {
+                steps.push_back("move " + Vector2{move->posX, move->posY}.toString());
+            } else if (const auto* walk = dynamic_cast<const QOR_MoveToNpcAction*>(action)) {
+                steps.push_back("npc " + std::to_string(walk->targetId));
+            } else if (const auto* talk = dynamic_cast<const QOR_TalkArriveAction*>(action)) {
+                steps.push_back("talk " + std::to_string(talk->targetId));
+            } else if (const auto* hunt = dynamic_cast<const QOR_HookMonsterAction*>(action)) {
+                steps.push_back("hunt " + std::to_string(hunt->targetId) + "/" +
+                                std::to_string(hunt->dailytask));
+            } else if (dynamic_cast<const QOR_ArriveCallBackAction*>(action)) {
+                steps.push_back("callback");
+            } else {
+                steps.push_back("?");
             }
         }
         return steps;
     }
 
-    static RolePlayer::Action moveMarker() {
-        auto action = std::make_shared<RolePlayer::ArriveAction>();
-        action->kind = Kind::Move;
-        action->point = {7, 7};
-        return action;
+    static ArriveAction moveMarker() {
+        return std::make_shared<QOR_MoveArriveAction>(7, 7, nullptr);
     }
 };
 
@@ -167,15 +189,13 @@ TEST_F(WorldMapUtilTest, TravelToAnotherSceneChainsTheExits) {
         RolePlayer& hero = travelWorld();
         WorldMapUtil::moveTo(c.scene, 5, 6, c.target, c.kind, 4, c.withAct ? moveMarker() : nullptr,
                              3);
-        ASSERT_TRUE(hero.pendingWalk);
-        EXPECT_THAT(hero.pendingWalk->point, IsPoint(Vector2{2, 2}));  // the exit toward 20
-        EXPECT_EQ(hero.pendingWalk->targetId, 0);
+        ASSERT_TRUE(walkEnd(hero));
+        EXPECT_THAT(*walkEnd(hero), IsPoint(Vector2{2, 2}));  // the exit toward 20
         EXPECT_EQ(chain(hero), c.steps);
-        const auto& target = HookControl::Instance().walkTarget;
-        ASSERT_TRUE(target);
-        EXPECT_EQ(target->sceneId, c.scene);
-        EXPECT_EQ(target->targetId, c.target);
-        EXPECT_EQ(target->spType, 4);
+        const QOR_WalkTargetData& target = HookControl::Instance().walkTargetData();
+        EXPECT_EQ(target.map_id, c.scene);
+        EXPECT_EQ(target.targetId, c.target);
+        EXPECT_EQ(target.spType, 4);
     }
 }
 
@@ -184,27 +204,32 @@ TEST_F(WorldMapUtilTest, TravelInTheHerosScene) {
     HookControl& hook = HookControl::Instance();
 
     WorldMapUtil::moveTo(10, 5, 6, 0, kNpc, 0, moveMarker(), 0);
-    ASSERT_TRUE(hero.pendingWalk);
-    EXPECT_THAT(hero.pendingWalk->point, IsPoint(Vector2{5, 6}));
+    ASSERT_TRUE(walkEnd(hero));
+    EXPECT_THAT(*walkEnd(hero), IsPoint(Vector2{5, 6}));
     EXPECT_EQ(chain(hero), (std::vector<std::string>{"move (7.0, 7.0)"}));
 
+    // To the entities where they stand, not to the point given.
+    npc(55, {4, 4});
+    npc(57, {3, 7});
     WorldMapUtil::moveTo(10, 5, 6, 55, kNpc, 0, nullptr, 0);
-    EXPECT_EQ(hero.pendingWalk->targetId, 55);
+    EXPECT_THAT(*walkEnd(hero), IsPoint(Vector2{4, 4}));
+    EXPECT_EQ(chain(hero), (std::vector<std::string>{"talk 55"}));
+    EXPECT_FLOAT_EQ(hero._actionVo->range, 1);
     EXPECT_EQ(hook.walkerNpcId, 55);
 
     WorldMapUtil::moveTo(10, 5, 6, 57, kCollect, 0, moveMarker(), 0);
-    EXPECT_EQ(hero.pendingWalk->targetId, 57);
+    EXPECT_THAT(*walkEnd(hero), IsPoint(Vector2{3, 7}));
     EXPECT_EQ(chain(hero), (std::vector<std::string>{"move (7.0, 7.0)"}));
     EXPECT_EQ(hook.walkerNpcId, 55);
 
     // A monster is the automatic battle's to walk to and hunt.
-    hero.pendingWalk.reset();
+    standStill(hero);
     WorldMapUtil::moveTo(10, 5, 6, 66, kMonster, 0, moveMarker(), 3);
-    EXPECT_FALSE(hero.pendingWalk);
-    EXPECT_EQ(hook.monsterTarget, "66");
+    EXPECT_FALSE(walkEnd(hero));
+    EXPECT_EQ(hook.getMonsterTarget(), "66");
     EXPECT_TRUE(GlobalVar::hooking);
-    EXPECT_EQ(hook.taskType, 3);
-    EXPECT_FALSE(hook.walkTarget);
+    EXPECT_EQ(hook.taskType(), 3);
+    EXPECT_EQ(hook.walkTargetData().map_id, 0);
 }
 
 TEST_F(WorldMapUtilTest, TravelThatCannotStartMovesNothing) {
@@ -213,21 +238,21 @@ TEST_F(WorldMapUtilTest, TravelThatCannotStartMovesNothing) {
 
     GlobalVar::lockMove(true);
     WorldMapUtil::moveTo(20, 5, 6, 0, kPlayer, 0, nullptr, 0);
-    EXPECT_FALSE(hook.walkTarget);
+    EXPECT_EQ(hook.walkTargetData().map_id, 0);
     GlobalVar::lockMove(false);
 
     GlobalVar::roleId = 78;  // the registered hero is not the local player
     WorldMapUtil::moveTo(20, 5, 6, 0, kPlayer, 0, nullptr, 0);
-    EXPECT_FALSE(hook.walkTarget);
-    GlobalVar::roleId = hero.roleId;
+    EXPECT_EQ(hook.walkTargetData().map_id, 0);
+    GlobalVar::roleId = hero.data()->roleId;
 
     // Unreachable: the automatic battle has the target, the hero stays.
     loadTables({exits({{20, 10}})});
     QOR_ConfigParser::reset();
-    hero.scene_id = 30;
+    hero.data()->scene_id = 30;
     WorldMapUtil::moveTo(10, 5, 6, 0, kPlayer, 0, nullptr, 0);
-    EXPECT_TRUE(hook.walkTarget);
-    EXPECT_FALSE(hero.pendingWalk);
+    EXPECT_EQ(hook.walkTargetData().map_id, 10);
+    EXPECT_FALSE(walkEnd(hero));
 }
 
 TEST_F(WorldMapUtilTest, MissingFirstExitIsLoggedAndTheHeroStays) {
@@ -238,7 +263,7 @@ TEST_F(WorldMapUtilTest, MissingFirstExitIsLoggedAndTheHeroStays) {
     QOR_ConfigManager::getInstance().putTable("npc_spawn_cfg", engine::Json::array());
     LogCapture log;
     WorldMapUtil::moveTo(20, 5, 6, 0, kPlayer, 0, nullptr, 0);
-    EXPECT_FALSE(hero.pendingWalk);
+    EXPECT_FALSE(walkEnd(hero));
     EXPECT_THAT(log.errors, ::testing::ElementsAre("找不到跳转点: protoid:10 sceneid:20"));
 }
 
@@ -263,22 +288,24 @@ TEST_F(WorldMapUtilTest, ScriptTravelReadsTheTargetText) {
         SCOPED_TRACE(c.text.value_or("none") + (c.hex ? " hex" : " decimal"));
         resetAll();
         RolePlayer& hero = travelWorld();
+        npc(31, {3, 3});
+        npc(255, {4, 4});
         HookControl& hook = HookControl::Instance();
         hook.Start(1);
-        hook.lastMoveTime = 5;
         if (!c.target) {
             EXPECT_THROW(WorldMapUtil::moveToForLua(10, 5, 6, c.text, kNpc, {}, c.hex),
                          std::invalid_argument);
-            EXPECT_FALSE(hero.pendingWalk);
+            EXPECT_FALSE(walkEnd(hero));
+            EXPECT_EQ(hook.walkTargetData().map_id, 0);
             EXPECT_TRUE(GlobalVar::hooking);
             continue;
         }
         WorldMapUtil::moveToForLua(10, 5, 6, c.text, kNpc, {}, c.hex);
-        ASSERT_TRUE(hero.pendingWalk);
-        EXPECT_EQ(hero.pendingWalk->targetId, *c.target);
-        EXPECT_EQ(hero.pendingWalk->action, nullptr);
+        ASSERT_TRUE(walkEnd(hero));
+        EXPECT_EQ(hook.walkTargetData().targetId, *c.target);
+        const ThingUtil::Entity target = ThingUtil::instance().getThingById(*c.target);
+        EXPECT_THAT(*walkEnd(hero), IsPoint(target ? target->currentPoint() : Vector2{5, 6}));
         EXPECT_FALSE(GlobalVar::hooking);
-        EXPECT_EQ(hook.lastMoveTime, 0);
     }
 }
 
@@ -290,12 +317,16 @@ TEST_F(WorldMapUtilTest, ScriptTravelCallsBackOnArrival) {
     ASSERT_TRUE(arrived);
     WorldMapUtil::moveToForLua(20, 5, 6, "", kPlayer, std::move(*arrived), false);
     EXPECT_EQ(chain(hero), (std::vector<std::string>{"wait", "move (5.0, 6.0)", "callback"}));
-    EXPECT_FALSE(hero.pendingWalk->action->next->next->callBack.empty());
+    const auto* callback =
+        dynamic_cast<const QOR_ArriveCallBackAction*>(hero._actionVo->next->next.get());
+    ASSERT_NE(callback, nullptr);
+    EXPECT_FALSE(callback->callBack.empty());
 }
 
 TEST_F(WorldMapUtilTest, FlyingIsForFarOrOtherScenes) {
     loadTables({{"scenes_cfg", R"({"10": {}, "20": {"neverFlyShoe": 1}})"},
                 {"common_cfg", R"({"transfer_min_dis": {"value": 5}})"}});
+    openGround();
     RolePlayer& hero = makeHero(10, 1, 1);
     struct Case {
         int heroScene, scene, x;
@@ -312,17 +343,19 @@ TEST_F(WorldMapUtilTest, FlyingIsForFarOrOtherScenes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.heroScene) + " to " + std::to_string(c.scene) + " x " +
                      std::to_string(c.x));
-        hero.scene_id = c.heroScene;
-        hero.pendingWalk.reset();
+        hero.data()->scene_id = c.heroScene;
+        standStill(hero);
         EXPECT_EQ(WorldMapUtil::checkFlyDis(c.scene, c.x, 1, c.tip, 0), c.fly);
-        ASSERT_EQ(hero.pendingWalk.has_value(), c.walk.has_value());
+        ASSERT_EQ(walkEnd(hero).has_value(), c.walk.has_value());
         if (c.walk) {
-            EXPECT_THAT(hero.pendingWalk->point, IsPoint(*c.walk));
+            EXPECT_THAT(*walkEnd(hero), IsPoint(*c.walk));
         }
     }
-    hero.scene_id = 10;
+    hero.data()->scene_id = 10;
+    npc(55, {3, 2});
     EXPECT_FALSE(WorldMapUtil::checkFlyDis(10, 2, 1, true, 55));
-    EXPECT_EQ(hero.pendingWalk->targetId, 55);
+    ASSERT_TRUE(walkEnd(hero));
+    EXPECT_THAT(*walkEnd(hero), IsPoint(Vector2{3, 2}));
     EXPECT_EQ(HookControl::Instance().walkerNpcId, 55);
 }
 
@@ -348,7 +381,7 @@ TEST_F(WorldMapUtilTest, ExitPointsAndTheScriptFields) {
 
 TEST_F(WorldMapUtilTest, CancellingTheFlyDropsItsTargetButKeepsThePlace) {
     QOR_WalkTargetData& fly = PlayerData::getInstance().flyTargetData;
-    fly = {20, 3.5f, 4.5f, 77, kNpc, 2, 9};
+    fly.initData(20, 3.5f, 4.5f, 77, kNpc, 2, 9);
     WorldMapUtil::flyTo(20, 3, 4, 77, kNpc, false, true);
     WorldMapUtil::onSubClick({});
     EXPECT_EQ(fly.map_id, 20) << "flying and the confirm button leave it to the scripts";
