@@ -16,9 +16,11 @@
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
 #include "entities/core/ThingUtil.h"
+#include "entities/player/UserPlayer.h"
 #include "entities/records/AnData.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/RoleData.h"
+#include "entities/records/SceneObjData.h"
 #include "entities/records/UsData.h"
 #include "world/DupType.h"
 #include "world/MapUtil.h"
@@ -32,6 +34,8 @@ std::unique_ptr<HookControl>& instanceSlot() {
 }
 
 constexpr const char* kHookStateChange = "HOOK_STATE_CHANGE";
+// The selection stays the target up to 15 units away, whatever distance the search uses.
+constexpr float kSelectionRangeSqr = 225;
 constexpr DupType kBossDupTypes[] = {DupType::eBossDup, DupType::eBossHome, DupType::eBossWild};
 constexpr DupType kDefenseDupTypes[] = {DupType::eMingHunDup, DupType::eSwordsmanDup,
                                         DupType::eGVGC};
@@ -219,9 +223,125 @@ bool HookControl::isTargetSuit(AnData& data, bool, bool isBeneficial) const {
         MapUtil::CheckDupType(GlobalVar::duplicateId, DupType::eGuildWar)) {
         if (data.safeArea || data.isDead() || data.kind == AnKind::MONSTER) return false;
     }
+    if (const auto* object = dynamic_cast<const SceneObjData*>(&data)) {
+        if (object->subType == ActorSceneObjType::eDrop) return true;
+        if (object->subType == ActorSceneObjType::eCollect)
+            return CheckCollectObjsInHook(data.roleId);
+    }
     if (isBeneficial || !data.canBeAttacked()) return false;
-    if (data.kind != AnKind::MONSTER) return !data.safeArea;
+    if (data.kind != AnKind::MONSTER) return !data.safeArea && IsTargetSuitByPKState(data);
     const std::int32_t camp = data.camp_id();
     const auto& hero = PlayerData::getInstance().data();
     return camp <= 0 || !hero || camp != hero->camp_id();
+}
+
+bool HookControl::IsTargetSuitByPKState(AnData& data) const {
+    const auto& hero = PlayerData::getInstance().data();
+    if (!hero) return false;
+    const std::int32_t state = hero->pk_state;
+    if (state < 0 || state > 4) return false;
+    if (data.kind == AnKind::MONSTER) return true;
+    auto* other = dynamic_cast<UsData*>(&data);
+    if (data.kind != AnKind::PLAYER || !other) return false;
+    switch (state) {
+        case 1:
+            return other->camp_id() <= 0 || other->camp_id() != hero->camp_id();
+        case 2:
+            return other->guildId == 0 || other->guildId != hero->guildId;
+        case 3:
+            return other->teamId == 0 || other->teamId != hero->teamId;
+        case 4:
+            return other->pk_num != 0;
+        default:
+            return false;
+    }
+}
+
+bool HookControl::CheckCollectObjsInHook(std::int64_t roleId) const {
+    const std::vector<std::int64_t>& barred = ThingUtil::instance().GetNotCollectObjList();
+    if (std::find(barred.begin(), barred.end(), roleId) != barred.end()) return false;
+    return roleId != GlobalVar::m_CollectingId;
+}
+
+std::int64_t HookControl::findTarget(const std::vector<std::int32_t>& targetTypes, bool isAuto,
+                                     float dis, const std::optional<std::string>&, bool checkAttack,
+                                     bool) {
+    RolePlayer* hero = player();
+    if (!hero) return 0;
+    PlayerData& playerData = PlayerData::getInstance();
+    const std::int64_t selected = playerData.selectedId();
+    const ThingUtil::Entity current =
+        selected > 0 ? ThingUtil::instance().getThingById(selected) : nullptr;
+    if (current && current->data()) {
+        const std::int32_t kind = current->data()->kind;
+        const bool listed =
+            std::find(targetTypes.begin(), targetTypes.end(), kind) != targetTypes.end();
+        bool keeps = listed && kind != AnKind::NPC && kind != AnKind::COLLECT;
+        if (keeps && (kind == AnKind::MONSTER || kind == AnKind::PLAYER)) {
+            auto* record = dynamic_cast<AnData*>(current->data().get());
+            const engine::Vector2 d = current->currentPoint() - hero->currentPoint();
+            keeps = record && d.x * d.x + d.y * d.y <= kSelectionRangeSqr &&
+                    isTargetSuit(*record, false, false);
+        }
+        if (keeps) return selected;
+    }
+    ThingPlayer* nearest =
+        findNearestThing(targetTypes, isAuto, dis, _monsterId, checkAttack, false);
+    if (!nearest) return 0;
+    playerData.setSelectedId(nearest->data()->roleId);
+    return nearest->data()->roleId;
+}
+
+ThingPlayer* HookControl::findNearestThing(const std::vector<std::int32_t>& targetTypes, bool,
+                                           float dis, const std::optional<std::string>& monsterId,
+                                           bool checkAttack, bool) {
+    RolePlayer* hero = player();
+    if (!hero) return nullptr;
+    const ThingUtil& things = ThingUtil::instance();
+    if (MapUtil::CheckDupType(GlobalVar::duplicateId, DupType::eArena) &&
+        things.getAllThings().size() == 2) {
+        for (const auto& [id, thing] : things.getAllThings()) {
+            if (id != GlobalVar::roleId && dynamic_cast<UserPlayer*>(thing.get()))
+                return thing.get();
+        }
+    }
+    const auto listed = [&](std::int32_t kind) {
+        return std::find(targetTypes.begin(), targetTypes.end(), kind) != targetTypes.end();
+    };
+    const float maxSqr = dis * dis;
+    const engine::Vector2 from = hero->currentPoint();
+    ThingPlayer* bestScene = nullptr;
+    float bestSceneSqr = 0;
+    ThingPlayer* best = nullptr;
+    float bestSqr = 0;
+    for (const auto& [id, thing] : things.getAllThings()) {
+        ThingData* record = thing->data().get();
+        if (!record || !listed(record->kind) || thing.get() == hero) continue;
+        if (monsterId && record->cid() != *monsterId) continue;
+        auto* living = dynamic_cast<AnData*>(record);
+        if (checkAttack && !(living && isTargetSuit(*living, false, false))) continue;
+        const engine::Vector2 d = thing->currentPoint() - from;
+        const float sqr = d.x * d.x + d.y * d.y;
+        if (sqr > maxSqr) continue;
+        if (record->kind == AnKind::SCENE_OBJ) {
+            const auto* object = dynamic_cast<const SceneObjData*>(record);
+            const bool usable =
+                object &&
+                ((object->subType == ActorSceneObjType::eDrop && sceneObjectTests.isCanPickup &&
+                  sceneObjectTests.isCanPickup(*thing)) ||
+                 (object->subType == ActorSceneObjType::eCollect && sceneObjectTests.isCanCollect &&
+                  sceneObjectTests.isCanCollect(*thing)));
+            if (usable && (!bestScene || sqr < bestSceneSqr)) {
+                bestScene = thing.get();
+                bestSceneSqr = sqr;
+            }
+            continue;
+        }
+        if (!best || sqr < bestSqr) {
+            best = thing.get();
+            bestSqr = sqr;
+        }
+    }
+    if (bestScene && listed(AnKind::SCENE_OBJ)) return bestScene;
+    return best;
 }

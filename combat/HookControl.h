@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 class AnData;
 class RolePlayer;
+class ThingPlayer;
 
 // The automatic battle controller: whether it runs, its clocks, the monster it hunts, the
 // collect state the scripts report and the auto-walk target that the map, the UI and the
@@ -79,12 +81,33 @@ class HookControl {
     float lastHookTime() const { return _lastHookTime; }
     float lastMoveTime() const { return _lastMoveTime; }
 
+    // Whether a drop can be picked up and a collect point collected now; the drop and collect
+    // entities answer (until they exist here nothing is pickable).
+    struct SceneObjectTests {
+        std::function<bool(ThingPlayer&)> isCanPickup;
+        std::function<bool(ThingPlayer&)> isCanCollect;
+    };
+    static inline SceneObjectTests sceneObjectTests;
+
+    // The selection when it still suits, else the nearest suitable entity, which becomes the
+    // selection; 0 for none. The monster id given is not used: the hunt's own is.
+    std::int64_t findTarget(const std::vector<std::int32_t>& targetTypes, bool isAuto, float dis,
+                            const std::optional<std::string>& monsterId, bool checkAttack,
+                            bool isTwoPractive);
+    // A pickable drop or collectable point of the kinds, when scene objects are asked for, goes
+    // before any nearer fighter.
+    ThingPlayer* findNearestThing(const std::vector<std::int32_t>& targetTypes, bool isAuto,
+                                  float dis, const std::optional<std::string>& monsterId,
+                                  bool checkAttack, bool isTwoPractive);
     // Rebuilds skillCdOrder from the hero's learned career skills.
     void initSkillListOrder();
     // Whether the battle may attack that entity: the arena, kill-battle and guild-war rules,
-    // the record's own answer, safe areas and camps. The players' PK-mode filter comes with the
-    // automatic battle.
+    // drops and collect points, the record's own answer, safe areas, camps and the hero's PK
+    // mode.
     bool isTargetSuit(AnData& data, bool isAuto, bool isBeneficial) const;
+    bool IsTargetSuitByPKState(AnData& data) const;
+    // Not when the scripts barred the object or the hero collects it now.
+    bool CheckCollectObjsInHook(std::int64_t roleId) const;
 
     // The learned career skills by ascending cooldown; equal cooldowns keep learning order.
     std::vector<std::int32_t> skillCdOrder;

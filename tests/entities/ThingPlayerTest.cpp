@@ -213,6 +213,8 @@ TEST_F(ThingPlayerTest, TheRingFollowsTheKind) {
     sceneObject->roleId = 14;
     sceneObject->kind = AnKind::SCENE_OBJ;
     auto drop = ThingUtil::instance().addDropThing(sceneObject);
+    // The hero fights players of other camps.
+    PlayerData::getInstance().data()->pk_state = 1;
 
     struct Case {
         const char* name;
@@ -234,6 +236,11 @@ TEST_F(ThingPlayerTest, TheRingFollowsTheKind) {
     drop->selected(true);
     EXPECT_TRUE(drop->isSelected());
     EXPECT_EQ(drop->select_shadow.get(), nullptr);
+    // In peace mode the same player gets the friendly ring.
+    rival->selected(false);
+    PlayerData::getInstance().data()->pk_state = 0;
+    rival->selected(true);
+    EXPECT_EQ(ringOf(*rival), "common_npc_select");
 
     // The same value again makes no second ring; deselecting returns it and keeps the bar.
     engine::SpriteRenderer* ring = wolf->select_shadow.get();
