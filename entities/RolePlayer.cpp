@@ -7,8 +7,6 @@
 #include "combat/HookControl.h"
 #include "combat/battle/FightControl.h"
 #include "combat/battle/QOR_ActionConst.h"
-#include "combat/battle/QOR_BaseSkillVO.h"
-#include "combat/battle/QOR_SkillConst.h"
 #include "combat/battle/QOR_SkillDataCenter.h"
 #include "combat/battle/QOR_SkillListVO.h"
 #include "combat/effects/QOR_ResidueShadowManager.h"
@@ -24,8 +22,8 @@
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
 #include "entities/hero/AreaRoute.h"
-#include "entities/hero/QOR_FightArriveAction.h"
-#include "entities/hero/QOR_TalkArriveAction.h"
+#include "entities/hero/EntityWalkAction.h"
+#include "entities/hero/JumpOverStep.h"
 #include "entities/records/AnData.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/SceneObjData.h"
@@ -165,24 +163,10 @@ void RolePlayer::moveTo(engine::Vector2 target, ArriveAction actionVo) {
 
 void RolePlayer::moveTo(const ThingPlayer* target, ArriveAction actionVo) {
     if (!target || !target->data()) return;
-    const ThingData& record = *target->data();
-    if (record.kind == AnKind::MONSTER && !actionVo) {
-        auto fight = std::make_shared<QOR_FightArriveAction>(record.roleId);
-        if (QOR_SkillListVO* base = QOR_SkillDataCenter::instance().getSkillData(
-                PlayerData::getInstance().baseSkill())) {
-            fight->skill = std::make_shared<QOR_SkillListVO>(*base);
-            if (base->data) {
-                fight->range =
-                    static_cast<float>(base->data->maxRushRange()) * QOR_MapConfig::cellWidth -
-                    0.2f;
-            }
-        }
-        actionVo = std::move(fight);
-    } else if (record.kind == AnKind::NPC) {
-        if (!actionVo) actionVo = std::make_shared<QOR_TalkArriveAction>(record.roleId);
-        actionVo->range = 1;
-    }
-    moveTo(target->currentPoint(), std::move(actionVo));
+    const QOR_SkillListVO* basicAttack =
+        QOR_SkillDataCenter::instance().getSkillData(PlayerData::getInstance().baseSkill());
+    moveTo(target->currentPoint(),
+           entityWalkAction(*target->data(), basicAttack, std::move(actionVo)));
 }
 
 void RolePlayer::doMove(engine::Vector2 t, ArriveAction actionVo) {
@@ -479,19 +463,11 @@ QOR_BlockPlayerMove RolePlayer::getJoyPath(float, float x, float y) {
 
 void RolePlayer::JumpOver(float endX, float endY, ArriveAction actionVo) {
     _actionVo = std::move(actionVo);
-    jumpOver(endX, endY, _jumpOverStep);
-    _jumpOverStep = _jumpOverStep >= 6 ? 4 : _jumpOverStep + 1;
-    _jumpOverStepTimer = realTime();
+    jumpOver(endX, endY, JumpOverStep::advance(_jumpOverStep, _jumpOverStepTimer));
 }
 
 void RolePlayer::CheckJumpOverStep() {
-    const std::shared_ptr<QOR_BaseSkillVO>& jump =
-        QOR_BaseSkillVO::getBaseSkill(QOR_SkillConst::JUMP_SKILL);
-    const float actionTime = jump ? jump->getActionTime(_jumpOverStep) : 0;
-    const float now = realTime();
-    if (now <= _jumpOverStepTimer + actionTime + 1) return;
-    _jumpOverStepTimer = now;
-    _jumpOverStep = 4;
+    JumpOverStep::check(_jumpOverStep, _jumpOverStepTimer);
 }
 
 void RolePlayer::OnCompleteJumping() {

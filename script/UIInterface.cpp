@@ -250,7 +250,7 @@ void UIInterface::StopMove(bool isOnChangeScene) {
 }
 
 void UIInterface::ClearAction() {
-    if (const auto player = hero()) player->pendingWalk.reset();
+    if (const auto player = hero()) player->clearAction();
 }
 
 void UIInterface::ClearHeroAction() {

@@ -32,7 +32,7 @@ TEST_F(FacadeCombatTest, SwimmingRefusesTheButtonsAndLeavesTheBattleTimers) {
     auto made = hero();
     heroData(made)->map_swim_state = 1;
     HookControl& hook = HookControl::Instance();
-    hook.lastControlTime = 5;
+    hook.resetControlTime(5);
     GlobalVar::hooking = true;
     Wire wire;
     log.lines.clear();
@@ -42,7 +42,7 @@ TEST_F(FacadeCombatTest, SwimmingRefusesTheButtonsAndLeavesTheBattleTimers) {
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines.front(), "主动技:400011001");
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "游泳状态"), 3);
-    EXPECT_EQ(hook.lastControlTime, 5);
+    EXPECT_EQ(hook.lastControlTime(), 5);
     EXPECT_TRUE(GlobalVar::hooking);
     EXPECT_EQ(heroData(made)->fight_state, 0);
     EXPECT_TRUE(wire.sent().empty());
@@ -68,21 +68,22 @@ TEST_F(FacadeCombatTest, ButtonsTreatTheAutomaticBattleDifferently) {
     engine::Time::advanceManualClock(3);
     engine::Time::beginFrame();
     GlobalVar::hooking = true;
-    hook.lastControlTime = 1;
+    hook.resetControlTime(1);
     ui().OnBaseSkillClick();
     EXPECT_TRUE(GlobalVar::hooking);
-    EXPECT_EQ(hook.lastControlTime, 1);
+    EXPECT_EQ(hook.lastControlTime(), 1);
 
     ui().OnActiveSkillClick(400011001);
     EXPECT_TRUE(GlobalVar::hooking);
-    EXPECT_FLOAT_EQ(hook.lastControlTime, static_cast<float>(engine::Time::realtimeSinceStartup()));
+    EXPECT_FLOAT_EQ(hook.lastControlTime(),
+                    static_cast<float>(engine::Time::realtimeSinceStartup()));
 
-    hook.lastControlTime = 1;
-    hook.walkTarget = HookControl::WalkTarget{};
+    hook.resetControlTime(1);
+    hook.setWalkTarget(1, 0, 0, 5, 0, 0);
     ui().OnJumpClick();
     EXPECT_FALSE(GlobalVar::hooking);
-    EXPECT_FALSE(hook.walkTarget.has_value());
-    EXPECT_NE(hook.lastControlTime, 1);
+    EXPECT_EQ(hook.walkTargetData().targetId, 0);
+    EXPECT_NE(hook.lastControlTime(), 1);
 }
 
 TEST_F(FacadeCombatTest, StartHookAnnouncesTheWorldRemovalEvenWhenNothingStarts) {
@@ -131,26 +132,26 @@ TEST_F(FacadeCombatTest, TargetsAndLearnedSkills) {
 TEST_F(FacadeCombatTest, StopsEndTheBattleTheWalkAndOnAChangeOfSceneTheJump) {
     auto made = hero();
     GlobalVar::hooking = true;
-    made->pendingWalk = RolePlayer::Walk{{3, 4}};
+    made->_actionVo = std::make_shared<QOR_ArriveActionVo>();
     made->actionControl.setActionState(ActionSlot::STATE_JUMP, true, true, true, true, true, true,
                                        -1);
     ui().StopMove(false);
     EXPECT_FALSE(GlobalVar::hooking);
-    EXPECT_FALSE(made->pendingWalk.has_value());
+    EXPECT_EQ(made->_actionVo, nullptr);
     EXPECT_TRUE(made->actionControl.isDoingAction(ActionSlot::STATE_JUMP));
     ui().StopMove(true);
     EXPECT_FALSE(made->actionControl.isDoingAction(ActionSlot::STATE_JUMP));
 
-    made->pendingWalk = RolePlayer::Walk{{3, 4}};
+    made->_actionVo = std::make_shared<QOR_ArriveActionVo>();
     ui().ClearAction();
-    EXPECT_FALSE(made->pendingWalk.has_value());
-    made->pendingWalk = RolePlayer::Walk{{3, 4}};
+    EXPECT_EQ(made->_actionVo, nullptr);
+    made->_actionVo = std::make_shared<QOR_ArriveActionVo>();
     ui().ClearHeroAction();
-    EXPECT_FALSE(made->pendingWalk.has_value());
+    EXPECT_EQ(made->_actionVo, nullptr);
 
-    HookControl::Instance().walkTarget = HookControl::WalkTarget{};
+    HookControl::Instance().setWalkTarget(1, 0, 0, 5, 0, 0);
     ui().StopWalk(true);
-    EXPECT_FALSE(HookControl::Instance().walkTarget.has_value());
+    EXPECT_EQ(HookControl::Instance().walkTargetData().targetId, 0);
 }
 
 TEST_F(FacadeCombatTest, ClientModelsWalkStraightAndTakeTheirSpeedInBaseSpeeds) {

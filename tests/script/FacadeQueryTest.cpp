@@ -51,7 +51,7 @@ class FacadeQueryTest : public FacadeTest {
         }
         Travel::loadMap({"1111111111#22222222222222"}, 100, mesh);
         auto made = hero(77, 10);
-        made->scene_id = 10;
+        made->data()->scene_id = 10;
         QOR_MapDivider::instance().updateMapDivider();
     }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+// The chained map jump plays steps 4, 5 and 6 of the jump skill while jumps follow each other
+// quickly; once the last step's action time and a second have passed it starts again at 4.
+// Both the hero and the robots keep a step and the real time of their last chained jump.
+class JumpOverStep {
+  public:
+    static constexpr std::int32_t kFirst = 4;
+    static constexpr std::int32_t kLast = 6;
+
+    // The step to play now; the next one follows and the time is stamped.
+    static std::int32_t advance(std::int32_t& step, float& timer);
+    // Back to the first step after a pause.
+    static void check(std::int32_t& step, float& timer);
+};
