@@ -7,8 +7,12 @@
 #include "combat/HookControl.h"
 #include "combat/battle/FightControl.h"
 #include "combat/battle/QOR_ActionConst.h"
+#include "combat/battle/QOR_AttackVO.h"
+#include "combat/battle/QOR_BaseSkillVO.h"
+#include "combat/battle/QOR_SkillConst.h"
 #include "combat/battle/QOR_SkillDataCenter.h"
 #include "combat/battle/QOR_SkillListVO.h"
+#include "combat/effects/QOR_EffectManager.h"
 #include "combat/effects/QOR_ResidueShadowManager.h"
 #include "core/AppFacade.h"
 #include "core/GlobalVar.h"
@@ -17,20 +21,25 @@
 #include "core/QOR_FrameTimer.h"
 #include "core/QOR_FrameTimerManager.h"
 #include "core/QOR_MathUtil.h"
+#include "data/CommonConfig.h"
 #include "data/JsonUtil.h"
 #include "data/PackConfig.h"
+#include "engine/core/Log.h"
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
+#include "entities/core/ThingUtil.h"
 #include "entities/hero/AreaRoute.h"
 #include "entities/hero/EntityWalkAction.h"
 #include "entities/hero/JumpOverStep.h"
 #include "entities/records/AnData.h"
 #include "entities/records/AnKind.h"
+#include "entities/records/RoleData.h"
 #include "entities/records/SceneObjData.h"
 #include "entities/records/ThingData.h"
 #include "net/Clt2LogicProtocol.h"
 #include "net/NetStreamWriter.h"
 #include "net/NetStreamWriterPool.h"
+#include "ui/QOR_WinParam.h"
 #include "world/AudioManager.h"
 #include "world/CameraControl.h"
 #include "world/Cell.h"
@@ -473,6 +482,7 @@ void RolePlayer::CheckJumpOverStep() {
 void RolePlayer::OnCompleteJumping() {
     UserPlayer::OnCompleteJumping();
     QOR_ResidueShadowManager::getInstance().removeResidueShadow(GlobalVar::roleId);
+    fightControl->clearJumpCount();
     arriveTarget();
 }
 
@@ -496,8 +506,175 @@ void RolePlayer::cancelJumpAndRushActions() {
     actionControl.disableActionState(ActionSlot::STATE_RUSH);
 }
 
-void RolePlayer::setState(std::int32_t state, std::int32_t value, bool) {
-    if (state == 1 && _data) _data->fight_state = value;
+void RolePlayer::setState(std::int32_t fight_state, std::int32_t map_jump_state,
+                          std::int32_t map_force_state, std::int32_t map_swim_state, bool force) {
+    if (loadState != 2 || !stateCanChange) return;
+    if (!force && fight_state == curFightState && map_jump_state == curMapJumpState &&
+        map_force_state == curMapForcetate && map_swim_state == curSwimState)
+        return;
+    if (_data && _data->isDead()) {
+        SetMountId2Server(0);
+        return;
+    }
+    auto store = [&] {
+        curFightState = fight_state;
+        curMapJumpState = map_jump_state;
+        curMapForcetate = map_force_state;
+        curSwimState = map_swim_state;
+    };
+    // A mounted hero takes its flying sword to fight, jump or fly; -1 keeps the mount.
+    auto swordRule = [&] {
+        store();
+        if (GlobalVar::swordId == 0) {
+            SetMountId2Server(0);
+        } else if (GlobalVar::swordId != -1) {
+            SetMountId2Server(GlobalVar::swordId);
+        }
+    };
+    if (map_swim_state != curSwimState) {
+        store();
+        SetMountId2Server(map_swim_state == 1 ? 1 : 0);
+        return;
+    }
+    if (map_force_state != curMapForcetate) {
+        if (map_force_state == 1) {
+            swordRule();
+        } else {
+            store();
+        }
+        return;
+    }
+    const bool entersFight = fight_state == 1 && curFightState != 1;
+    const bool entersJump = map_jump_state == 1 && curMapJumpState != 1;
+    const RideState ride = getRideState();
+    if (entersFight && ride == RideState::Sit) {
+        store();
+        SetMountId2Server(0);
+    } else if ((entersFight || entersJump) && ride == RideState::Mount) {
+        swordRule();
+    } else {
+        store();
+    }
+}
+
+void RolePlayer::SetMountId2Server(std::int32_t id) {
+    if (id == curMountId) return;
+    SetMountId(id);
+    LuaManager::instance().playLua({}, "ActorFunc.ChangeMount",
+                                   {engine::Value(static_cast<std::int32_t>(CalRideState(id)))});
+}
+
+void RolePlayer::setFlyMountState(bool value) {
+    engine::Log::info("set fly mount state.........");
+    if (!_data) return;
+    _data->map_force_state = value ? 1 : 0;
+    if (_data->state() == 2) return;
+    if (value) UserPlayer::setState(false);
+}
+
+void RolePlayer::jumpTo(engine::Vector2 endPos, float jumpSpeed, float jumpAcc, std::int32_t action,
+                        float jumpTime) {
+    UserPlayer::jumpTo(endPos, jumpSpeed, jumpAcc, action, jumpTime);
+    if (getRideState() != RideState::Swim) {
+        const auto self = std::dynamic_pointer_cast<ThingPlayer>(shared_from_this());
+        QOR_EffectManager::getInstance().playActionEffect(self, "qinggong", 0, 0, nullptr);
+    }
+    AudioManager::play("yidong_2");
+    stopMoveSound();
+    FightControl::reqJumpTo(endPos.x, endPos.y, static_cast<std::int32_t>(jumpSpeed),
+                            static_cast<std::int32_t>(jumpAcc), action);
+}
+
+void RolePlayer::Rush(engine::Vector2 targetPos, std::int32_t action) {
+    UserPlayer::Rush(targetPos, action);
+    FightControl::reqRushTo(targetPos.x, targetPos.y, 1);
+}
+
+void RolePlayer::rushTo(engine::Vector2 target, ArriveAction actionVo) {
+    if (_data && _data->fight_state == 0) FightControl::reqFightState(1);
+    if (_data) _data->fight_state = 1;
+    UserPlayer::setState(false);
+    _actionVo = std::move(actionVo);
+    Rush(target, QOR_ActionConst::RUSH);
+    QOR_ResidueShadowManager::getInstance().addResidueShadow(
+        GlobalVar::roleId, CommonConfig::getResidueShadowTime() * 0.5f);
+    stopMoveSound();
+}
+
+void RolePlayer::OnCompleteRushing() {
+    UserPlayer::OnCompleteRushing();
+    arriveTarget();
+    QOR_ResidueShadowManager::getInstance().removeResidueShadow(GlobalVar::roleId);
+}
+
+engine::Vector2 RolePlayer::getJumpTargetPoint(float rang) {
+    const double angle = direction() * std::numbers::pi / 180;
+    const engine::Vector2 ahead{static_cast<float>(std::cos(angle)),
+                                static_cast<float>(std::sin(angle))};
+    const engine::Vector2 from = currentPoint();
+    const Cell* front = MapUtil::getCellByPos(from + ahead * 0.25f);
+    engine::Vector2 point = MapUtil::getJumpPoint(from, from + ahead * rang, false);
+    // A wall or gap right in front: look twice as far for the ground beyond it.
+    if (!front && engine::Vector2::distance(point, from) < 0.05f)
+        point = MapUtil::getJumpPoint(from, from + ahead * (2 * rang), true);
+    return point;
+}
+
+void RolePlayer::onEndCollect() {
+    actionControl.disableActionState(ActionSlot::STATE_COLLECT);
+    auto* record = dynamic_cast<RoleData*>(_data.get());
+    AppFacade::getInstance().sendNotification("PLAYER_END_COLLECT",
+                                              std::int64_t{record ? record->collectId : 0});
+    forceUpdate(QOR_ActionConst::STAND, false, -1, 0, false);
+    if (record) record->collectId = 0;
+    AudioManager::play("dongzuo_caijiw");
+}
+
+void RolePlayer::attack(const std::shared_ptr<QOR_AttackVO>& vo) {
+    if (vo) {
+        const std::int32_t skill = vo->skillData ? vo->skillData->skillID() : 0;
+        const ThingUtil::Entity target = ThingUtil::instance().getThingById(vo->target);
+        if (target && target->data()) {
+            ThingData& record = *target->data();
+            MsgUtil::dispatchToLua(
+                {engine::Value("ON_PLAY_SKILL"), engine::Value(skill), engine::Value(record.kind),
+                 engine::Value(std::to_string(vo->target)), engine::Value(record.CharId()),
+                 engine::Value(record.cid().value_or(""))});
+        } else {
+            MsgUtil::dispatchToLua({engine::Value("ON_PLAY_SKILL"), engine::Value(skill)});
+        }
+    }
+    UserPlayer::attack(vo);
+}
+
+void RolePlayer::PlayDeadEffect() {
+    UserPlayer::PlayDeadEffect();
+    actionControl.disableActionState(ActionSlot::STATE_COLLECT);
+    const std::int32_t scene = _data ? _data->scene_id : 0;
+    if (MapUtil::getNoRevive(scene) != 1) {
+        QOR_WinParam panel;
+        panel.type = "PLAYER_DEAD_WINDOW";
+        panel.index = 0;
+        panel.action = QOR_WinParam::ACTION_OPEN;
+        AppFacade::getInstance().sendNotification("WIN_SHOW_HIDE", panel);
+    }
+    stopMove(true, false);
+    _actionVo = nullptr;
+}
+
+void RolePlayer::playLevelUpEffect() {
+    const auto self = std::dynamic_pointer_cast<ThingPlayer>(shared_from_this());
+    QOR_EffectManager::getInstance().playActionEffect(self, "levelUP", 0, 0, self);
+    AudioManager::play("shengji_1");
+}
+
+void RolePlayer::loadBodyComplete(LoadRequest& request, const std::any& param) {
+    UserPlayer::loadBodyComplete(request, param);
+    ResetTimerToSit();
+}
+
+void RolePlayer::onResetSit() {
+    if (GameWorld::hooks.rideSeat) GameWorld::hooks.rideSeat();
 }
 
 void RolePlayer::showHideEffect(std::int32_t type, bool show) {

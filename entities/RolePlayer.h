@@ -92,15 +92,33 @@ class RolePlayer : public UserPlayer {
     // After 1000 idle ticks the hero may sit down, from the seat level on.
     void ResetTimerToSit();
     void RemoveSitTimer();
-    // The seat itself comes with the riding states.
-    void onResetSit() {}
+    // Seats an idle hero through the script facade.
+    void onResetSit();
 
     // No action slot forbids joystick movement.
     bool roleCanMove() const { return actionControl.getCanDoAction(ActionStateType::eJoyMove); }
     void cancelJumpAndRushActions();
     using UserPlayer::setState;
-    // Only the fight state (1), kept in the hero's record.
-    void setState(std::int32_t state, std::int32_t value, bool force);
+    // Turns state changes into mount changes: water, fights, jumps and flight.
+    void setState(std::int32_t fight_state, std::int32_t map_jump_state,
+                  std::int32_t map_force_state, std::int32_t map_swim_state, bool force) override;
+    // Changes the mount at once and tells the scripts, which tell the server.
+    void SetMountId2Server(std::int32_t id);
+    void setFlyMountState(bool value) override;
+    // The hero's jump: its effect, sound and the jump command to the server.
+    void jumpTo(engine::Vector2 endPos, float jumpSpeed, float jumpAcc, std::int32_t action,
+                float jumpTime) override;
+    void Rush(engine::Vector2 targetPos, std::int32_t action) override;
+    // The battle control's approach: the fight state first, then the rush with its action.
+    void rushTo(engine::Vector2 target, ArriveAction actionVo);
+    void OnCompleteRushing() override;
+    // Where the jump skill lands: rang ahead, or across a gap right in front.
+    engine::Vector2 getJumpTargetPoint(float rang);
+    void onEndCollect();
+    void attack(const std::shared_ptr<QOR_AttackVO>& vo) override;
+    void PlayDeadEffect() override;
+    void playLevelUpEffect();
+    void loadBodyComplete(LoadRequest& request, const std::any& param) override;
     void showHideWing(bool show) override {
         wingShown = show;
         UserPlayer::showHideWing(show);

@@ -569,22 +569,30 @@ bool GameWorld::rideAllowed(bool checkFight) const {
     return !checkFight || data.fight_state != 1;
 }
 
+void GameWorld::rideTo(std::int32_t id) {
+    if (hooks.setMountId2Server) {
+        hooks.setMountId2Server(id);
+    } else {
+        tp->SetMountId2Server(id);
+    }
+}
+
 void GameWorld::ChangeMountUp() {
-    if (!hero() || !rideAllowed(true) || !hooks.setMountId2Server) return;
+    if (!hero() || !rideAllowed(true)) return;
     switch (static_cast<std::int32_t>(tp->getRideState())) {
         case 0:
             if (GlobalVar::mountId != 0) {
-                hooks.setMountId2Server(GlobalVar::mountId);
+                rideTo(GlobalVar::mountId);
             } else if (GlobalVar::swordId != 0) {
-                hooks.setMountId2Server(GlobalVar::swordId);
+                rideTo(GlobalVar::swordId);
             }
             break;
         case 1:
-            hooks.setMountId2Server(GlobalVar::swordId != 0 ? GlobalVar::swordId : 0);
+            rideTo(GlobalVar::swordId != 0 ? GlobalVar::swordId : 0);
             break;
         case 2:
         case 4:
-            hooks.setMountId2Server(0);
+            rideTo(0);
             break;
         default:
             break;
@@ -594,8 +602,8 @@ void GameWorld::ChangeMountUp() {
 void GameWorld::ChangeMountDown() {
     if (!hero() || !rideAllowed(false)) return;
     const auto ride = static_cast<std::int32_t>(tp->getRideState());
-    if ((ride == 1 || ride == 2) && hooks.setMountId2Server) {
-        hooks.setMountId2Server(0);
+    if (ride == 1 || ride == 2) {
+        rideTo(0);
     } else if (ride == 0 && hooks.rideSeat && record().lvl() >= PlayerData::getSitLv()) {
         hooks.rideSeat();
     }

@@ -38,7 +38,8 @@ class GameWorld : public engine::Component {
     // Two ground taps within this much game time during the automatic battle stop it.
     static constexpr float kDoubleTapTime = 0.5f;
 
-    // The script facade's ride and seat requests, until it exists; unset ones do nothing.
+    // The seat request of the script facade, until it exists (unset does nothing), and an
+    // observer of ride requests that takes the hero's place when set.
     struct Hooks {
         // Asks the server to ride mount or sword `id` (0 on foot), or to take a seat.
         std::function<void(std::int32_t id)> setMountId2Server;
@@ -116,6 +117,8 @@ class GameWorld : public engine::Component {
     void sceneObjectTap(ThingData& thing);
     // The hero may change its ride: not swimming, forced, jumping or, with checkFight, fighting.
     bool rideAllowed(bool checkFight) const;
+    // The hero's ride request to the server.
+    void rideTo(std::int32_t id);
     void setUpCameras(engine::Camera& camera);
     bool wantsLoadingScreen(std::int32_t mapId) const;
     RolePlayer* hero();

@@ -49,7 +49,7 @@ void QOR_MapJumpingUtil::landToMap(VoidCallback cb) {
     if (!hero || !hero->data()) return;
     if (const auto& record = PlayerData::getInstance().data()) lastState = record->state();
     hero->jumpingToMap = true;
-    hero->setState(1, 1, false);
+    hero->setState(UserPlayer::State::Fight, 1, false);
     hero->actionControl.setActionState(kBlockedSlot, false, false, false, false, false, false,
                                        kBlockedTime);
     timer().add(kTimerName, 1, 0, tick());
@@ -71,7 +71,7 @@ void QOR_MapJumpingUtil::onEnterFrame() {
     if (elapsed <= JUMP_TIME) {
         hero->showHideWing(false);
         hero->showHideEffect(kWingEffect, false);
-        hero->setState(1, 1, false);
+        hero->setState(UserPlayer::State::Fight, 1, false);
         hero->forceUpdate(kFallAction, false, -1, 0, false);
         hero->setHeightPos((JUMP_TIME - elapsed) * JUMP_HEIGHT / JUMP_TIME);
         return;

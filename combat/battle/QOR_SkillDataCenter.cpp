@@ -22,8 +22,12 @@ void QOR_SkillDataCenter::reset() {
 }
 
 QOR_SkillListVO* QOR_SkillDataCenter::getSkillData(std::int32_t id) const {
+    return getSkillEntry(id).get();
+}
+
+std::shared_ptr<QOR_SkillListVO> QOR_SkillDataCenter::getSkillEntry(std::int32_t id) const {
     const auto found = skillData.find(id);
-    return found == skillData.end() ? nullptr : found->second.get();
+    return found == skillData.end() ? nullptr : found->second;
 }
 
 void QOR_SkillDataCenter::UpdateSkillData(std::int32_t skillID,

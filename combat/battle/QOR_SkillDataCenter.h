@@ -21,6 +21,8 @@ class QOR_SkillDataCenter {
     bool isSkilllearn(std::int32_t id) const { return skillData.contains(id); }
     // Null when not learned.
     QOR_SkillListVO* getSkillData(std::int32_t id) const;
+    // The same entry, shared with whoever keeps it past a relearn; null when not learned.
+    std::shared_ptr<QOR_SkillListVO> getSkillEntry(std::int32_t id) const;
     // A learned id takes only the level and the use count of data; a new id keeps data. Either
     // way the automatic battle rebuilds its skill order.
     void UpdateSkillData(std::int32_t skillID, std::shared_ptr<QOR_SkillListVO> data);

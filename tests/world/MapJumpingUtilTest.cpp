@@ -43,7 +43,7 @@ TEST_F(MapJumpingUtilTest, TheHeroFallsFromFiveOverThreeQuartersOfASecond) {
     EXPECT_FALSE(hero->wingShown);
     EXPECT_TRUE(hero->hiddenEffects.contains(5));
     EXPECT_EQ(hero->curAction(), 1001);
-    EXPECT_EQ(PlayerData::getInstance().data()->fight_state, 1);
+    EXPECT_EQ(PlayerData::getInstance().data()->fight_state, 0) << "the record keeps its own";
     tickTo(start + 0.75);
     EXPECT_EQ(landed, 0);
     tickTo(start + 0.775);
