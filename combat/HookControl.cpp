@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "combat/autobattle/HookStep.h"
 #include "combat/autobattle/RobotSpawner.h"
 #include "combat/battle/QOR_BaseSkillVO.h"
 #include "combat/battle/QOR_SkillDataCenter.h"
@@ -63,6 +64,7 @@ void HookControl::reset() {
 HookControl::HookControl()
     : hookingCallback_(engine::Delegate<void()>::bind(this, &HookControl::OnHooking)) {
     RobotSpawner::checkChannel();
+    defenseHookRange = HookStep::InitDefenseHookRange();
 }
 
 HookControl::~HookControl() {
@@ -131,6 +133,7 @@ void HookControl::OnHooking() {
         return;
     }
     _lastHookTime = realTime();
+    HookStep(*this).run();
 }
 
 void HookControl::resetHookTime(float time) {

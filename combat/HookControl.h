@@ -123,6 +123,8 @@ class HookControl {
     std::int64_t walkerNpcId = 0;
     // Robot players on the map.
     std::int32_t gCurClientCount = 0;
+    // Radius of a defence dungeon's hunt around where it started (global_cfg).
+    float defenseHookRange = 5;
 
   private:
     static void announce();
