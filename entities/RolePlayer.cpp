@@ -608,16 +608,7 @@ void RolePlayer::OnCompleteRushing() {
 }
 
 engine::Vector2 RolePlayer::getJumpTargetPoint(float rang) {
-    const double angle = direction() * std::numbers::pi / 180;
-    const engine::Vector2 ahead{static_cast<float>(std::cos(angle)),
-                                static_cast<float>(std::sin(angle))};
-    const engine::Vector2 from = currentPoint();
-    const Cell* front = MapUtil::getCellByPos(from + ahead * 0.25f);
-    engine::Vector2 point = MapUtil::getJumpPoint(from, from + ahead * rang, false);
-    // A wall or gap right in front: look twice as far for the ground beyond it.
-    if (!front && engine::Vector2::distance(point, from) < 0.05f)
-        point = MapUtil::getJumpPoint(from, from + ahead * (2 * rang), true);
-    return point;
+    return JumpOverStep::targetPoint(*this, rang);
 }
 
 void RolePlayer::onEndCollect() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "combat/HookControl.h"
+#include "combat/autobattle/ClientFightControl.h"
 #include "engine/core/Random.h"
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
@@ -170,6 +171,7 @@ std::shared_ptr<ClientPlayer> RobotSpawner::AddDummyPlayer(HookControl& hook, fl
     record->colorId = 0;
     auto robot = std::make_shared<ClientPlayer>();
     robot->data(record);
+    robot->fightControl->addSkillData(ClientPlayer::basicAttackOf(record->gender));
     robot->m_startAIPath = startai;
     ThingUtil::instance().add(robot);
     ++hook.gCurClientCount;

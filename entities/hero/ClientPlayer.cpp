@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "combat/HookControl.h"
+#include "combat/autobattle/ClientFightControl.h"
 #include "combat/battle/QOR_ActionConst.h"
 #include "combat/battle/QOR_SkillListVO.h"
 #include "core/GlobalVar.h"
@@ -29,11 +30,6 @@ float realTime() {
     return static_cast<float>(engine::Time::realtimeSinceStartup());
 }
 
-ClientPlayer::AttackRequest& attackRequest() {
-    static ClientPlayer::AttackRequest request;
-    return request;
-}
-
 ThingPlayer* pickRandom(const std::vector<ThingPlayer*>& found) {
     if (found.empty()) return nullptr;
     return found[static_cast<std::size_t>(
@@ -54,12 +50,11 @@ std::vector<ThingPlayer*> entitiesOfKind(std::int32_t kind, std::optional<engine
 
 }  // namespace
 
-void ClientPlayer::setAttackRequest(AttackRequest request) {
-    attackRequest() = std::move(request);
-}
-
 ClientPlayer::ClientPlayer()
-    : _ai_path(QOR_MapConfigData::getMapConfig(MapUtil::heroScene()).ai_path()) {}
+    : fightControl(std::make_unique<ClientFightControl>(*this)),
+      _ai_path(QOR_MapConfigData::getMapConfig(MapUtil::heroScene()).ai_path()) {}
+
+ClientPlayer::~ClientPlayer() = default;
 
 void ClientPlayer::frameScript() {
     UserPlayer::frameScript();
@@ -94,6 +89,7 @@ bool ClientPlayer::checkArriveTarget(const std::vector<engine::Vector2>& arr,
 
 void ClientPlayer::OnCompleteJumping() {
     UserPlayer::OnCompleteJumping();
+    fightControl->clearJumpCount();
     arriveTarget();
 }
 
@@ -108,11 +104,10 @@ void ClientPlayer::stopMove(bool isNow, bool remote) {
 
 void ClientPlayer::moveTo(const ThingPlayer* target, ArriveAction actionVo) {
     if (!target || !target->data()) return;
-    QOR_SkillListVO basic;
-    basic.skillID(basicAttack());
-    basic.skillLvl(1);
-    basic.pos = 0;
-    moveTo(target->currentPoint(), entityWalkAction(*target->data(), &basic, std::move(actionVo)));
+    const auto basic = fightControl->skillData.find(basicAttack());
+    const QOR_SkillListVO* skill =
+        basic == fightControl->skillData.end() ? nullptr : basic->second.get();
+    moveTo(target->currentPoint(), entityWalkAction(*target->data(), skill, std::move(actionVo)));
 }
 
 void ClientPlayer::moveTo(engine::Vector2 target, ArriveAction actionVo) {
@@ -153,6 +148,10 @@ void ClientPlayer::JumpOver(float endX, float endY, ArriveAction actionVo) {
 
 void ClientPlayer::CheckJumpOverStep() {
     JumpOverStep::check(_jumpOverStep, _jumpOverStepTimer);
+}
+
+engine::Vector2 ClientPlayer::getJumpTargetPoint(float rang) const {
+    return JumpOverStep::targetPoint(*this, rang);
 }
 
 void ClientPlayer::cancelCollect() {
@@ -272,7 +271,7 @@ void ClientPlayer::arrived(std::uint32_t id, float now) {
 
 void ClientPlayer::fight(float now) {
     if (ThingPlayer* monster = findNearestMonster(kFightRange, AnKind::MONSTER)) {
-        if (attackRequest()) attackRequest()(*this, basicAttack(), monster->data()->roleId);
+        fightControl->useSkill(basicAttack(), monster->data()->roleId, true, true);
     }
     _attackTime -= kFightStep;
     _nextAITime = now + kFightStep;

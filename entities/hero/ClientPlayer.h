@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Vector2.h"
 #include "entities/hero/QOR_ArriveActionVo.h"
 #include "entities/player/UserPlayer.h"
 
+class ClientFightControl;
 class ThingPlayer;
 
 // A robot player that exists only in this client: it walks the route of the scene it was made
@@ -28,18 +29,14 @@ class ClientPlayer : public UserPlayer {
     static constexpr std::int32_t kMountLevel = 10;
     static constexpr std::int32_t kRouteMount = 1101;
 
-    // The robot's own battle control is not built yet: its fight requests (basic attack, target
-    // id) go to this function, which does nothing by default.
-    using AttackRequest = std::function<void(ClientPlayer&, std::int32_t, std::int64_t)>;
-    static void setAttackRequest(AttackRequest request);
-
     static bool isNpcId(std::uint32_t id) { return id >= 800000000 && id <= 899999999; }
     static bool isMonsterTypeId(std::uint32_t id) { return id >= 500000000 && id <= 599999999; }
     // The basic attack of a gender: 400011001, 400021001, 400031001.
     static std::int32_t basicAttackOf(std::int32_t gender) { return gender * 10000 + 400001001; }
 
-    // The route of the hero's current scene.
+    // The route of the hero's current scene and a battle control of its own.
     ClientPlayer();
+    ~ClientPlayer() override;
 
     void frameScript() override;
     bool canBeSelected() const override { return false; }
@@ -63,6 +60,7 @@ class ClientPlayer : public UserPlayer {
     void rushTo(engine::Vector2 target, ArriveAction actionVo);
     void JumpOver(float endX, float endY, ArriveAction actionVo);
     void CheckJumpOverStep();
+    engine::Vector2 getJumpTargetPoint(float rang) const;
     void clearAction() { _actionVo = nullptr; }
     void cancelCollect();
     void cancelJumpAndRushActions();
@@ -85,6 +83,7 @@ class ClientPlayer : public UserPlayer {
     const ArriveAction& actionVo() const { return _actionVo; }
 
     engine::Vector2 _lastSendPoint{-1, -1};
+    std::unique_ptr<ClientFightControl> fightControl;
     float upMountTime = 0;
     std::int32_t _jumpOverStep = 4;
     float _jumpOverStepTimer = 0;

@@ -1,10 +1,15 @@
 #include "entities/hero/JumpOverStep.h"
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "combat/battle/QOR_BaseSkillVO.h"
 #include "combat/battle/QOR_SkillConst.h"
 #include "engine/time/Time.h"
+#include "entities/core/ThingPlayer.h"
+#include "world/Cell.h"
+#include "world/MapUtil.h"
 
 namespace {
 
@@ -29,4 +34,17 @@ void JumpOverStep::check(std::int32_t& step, float& timer) {
     if (now <= timer + actionTime + 1) return;
     timer = now;
     step = kFirst;
+}
+
+engine::Vector2 JumpOverStep::targetPoint(const ThingPlayer& jumper, float rang) {
+    const double angle = jumper.direction() * std::numbers::pi / 180;
+    const engine::Vector2 ahead{static_cast<float>(std::cos(angle)),
+                                static_cast<float>(std::sin(angle))};
+    const engine::Vector2 from = jumper.currentPoint();
+    const Cell* front = MapUtil::getCellByPos(from + ahead * 0.25f);
+    engine::Vector2 point = MapUtil::getJumpPoint(from, from + ahead * rang, false);
+    // A wall or gap right in front: look twice as far for the ground beyond it.
+    if (!front && engine::Vector2::distance(point, from) < 0.05f)
+        point = MapUtil::getJumpPoint(from, from + ahead * (2 * rang), true);
+    return point;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "combat/battle/QOR_AttackVO.h"
 #include "entities/hero/RobotFixture.h"
 
 namespace {
@@ -25,7 +26,6 @@ TEST_F(RobotTest, WalksItsRouteVisitingNpcsAndFightingMonstersWithItsBasicAttack
                          Case{3, 30, 400031001, true}}) {
         SCOPED_TRACE("gender " + std::to_string(c.gender) + ", level " + std::to_string(c.level));
         ThingUtil::reset();
-        fights.clear();
         hero();
         route(std::to_string(kNpc) + ";" + kMonsterType);
         npc(kNpc, 2.5f, 4.5f);
@@ -43,13 +43,16 @@ TEST_F(RobotTest, WalksItsRouteVisitingNpcsAndFightingMonstersWithItsBasicAttack
         ASSERT_TRUE(runUntil(r, ClientPlayer::eChoose, 1));
         EXPECT_EQ(r.m_startAIPath, 1);
         ASSERT_TRUE(runUntil(r, ClientPlayer::eFight, 8));
+        const double began = engine::Time::realtimeSinceStartup();
         ASSERT_TRUE(runUntil(r, ClientPlayer::eChoose, 6));
+        const double fought = engine::Time::realtimeSinceStartup() - began;
+        EXPECT_GE(fought, 2.9);
+        EXPECT_LE(fought, 5.3);
         EXPECT_EQ(r.m_startAIPath, 0);
-        EXPECT_GE(fights.size(), 15u);
-        EXPECT_LE(fights.size(), 26u);
-        EXPECT_TRUE(std::all_of(fights.begin(), fights.end(), [&](const FightRequest& f) {
-            return f.skill == c.skill && f.target == kMonster;
-        }));
+        EXPECT_EQ(r.fightControl->curSkill, c.skill);
+        ASSERT_TRUE(r.anData()->attacking);
+        EXPECT_EQ(r.anData()->attacking->target, kMonster);
+        EXPECT_EQ(r.anData()->attacking->attacker, r.data()->roleId);
     }
 }
 
@@ -155,7 +158,7 @@ TEST_F(RobotTest, StaysSilentTowardsTheServerAndTheScripts) {
     r.rushTo({1.5f, 4.0f}, nullptr);
     tick(static_cast<int>(1 / kStep));
     r.stopMove(true, false);
-    EXPECT_FALSE(fights.empty());
+    EXPECT_EQ(r.fightControl->curSkill, 400011001);
     EXPECT_EQ(nextPacket(300), "none");
     EXPECT_EQ(std::count(events.begin(), events.end(), "PLAYER_MOVE"), 0);
 }

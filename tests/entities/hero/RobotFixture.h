@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "combat/HookControl.h"
+#include "combat/autobattle/ClientFightControl.h"
+#include "combat/battle/QOR_BaseSkillVO.h"
+#include "data/QOR_SkillConfig.h"
 #include "engine/core/Random.h"
 #include "entities/hero/ClientPlayer.h"
 #include "entities/hero/HeroFixture.h"
@@ -20,29 +23,30 @@
 // hand, robots made on it and the robots' fight requests recorded. The random source is seeded.
 class RobotTest : public HeroTest {
   protected:
-    struct FightRequest {
-        std::int32_t skill = 0;
-        std::int64_t target = 0;
-    };
-
     void SetUp() override {
         HeroTest::SetUp();
         engine::Random::seed(7);
         GameConfigParams::reset();
-        ClientPlayer::setAttackRequest([this](ClientPlayer&, std::int32_t skill, std::int64_t id) {
-            fights.push_back({skill, id});
-        });
+        QOR_BaseSkillVO::reset();
+        route("");
     }
     void TearDown() override {
-        ClientPlayer::setAttackRequest(nullptr);
+        QOR_BaseSkillVO::reset();
+        QOR_SkillConfig::reset();
         GameConfigParams::reset();
         HeroTest::TearDown();
     }
 
-    // Scene 10's route, ids separated by ";".
+    // Scene 10's route, ids separated by ";", and the robots' basic attacks.
     static void route(const std::string& ids) {
         QOR_MapConfigData::reset();
+        QOR_SkillConfig::reset();
+        QOR_BaseSkillVO::reset();
+        const std::string basic =
+            R"({"skill_type": 5, "distance": 150, "actions": "2,3,4", "action_time": "0.5,0.5,0.5"})";
         loadTables({{"scenes_cfg", R"({"10": {"maptype": 1, "ai_path": ")" + ids + R"("}})"},
+                    {"skill_cfg", R"({"400011001": )" + basic + R"(, "400021001": )" + basic +
+                                      R"(, "400031001": )" + basic + "}"},
                     {"common_cfg", R"({"base_speed": {"value": 300}})"},
                     {"jumppoint_cfg",
                      R"({"10": {"jump": {"1": {"posX": 2.5, "posY": 1.5, "targetX": 4.5,
@@ -71,6 +75,7 @@ class RobotTest : public HeroTest {
         record->spd(2);
         auto made = std::make_shared<ClientPlayer>();
         made->data(record);
+        made->fightControl->addSkillData(ClientPlayer::basicAttackOf(gender));
         ThingUtil::instance().add(made);
         return *made;
     }
@@ -83,8 +88,6 @@ class RobotTest : public HeroTest {
         }
         return r.m_curAIStatus == state;
     }
-
-    std::vector<FightRequest> fights;
 
   private:
     static std::shared_ptr<AnData> living(std::int64_t id, std::int32_t kind,
