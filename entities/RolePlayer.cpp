@@ -30,6 +30,7 @@
 #include "entities/core/ThingUtil.h"
 #include "entities/hero/AreaRoute.h"
 #include "entities/hero/EntityWalkAction.h"
+#include "entities/hero/HeroStateRule.h"
 #include "entities/hero/JumpOverStep.h"
 #include "entities/records/AnData.h"
 #include "entities/records/AnKind.h"
@@ -508,53 +509,8 @@ void RolePlayer::cancelJumpAndRushActions() {
 
 void RolePlayer::setState(std::int32_t fight_state, std::int32_t map_jump_state,
                           std::int32_t map_force_state, std::int32_t map_swim_state, bool force) {
-    if (loadState != 2 || !stateCanChange) return;
-    if (!force && fight_state == curFightState && map_jump_state == curMapJumpState &&
-        map_force_state == curMapForcetate && map_swim_state == curSwimState)
-        return;
-    if (_data && _data->isDead()) {
-        SetMountId2Server(0);
-        return;
-    }
-    auto store = [&] {
-        curFightState = fight_state;
-        curMapJumpState = map_jump_state;
-        curMapForcetate = map_force_state;
-        curSwimState = map_swim_state;
-    };
-    // A mounted hero takes its flying sword to fight, jump or fly; -1 keeps the mount.
-    auto swordRule = [&] {
-        store();
-        if (GlobalVar::swordId == 0) {
-            SetMountId2Server(0);
-        } else if (GlobalVar::swordId != -1) {
-            SetMountId2Server(GlobalVar::swordId);
-        }
-    };
-    if (map_swim_state != curSwimState) {
-        store();
-        SetMountId2Server(map_swim_state == 1 ? 1 : 0);
-        return;
-    }
-    if (map_force_state != curMapForcetate) {
-        if (map_force_state == 1) {
-            swordRule();
-        } else {
-            store();
-        }
-        return;
-    }
-    const bool entersFight = fight_state == 1 && curFightState != 1;
-    const bool entersJump = map_jump_state == 1 && curMapJumpState != 1;
-    const RideState ride = getRideState();
-    if (entersFight && ride == RideState::Sit) {
-        store();
-        SetMountId2Server(0);
-    } else if ((entersFight || entersJump) && ride == RideState::Mount) {
-        swordRule();
-    } else {
-        store();
-    }
+    HeroStateRule::apply(*this, fight_state, map_jump_state, map_force_state, map_swim_state, force,
+                         [this](std::int32_t id) { SetMountId2Server(id); });
 }
 
 void RolePlayer::SetMountId2Server(std::int32_t id) {
@@ -566,10 +522,7 @@ void RolePlayer::SetMountId2Server(std::int32_t id) {
 
 void RolePlayer::setFlyMountState(bool value) {
     engine::Log::info("set fly mount state.........");
-    if (!_data) return;
-    _data->map_force_state = value ? 1 : 0;
-    if (_data->state() == 2) return;
-    if (value) UserPlayer::setState(false);
+    HeroStateRule::setFlyMountState(*this, value);
 }
 
 void RolePlayer::jumpTo(engine::Vector2 endPos, float jumpSpeed, float jumpAcc, std::int32_t action,

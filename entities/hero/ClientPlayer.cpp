@@ -15,6 +15,7 @@
 #include "entities/core/ThingUtil.h"
 #include "entities/hero/AreaRoute.h"
 #include "entities/hero/EntityWalkAction.h"
+#include "entities/hero/HeroStateRule.h"
 #include "entities/hero/JumpOverStep.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/UsData.h"
@@ -102,6 +103,16 @@ void ClientPlayer::stopMove(bool isNow, bool remote) {
     UserPlayer::stopMove(isNow, remote);
 }
 
+void ClientPlayer::setFlyMountState(bool value) {
+    HeroStateRule::setFlyMountState(*this, value);
+}
+
+void ClientPlayer::setState(std::int32_t fight_state, std::int32_t map_jump_state,
+                            std::int32_t map_force_state, std::int32_t map_swim_state, bool force) {
+    HeroStateRule::apply(*this, fight_state, map_jump_state, map_force_state, map_swim_state, force,
+                         [this](std::int32_t id) { SetMountId2Server(id); });
+}
+
 void ClientPlayer::moveTo(const ThingPlayer* target, ArriveAction actionVo) {
     if (!target || !target->data()) return;
     const auto basic = fightControl->skillData.find(basicAttack());
@@ -164,8 +175,7 @@ void ClientPlayer::cancelJumpAndRushActions() {
 }
 
 void ClientPlayer::SetMountId2Server(std::int32_t id) {
-    const std::shared_ptr<UsData> record = usData();
-    if (record && record->mountsData != id) SetMountId(id);
+    if (id != curMountId) SetMountId(id);
 }
 
 ThingPlayer* ClientPlayer::findNearestMonster(float dis, std::int32_t type) const {

@@ -49,6 +49,11 @@ class ClientPlayer : public UserPlayer {
     void OnCompleteJumping() override;
     void OnCompleteRushing() override;
     void stopMove(bool isNow, bool remote) override;
+    void setFlyMountState(bool value) override;
+    using UserPlayer::setState;
+    // The hero's riding rule with the robot's own mount changes.
+    void setState(std::int32_t fight_state, std::int32_t map_jump_state,
+                  std::int32_t map_force_state, std::int32_t map_swim_state, bool force) override;
 
     // A monster gets a fight action with the robot's basic attack, an NPC a talk action.
     void moveTo(const ThingPlayer* target, ArriveAction actionVo);
