@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "combat/autobattle/HookStep.h"
+#include "combat/battle/FightControl.h"
 #include "combat/battle/QOR_BaseSkillVO.h"
 #include "combat/battle/QOR_SkillDataCenter.h"
 #include "combat/battle/QOR_SkillListVO.h"
@@ -324,6 +325,38 @@ TEST_F(HookStepTest, TheDefenceRangeComesFromGlobalCfg) {
     EXPECT_EQ(HookStep::InitDefenseHookRange(), 7);
     HookControl::reset();
     EXPECT_EQ(HookControl::Instance().defenseHookRange, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// A running battle fights the nearest monster with the longest-cooldown usable skill, at most
+// once every 0.2 s.
+TEST_F(HookStepTest, ARunningBattleFightsTheNearestMonsterWithItsChosenSkill) {
+    monster(20, {2.0f, 1.5f});
+    hook.Start(1);
+    tick(12);
+    EXPECT_EQ(h->fightControl->curSkill, 7003);
+    EXPECT_EQ(PlayerData::getInstance().selectedId(), 20);
+    const float stepped = hook.lastHookTime();
+    tick(5);
+    EXPECT_FLOAT_EQ(hook.lastHookTime(), stepped);
+    tick(6);
+    EXPECT_GT(hook.lastHookTime(), stepped);
+}
+
+TEST_F(HookStepTest, InADungeonAnExitBecomesTheWalkTarget) {
+    GlobalVar::duplicateId = kPlainDungeon;
+    auto exit = std::make_shared<AnData>();
+    place(*exit, 40, AnKind::EXIT, {2.5f, 4.5f});
+    exit->scene_id = 11;
+    ThingUtil::instance().addAnimal(exit);
+    HookStep(hook).run();
+    EXPECT_TRUE(GlobalVar::walking);
+    EXPECT_EQ(hook.walkTargetData().map_id, 11);
+    EXPECT_FLOAT_EQ(hook.walkTargetData().posy, 4.5f);
+    EXPECT_EQ(HookStep::findExit(), ThingUtil::instance().getThingById(40).get());
 }
 
 }  // namespace
