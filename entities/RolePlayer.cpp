@@ -534,17 +534,17 @@ void RolePlayer::jumpTo(engine::Vector2 endPos, float jumpSpeed, float jumpAcc, 
     }
     AudioManager::play("yidong_2");
     stopMoveSound();
-    FightControl::reqJumpTo(endPos.x, endPos.y, static_cast<std::int32_t>(jumpSpeed),
+    FightControl::reqJumpTo(*this, endPos.x, endPos.y, static_cast<std::int32_t>(jumpSpeed),
                             static_cast<std::int32_t>(jumpAcc), action);
 }
 
 void RolePlayer::Rush(engine::Vector2 targetPos, std::int32_t action) {
     UserPlayer::Rush(targetPos, action);
-    FightControl::reqRushTo(targetPos.x, targetPos.y, 1);
+    FightControl::reqRushTo(*this, targetPos.x, targetPos.y, 1);
 }
 
 void RolePlayer::rushTo(engine::Vector2 target, ArriveAction actionVo) {
-    if (_data && _data->fight_state == 0) FightControl::reqFightState(1);
+    if (_data && _data->fight_state == 0) FightControl::reqFightState(*this, 1);
     if (_data) _data->fight_state = 1;
     UserPlayer::setState(false);
     _actionVo = std::move(actionVo);

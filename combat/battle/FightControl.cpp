@@ -231,6 +231,31 @@ void FightControl::reqFightState(std::int32_t state) {
                [&](ByteBuffer& payload) { payload.WriteByte(static_cast<std::uint8_t>(state)); });
 }
 
+void FightControl::reqSkillAttack(ThingPlayer& attack, std::int32_t skillId, std::uint8_t idx,
+                                  ThingPlayer* target) {
+    const auto at = [](ThingPlayer& thing) {
+        const ThingData* record = thing.data().get();
+        return record ? engine::Vector2{record->px, record->py} : thing.currentPoint();
+    };
+    AttackTarget aim;
+    if (target) aim = {at(*target), target->data() ? target->data()->roleId : 0};
+    reqSkillAttack(at(attack), static_cast<float>(attack.direction()), skillId, idx,
+                   target ? &aim : nullptr);
+}
+
+void FightControl::reqJumpTo(ThingPlayer&, float endX, float endY, std::int32_t jumpSpeed,
+                             std::int32_t jumpAcc, std::int32_t action) {
+    reqJumpTo(endX, endY, jumpSpeed, jumpAcc, action);
+}
+
+void FightControl::reqRushTo(ThingPlayer&, float endX, float endY, std::int32_t dartType) {
+    reqRushTo(endX, endY, dartType);
+}
+
+void FightControl::reqFightState(ThingPlayer&, std::int32_t state) {
+    reqFightState(state);
+}
+
 void FightControl::OnBattleCmd(ByteBuffer& buffer) {
     if (buffer.UnReadCount() < 1) return;
     const std::uint8_t cmd = buffer.ReadByte();
@@ -299,12 +324,7 @@ std::int64_t FightControl::attackerId() const {
 void FightControl::beforePlay(const QOR_SkillListVO& skillData, ThingPlayer* target) {
     const std::int32_t skillId = skillData.skillID();
     if (skillId == QOR_SkillConst::JUMP_SKILL) return;
-    AttackTarget aim;
-    if (target) aim = {target->currentPoint(), target->data() ? target->data()->roleId : 0};
-    // The hero as its own target points nowhere.
-    if (target == &_player) aim.position = _player.currentPoint();
-    reqSkillAttack(_player.currentPoint(), static_cast<float>(_player.direction()), skillId,
-                   static_cast<std::uint8_t>(skillData.attack_step), target ? &aim : nullptr);
+    reqSkillAttack(_player, skillId, static_cast<std::uint8_t>(skillData.attack_step), target);
 }
 
 void FightControl::afterPlay(QOR_SkillListVO& skillData, float now) {

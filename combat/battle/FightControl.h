@@ -39,6 +39,14 @@ class FightControl : public BattleFlow {
                           std::int32_t action);
     static void reqRushTo(float endX, float endY, std::int32_t dartType);
     static void reqFightState(std::int32_t state);
+    // The same from the entities: the direction runs between the records' positions, without a
+    // target along the attacker's facing; the player of the other three is not written.
+    static void reqSkillAttack(ThingPlayer& attack, std::int32_t skillId, std::uint8_t idx,
+                               ThingPlayer* target);
+    static void reqJumpTo(ThingPlayer& player, float endX, float endY, std::int32_t jumpSpeed,
+                          std::int32_t jumpAcc, std::int32_t action);
+    static void reqRushTo(ThingPlayer& player, float endX, float endY, std::int32_t dartType);
+    static void reqFightState(ThingPlayer& player, std::int32_t state);
 
     // Takes the packet positioned at its command byte. Unknown and ignored commands do nothing;
     // a command shorter than its fields is dropped with a log line.

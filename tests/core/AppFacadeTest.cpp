@@ -8,6 +8,7 @@
 #include "core/AppFacade.h"
 #include "core/GlobalVar.h"
 #include "engine/facade/View.h"
+#include "engine/scene/MainLoop.h"
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
@@ -29,6 +30,8 @@ class AppFacadeTest : public ::testing::Test {
         ThingUtil::reset();
         PlayerData::reset();
         RolePlayer::setHero(nullptr);
+        // The hero's objects go with the scene, before the engine's own statics.
+        engine::MainLoop::reset();
     }
     // A hooking, registered hero with a pending arrive action.
     static RolePlayer& walkingHero() {

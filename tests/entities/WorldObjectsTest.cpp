@@ -17,13 +17,17 @@
 namespace entities {
 namespace {
 
-// The scripts' "ActorFunc.GotoScene" notes each transfer as "scene x y"; their event function
+// The scripts' "ActorFunc.GotoScene" notes each transfer as "scene x y" and "ChangeMount" each
+// ride state asked for; their event function
 // counts the level gate's refusals.
 constexpr const char* kScripts = R"lua(
 trace = {}
-ActorFunc = { GotoScene = function(scene, x, y)
-    trace[#trace + 1] = string.format("%d %g %g", scene, x, y)
-end }
+ActorFunc = {
+    GotoScene = function(scene, x, y)
+        trace[#trace + 1] = string.format("%d %g %g", scene, x, y)
+    end,
+    ChangeMount = function(ride) trace[#trace + 1] = "ride " .. ride end,
+}
 function traceText() return table.concat(trace, "|") end
 refused = 0
 function CS2LuaEvent(name)
@@ -139,6 +143,17 @@ TEST_F(WorldObjectsTest, APortalGoneNoLongerListens) {
     hero->setPosPoint(5, 0);
     hero->setPosPoint(1, 0);
     EXPECT_EQ(transfers(), "");
+}
+
+TEST_F(WorldObjectsTest, AMountChangeTellsTheScriptsTheRideStateOnce) {
+    auto hero = heroAt(5, 0);
+    hero->SetMountId2Server(10001);
+    hero->curMountId = 10001;
+    hero->SetMountId2Server(10001);
+    hero->SetMountId2Server(5);
+    hero->SetMountId2Server(1);
+    EXPECT_EQ(transfers(), "ride 2|ride 1|ride 3") << "sword, horse, swimming";
+    EXPECT_EQ(hero->usData()->mountsData, 1);
 }
 
 // A scene effect's body: its own asset, turned by its record, 35 below the ground.

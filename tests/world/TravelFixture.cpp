@@ -10,10 +10,12 @@
 #include "data/CommonConfig.h"
 #include "data/QOR_ConfigManager.h"
 #include "data/QOR_ConfigParser.h"
+#include "engine/scene/MainLoop.h"
 #include "entities/PlayerData.h"
 #include "entities/core/ThingUtil.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/RoleData.h"
+#include "resources/QOR_PoolManager.h"
 #include "support/TestPackWriter.h"
 #include "world/MapUtil.h"
 #include "world/QOR_MapConfig.h"
@@ -34,6 +36,9 @@ void TravelFixture::resetAll() {
     ThingUtil::reset();
     PlayerData::reset();
     RolePlayer::setHero(nullptr);
+    QOR_PoolManager::reset();
+    // The hero's objects go with the scene, before the engine's own statics.
+    engine::MainLoop::reset();
     MapUtil::mapData.reset();
     QOR_MapConfig::reset();
     GlobalVar::reset();

@@ -15,6 +15,7 @@
 #include "core/MsgUtil.h"
 #include "core/QOR_FrameTimerManager.h"
 #include "engine/core/Log.h"
+#include "engine/scene/MainLoop.h"
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
@@ -24,6 +25,7 @@
 #include "net/NetTestSupport.h"
 #include "net/NetworkManager.h"
 #include "net/TestGateway.h"
+#include "resources/QOR_PoolManager.h"
 #include "world/QOR_JumpPoint.h"
 #include "world/QOR_MapDivider.h"
 #include "world/TravelFixture.h"
@@ -44,6 +46,7 @@ class HeroTest : public TravelFixture {
         engine::Time::useManualClock();
         engine::Time::reset();
         engine::Time::setMaximumDeltaTime(1);
+        engine::MainLoop::reset();
         QOR_FrameTimerManager::clear();
         ThingUtil::reset();
         PlayerData::reset();
@@ -72,6 +75,9 @@ class HeroTest : public TravelFixture {
         ThingUtil::reset();
         PlayerData::reset();
         QOR_FrameTimerManager::clear();
+        QOR_PoolManager::reset();
+        // The entities' objects go with the scene, before the engine's own statics.
+        engine::MainLoop::reset();
         TravelFixture::TearDown();
         engine::Time::reset();
         engine::Time::useRealClock();

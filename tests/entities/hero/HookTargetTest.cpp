@@ -50,10 +50,10 @@ class HookTargetTest : public HeroTest {
     std::shared_ptr<UsData> rival(std::int64_t id) {
         return add<UsData>(id, AnKind::PLAYER, {2, 2});
     }
+    static HookControl& hook() { return HookControl::Instance(); }
     static RoleData& me() { return *PlayerData::getInstance().data(); }
 
     RolePlayer* h = nullptr;
-    HookControl& hook = HookControl::Instance();
 };
 
 TEST_F(HookTargetTest, ThePkModeDecidesWhichPlayersSuit) {
@@ -93,17 +93,17 @@ TEST_F(HookTargetTest, ThePkModeDecidesWhichPlayersSuit) {
         const std::vector<AnData*> targets{campRival.get(), guildRival.get(), teamRival.get(),
                                            villain.get(), monster.get()};
         std::vector<bool> suits;
-        for (AnData* target : targets) suits.push_back(hook.IsTargetSuitByPKState(*target));
+        for (AnData* target : targets) suits.push_back(hook().IsTargetSuitByPKState(*target));
         EXPECT_EQ(suits, c.suits);
     }
     // Through the full test, a player in a safe area never suits; a monster ignores the mode.
     me().pk_state = 1;
-    EXPECT_TRUE(hook.isTargetSuit(*campRival, false, false));
+    EXPECT_TRUE(hook().isTargetSuit(*campRival, false, false));
     campRival->safeArea = true;
-    EXPECT_FALSE(hook.isTargetSuit(*campRival, false, false));
+    EXPECT_FALSE(hook().isTargetSuit(*campRival, false, false));
     me().pk_state = 5;
-    EXPECT_TRUE(hook.isTargetSuit(*monster, false, false));
-    EXPECT_FALSE(hook.isTargetSuit(*monster, false, true)) << "a beneficial skill";
+    EXPECT_TRUE(hook().isTargetSuit(*monster, false, false));
+    EXPECT_FALSE(hook().isTargetSuit(*monster, false, true)) << "a beneficial skill";
 }
 
 TEST_F(HookTargetTest, DungeonsDropsAndCollectPointsHaveTheirOwnRules) {
@@ -112,24 +112,24 @@ TEST_F(HookTargetTest, DungeonsDropsAndCollectPointsHaveTheirOwnRules) {
     me().pk_state = 1;
     player->camp_id(2);
     GlobalVar::duplicateId = kGuildWarDungeon;
-    EXPECT_FALSE(hook.isTargetSuit(*monster, false, false)) << "no monsters in a guild war";
-    EXPECT_TRUE(hook.isTargetSuit(*player, false, false));
+    EXPECT_FALSE(hook().isTargetSuit(*monster, false, false)) << "no monsters in a guild war";
+    EXPECT_TRUE(hook().isTargetSuit(*player, false, false));
     GlobalVar::duplicateId = kArenaDungeon;
-    EXPECT_TRUE(hook.isTargetSuit(*monster, false, true)) << "the arena: anyone but the hero";
-    EXPECT_FALSE(hook.isTargetSuit(*PlayerData::getInstance().data(), false, false));
+    EXPECT_TRUE(hook().isTargetSuit(*monster, false, true)) << "the arena: anyone but the hero";
+    EXPECT_FALSE(hook().isTargetSuit(*PlayerData::getInstance().data(), false, false));
     GlobalVar::duplicateId = 0;
 
     auto drop = add<SceneObjData>(30, AnKind::SCENE_OBJ, {1, 1});
     drop->subType = ActorSceneObjType::eDrop;
     auto point = add<SceneObjData>(31, AnKind::SCENE_OBJ, {1, 1});
     point->subType = ActorSceneObjType::eCollect;
-    EXPECT_TRUE(hook.isTargetSuit(*drop, false, true));
-    EXPECT_TRUE(hook.isTargetSuit(*point, false, false));
+    EXPECT_TRUE(hook().isTargetSuit(*drop, false, true));
+    EXPECT_TRUE(hook().isTargetSuit(*point, false, false));
     GlobalVar::m_CollectingId = 31;
-    EXPECT_FALSE(hook.isTargetSuit(*point, false, false)) << "collected now";
+    EXPECT_FALSE(hook().isTargetSuit(*point, false, false)) << "collected now";
     GlobalVar::m_CollectingId = -1;
     ThingUtil::instance().AddNotCollectObj(31);
-    EXPECT_FALSE(hook.CheckCollectObjsInHook(31)) << "barred by the scripts";
+    EXPECT_FALSE(hook().CheckCollectObjsInHook(31)) << "barred by the scripts";
 }
 
 TEST_F(HookTargetTest, TheSelectionStaysWithinFifteenUnitsElseTheNearestIsSelected) {
@@ -142,15 +142,15 @@ TEST_F(HookTargetTest, TheSelectionStaysWithinFifteenUnitsElseTheNearestIsSelect
     PlayerData& player = PlayerData::getInstance();
 
     player.setSelectedId(40);
-    EXPECT_EQ(hook.findTarget(kinds, true, 5, std::nullopt, true, true), 40);
+    EXPECT_EQ(hook().findTarget(kinds, true, 5, std::nullopt, true, true), 40);
     player.setSelectedId(41);
-    EXPECT_EQ(hook.findTarget(kinds, true, 5, std::nullopt, true, true), 43);
+    EXPECT_EQ(hook().findTarget(kinds, true, 5, std::nullopt, true, true), 43);
     EXPECT_EQ(player.selectedId(), 43) << "the new target is selected";
     player.setSelectedId(44);
-    EXPECT_EQ(hook.findTarget({AnKind::NPC}, true, 5, std::nullopt, false, true), 44)
+    EXPECT_EQ(hook().findTarget({AnKind::NPC}, true, 5, std::nullopt, false, true), 44)
         << "an NPC selection never stays, the nearest NPC is found again";
     player.setSelectedId(0);
-    EXPECT_EQ(hook.findTarget({AnKind::MONSTER}, true, 3, std::nullopt, true, true), 0);
+    EXPECT_EQ(hook().findTarget({AnKind::MONSTER}, true, 3, std::nullopt, true, true), 0);
     EXPECT_EQ(player.selectedId(), 0);
 }
 
@@ -162,15 +162,16 @@ TEST_F(HookTargetTest, APickableDropGoesBeforeANearerMonster) {
     const std::vector<std::int32_t> kinds{AnKind::MONSTER, AnKind::SCENE_OBJ};
     auto id = [](ThingPlayer* thing) { return thing ? thing->data()->roleId : 0; };
 
-    EXPECT_EQ(id(hook.findNearestThing(kinds, true, 15, std::nullopt, true, true)), 51)
+    EXPECT_EQ(id(hook().findNearestThing(kinds, true, 15, std::nullopt, true, true)), 51)
         << "nothing pickable without an answer from the drop";
     HookControl::sceneObjectTests.isCanPickup = [](ThingPlayer&) { return true; };
-    EXPECT_EQ(id(hook.findNearestThing(kinds, true, 15, std::nullopt, true, true)), 50);
-    EXPECT_EQ(id(hook.findNearestThing({AnKind::MONSTER}, true, 15, std::nullopt, true, true)), 51);
-    EXPECT_EQ(id(hook.findNearestThing(kinds, true, 10, std::nullopt, true, true)), 51)
+    EXPECT_EQ(id(hook().findNearestThing(kinds, true, 15, std::nullopt, true, true)), 50);
+    EXPECT_EQ(id(hook().findNearestThing({AnKind::MONSTER}, true, 15, std::nullopt, true, true)),
+              51);
+    EXPECT_EQ(id(hook().findNearestThing(kinds, true, 10, std::nullopt, true, true)), 51)
         << "the drop lies beyond the distance";
-    EXPECT_EQ(id(hook.findNearestThing({AnKind::MONSTER}, true, 15, "901", true, true)), 0);
-    EXPECT_EQ(id(hook.findNearestThing({AnKind::MONSTER}, true, 15, "900", true, true)), 51);
+    EXPECT_EQ(id(hook().findNearestThing({AnKind::MONSTER}, true, 15, "901", true, true)), 0);
+    EXPECT_EQ(id(hook().findNearestThing({AnKind::MONSTER}, true, 15, "900", true, true)), 51);
 
     // In the arena with only the hero and one rival, the rival at any distance.
     ThingUtil::instance().removeThing(50);
@@ -180,7 +181,8 @@ TEST_F(HookTargetTest, APickableDropGoesBeforeANearerMonster) {
     (void)again;
     add<UsData>(52, AnKind::PLAYER, {0.5f, 60});
     GlobalVar::duplicateId = kArenaDungeon;
-    EXPECT_EQ(id(hook.findNearestThing({AnKind::MONSTER}, true, 1, std::nullopt, true, true)), 52);
+    EXPECT_EQ(id(hook().findNearestThing({AnKind::MONSTER}, true, 1, std::nullopt, true, true)),
+              52);
     GlobalVar::duplicateId = 0;
 }
 
