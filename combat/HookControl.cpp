@@ -24,6 +24,8 @@
 #include "entities/records/RoleData.h"
 #include "entities/records/SceneObjData.h"
 #include "entities/records/UsData.h"
+#include "entities/world_objects/CollectItemThing.h"
+#include "entities/world_objects/DropItemThing.h"
 #include "world/DupType.h"
 #include "world/MapUtil.h"
 #include "world/WorldMapUtil.h"
@@ -335,13 +337,11 @@ ThingPlayer* HookControl::findNearestThing(const std::vector<std::int32_t>& targ
         const float sqr = d.x * d.x + d.y * d.y;
         if (sqr > maxSqr) continue;
         if (record->kind == AnKind::SCENE_OBJ) {
-            const auto* object = dynamic_cast<const SceneObjData*>(record);
+            // Only a drop that can be picked up or a point that can be collected now.
+            const auto* drop = dynamic_cast<const DropItemThing*>(thing.get());
+            const auto* collect = dynamic_cast<const CollectItemThing*>(thing.get());
             const bool usable =
-                object &&
-                ((object->subType == ActorSceneObjType::eDrop && sceneObjectTests.isCanPickup &&
-                  sceneObjectTests.isCanPickup(*thing)) ||
-                 (object->subType == ActorSceneObjType::eCollect && sceneObjectTests.isCanCollect &&
-                  sceneObjectTests.isCanCollect(*thing)));
+                (drop && drop->isCanPickup()) || (collect && collect->isCanCollect());
             if (usable && (!bestScene || sqr < bestSceneSqr)) {
                 bestScene = thing.get();
                 bestSceneSqr = sqr;

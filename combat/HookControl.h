@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -84,14 +83,6 @@ class HookControl {
     float lastControlTime() const { return _lastControlTime; }
     float lastHookTime() const { return _lastHookTime; }
     float lastMoveTime() const { return _lastMoveTime; }
-
-    // Whether a drop can be picked up and a collect point collected now; the drop and collect
-    // entities answer (until they exist here nothing is pickable).
-    struct SceneObjectTests {
-        std::function<bool(ThingPlayer&)> isCanPickup;
-        std::function<bool(ThingPlayer&)> isCanCollect;
-    };
-    static inline SceneObjectTests sceneObjectTests;
 
     // The selection when it still suits, else the nearest suitable entity, which becomes the
     // selection; 0 for none. The monster id given is not used: the hunt's own is.

@@ -161,8 +161,7 @@ void UIInterface::castSkill(std::int32_t skillId, std::int64_t targetId) {
     if (record->fight_state == 0) FightControl::reqFightState(1);
     record->fight_state = 1;
     player->setState(false);
-    (void)skillId;
-    (void)targetId;
+    player->fightControl->useSkill(skillId, targetId, false, true);
 }
 
 void UIInterface::OnActiveSkillClick(std::int32_t skillId) {
@@ -170,6 +169,7 @@ void UIInterface::OnActiveSkillClick(std::int32_t skillId) {
     if (refusedWhileSwimming()) return;
     HookControl& hook = HookControl::Instance();
     hook.resetControlTime(-1);
+    hook.resetHookTime(0.7f);
     castSkill(skillId, PlayerData::getInstance().selectedId());
 }
 
@@ -196,14 +196,8 @@ void UIInterface::OnSwordManSkillClick() {
     PlayerData& playerData = PlayerData::getInstance();
     const auto target = things().getThingById(playerData.selectedId());
     MsgUtil::dispatchToLua({engine::Value("ON_PLAY_SKILL"), engine::Value(0)});
-    std::optional<FightControl::AttackTarget> aim;
-    if (target && target->data()) {
-        aim = FightControl::AttackTarget{{target->data()->px, target->data()->py},
-                                         target->data()->roleId};
-    }
-    FightControl::reqSkillAttack(companion->currentPoint(),
-                                 static_cast<float>(companion->direction()), 0, kSwordSkillStep,
-                                 aim ? &*aim : nullptr);
+    FightControl::reqSkillAttack(*companion, 0, kSwordSkillStep,
+                                 dynamic_cast<ThingPlayer*>(target.get()));
 }
 
 void UIInterface::SetFightTarget(const std::string& charId) {

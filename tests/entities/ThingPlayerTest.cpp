@@ -206,6 +206,10 @@ TEST_F(ThingPlayerTest, TheRingFollowsTheKind) {
     auto npc = withKind(10, AnKind::NPC);
     auto wolf = withKind(11, AnKind::MONSTER);
     auto rival = ThingUtil::instance().addUser(player(12));
+    auto campRecord = player(15);
+    campRecord->camp_id(4);
+    PlayerData::getInstance().data()->camp_id(4);
+    auto comrade = ThingUtil::instance().addUser(campRecord);
     auto safeRecord = player(13);
     auto peaceful = ThingUtil::instance().addUser(safeRecord);
     safeRecord->safeArea = true;
@@ -226,6 +230,7 @@ TEST_F(ThingPlayerTest, TheRingFollowsTheKind) {
                           {"monster", wolf, "common_monster_select", true},
                           {"attackable player", rival, "common_monster_select", true},
                           {"player in a safe area", peaceful, "common_npc_select", true},
+                          {"player of the hero's camp", comrade, "common_npc_select", true},
                           {"pet", pet, "", true}};
     for (const Case& c : cases) {
         c.thing->hpObj->setActive(!c.bar);

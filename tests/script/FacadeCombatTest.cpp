@@ -79,10 +79,10 @@ TEST_F(FacadeCombatTest, ButtonsTreatTheAutomaticBattleDifferently) {
                     static_cast<float>(engine::Time::realtimeSinceStartup()));
 
     hook.resetControlTime(1);
-    hook.setWalkTarget(1, 0, 0, 5, 0, 0);
+    hook.walkTargetData().initData(10, 1, 1, 0, 0, 0, 0);
     ui().OnJumpClick();
     EXPECT_FALSE(GlobalVar::hooking);
-    EXPECT_EQ(hook.walkTargetData().targetId, 0);
+    EXPECT_EQ(hook.walkTargetData().map_id, 0);
     EXPECT_NE(hook.lastControlTime(), 1);
 }
 
@@ -149,9 +149,9 @@ TEST_F(FacadeCombatTest, StopsEndTheBattleTheWalkAndOnAChangeOfSceneTheJump) {
     ui().ClearHeroAction();
     EXPECT_EQ(made->_actionVo, nullptr);
 
-    HookControl::Instance().setWalkTarget(1, 0, 0, 5, 0, 0);
+    HookControl::Instance().walkTargetData().initData(10, 1, 1, 0, 0, 0, 0);
     ui().StopWalk(true);
-    EXPECT_EQ(HookControl::Instance().walkTargetData().targetId, 0);
+    EXPECT_EQ(HookControl::Instance().walkTargetData().map_id, 0);
 }
 
 TEST_F(FacadeCombatTest, ClientModelsWalkStraightAndTakeTheirSpeedInBaseSpeeds) {

@@ -14,6 +14,7 @@
 #include "core/RemoteLogSender.h"
 #include "data/CommonConfig.h"
 #include "data/QOR_ConfigParser.h"
+#include "engine/scene/GameObject.h"
 #include "entities/EntityFixture.h"
 #include "entities/player/UserPlayer.h"
 #include "interp/host/ScriptManager.h"
@@ -114,6 +115,8 @@ class FacadeTest : public entities::EntityTest {
 
     // The hero with its record in scene `scene`.
     std::shared_ptr<RolePlayer> hero(std::int64_t id = 77, std::int32_t scene = 10) {
+        // The main scene's camera node, which follows the hero.
+        if (!engine::GameObject::find("Main")) engine::GameObject::create("Main");
         auto made = makeHero(id);
         made->data()->scene_id = scene;
         return made;

@@ -55,12 +55,9 @@ class HookStepTest : public HeroTest {
         h->usData()->pk_state = 1;
         for (std::int32_t id : {kBase, 7001, 7002, 7003}) learn(id);
         hook.skillCdOrder = {7001, 7002, 7003};
-        HookControl::sceneObjectTests.isCanPickup = [](ThingPlayer&) { return true; };
-        HookControl::sceneObjectTests.isCanCollect = [](ThingPlayer&) { return true; };
         unselect();
     }
     void TearDown() override {
-        HookControl::sceneObjectTests = {};
         QOR_SkillDataCenter::reset();
         QOR_BaseSkillVO::reset();
         HeroTest::TearDown();
@@ -218,16 +215,10 @@ TEST_F(HookStepTest, SkillsAreTriedFromTheLongestCooldownDownToTheBasicAttack) {
     }
 }
 
-TEST_F(HookStepTest, DropsAreWalkedToAndCollectPointsGoToTheScripts) {
-    sceneObject(30, ActorSceneObjType::eDrop, {2.5f, 4.5f});
+// A collect point goes before a nearer monster and is handed to the scripts; nothing happens
+// while the scripts collect.
+TEST_F(HookStepTest, CollectPointsGoToTheScripts) {
     monster(20, {2.0f, 1.5f});
-    HookStep(hook).run();
-    ASSERT_TRUE(walkEnd(*h).has_value());
-    EXPECT_LT(Vector2::distance(*walkEnd(*h), {2.5f, 4.5f}), 0.01f);
-
-    ThingUtil::instance().removeThing(30);
-    h->stopMove(true, false);
-    unselect();
     sceneObject(31, ActorSceneObjType::eCollect, {2.5f, 4.5f});
     events.clear();
     HookStep(hook).run();

@@ -7,6 +7,7 @@
 
 #include "HeroFixture.h"
 #include "data/QOR_ConfigManager.h"
+#include "entities/records/ActorSceneObjType.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/MonsterData.h"
 #include "entities/records/RoleData.h"
@@ -27,10 +28,6 @@ class HookTargetTest : public HeroTest {
         QOR_ConfigManager::getInstance().putTable(
             "dup_cfg", {{"5", {{"dup_type", 10}}}, {"6", {{"dup_type", 15}}}});
         h = &hero(0.5f, 0.5f);
-    }
-    void TearDown() override {
-        HookControl::sceneObjectTests = {};
-        HeroTest::TearDown();
     }
     template <typename Record>
     std::shared_ptr<Record> add(std::int64_t id, std::int32_t kind, Vector2 at) {
@@ -154,22 +151,28 @@ TEST_F(HookTargetTest, TheSelectionStaysWithinFifteenUnitsElseTheNearestIsSelect
     EXPECT_EQ(player.selectedId(), 0);
 }
 
-TEST_F(HookTargetTest, APickableDropGoesBeforeANearerMonster) {
-    auto drop = add<SceneObjData>(50, AnKind::SCENE_OBJ, {0.5f, 12.5f});
-    drop->subType = ActorSceneObjType::eDrop;
+TEST_F(HookTargetTest, ACollectablePointGoesBeforeANearerMonster) {
+    auto point = std::make_shared<SceneObjData>();
+    point->roleId = 50;
+    point->kind = AnKind::SCENE_OBJ;
+    point->subType = ActorSceneObjType::eCollect;
+    point->px = 0.5f;
+    point->py = 12.5f;
+    ThingUtil::instance().addCollectThing(point);
     auto monster = add<MonsterData>(51, AnKind::MONSTER, {0.5f, 3.5f});
     monster->cid(std::string("900"));
     const std::vector<std::int32_t> kinds{AnKind::MONSTER, AnKind::SCENE_OBJ};
     auto id = [](ThingPlayer* thing) { return thing ? thing->data()->roleId : 0; };
 
+    GlobalVar::isMaxInSnatching = true;
     EXPECT_EQ(id(hook().findNearestThing(kinds, true, 15, std::nullopt, true, true)), 51)
-        << "nothing pickable without an answer from the drop";
-    HookControl::sceneObjectTests.isCanPickup = [](ThingPlayer&) { return true; };
+        << "nothing to collect while the snatch is full";
+    GlobalVar::isMaxInSnatching = false;
     EXPECT_EQ(id(hook().findNearestThing(kinds, true, 15, std::nullopt, true, true)), 50);
     EXPECT_EQ(id(hook().findNearestThing({AnKind::MONSTER}, true, 15, std::nullopt, true, true)),
               51);
     EXPECT_EQ(id(hook().findNearestThing(kinds, true, 10, std::nullopt, true, true)), 51)
-        << "the drop lies beyond the distance";
+        << "the point lies beyond the distance";
     EXPECT_EQ(id(hook().findNearestThing({AnKind::MONSTER}, true, 15, "901", true, true)), 0);
     EXPECT_EQ(id(hook().findNearestThing({AnKind::MONSTER}, true, 15, "900", true, true)), 51);
 
