@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "combat/autobattle/HookStep.h"
+#include "combat/autobattle/RobotSpawner.h"
 #include "combat/battle/QOR_BaseSkillVO.h"
 #include "combat/battle/QOR_SkillDataCenter.h"
 #include "combat/effects/QOR_EffectManager.h"
@@ -62,7 +64,10 @@ void HookControl::reset() {
 }
 
 HookControl::HookControl()
-    : hookingCallback_(engine::Delegate<void()>::bind(this, &HookControl::OnHooking)) {}
+    : hookingCallback_(engine::Delegate<void()>::bind(this, &HookControl::OnHooking)) {
+    RobotSpawner::checkChannel();
+    defenseHookRange = HookStep::InitDefenseHookRange();
+}
 
 HookControl::~HookControl() {
     timers().remove(hookingCallback_);
@@ -130,6 +135,7 @@ void HookControl::OnHooking() {
         return;
     }
     _lastHookTime = realTime();
+    HookStep(*this).run();
 }
 
 void HookControl::resetHookTime(float time) {
@@ -210,6 +216,11 @@ void HookControl::hookMoveTo(std::int32_t mapid, std::int32_t posx, std::int32_t
 
 void HookControl::OnMoveToNPC(std::int64_t targetID) {
     walkerNpcId = targetID;
+    RobotSpawner::OnMoveToNPC(*this, targetID);
+}
+
+void HookControl::AddDummyPlayer(float px, float py, std::int32_t startai) {
+    RobotSpawner::AddDummyPlayer(*this, px, py, startai);
 }
 
 void HookControl::announce() {

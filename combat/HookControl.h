@@ -73,8 +73,12 @@ class HookControl {
     void hookMoveTo(engine::Vector2 point);
     void hookMoveTo(std::int32_t mapid, std::int32_t posx, std::int32_t posy, std::int32_t targetid,
                     std::int32_t targettype);
+    // Also spawns robot players around that NPC's route node.
     void OnMoveToNPC(std::int64_t targetID);
     void OnMoveToMonster(std::int64_t) {}
+    // One robot player at (px, py) that starts its route at index startai.
+    void AddDummyPlayer(float px, float py, std::int32_t startai);
+    void ClientAttackTest(std::int64_t) {}
 
     float lastControlTime() const { return _lastControlTime; }
     float lastHookTime() const { return _lastHookTime; }
@@ -110,6 +114,8 @@ class HookControl {
     std::int64_t walkerNpcId = 0;
     // Robot players on the map.
     std::int32_t gCurClientCount = 0;
+    // Radius of a defence dungeon's hunt around where it started (global_cfg).
+    float defenseHookRange = 5;
 
   private:
     static void announce();

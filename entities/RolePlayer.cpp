@@ -29,8 +29,9 @@
 #include "entities/PlayerData.h"
 #include "entities/core/ThingUtil.h"
 #include "entities/hero/AreaRoute.h"
-#include "entities/hero/QOR_FightArriveAction.h"
-#include "entities/hero/QOR_TalkArriveAction.h"
+#include "entities/hero/EntityWalkAction.h"
+#include "entities/hero/HeroStateRule.h"
+#include "entities/hero/JumpOverStep.h"
 #include "entities/records/AnData.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/RoleData.h"
@@ -173,24 +174,10 @@ void RolePlayer::moveTo(engine::Vector2 target, ArriveAction actionVo) {
 
 void RolePlayer::moveTo(const ThingPlayer* target, ArriveAction actionVo) {
     if (!target || !target->data()) return;
-    const ThingData& record = *target->data();
-    if (record.kind == AnKind::MONSTER && !actionVo) {
-        auto fight = std::make_shared<QOR_FightArriveAction>(record.roleId);
-        if (QOR_SkillListVO* base = QOR_SkillDataCenter::instance().getSkillData(
-                PlayerData::getInstance().baseSkill())) {
-            fight->skill = std::make_shared<QOR_SkillListVO>(*base);
-            if (base->data) {
-                fight->range =
-                    static_cast<float>(base->data->maxRushRange()) * QOR_MapConfig::cellWidth -
-                    0.2f;
-            }
-        }
-        actionVo = std::move(fight);
-    } else if (record.kind == AnKind::NPC) {
-        if (!actionVo) actionVo = std::make_shared<QOR_TalkArriveAction>(record.roleId);
-        actionVo->range = 1;
-    }
-    moveTo(target->currentPoint(), std::move(actionVo));
+    const QOR_SkillListVO* basicAttack =
+        QOR_SkillDataCenter::instance().getSkillData(PlayerData::getInstance().baseSkill());
+    moveTo(target->currentPoint(),
+           entityWalkAction(*target->data(), basicAttack, std::move(actionVo)));
 }
 
 void RolePlayer::doMove(engine::Vector2 t, ArriveAction actionVo) {
@@ -487,19 +474,11 @@ QOR_BlockPlayerMove RolePlayer::getJoyPath(float, float x, float y) {
 
 void RolePlayer::JumpOver(float endX, float endY, ArriveAction actionVo) {
     _actionVo = std::move(actionVo);
-    jumpOver(endX, endY, _jumpOverStep);
-    _jumpOverStep = _jumpOverStep >= 6 ? 4 : _jumpOverStep + 1;
-    _jumpOverStepTimer = realTime();
+    jumpOver(endX, endY, JumpOverStep::advance(_jumpOverStep, _jumpOverStepTimer));
 }
 
 void RolePlayer::CheckJumpOverStep() {
-    const std::shared_ptr<QOR_BaseSkillVO>& jump =
-        QOR_BaseSkillVO::getBaseSkill(QOR_SkillConst::JUMP_SKILL);
-    const float actionTime = jump ? jump->getActionTime(_jumpOverStep) : 0;
-    const float now = realTime();
-    if (now <= _jumpOverStepTimer + actionTime + 1) return;
-    _jumpOverStepTimer = now;
-    _jumpOverStep = 4;
+    JumpOverStep::check(_jumpOverStep, _jumpOverStepTimer);
 }
 
 void RolePlayer::OnCompleteJumping() {
@@ -531,53 +510,8 @@ void RolePlayer::cancelJumpAndRushActions() {
 
 void RolePlayer::setState(std::int32_t fight_state, std::int32_t map_jump_state,
                           std::int32_t map_force_state, std::int32_t map_swim_state, bool force) {
-    if (loadState != 2 || !stateCanChange) return;
-    if (!force && fight_state == curFightState && map_jump_state == curMapJumpState &&
-        map_force_state == curMapForcetate && map_swim_state == curSwimState)
-        return;
-    if (_data && _data->isDead()) {
-        SetMountId2Server(0);
-        return;
-    }
-    auto store = [&] {
-        curFightState = fight_state;
-        curMapJumpState = map_jump_state;
-        curMapForcetate = map_force_state;
-        curSwimState = map_swim_state;
-    };
-    // A mounted hero takes its flying sword to fight, jump or fly; -1 keeps the mount.
-    auto swordRule = [&] {
-        store();
-        if (GlobalVar::swordId == 0) {
-            SetMountId2Server(0);
-        } else if (GlobalVar::swordId != -1) {
-            SetMountId2Server(GlobalVar::swordId);
-        }
-    };
-    if (map_swim_state != curSwimState) {
-        store();
-        SetMountId2Server(map_swim_state == 1 ? 1 : 0);
-        return;
-    }
-    if (map_force_state != curMapForcetate) {
-        if (map_force_state == 1) {
-            swordRule();
-        } else {
-            store();
-        }
-        return;
-    }
-    const bool entersFight = fight_state == 1 && curFightState != 1;
-    const bool entersJump = map_jump_state == 1 && curMapJumpState != 1;
-    const RideState ride = getRideState();
-    if (entersFight && ride == RideState::Sit) {
-        store();
-        SetMountId2Server(0);
-    } else if ((entersFight || entersJump) && ride == RideState::Mount) {
-        swordRule();
-    } else {
-        store();
-    }
+    HeroStateRule::apply(*this, fight_state, map_jump_state, map_force_state, map_swim_state, force,
+                         [this](std::int32_t id) { SetMountId2Server(id); });
 }
 
 void RolePlayer::SetMountId2Server(std::int32_t id) {
@@ -589,10 +523,7 @@ void RolePlayer::SetMountId2Server(std::int32_t id) {
 
 void RolePlayer::setFlyMountState(bool value) {
     engine::Log::info("set fly mount state.........");
-    if (!_data) return;
-    _data->map_force_state = value ? 1 : 0;
-    if (_data->state() == 2) return;
-    if (value) UserPlayer::setState(false);
+    HeroStateRule::setFlyMountState(*this, value);
 }
 
 void RolePlayer::jumpTo(engine::Vector2 endPos, float jumpSpeed, float jumpAcc, std::int32_t action,
@@ -628,16 +559,7 @@ void RolePlayer::OnCompleteRushing() {
 }
 
 engine::Vector2 RolePlayer::getJumpTargetPoint(float rang) {
-    const double angle = direction() * std::numbers::pi / 180;
-    const engine::Vector2 ahead{static_cast<float>(std::cos(angle)),
-                                static_cast<float>(std::sin(angle))};
-    const engine::Vector2 from = currentPoint();
-    const Cell* front = MapUtil::getCellByPos(from + ahead * 0.25f);
-    engine::Vector2 point = MapUtil::getJumpPoint(from, from + ahead * rang, false);
-    // A wall or gap right in front: look twice as far for the ground beyond it.
-    if (!front && engine::Vector2::distance(point, from) < 0.05f)
-        point = MapUtil::getJumpPoint(from, from + ahead * (2 * rang), true);
-    return point;
+    return JumpOverStep::targetPoint(*this, rang);
 }
 
 void RolePlayer::onEndCollect() {

@@ -102,4 +102,19 @@ void BM_AttacksByLine(benchmark::State& state) {
 }
 BENCHMARK(BM_AttacksByLine)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
 
+// One step of the automatic battle; the selection is dropped before each, so every step searches.
+void BM_OnHooking(benchmark::State& state) {
+    populate(static_cast<int>(state.range(0)));
+    HookControl& hook = HookControl::Instance();
+    for (auto _ : state) {
+        PlayerData::getInstance().setSelectedId(0);
+        hook.resetHookTime(-1);
+        hook.OnHooking();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    tearDown();
+    HookControl::reset();
+}
+BENCHMARK(BM_OnHooking)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

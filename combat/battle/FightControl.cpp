@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <string>
 
 #include "combat/HookControl.h"
 #include "combat/battle/BattleCmdReader.h"
 #include "combat/battle/BattleResultHandler.h"
-#include "combat/battle/QOR_ActionConst.h"
-#include "combat/battle/QOR_AttackVO.h"
 #include "combat/battle/QOR_BaseSkillVO.h"
 #include "combat/battle/QOR_SkillConst.h"
 #include "combat/battle/QOR_SkillDataCenter.h"
@@ -18,23 +15,17 @@
 #include "combat/battle/S2CBattleCMD.h"
 #include "core/GlobalVar.h"
 #include "core/MsgUtil.h"
-#include "core/QOR_FrameTimer.h"
-#include "core/QOR_FrameTimerManager.h"
 #include "core/QOR_MathUtil.h"
 #include "engine/core/Log.h"
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
 #include "entities/core/ThingUtil.h"
-#include "entities/hero/QOR_FightArriveAction.h"
-#include "entities/records/AnData.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/ThingData.h"
 #include "net/ByteBufferPool.h"
 #include "net/Clt2LogicProtocol.h"
 #include "net/NetStreamWriterPool.h"
-#include "world/MapUtil.h"
-#include "world/QOR_MapConfig.h"
 #include "world/Rounding.h"
 
 namespace {
@@ -292,300 +283,59 @@ std::uint8_t FightControl::wireDirection(float component) {
     return static_cast<std::uint8_t>(hundredths);
 }
 
-namespace {
+FightControl::FightControl(RolePlayer& player) : BattleFlow(player), _player(player) {}
 
-float realNow() {
-    return static_cast<float>(engine::Time::realtimeSinceStartup());
+std::shared_ptr<QOR_SkillListVO> FightControl::skillEntry(std::int32_t id) const {
+    return QOR_SkillDataCenter::instance().getSkillEntry(id);
 }
 
-QOR_FrameTimer& fightTimers() {
-    return *QOR_FrameTimerManager::getInstance("default");
-}
-
-// Candidates of the area searches: living entities of the kinds that the battle may attack.
-template <typename Struck>
-std::vector<std::int64_t> search(std::int32_t maxNum, bool isAuto,
-                                 const std::vector<std::int32_t>& incl, Struck struck) {
-    std::vector<std::int64_t> ids;
-    for (const auto& [id, thing] : ThingUtil::instance().getAllThings()) {
-        auto* living = dynamic_cast<AnimalPlayer*>(thing.get());
-        auto* record = living ? dynamic_cast<AnData*>(living->data().get()) : nullptr;
-        if (!record || std::find(incl.begin(), incl.end(), record->kind) == incl.end()) continue;
-        if (!HookControl::Instance().isTargetSuit(*record, isAuto, false)) continue;
-        if (!struck(*living, *record)) continue;
-        ids.push_back(record->roleId);
-        if (static_cast<std::int32_t>(ids.size()) >= maxNum) break;
-    }
-    return ids;
-}
-
-}  // namespace
-
-FightControl::FightControl(RolePlayer& player)
-    : _player(player),
-      _attackTypes{AnKind::MONSTER, AnKind::PLAYER},
-      attackTimer_(engine::Delegate<void()>::bind(this, &FightControl::onAttackTimer)) {}
-
-FightControl::~FightControl() {
-    fightTimers().remove(attackTimer_);
-}
-
-bool FightControl::isFighting() const {
-    return _attackTime != -1 && realNow() < _attackTime + lastTime;
-}
-
-bool FightControl::canNextAttack() const {
-    return nextAttackTime != -1 && realNow() >= nextAttackTime + _attackTime;
-}
-
-void FightControl::useSkill(std::int32_t id, std::int64_t setTarget, bool isAuto,
-                            bool findWhenOutRange) {
-    const std::shared_ptr<AnData> record = _player.anData();
-    if (id == QOR_SkillConst::JUMP_SKILL) {
-        if (!record || !record->getBuffCanDo(3)) return;
-        if (_player.actionControl.isDoingAction(ActionSlot::STATE_JUMP) &&
-            _jumpCount >= MAX_JUMP_COUNT)
-            return;
-    } else if (!_player.actionControl.getCanDoAction(ActionStateType::eFight)) {
-        return;
-    }
-    if (isFighting()) {
-        _nextSkill = id;
-        return;
-    }
-    _useSkill(id, setTarget, isAuto, findWhenOutRange);
-}
-
-void FightControl::_useSkill(std::int32_t id, std::int64_t setTarget, bool isAuto,
-                             bool findWhenOutRange) {
-    if (_lastSendTime != -1 && realNow() - _lastSendTime < kSendSpacing) return;
-    const std::shared_ptr<QOR_SkillListVO> entry =
-        QOR_SkillDataCenter::instance().getSkillEntry(id);
-    QOR_SkillListVO* learned = entry.get();
-    if (!learned || !learned->data || !learned->canUse()) return;
-    learned->attack_step = learned->data->isBaseSkill() ? _attack_step : 1;
-    if (learned->data->aoeType() == QOR_SkillConst::AT_TARGET_SELF) {
-        actSkill(entry, _player.currentPoint(), &_player, isAuto, false);
-        return;
-    }
+// Collect points and scene objects are not fought; a request may go without a target.
+bool FightControl::chooseTarget(std::int64_t setTarget, bool isAuto, ThingPlayer*& target) {
     if (setTarget == 0) {
-        setTarget =
-            HookControl::Instance().findTarget(_attackTypes, isAuto, 10, std::nullopt, true, true);
+        setTarget = HookControl::Instance().findTarget(attackTypes(), isAuto, kFindRange,
+                                                       std::nullopt, true, true);
     }
-    const ThingUtil::Entity target = ThingUtil::instance().getThingById(setTarget);
-    if (target && target->data() &&
-        (target->data()->kind == AnKind::COLLECT || target->data()->kind == AnKind::SCENE_OBJ))
-        return;
-    doAttack(id, entry, target.get(), findWhenOutRange, true);
+    target = ThingUtil::instance().getThingById(setTarget).get();
+    return !(
+        target && target->data() &&
+        (target->data()->kind == AnKind::COLLECT || target->data()->kind == AnKind::SCENE_OBJ));
 }
 
-void FightControl::doAttack(std::int32_t, const std::shared_ptr<QOR_SkillListVO>& vo,
-                            ThingPlayer* target, bool isAuto, bool findWhenOutRange) {
-    const engine::Vector2 from = _player.currentPoint();
-    const float distance = target ? engine::Vector2::distance(from, target->currentPoint()) : 0;
-    const float reach = vo->data->attackDis() + (_player.data() ? _player.data()->volume() : 0) +
-                        (target && target->data() ? target->data()->volume() : 0);
-    if (distance > reach && !findWhenOutRange) return;
-    if (distance == 0 || distance <= reach) {
-        actSkill(vo, from, target, isAuto, false);
-        return;
-    }
-    if (isFighting()) return;
-    auto action = std::make_shared<QOR_FightArriveAction>(PlayerData::getInstance().selectedId());
-    action->skill = vo;
-    const std::int32_t minRush = vo->data->minRushRange();
-    const std::int32_t maxRush = vo->data->maxRushRange();
-    if (minRush < 1 || maxRush < 1) {
-        action->range = reach - 0.1f;
-        _player.moveTo(target, action);
-        return;
-    }
-    const engine::Vector2 to = target->currentPoint();
-    const engine::Vector2 rushPoint = to + (from - to).normalized() * (reach - 0.2f);
-    const float d2 = engine::Vector2::distance(from, rushPoint);
-    const float minR = static_cast<float>(minRush) * QOR_MapConfig::cellWidth;
-    const float maxR = static_cast<float>(maxRush) * QOR_MapConfig::cellWidth;
-    const bool straight = MapUtil::CanWalkThePath(from, rushPoint);
-    if (minR <= d2 && d2 <= maxR && straight) {
-        action->range = reach - 0.05f;
-        _player.rushTo(rushPoint, action);
-        return;
-    }
-    // Far off on a straight way: stop within rushing distance, so the repeat rushes.
-    action->range = d2 > minR && straight ? reach + maxR - 0.31f : reach - 0.31f;
-    _player.moveTo(target, action);
+std::int64_t FightControl::arriveTargetId(const ThingPlayer&) const {
+    return PlayerData::getInstance().selectedId();
 }
 
-void FightControl::actSkill(const std::shared_ptr<QOR_SkillListVO>& skillData,
-                            engine::Vector2 startPoint, ThingPlayer* target, bool isAuto, bool) {
-    QOR_BaseSkillVO& skill = *skillData->data;
-    const std::int32_t skillId = skill.kid();
-    auto vo = std::make_shared<QOR_AttackVO>();
-    vo->attacker = GlobalVar::roleId;
-    vo->target = target && target->data() ? target->data()->roleId : 0;
-    vo->skillData = skillData;
-    const float now = realNow();
-    if (skill.isBaseSkill()) {
-        if (_attackTime == -1 || now - _attackTime <= BASE_RESET_TIME) {
-            if (++_attack_step > skill.max_step()) _attack_step -= skill.max_step();
-        } else {
-            _attack_step = 1;
-        }
-    }
-    std::int32_t degrees = 0;
-    if (target == &_player) {
-        degrees = _player.direction();
-    } else if (target) {
-        degrees = QOR_MapConfig::getDirectionByPoint(startPoint, target->currentPoint());
-    }
-    vo->angle = static_cast<float>(degrees) * 3.141593f / 180;
-    const std::int32_t aoe = skill.aoeType();
-    if (skillId == QOR_SkillConst::JUMP_SKILL) {
-        ++_jumpCount;
-        vo->targetPoint = _player.getJumpTargetPoint(skill.attackDis());
-    } else if (aoe == QOR_SkillConst::AT_TARGET_POINT_CIRCULAR) {
-        _player.direction(degrees);
-        const double a = _player.direction() * std::numbers::pi / 180;
-        vo->targetPoint = startPoint + engine::Vector2{static_cast<float>(std::cos(a)),
-                                                       static_cast<float>(std::sin(a))} *
-                                           skill.attackDis();
-    } else if (target && aoe != QOR_SkillConst::AT_SELF_CIRCULAR) {
-        vo->targetPoint = target->currentPoint();
-    } else {
-        vo->targetPoint = startPoint;
-    }
-    if (skill.object_from_server() == 0) {
-        const float r = skill.radius() + (_player.data() ? _player.data()->volume() : 0);
-        const std::int32_t maxNum = skill.object_num();
-        const auto faceTarget = [&] {
-            _player.direction(
-                QOR_MapConfig::getDirectionByPoint(_player.currentPoint(), vo->targetPoint));
-        };
-        if (aoe == QOR_SkillConst::AT_SELF_CIRCULAR) {
-            vo->targets = getAttacksByRange(startPoint, r, maxNum, isAuto, _attackTypes);
-        } else if (!target) {
-        } else if (aoe == QOR_SkillConst::AT_TARGET_CIRCULAR) {
-            vo->targets =
-                getAttacksByRange(target->currentPoint(), r, maxNum, isAuto, _attackTypes);
-        } else if (aoe == QOR_SkillConst::AT_FAN) {
-            faceTarget();
-            vo->targets = getAttacksByFan(startPoint, _player.direction(), r, 45, maxNum, isAuto,
-                                          _attackTypes);
-        } else if (aoe == QOR_SkillConst::AT_LINE) {
-            faceTarget();
-            vo->targets = getAttacksByLine(_player, 1, 5, maxNum, isAuto, _attackTypes);
-        } else {
-            vo->targets = {vo->target};
-        }
-    }
-    _lastSendTime = now;
-    if (skillId != QOR_SkillConst::JUMP_SKILL)
-        reqSkillAttack(_player, skillId, static_cast<std::uint8_t>(skillData->attack_step), target);
-    _player.attack(vo);
-    if (!skill.isBaseSkill()) {
-        if (skill.skill_type() == QOR_SkillConst::SKILL_TYPE_CAREER)
-            QOR_SkillDataCenter::instance().lastSkillTime =
-                static_cast<float>(engine::Time::time());
-        skillData->updateUseTime(now);
-        MsgUtil::callFunc("SKILL_COOLDOWN", skillId);
-    }
-    setAttackTime(now, skillId, skillData->attack_step);
+void FightControl::walkTo(ThingPlayer* target, ArriveAction action) {
+    _player.moveTo(target, std::move(action));
 }
 
-void FightControl::setAttackTime(float value, std::int32_t skillId, std::int32_t step) {
-    _attackTime = value;
-    QOR_SkillListVO* learned = QOR_SkillDataCenter::instance().getSkillData(skillId);
-    if (learned) learned->attack_step = step;
-    const std::shared_ptr<QOR_BaseSkillVO>& skill = QOR_BaseSkillVO::getBaseSkill(skillId);
-    lastTime = nextAttackTime = skill ? skill->getActionTime(step) : 1;
-    const bool canMove = skill && skill->can_move() == 1;
-    if (!canMove) HookControl::Instance().walkTargetData().clear();
-    _player.actionControl.setActionState(ActionSlot::STATE_FIGHT, canMove, true, false, false,
-                                         false, canMove, -1);
-    if (skillId == QOR_SkillConst::JUMP_SKILL) lastTime = 0.1f;
-    if (!isRunning) {
-        isRunning = true;
-        fightTimers().add("onAttackTimer", 1, -1, attackTimer_, {}, -1);
-    }
-    if (_player.data() && _player.data()->fight_state == 0) {
-        _player.data()->fight_state = 1;
-        _player.UserPlayer::setState(false);
-    }
+void FightControl::rushTo(engine::Vector2 point, ArriveAction action) {
+    _player.rushTo(point, std::move(action));
 }
 
-void FightControl::onAttackTimer() {
-    const bool moving = _player.actionControl.isDoingAction(ActionSlot::STATE_JUMP);
-    if (nextAttackTime != -1 && realNow() >= _attackTime + nextAttackTime && !moving) endAction();
-    if (isFighting() || _player.actionControl.isDoingAction(ActionSlot::STATE_JUMP)) return;
-    _player.actionControl.disableActionState(ActionSlot::STATE_FIGHT);
-    fightTimers().remove(attackTimer_);
-    isRunning = false;
+engine::Vector2 FightControl::jumpTargetPoint(float range) {
+    return _player.getJumpTargetPoint(range);
 }
 
-void FightControl::endAction() {
-    if (_nextSkill != 0) {
-        _useSkill(_nextSkill, 0, false, true);
-        _nextSkill = 0;
-        return;
-    }
-    _player.forceUpdate(QOR_ActionConst::STAND, false, -1, 0, false);
+std::int64_t FightControl::attackerId() const {
+    return GlobalVar::roleId;
 }
 
-void FightControl::cancelFight() {
-    const std::int32_t action = _player.curAction();
-    if (action != QOR_ActionConst::STAND && action != QOR_ActionConst::WALK &&
-        action != QOR_ActionConst::RUSH)
-        return;
-    _player.forceUpdate(QOR_ActionConst::STAND, false, -1, 0, false);
-    lastTime = 0;
-    _nextSkill = 0;
-    _player.actionControl.disableActionState(ActionSlot::STATE_FIGHT);
+void FightControl::beforePlay(const QOR_SkillListVO& skillData, ThingPlayer* target) {
+    const std::int32_t skillId = skillData.skillID();
+    if (skillId == QOR_SkillConst::JUMP_SKILL) return;
+    reqSkillAttack(_player, skillId, static_cast<std::uint8_t>(skillData.attack_step), target);
 }
 
-std::vector<std::int64_t> FightControl::getAttacksByRange(engine::Vector2 target, float dis,
-                                                          std::int32_t maxNum, bool isAuto,
-                                                          const std::vector<std::int32_t>& incl) {
-    return search(maxNum, isAuto, incl, [&](AnimalPlayer& living, AnData& record) {
-        const auto d = static_cast<float>(
-            truncToInt(engine::Vector2::distance(target, living.currentPoint())));
-        return d <= record.volume() + dis;
-    });
+void FightControl::afterPlay(QOR_SkillListVO& skillData, float now) {
+    QOR_BaseSkillVO& skill = *skillData.data;
+    if (skill.isBaseSkill()) return;
+    if (skill.skill_type() == QOR_SkillConst::SKILL_TYPE_CAREER)
+        QOR_SkillDataCenter::instance().lastSkillTime = static_cast<float>(engine::Time::time());
+    skillData.updateUseTime(now);
+    MsgUtil::callFunc("SKILL_COOLDOWN", skill.kid());
 }
 
-std::vector<std::int64_t> FightControl::getAttacksByFan(engine::Vector2 curPoint, std::int32_t dir,
-                                                        float dis, float angle, std::int32_t maxNum,
-                                                        bool isAuto,
-                                                        const std::vector<std::int32_t>& incl) {
-    const double radians = dir * std::numbers::pi / 180;
-    const std::int32_t c = truncToInt(std::cos(radians) * 1000);
-    const std::int32_t s = truncToInt(std::sin(radians) * 1000);
-    const double cosA = std::cos(angle * std::numbers::pi / 180);
-    return search(maxNum, isAuto, incl, [&](AnimalPlayer& living, AnData& record) {
-        const double reach = record.volume() + dis;
-        const std::int32_t dx = truncToInt(living.currentPoint().x - curPoint.x);
-        const std::int32_t dy = truncToInt(living.currentPoint().y - curPoint.y);
-        const double sqr = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
-        if (!(sqr < reach * reach)) return false;
-        if (sqr < 0.8) return true;
-        return (static_cast<double>(c) * dx + static_cast<double>(s) * dy) / 1000 /
-                   std::sqrt(sqr) >=
-               cosA;
-    });
-}
-
-std::vector<std::int64_t> FightControl::getAttacksByLine(const ThingPlayer& player, float width,
-                                                         float height, std::int32_t maxNum,
-                                                         bool isAuto,
-                                                         const std::vector<std::int32_t>& incl) {
-    const double radians = player.direction() * std::numbers::pi / 180;
-    const engine::Vector2 u{static_cast<float>(std::cos(radians)),
-                            static_cast<float>(std::sin(radians))};
-    return search(maxNum, isAuto, incl, [&](AnimalPlayer& living, AnData&) {
-        const engine::Vector2 v = living.currentPoint() - player.currentPoint();
-        const float d = engine::Vector2::dot(v, u);
-        if (d > width) return false;
-        // Rounding can make the square slightly negative on the line itself.
-        const float across = std::sqrt(std::max(0.0f, v.sqrMagnitude() - d * d));
-        return across <= height / 2;
-    });
+void FightControl::holdsInPlace() {
+    HookControl::Instance().walkTargetData().clear();
 }

@@ -8,6 +8,7 @@
 
 #include "FacadeFixture.h"
 #include "engine/lua/LuaState.h"
+#include "engine/scene/GameObject.h"
 
 #include <luajit-2.1/lua.hpp>
 
@@ -168,6 +169,8 @@ TEST_F(FacadeQueryTest, RoutesAreResampledInStepsOfFourUnits) {
 }
 
 TEST_F(FacadeQueryTest, RoutesNeedAWalkableEndOrAnExitTowardsTheScene) {
+    // The hero's camera follows it on the scene's "Main" object.
+    engine::GameObject::create("Main");
     twoAreaScene(R"([{"protoid": 20, "sceneid": 10, "px": 15.5, "py": 0.5}])");
     EXPECT_FALSE(ui().GetGoPoint(10, {0.5f, 0.5f}, {10.5f, 0.5f}).has_value());
     // Another scene: towards the exit, whatever end was asked for.
@@ -177,6 +180,8 @@ TEST_F(FacadeQueryTest, RoutesNeedAWalkableEndOrAnExitTowardsTheScene) {
 }
 
 TEST_F(FacadeQueryTest, MapQueriesWithoutAMapAnswerNeutrally) {
+    // The hero's camera follows it on the scene's "Main" object.
+    engine::GameObject::create("Main");
     hero();
     MapUtil::mapData.reset();
     EXPECT_EQ(ui().ReturnMap(), Vector2{});

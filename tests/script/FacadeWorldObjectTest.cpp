@@ -7,6 +7,7 @@
 #include "combat/effects/QOR_EffectBase.h"
 #include "combat/effects/QOR_PlayerEffect.h"
 #include "combat/effects/QOR_SkillEffect.h"
+#include "engine/scene/GameObject.h"
 #include "entities/records/QOR_CharData.h"
 #include "entities/world_objects/NpcPlayer.h"
 #include "world/LogicCenter.h"
@@ -149,6 +150,8 @@ TEST_F(FacadeWorldObjectTest, NamesReachLiveAndQueuedEntities) {
 }
 
 TEST_F(FacadeWorldObjectTest, ServerIdsGoToPlayersOrTheirWaitingRecords) {
+    // The hero's camera follows it on the scene's "Main" object.
+    engine::GameObject::create("Main");
     hero(77);
     addPlayer(player(5));
     ThingUtil::instance().addAnimal(monster(6));
