@@ -35,10 +35,6 @@ char16_t charOf(const HostObject& c) {
     return static_cast<char16_t>(integer(c));
 }
 
-int32_t index(const HostObject& i) {
-    return static_cast<int32_t>(integer(i));
-}
-
 std::vector<HostObject> itemsOf(const HostObject& value) {
     if (value.isNull()) fail(HostErrorKind::ArgumentNull, "Value cannot be null.", "values");
     return elementsOf(value);
