@@ -278,6 +278,8 @@ const engine::TypeRegistration registration([](engine::TypeRegistry& registry) {
     ScriptTypes::declareWidgetTypes(registry);
     ScriptTypes::declareWorld(registry);
     ScriptTypes::declareEntities(registry);
+    ScriptTypes::declareFollowers(registry);
+    ScriptTypes::declareScene(registry);
     ScriptTypes::declareScript(registry);
     ScriptTypes::declareCallbacks(registry);
 });

@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
+#include "entities/living/Pet.h"
 #include "entities/records/RoleData.h"
 #include "net/LuaRpc.h"
 #include "resources/LoadRequest.h"
@@ -220,4 +221,18 @@ TEST_F(LuaBinderTest, CallbacksOfAClosedStateAreSilentNoOps) {
     complete(*request, std::any());
     EXPECT_EQ(log.lines.size(), 1u) << "logged once";
     EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(LuaBinderTest, AFollowerShowsItsOwnAndInheritedMembers) {
+    auto pet = std::make_shared<Pet>(2, 3);
+    auto results = call("petFromScript", {engine::TypeRegistry::global().handleOf(pet)});
+    ASSERT_EQ(results.size(), 7u);
+    EXPECT_EQ(pet->curState, 1);
+    EXPECT_FLOAT_EQ(results[0].asFloat(), 2);  // rang1 while moving
+    EXPECT_FLOAT_EQ(results[1].asFloat(), 3);
+    EXPECT_EQ(results[2].asInt(), Pet::BASE_SPEED);
+    EXPECT_EQ(results[3].asInt(), 0);
+    for (std::size_t i = 4; i < results.size(); ++i)
+        EXPECT_EQ(results[i].asText(), "function") << i;
+    pet->dispose();
 }
