@@ -7,6 +7,7 @@
 #include "engine/lua/Debugger.h"
 #include "engine/lua/LuaBinder.h"
 #include "engine/motion/TweenTypes.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UiTypes.h"
 #include "script/ScriptTypes.h"
@@ -324,6 +325,7 @@ class Registration {
 void LuaBinder::Bind(engine::LuaBinder& binder) {
     engine::UiTypes::declared();
     engine::TweenTypes::declared();
+    engine::RenderTypes::declared();
     double start = engine::Time::realtimeSinceStartup();
     Registration registration(binder);
     registration.eager(ClientClasses());

@@ -12,6 +12,8 @@
 #include "core/TimeManager.h"
 #include "engine/lua/LuaBinder.h"
 #include "engine/lua/LuaState.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
 #include "engine/reflect/ValueTraits.h"
 #include "engine/ui/Text.h"
 #include "entities/PlayerData.h"
@@ -235,4 +237,20 @@ TEST_F(LuaBinderTest, AFollowerShowsItsOwnAndInheritedMembers) {
     for (std::size_t i = 4; i < results.size(); ++i)
         EXPECT_EQ(results[i].asText(), "function") << i;
     pet->dispose();
+}
+
+TEST_F(LuaBinderTest, ScriptsReadTheScreenAndTheInputOfThisFrame) {
+    engine::Application::setScreenSize(1024, 768);
+    engine::Input::setMousePosition({12, 34});
+    engine::Input::pressKey("a");
+    engine::Input::pressMouseButton(0);
+    auto results = call("screenAndInput");
+    engine::Input::reset();
+    ASSERT_EQ(results.size(), 6u);
+    EXPECT_EQ(results[0].asInt(), 1024);
+    EXPECT_EQ(results[1].asInt(), 768);
+    EXPECT_FLOAT_EQ(results[2].asFloat(), 12);
+    EXPECT_TRUE(results[3].asBool());
+    EXPECT_FALSE(results[4].asBool());
+    EXPECT_TRUE(results[5].asBool());
 }
