@@ -254,3 +254,16 @@ TEST_F(LuaBinderTest, ScriptsReadTheScreenAndTheInputOfThisFrame) {
     EXPECT_FALSE(results[4].asBool());
     EXPECT_TRUE(results[5].asBool());
 }
+
+TEST_F(LuaBinderTest, ScriptCallbacksDriveATweenAndHearItsEnd) {
+    EXPECT_TRUE(call("countUp")[0].asBool());
+    frames(8);
+    auto midway = call("counting");
+    EXPECT_GT(midway[0].asFloat(), 0);
+    EXPECT_LT(midway[0].asFloat(), 10);
+    EXPECT_FALSE(midway[1].asBool());
+    frames(30);
+    auto done = call("counting");
+    EXPECT_FLOAT_EQ(done[0].asFloat(), 10);
+    EXPECT_TRUE(done[1].asBool());
+}
