@@ -17,6 +17,7 @@
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -164,6 +165,7 @@ void declareCallbacks(TypeRegistry& r) {
     getterAndSetter<Quaternion>(r, "Quaternion");
     getterAndSetter<Color>(r, "Color");
     getterAndSetter<Rect>(r, "Rect");
+    getterAndSetter<RectOffset>(r, "RectOffset");
 }
 
 const TypeRegistration registration([](TypeRegistry& r) {

@@ -6,6 +6,7 @@
 
 #include "engine/assets/Texture.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/AsyncOperation.h"
 #include "engine/core/Rect.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Application.h"
@@ -13,7 +14,10 @@
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -114,9 +118,35 @@ void declareCallbacks(TypeRegistry& r) {
                                                           "engine.ui.RectTransform");
 }
 
+void declareEffects(TypeRegistry& r) {
+    r.declare<MeshRenderer>("MeshRenderer", "engine").base<Renderer>();
+    using P = ParticleSystem;
+    r.declare<ParticleSystem>("ParticleSystem", "engine")
+        .base<Component>()
+        .field("rateOverTime", &P::rateOverTime)
+        .property("isPlaying", &P::isPlaying)
+        .property("isAlive", &P::isAlive)
+        .method("Play", &P::play)
+        .method("Stop", &P::stop)
+        .method("Clear", &P::clear)
+        .method("Simulate", &P::simulate);
+    r.declare<Shader>("Shader", "engine")
+        .property("name", &Shader::name)
+        .property("isSupported", &Shader::isSupported)
+        .method("Find", &Shader::find);
+    r.declare<AsyncOperation>("AsyncOperation", "engine")
+        .property("isDone", &AsyncOperation::isDone);
+    r.defineEnum<CameraClearFlags>("CameraClearFlags", "engine")
+        .value("Skybox", CameraClearFlags::Skybox)
+        .value("SolidColor", CameraClearFlags::SolidColor)
+        .value("Depth", CameraClearFlags::Depth)
+        .value("Nothing", CameraClearFlags::Nothing);
+}
+
 const TypeRegistration registration([](TypeRegistry& r) {
     declareRendering(r);
     declareDevices(r);
+    declareEffects(r);
     declareCallbacks(r);
 });
 
