@@ -18,7 +18,6 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
-#include "engine/ui/RectTransform.h"
 
 namespace engine {
 namespace {
@@ -114,8 +113,6 @@ void declareCallbacks(TypeRegistry& r) {
                                                               "engine.AudioClip");
     r.defineCallback<std::function<void(int)>>("PCMSetPositionCallback", "engine.AudioClip");
     r.defineCallback<std::function<void()>>("WillRenderCanvases", "engine.Canvas");
-    r.defineCallback<std::function<void(RectTransform*)>>("ReapplyDrivenProperties",
-                                                          "engine.ui.RectTransform");
 }
 
 void declareEffects(TypeRegistry& r) {

@@ -1,5 +1,7 @@
 #include "engine/ui/UiTypes.h"
 
+#include <functional>
+
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -93,6 +95,8 @@ void declareControls(TypeRegistry& r) {
                   &ScrollRect::setNormalizedPosition);
     r.declare<ToggleGroup>("ToggleGroup", "engine.ui").base<Component>();
     r.declare<Canvas>("Canvas", "engine.ui").base<Component>();
+    r.defineCallback<std::function<void(RectTransform*)>>("ReapplyDrivenProperties",
+                                                          "engine.ui.RectTransform");
 }
 
 void declareLayout(TypeRegistry& r) {
