@@ -7,6 +7,7 @@
 #include "engine/lua/Debugger.h"
 #include "engine/lua/LuaBinder.h"
 #include "engine/motion/TweenTypes.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UiTypes.h"
 #include "script/ScriptTypes.h"
@@ -278,6 +279,8 @@ const engine::TypeRegistration registration([](engine::TypeRegistry& registry) {
     ScriptTypes::declareWidgetTypes(registry);
     ScriptTypes::declareWorld(registry);
     ScriptTypes::declareEntities(registry);
+    ScriptTypes::declareFollowers(registry);
+    ScriptTypes::declareScene(registry);
     ScriptTypes::declareScript(registry);
     ScriptTypes::declareCallbacks(registry);
 });
@@ -322,6 +325,7 @@ class Registration {
 void LuaBinder::Bind(engine::LuaBinder& binder) {
     engine::UiTypes::declared();
     engine::TweenTypes::declared();
+    engine::RenderTypes::declared();
     double start = engine::Time::realtimeSinceStartup();
     Registration registration(binder);
     registration.eager(ClientClasses());

@@ -16,6 +16,8 @@ void declareUi(engine::TypeRegistry& registry);
 void declareWidgetTypes(engine::TypeRegistry& registry);
 void declareWorld(engine::TypeRegistry& registry);
 void declareEntities(engine::TypeRegistry& registry);
+void declareFollowers(engine::TypeRegistry& registry);
+void declareScene(engine::TypeRegistry& registry);
 void declareScript(engine::TypeRegistry& registry);
 void declareCallbacks(engine::TypeRegistry& registry);
 

@@ -13,7 +13,12 @@
 #include "engine/motion/Easing.h"
 #include "engine/motion/Tween.h"
 #include "engine/motion/TweenHandle.h"
+#include "engine/motion/Tweens.h"
 #include "engine/reflect/ClassBuilder.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 namespace {
@@ -78,6 +83,68 @@ void declareHandle(TypeRegistry& r) {
         .method("Kill", &TweenHandle::kill);
 }
 
+// Scripts reach the tween functions as static members of the extension classes they know; the
+// facility keeps them on Tweens and on the handle.
+struct ShortcutExtensions {};
+struct TweenSettingsExtensions {};
+struct TweenExtensions {};
+
+void declareEntryPoints(TypeRegistry& r) {
+    r.declare<Tweens>("Tweens", kNamespace)
+        .method(
+            "To",
+            +[](std::function<float()> getter, std::function<void(float)> setter, float end,
+                float duration) {
+                return Tweens::to<float>(std::move(getter), std::move(setter), end, duration);
+            })
+        .method(
+            "Kill",
+            +[](Component* target, bool complete) { return Tweens::kill(target, complete); })
+        .method("KillAll", &Tweens::killAll)
+        .method(
+            "TotalPlayingTweens", +[] { return static_cast<int>(Tweens::activeCount()); });
+    r.declare<Tween>("Tween", kNamespace)
+        .property("duration", &Tween::duration)
+        .property("isComplete", &Tween::isComplete)
+        .property("completedLoops", &Tween::completedLoops)
+        .method("Complete", &Tween::complete)
+        .method("Kill", &Tween::kill);
+    r.declare<ShortcutExtensions>("ShortcutExtensions", kNamespace)
+        .method("DOMove", &Tweens::move)
+        .method("DOLocalMove", &Tweens::localMove)
+        .method("DOScale", &Tweens::scale)
+        .method("DORotate", &Tweens::rotate)
+        .method("DOLocalRotate", &Tweens::localRotate)
+        .method("DOAnchorPos", &Tweens::anchorPos)
+        .method("DOColor", &Tweens::color)
+        .method("DOPunchPosition", &Tweens::punchPosition)
+        .method("DOPunchRotation", &Tweens::punchRotation)
+        .method("DOPunchScale", &Tweens::punchScale)
+        .method("DOShakePosition", &Tweens::shakePosition)
+        .method("DOShakeRotation", &Tweens::shakeRotation);
+    r.declare<TweenSettingsExtensions>("TweenSettingsExtensions", kNamespace)
+        .method(
+            "SetEase", +[](TweenHandle h, Ease ease) { return h.setEase(ease); })
+        .method(
+            "SetDelay", +[](TweenHandle h, float seconds) { return h.setDelay(seconds); })
+        .method(
+            "SetLoops",
+            +[](TweenHandle h, int loops, LoopType type) { return h.setLoops(loops, type); })
+        .method(
+            "SetUpdate", +[](TweenHandle h, bool unscaled) { return h.setUnscaledTime(unscaled); })
+        .method(
+            "OnUpdate",
+            +[](TweenHandle h, std::function<void()> f) { return h.onUpdate(std::move(f)); })
+        .method(
+            "OnComplete",
+            +[](TweenHandle h, std::function<void()> f) { return h.onComplete(std::move(f)); });
+    r.declare<TweenExtensions>("TweenExtensions", kNamespace)
+        .method(
+            "IsActive", +[](TweenHandle h) { return h.isActive(); })
+        .method(
+            "Kill", +[](TweenHandle h, bool complete) { h.kill(complete); });
+}
+
 template <typename V>
 void getterAndSetter(TypeRegistry& r, const std::string& suffix) {
     r.defineCallback<std::function<V()>>("Getter_" + suffix, kCore);
@@ -98,11 +165,13 @@ void declareCallbacks(TypeRegistry& r) {
     getterAndSetter<Quaternion>(r, "Quaternion");
     getterAndSetter<Color>(r, "Color");
     getterAndSetter<Rect>(r, "Rect");
+    getterAndSetter<RectOffset>(r, "RectOffset");
 }
 
 const TypeRegistration registration([](TypeRegistry& r) {
     declareEnums(r);
     declareHandle(r);
+    declareEntryPoints(r);
     declareCallbacks(r);
 });
 

@@ -112,6 +112,11 @@ void declareServices(TypeRegistry& r) {
         .property("frameCount", &Time::frameCount)
         .property("timeScale", &Time::timeScale, &Time::setTimeScale)
         .property("fixedDeltaTime", &Time::fixedDeltaTime);
+    r.defineEnum<Platform>("RuntimePlatform", "engine")
+        .value("Android", Platform::Android)
+        .value("IPhone", Platform::IPhone)
+        .value("Windows", Platform::Windows)
+        .value("MacOS", Platform::MacOS);
     r.declare<Application>("Application", "engine")
         .property("platform", &Application::platform)
         .property("isEditor", &Application::isEditor)

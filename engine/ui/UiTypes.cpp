@@ -1,10 +1,17 @@
 #include "engine/ui/UiTypes.h"
 
+#include <functional>
+
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
@@ -88,11 +95,59 @@ void declareControls(TypeRegistry& r) {
                   &ScrollRect::setNormalizedPosition);
     r.declare<ToggleGroup>("ToggleGroup", "engine.ui").base<Component>();
     r.declare<Canvas>("Canvas", "engine.ui").base<Component>();
+    r.defineCallback<std::function<void(RectTransform*)>>("ReapplyDrivenProperties",
+                                                          "engine.ui.RectTransform");
+}
+
+void declareLayout(TypeRegistry& r) {
+    r.declare<RectOffset>("RectOffset", "engine")
+        .valueType()
+        .constructor<>()
+        .field("left", &RectOffset::left)
+        .field("right", &RectOffset::right)
+        .field("top", &RectOffset::top)
+        .field("bottom", &RectOffset::bottom);
+    using E = LayoutElement;
+    r.declare<LayoutElement>("LayoutElement", "engine.ui")
+        .base<Component>()
+        .field("ignoreLayout", &E::ignoreLayout)
+        .field("minWidth", &E::minWidth)
+        .field("minHeight", &E::minHeight)
+        .field("preferredWidth", &E::preferredWidth)
+        .field("preferredHeight", &E::preferredHeight)
+        .field("flexibleWidth", &E::flexibleWidth)
+        .field("flexibleHeight", &E::flexibleHeight);
+    r.declare<LayoutGroup>("LayoutGroup", "engine.ui")
+        .base<Component>()
+        .field("padding", &LayoutGroup::padding);
+    r.declare<GridLayoutGroup>("GridLayoutGroup", "engine.ui")
+        .base<LayoutGroup>()
+        .field("constraintCount", &GridLayoutGroup::constraintCount);
+    r.declare<RawImage>("RawImage", "engine.ui")
+        .base<Graphic>()
+        .property("texture", &RawImage::texture, &RawImage::setTexture)
+        .property("uvRect", &RawImage::uvRect, &RawImage::setUvRect);
+    using P = PointerEventData;
+    r.declare<PointerEventData>("PointerEventData", "engine.events")
+        .field("pointerId", &P::pointerId)
+        .field("position", &P::position)
+        .field("delta", &P::delta)
+        .field("pressPosition", &P::pressPosition)
+        .field("scrollDelta", &P::scrollDelta)
+        .field("pointerEnter", &P::pointerEnter)
+        .field("pointerPress", &P::pointerPress)
+        .field("pointerDrag", &P::pointerDrag)
+        .field("eligibleForClick", &P::eligibleForClick)
+        .field("dragging", &P::dragging)
+        .field("clickCount", &P::clickCount)
+        .field("clickTime", &P::clickTime)
+        .field("used", &P::used);
 }
 
 const TypeRegistration registration([](TypeRegistry& r) {
     declareGraphics(r);
     declareControls(r);
+    declareLayout(r);
 });
 
 }  // namespace

@@ -12,10 +12,13 @@
 #include "core/TimeManager.h"
 #include "engine/lua/LuaBinder.h"
 #include "engine/lua/LuaState.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
 #include "engine/reflect/ValueTraits.h"
 #include "engine/ui/Text.h"
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
+#include "entities/living/Pet.h"
 #include "entities/records/RoleData.h"
 #include "net/LuaRpc.h"
 #include "resources/LoadRequest.h"
@@ -97,6 +100,10 @@ TEST(LuaBinderListTest, CallbackTypesAndTheClientsClassesAreRegistered) {
     for (std::string_view name :
          {"engine.tween.Ease", "engine.tween.TweenHandle", "engine.tween.core.Setter_Color"})
         EXPECT_NE(registry.find(name), nullptr) << name;
+    // The client's own lazily loaded types all exist, so a require never finds nothing.
+    for (const LuaBinder::Lazy& lazy : LuaBinder::LazyTypes())
+        if (!lazy.type.starts_with("engine."))
+            EXPECT_NE(registry.find(lazy.type), nullptr) << lazy.type;
     for (std::string_view name : {"UrlManager", "MapUtil", "GameConnection", "RolePlayer"})
         EXPECT_FALSE(registry.find(name)->methods().empty() &&
                      registry.find(name)->fields().empty())
@@ -220,4 +227,47 @@ TEST_F(LuaBinderTest, CallbacksOfAClosedStateAreSilentNoOps) {
     complete(*request, std::any());
     EXPECT_EQ(log.lines.size(), 1u) << "logged once";
     EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(LuaBinderTest, AFollowerShowsItsOwnAndInheritedMembers) {
+    auto pet = std::make_shared<Pet>(2, 3);
+    auto results = call("petFromScript", {engine::TypeRegistry::global().handleOf(pet)});
+    ASSERT_EQ(results.size(), 7u);
+    EXPECT_EQ(pet->curState, 1);
+    EXPECT_FLOAT_EQ(results[0].asFloat(), 2);  // rang1 while moving
+    EXPECT_FLOAT_EQ(results[1].asFloat(), 3);
+    EXPECT_EQ(results[2].asInt(), Pet::BASE_SPEED);
+    EXPECT_EQ(results[3].asInt(), 0);
+    for (std::size_t i = 4; i < results.size(); ++i)
+        EXPECT_EQ(results[i].asText(), "function") << i;
+    pet->dispose();
+}
+
+TEST_F(LuaBinderTest, ScriptsReadTheScreenAndTheInputOfThisFrame) {
+    engine::Application::setScreenSize(1024, 768);
+    engine::Input::setMousePosition({12, 34});
+    engine::Input::pressKey("a");
+    engine::Input::pressMouseButton(0);
+    auto results = call("screenAndInput");
+    engine::Input::reset();
+    ASSERT_EQ(results.size(), 6u);
+    EXPECT_EQ(results[0].asInt(), 1024);
+    EXPECT_EQ(results[1].asInt(), 768);
+    EXPECT_FLOAT_EQ(results[2].asFloat(), 12);
+    EXPECT_TRUE(results[3].asBool());
+    EXPECT_FALSE(results[4].asBool());
+    EXPECT_TRUE(results[5].asBool());
+}
+
+TEST_F(LuaBinderTest, ScriptCallbacksDriveATweenAndHearItsEnd) {
+    EXPECT_TRUE(call("countUp")[0].asBool());
+    frames(8);
+    auto midway = call("counting");
+    EXPECT_GT(midway[0].asFloat(), 0);
+    EXPECT_LT(midway[0].asFloat(), 10);
+    EXPECT_FALSE(midway[1].asBool());
+    frames(30);
+    auto done = call("counting");
+    EXPECT_FLOAT_EQ(done[0].asFloat(), 10);
+    EXPECT_TRUE(done[1].asBool());
 }
