@@ -101,9 +101,10 @@ TEST(LuaBinderListTest, CallbackTypesAndTheClientsClassesAreRegistered) {
          {"engine.tween.Ease", "engine.tween.TweenHandle", "engine.tween.core.Setter_Color"})
         EXPECT_NE(registry.find(name), nullptr) << name;
     // The client's own lazily loaded types all exist, so a require never finds nothing.
-    for (const LuaBinder::Lazy& lazy : LuaBinder::LazyTypes())
-        if (!lazy.type.starts_with("engine."))
-            EXPECT_NE(registry.find(lazy.type), nullptr) << lazy.type;
+    for (const LuaBinder::Lazy& lazy : LuaBinder::LazyTypes()) {
+        if (lazy.type.starts_with("engine.")) continue;
+        EXPECT_NE(registry.find(lazy.type), nullptr) << lazy.type;
+    }
     for (std::string_view name : {"UrlManager", "MapUtil", "GameConnection", "RolePlayer"})
         EXPECT_FALSE(registry.find(name)->methods().empty() &&
                      registry.find(name)->fields().empty())
