@@ -237,16 +237,19 @@ void Thing::_loadBodyComplete(LoadRequest& request, const std::any& param) {
     hideParticls();
 }
 
-void Thing::loadBodyComplete(LoadRequest& request, const std::any&) {
+BundleLoadParam* Thing::borrowLoadedBundle(LoadRequest& request) {
     loadState = 2;
     if (engine::GameObject* old = _avatar.get()) engine::Object::destroy(old);
     _avatar = nullptr;
     bodyRes = LoadManager::getInstance().getResource(request, kOwnerTag);
+    return dynamic_cast<BundleLoadParam*>(bodyRes.get());
+}
+
+void Thing::loadBodyComplete(LoadRequest& request, const std::any&) {
+    BundleLoadParam* bundle = borrowLoadedBundle(request);
     if (bodyRes) {
         const std::string model = _data->modelSrc().value_or("");
-        if (auto* bundle = dynamic_cast<BundleLoadParam*>(bodyRes.get())) {
-            _avatar = bundle->getSceneObject(model, -1);
-        }
+        if (bundle) _avatar = bundle->getSceneObject(model, -1);
         bodySrc = bodyRes->url;
         if (!_avatar) engine::Log::info("模型不存在: " + bodyRes->url + " " + model);
     }

@@ -22,6 +22,7 @@ class Material;
 }  // namespace engine
 
 class AttachedEffect;
+class BundleLoadParam;
 class LoadParam;
 class ThingData;
 
@@ -123,6 +124,9 @@ class Thing : public std::enable_shared_from_this<Thing> {
 
   protected:
     bool isHeroEntity() const;
+    // The first half of a body load: the old body goes and the loaded result is borrowed into
+    // bodyRes; the bundle it is, or null.
+    BundleLoadParam* borrowLoadedBundle(LoadRequest& request);
     // The root's rotation for a facing in degrees.
     void applyRotation(float degrees);
     void endFlash();

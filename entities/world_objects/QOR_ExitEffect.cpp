@@ -94,11 +94,7 @@ void QOR_ExitEffect::initName() {
 }
 
 void QOR_ExitEffect::loadBodyComplete(LoadRequest& request, const std::any&) {
-    loadState = 2;
-    if (engine::GameObject* old = _avatar.get()) engine::Object::destroy(old);
-    _avatar = nullptr;
-    bodyRes = LoadManager::getInstance().getResource(request, kOwnerTag);
-    auto* bundle = dynamic_cast<BundleLoadParam*>(bodyRes.get());
+    BundleLoadParam* bundle = borrowLoadedBundle(request);
     if (!bundle || !_data) return;
     engine::GameObject* portal = bundle->getSceneObject(_data->srcCid().value_or(""), -1);
     if (!portal) return;

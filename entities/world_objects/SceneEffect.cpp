@@ -23,11 +23,7 @@ SceneEffect::SceneEffect() {
 }
 
 void SceneEffect::loadBodyComplete(LoadRequest& request, const std::any&) {
-    loadState = 2;
-    if (engine::GameObject* old = _avatar.get()) engine::Object::destroy(old);
-    _avatar = nullptr;
-    bodyRes = LoadManager::getInstance().getResource(request, kOwnerTag);
-    auto* bundle = dynamic_cast<BundleLoadParam*>(bodyRes.get());
+    BundleLoadParam* bundle = borrowLoadedBundle(request);
     if (!bundle || !_data) return;
     engine::GameObject* effect = bundle->getSceneObject(_data->srcCid().value_or(""), -1);
     if (!effect) return;

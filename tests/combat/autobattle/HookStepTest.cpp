@@ -294,7 +294,7 @@ TEST_F(HookStepTest, ADefenceHuntStaysWithinItsRangeOfTheStart) {
 // From level 50 the start keeps the last task type.
 TEST_F(HookStepTest, AnIdleHeroStartsTheBattleAfterTheHookTime) {
     QOR_ConfigManager::getInstance().putTable("common_cfg", {{"hook_time", {{"value", 5}}}});
-    for (const auto [level, task] : {std::pair{50, 0}, std::pair{49, 3}}) {
+    for (const auto& [level, task] : {std::pair{50, 0}, std::pair{49, 3}}) {
         SCOPED_TRACE(level);
         hook.Stop();
         h->usData()->lvl(level);

@@ -94,7 +94,7 @@ TEST_F(RobotSpawnerTest, RobotsStartOnTheNpcsNodeOrANeighbourWrappingAround) {
 }
 
 TEST_F(RobotSpawnerTest, TheRouteOffsetFollowsTheRoll) {
-    for (const auto [roll, offset] : {std::pair{0, -1}, std::pair{39, -1}, std::pair{40, 0},
+    for (const auto& [roll, offset] : {std::pair{0, -1}, std::pair{39, -1}, std::pair{40, 0},
                                       std::pair{90, 0}, std::pair{91, 1}, std::pair{99, 1}}) {
         EXPECT_EQ(RobotSpawner::routeOffset(roll), offset) << roll;
     }
