@@ -33,8 +33,10 @@
 namespace {
 
 std::unique_ptr<HookControl>& instanceSlot() {
-    static std::unique_ptr<HookControl> slot;
-    return slot;
+    // Never destroyed at exit: the controller's removal from the frame timers would reach them
+    // after they are gone.
+    static auto* slot = new std::unique_ptr<HookControl>();
+    return *slot;
 }
 
 constexpr const char* kHookStateChange = "HOOK_STATE_CHANGE";

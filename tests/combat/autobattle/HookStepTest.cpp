@@ -54,7 +54,7 @@ class HookStepTest : public HeroTest {
         h->usData()->camp_id(1);
         h->usData()->pk_state = 1;
         for (std::int32_t id : {kBase, 7001, 7002, 7003}) learn(id);
-        hook.skillCdOrder = {7001, 7002, 7003};
+        hook().skillCdOrder = {7001, 7002, 7003};
         unselect();
     }
     void TearDown() override {
@@ -108,7 +108,8 @@ class HookStepTest : public HeroTest {
     }
 
     RolePlayer* h = nullptr;
-    HookControl& hook = HookControl::Instance();
+    // Looked up each time: the fixture's set-up replaces the controller.
+    static HookControl& hook() { return HookControl::Instance(); }
 };
 
 // Each kind of map looks for its kinds in its own order; the selection at the start of a boss
@@ -139,7 +140,7 @@ TEST_F(HookStepTest, TheMapDecidesWhichKindIsHuntedFirst) {
         PlayerData::getInstance().setSelectedId(c.selected);
         GlobalVar::duplicateId = c.dungeon;
         GlobalVar::isSnatching = c.snatching;
-        HookStep step(hook);
+        HookStep step(hook());
         ThingPlayer* chosen = nullptr;
         switch (c.dungeon) {
             case kBossDungeon:
@@ -167,7 +168,7 @@ TEST_F(HookStepTest, TheStartAndHookSelectionsGoFirstAndAreForgottenWhenGone) {
     monster(20, {2.0f, 1.5f});
     monster(22, {4.0f, 4.5f});
     PlayerData& player = PlayerData::getInstance();
-    HookStep step(hook);
+    HookStep step(hook());
     player.StartHookSelectedId = 22;
     EXPECT_EQ(idOf(step.GetTarget(HookStep::hookTargetTypes(), true, 15, {}, true, true)), 22);
     player.StartHookSelectedId = 99;
@@ -210,8 +211,8 @@ TEST_F(HookStepTest, SkillsAreTriedFromTheLongestCooldownDownToTheBasicAttack) {
         for (std::int32_t id : c.notForHook) {
             QOR_SkillDataCenter::instance().getSkillData(id)->Hook(false);
         }
-        hook.skillCdOrder = c.order;
-        EXPECT_EQ(HookStep(hook).findUseSkill(false, {AnKind::MONSTER}, true), c.expected);
+        hook().skillCdOrder = c.order;
+        EXPECT_EQ(HookStep(hook()).findUseSkill(false, {AnKind::MONSTER}, true), c.expected);
     }
 }
 
@@ -221,13 +222,13 @@ TEST_F(HookStepTest, CollectPointsGoToTheScripts) {
     monster(20, {2.0f, 1.5f});
     sceneObject(31, ActorSceneObjType::eCollect, {2.5f, 4.5f});
     events.clear();
-    HookStep(hook).run();
+    HookStep(hook()).run();
     EXPECT_EQ(events, std::vector<std::string>{"CLICK_COLLECT_ITEM"});
     EXPECT_FALSE(walkEnd(*h).has_value());
 
     events.clear();
-    hook.SetCollectState(2);
-    HookStep(hook).run();
+    hook().SetCollectState(2);
+    HookStep(hook()).run();
     EXPECT_TRUE(events.empty());
 }
 
@@ -236,14 +237,14 @@ TEST_F(HookStepTest, CollectPointsGoToTheScripts) {
 TEST_F(HookStepTest, WithoutATargetTheHuntWalksToItsMonstersBirthPoint) {
     for (const std::string id : {"500000001", "5x"}) {
         SCOPED_TRACE(id);
-        hook.stopWalk(true);
-        hook.setMonsterTarget(id);
-        const float before = hook.lastHookTime();
-        HookStep(hook).run();
-        EXPECT_FLOAT_EQ(hook.lastHookTime(), before + 1);
+        hook().stopWalk(true);
+        hook().setMonsterTarget(id);
+        const float before = hook().lastHookTime();
+        HookStep(hook()).run();
+        EXPECT_FLOAT_EQ(hook().lastHookTime(), before + 1);
         const bool decimal = id == "500000001";
         EXPECT_EQ(GlobalVar::walking, decimal);
-        EXPECT_EQ(hook.walkTargetData().targetId, decimal ? 500000001 : 0);
+        EXPECT_EQ(hook().walkTargetData().targetId, decimal ? 500000001 : 0);
     }
 }
 
@@ -251,44 +252,44 @@ TEST_F(HookStepTest, WithoutATargetTheHuntWalksToItsMonstersBirthPoint) {
 // its 3 s, the walk to the walk target is issued on every step.
 TEST_F(HookStepTest, InADungeonTheHeroReturnsThroughTheThreeSecondGate) {
     GlobalVar::duplicateId = kPlainDungeon;
-    HookStep(hook).run();
+    HookStep(hook()).run();
     EXPECT_FALSE(GlobalVar::walking);
 
-    hook.SetDupHookPos(2.5f, 4.5f);
+    hook().SetDupHookPos(2.5f, 4.5f);
     tick(200);
-    HookStep(hook).run();
+    HookStep(hook()).run();
     EXPECT_TRUE(GlobalVar::walking);
-    EXPECT_FLOAT_EQ(hook.walkTargetData().posx, 2.5f);
-    const float moved = hook.lastMoveTime();
+    EXPECT_FLOAT_EQ(hook().walkTargetData().posx, 2.5f);
+    const float moved = hook().lastMoveTime();
     EXPECT_GT(moved, 0);
     ASSERT_TRUE(walkEnd(*h).has_value());
 
     h->stopMove(true, false);
     GlobalVar::walking = true;
     tick(10);
-    HookStep(hook).run();
-    EXPECT_FLOAT_EQ(hook.lastMoveTime(), moved);
+    HookStep(hook()).run();
+    EXPECT_FLOAT_EQ(hook().lastMoveTime(), moved);
     EXPECT_TRUE(walkEnd(*h).has_value());
 
     h->stopMove(true, false);
     tick(150);
-    HookStep(hook).run();
-    EXPECT_GT(hook.lastMoveTime(), moved);
+    HookStep(hook()).run();
+    EXPECT_GT(hook().lastMoveTime(), moved);
 }
 
 TEST_F(HookStepTest, ADefenceHuntStaysWithinItsRangeOfTheStart) {
     GlobalVar::duplicateId = kDefence;
-    hook.defenseHookRange = 2;
-    hook.SetDefenseHookStartPos();
+    hook().defenseHookRange = 2;
+    hook().SetDefenseHookStartPos();
     monster(20, {2.0f, 3.0f});
-    HookStep step(hook);
+    HookStep step(hook());
     EXPECT_EQ(idOf(step.GetTarget(HookStep::hookTargetTypes(), true, 2, {}, true, true)), 20);
     unselect();
     h->setPosPoint(1.5f, 4.5f);
     step.doWhenInCopyMap();
     EXPECT_EQ(PlayerData::getInstance().selectedId(), 0);
     EXPECT_TRUE(GlobalVar::walking);
-    EXPECT_FLOAT_EQ(hook.walkTargetData().posy, 1.5f);
+    EXPECT_FLOAT_EQ(hook().walkTargetData().posy, 1.5f);
 }
 
 // From level 50 the start keeps the last task type.
@@ -296,16 +297,16 @@ TEST_F(HookStepTest, AnIdleHeroStartsTheBattleAfterTheHookTime) {
     QOR_ConfigManager::getInstance().putTable("common_cfg", {{"hook_time", {{"value", 5}}}});
     for (const auto& [level, task] : {std::pair{50, 0}, std::pair{49, 3}}) {
         SCOPED_TRACE(level);
-        hook.Stop();
+        hook().Stop();
         h->usData()->lvl(level);
-        hook.resetControlTime(-1);
+        hook().resetControlTime(-1);
         tick(static_cast<int>(4.9 / kStep));
-        HookStep(hook).checkStartHook();
+        HookStep(hook()).checkStartHook();
         EXPECT_FALSE(GlobalVar::hooking);
         tick(static_cast<int>(0.2 / kStep));
-        HookStep(hook).checkStartHook();
+        HookStep(hook()).checkStartHook();
         EXPECT_TRUE(GlobalVar::hooking);
-        EXPECT_EQ(hook.taskType(), task);
+        EXPECT_EQ(hook().taskType(), task);
     }
 }
 
@@ -326,15 +327,15 @@ namespace {
 // once every 0.2 s.
 TEST_F(HookStepTest, ARunningBattleFightsTheNearestMonsterWithItsChosenSkill) {
     monster(20, {2.0f, 1.5f});
-    hook.Start(1);
+    hook().Start(1);
     tick(12);
     EXPECT_EQ(h->fightControl->curSkill, 7003);
     EXPECT_EQ(PlayerData::getInstance().selectedId(), 20);
-    const float stepped = hook.lastHookTime();
+    const float stepped = hook().lastHookTime();
     tick(5);
-    EXPECT_FLOAT_EQ(hook.lastHookTime(), stepped);
+    EXPECT_FLOAT_EQ(hook().lastHookTime(), stepped);
     tick(6);
-    EXPECT_GT(hook.lastHookTime(), stepped);
+    EXPECT_GT(hook().lastHookTime(), stepped);
 }
 
 TEST_F(HookStepTest, InADungeonAnExitBecomesTheWalkTarget) {
@@ -343,10 +344,10 @@ TEST_F(HookStepTest, InADungeonAnExitBecomesTheWalkTarget) {
     place(*exit, 40, AnKind::EXIT, {2.5f, 4.5f});
     exit->scene_id = 11;
     ThingUtil::instance().addAnimal(exit);
-    HookStep(hook).run();
+    HookStep(hook()).run();
     EXPECT_TRUE(GlobalVar::walking);
-    EXPECT_EQ(hook.walkTargetData().map_id, 11);
-    EXPECT_FLOAT_EQ(hook.walkTargetData().posy, 4.5f);
+    EXPECT_EQ(hook().walkTargetData().map_id, 11);
+    EXPECT_FLOAT_EQ(hook().walkTargetData().posy, 4.5f);
     EXPECT_EQ(HookStep::findExit(), ThingUtil::instance().getThingById(40).get());
 }
 

@@ -129,6 +129,8 @@ TEST_F(ArriveActionTest, TheTalkActionStopsTheWalkAgainOnlyNearTheNpc) {
     ThingUtil::instance().removeThing(500);
     talk.exce(h);
     EXPECT_EQ(changes, 4) << "the NPC gone";
+    // The teardown's stop would tell a counter that is gone by then.
+    MsgUtil::removeEventListener("HOOK_STATE_CHANGE");
 }
 
 TEST_F(ArriveActionTest, TheJumpActionTakesItsSpeedsFromTheCommonTable) {
