@@ -25,13 +25,6 @@ namespace {
 
 using engine::Vector2;
 
-class Probe : public QOR_ArriveActionVo {
-  public:
-    using QOR_ArriveActionVo::exce;
-    void exce(RolePlayer&) override { ++runs; }
-    int runs = 0;
-};
-
 class ArriveActionTest : public HeroTest {
   protected:
     void SetUp() override {

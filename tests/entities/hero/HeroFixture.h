@@ -20,6 +20,7 @@
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
 #include "entities/core/ThingUtil.h"
+#include "entities/hero/QOR_ArriveActionVo.h"
 #include "entities/records/UsData.h"
 #include "net/GameConnection.h"
 #include "net/NetTestSupport.h"
@@ -35,6 +36,18 @@
 // (6.5, 1.5) -> (8.5, 1.5). The hero walks 3 units a second. Time moves by fixed steps of 0.02 s
 // on the manual clock; the scripts' events are recorded; move packets reach a loopback gateway
 // once connect() has run.
+// An arrive action that counts its runs and where the hero stood then.
+class Probe : public QOR_ArriveActionVo {
+  public:
+    using QOR_ArriveActionVo::exce;
+    void exce(RolePlayer& actor) override {
+        ++runs;
+        at = actor.currentPoint();
+    }
+    int runs = 0;
+    engine::Vector2 at;
+};
+
 class HeroTest : public TravelFixture {
   protected:
     static constexpr std::int32_t kScene = 10;

@@ -20,17 +20,6 @@ namespace {
 
 using engine::Vector2;
 
-class Probe : public QOR_ArriveActionVo {
-  public:
-    using QOR_ArriveActionVo::exce;
-    void exce(RolePlayer& actor) override {
-        ++runs;
-        at = actor.currentPoint();
-    }
-    int runs = 0;
-    Vector2 at;
-};
-
 class HeroJumpTest : public HeroTest {};
 
 TEST_F(HeroJumpTest, QuickJumpsStepThroughFourFiveSixAndAPauseStartsAgain) {
@@ -250,7 +239,9 @@ TEST_F(HeroEventTest, DeathOpensThePanelUnlessTheSceneForbidsRevivalAndDropsTheA
         h.usData()->hp(0);
         h.PlayDeadEffect();
         EXPECT_EQ(panels.empty(), !opens);
-        if (opens) EXPECT_EQ(panels.front(), "PLAYER_DEAD_WINDOW/1");
+        if (opens) {
+            EXPECT_EQ(panels.front(), "PLAYER_DEAD_WINDOW/1");
+        }
         EXPECT_EQ(h._actionVo, nullptr);
         EXPECT_TRUE(h.walkPath.empty());
     }

@@ -18,18 +18,6 @@ namespace {
 
 using engine::Vector2;
 
-// An arrive action that counts its runs and where the hero stood then.
-class Probe : public QOR_ArriveActionVo {
-  public:
-    using QOR_ArriveActionVo::exce;
-    void exce(RolePlayer& actor) override {
-        ++runs;
-        at = actor.currentPoint();
-    }
-    int runs = 0;
-    Vector2 at;
-};
-
 // The packet's id and its 32-bit fields.
 struct Packet {
     std::uint16_t id = 0xFFFF;
@@ -265,7 +253,9 @@ TEST_F(HeroMoveTest, AWalkIntoAnAreaTwoJumpsAwayChainsWalksAndJumps) {
         const bool jumping = h.actionControl.isDoingAction(ActionSlot::STATE_JUMP);
         if (jumping && !wasJumping) {
             ++jumps;
-            if (jumps == 1) EXPECT_NEAR(h.currentPoint().x, 2.5f - QOR_JumpPoint::kRadius, 0.07f);
+            if (jumps == 1) {
+                EXPECT_NEAR(h.currentPoint().x, 2.5f - QOR_JumpPoint::kRadius, 0.07f);
+            }
         }
         wasJumping = jumping;
     }
