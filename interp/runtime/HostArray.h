@@ -20,6 +20,7 @@ class HostArray {
 
     // An index outside the array is an index failure.
     HostObject get(int64_t index) const;
+    const HostObject& at(int64_t index) const { return items_[checked(index)]; }
     // Numbers are converted to the element type, value types copied; a value of another type is
     // a refused cast.
     void set(int64_t index, const HostObject& value);

@@ -245,30 +245,30 @@ void StackFrame::Ldnull() {
 }
 
 void StackFrame::Ldc_I4(int32_t v) {
-    std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(NumberType::INT32);
-    box->v32 = v;
-    stackCalc.Push(std::move(box));
+    VBox number(NumberOnStack::Int32, NumberType::INT32);
+    number.v32 = v;
+    stackCalc.PushNumber(number);
     next();
 }
 
 void StackFrame::Ldc_I8(int64_t v) {
-    std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(NumberType::INT64);
-    box->v64 = v;
-    stackCalc.Push(std::move(box));
+    VBox number(NumberOnStack::Int64, NumberType::INT64);
+    number.v64 = v;
+    stackCalc.PushNumber(number);
     next();
 }
 
 void StackFrame::Ldc_R4(float v) {
-    std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(NumberType::FLOAT);
-    box->vDF = v;
-    stackCalc.Push(std::move(box));
+    VBox number(NumberOnStack::Double, NumberType::FLOAT);
+    number.vDF = v;
+    stackCalc.PushNumber(number);
     next();
 }
 
 void StackFrame::Ldc_R8(double v) {
-    std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(NumberType::DOUBLE);
-    box->vDF = v;
-    stackCalc.Push(std::move(box));
+    VBox number(NumberOnStack::Double, NumberType::DOUBLE);
+    number.vDF = v;
+    stackCalc.PushNumber(number);
     next();
 }
 
@@ -284,7 +284,7 @@ void StackFrame::Ldarg(int32_t pos) {
     }
     const HostObject& v = _params->at(pos);
     if (VBox* box = v.box())
-        stackCalc.Push(box->Clone());
+        stackCalc.PushNumber(*box);
     else
         stackCalc.PushObject(v);
     next();
@@ -318,13 +318,21 @@ void StackFrame::Ldarga(int32_t pos) {
 void StackFrame::Ldloc(int32_t pos) {
     const HostObject& v = (*slotVar)[pos];
     if (VBox* box = v.box())
-        stackCalc.Push(box->Clone());
+        stackCalc.PushNumber(*box);
     else
         stackCalc.PushObject(v);
     next();
 }
 
 void StackFrame::Stloc(int32_t pos) {
+    // A number into a number variable: its box takes the value, as Store does below.
+    if (VBox* number = stackCalc.NumberAt(0))
+        if (VBox* held = (*slotVar)[pos].box()) {
+            held->Set(*number);
+            stackCalc.Drop();
+            roundSingle((*slotVar)[pos]);
+            return next();
+        }
     HostObject v = stackCalc.Pop();
     if (VBox* held = (*slotVar)[pos].box();
         held && !v.box() && !v.isNull() && numberTypeOf(v) != NumberType::IsNotNumber) {
@@ -344,6 +352,11 @@ void StackFrame::Ldloca(int32_t pos) {
 }
 
 void StackFrame::Dup() {
+    if (VBox* number = stackCalc.NumberAt(0)) {
+        VBox copy = *number;
+        stackCalc.PushNumber(copy);
+        return next();
+    }
     HostObject top = stackCalc.Peek();
     if (VBox* box = top.box())
         stackCalc.Push(box->Clone());
@@ -358,45 +371,56 @@ void StackFrame::Pop() {
 }
 
 void StackFrame::Binary(Arith op) {
+    // Both operands numbers: the left one takes the result where it stands.
+    if (VBox* right = stackCalc.NumberAt(0))
+        if (VBox* left = stackCalc.NumberAt(1)) {
+            compute(*left, *right, op);
+            stackCalc.Drop();
+            return next();
+        }
     std::shared_ptr<VBox> right = popNumber();
     std::shared_ptr<VBox> left = popNumber();
-    switch (op) {
-        case Arith::Add:
-            left->Add(*right);
-            break;
-        case Arith::Sub:
-            left->Sub(*right);
-            break;
-        case Arith::Mul:
-            left->Mul(*right);
-            break;
-        case Arith::Div:
-            left->Div(*right);
-            break;
-        case Arith::Rem:
-            left->Mod(*right);
-            break;
-        case Arith::DivUn:
-            unsignedDivide(*left, *right, false);
-            break;
-        case Arith::RemUn:
-            unsignedDivide(*left, *right, true);
-            break;
-        case Arith::And:
-            left->And(*right);
-            break;
-        case Arith::Or:
-            left->Or(*right);
-            break;
-        case Arith::Xor:
-            left->Xor(*right);
-            break;
-        default:
-            shift(*left, right->ToInt(), op);
-            break;
-    }
+    compute(*left, *right, op);
     stackCalc.Push(std::move(left));
     next();
+}
+
+void StackFrame::compute(VBox& left, const VBox& right, Arith op) {
+    switch (op) {
+        case Arith::Add:
+            left.Add(right);
+            break;
+        case Arith::Sub:
+            left.Sub(right);
+            break;
+        case Arith::Mul:
+            left.Mul(right);
+            break;
+        case Arith::Div:
+            left.Div(right);
+            break;
+        case Arith::Rem:
+            left.Mod(right);
+            break;
+        case Arith::DivUn:
+            unsignedDivide(left, right, false);
+            break;
+        case Arith::RemUn:
+            unsignedDivide(left, right, true);
+            break;
+        case Arith::And:
+            left.And(right);
+            break;
+        case Arith::Or:
+            left.Or(right);
+            break;
+        case Arith::Xor:
+            left.Xor(right);
+            break;
+        default:
+            shift(left, right.ToInt(), op);
+            break;
+    }
 }
 
 void StackFrame::Neg() {
@@ -426,6 +450,13 @@ void StackFrame::Not() {
 }
 
 bool StackFrame::compare(Compare op) {
+    if (VBox* right = stackCalc.NumberAt(0))
+        if (VBox* left = stackCalc.NumberAt(1)) {
+            bool result = compareNumbers(*left, *right, op);
+            stackCalc.Drop();
+            stackCalc.Drop();
+            return result;
+        }
     HostObject right = stackCalc.Pop();
     HostObject left = stackCalc.Pop();
     bool leftNumber = left.box() || numberTypeOf(left) != NumberType::IsNotNumber;
@@ -444,41 +475,45 @@ bool StackFrame::compare(Compare op) {
         if (op == Compare::LtUn) return !same && left.isNull();
         nullReference();
     }
-    std::shared_ptr<VBox> r = numberOf(right);
-    std::shared_ptr<VBox> l = numberOf(left);
+    return compareNumbers(*numberOf(left), *numberOf(right), op);
+}
+
+bool StackFrame::compareNumbers(const VBox& l, const VBox& r, Compare op) {
     switch (op) {
         case Compare::Eq:
-            return l->logic_eq(*r);
+            return l.logic_eq(r);
         case Compare::NeUn:
-            return l->logic_ne_Un(*r);
+            return l.logic_ne_Un(r);
         case Compare::Gt:
-            return l->logic_gt(*r);
+            return l.logic_gt(r);
         case Compare::GtUn:
-            return l->logic_gt_Un(*r);
+            return l.logic_gt_Un(r);
         case Compare::Lt:
-            return l->logic_lt(*r);
+            return l.logic_lt(r);
         case Compare::LtUn:
-            return l->logic_lt_Un(*r);
+            return l.logic_lt_Un(r);
         case Compare::Ge:
-            return l->logic_ge(*r);
+            return l.logic_ge(r);
         case Compare::GeUn:
-            return l->logic_ge_Un(*r);
+            return l.logic_ge_Un(r);
         case Compare::Le:
-            return l->logic_le(*r);
+            return l.logic_le(r);
         case Compare::LeUn:
-            return l->logic_le_Un(*r);
+            return l.logic_le_Un(r);
     }
     return false;
 }
 
 void StackFrame::Cmp(Compare op) {
-    stackCalc.Push(ValueOnStack::MakeVBoxBool(compare(op)));
+    VBox result(NumberOnStack::Int32, NumberType::BOOL);
+    result.v32 = compare(op) ? 1 : 0;
+    stackCalc.PushNumber(result);
     next();
 }
 
 bool StackFrame::convertedHost(NumberType type) {
+    if (stackCalc.NumberAt(0)) return false;
     const HostObject& v = stackCalc.Peek();
-    if (v.box()) return false;
     if (v.isNull()) nullReference();
     // A host operand must already be of the target's type; a single also takes a double.
     HostObject same;
@@ -498,6 +533,12 @@ bool StackFrame::convertedHost(NumberType type) {
 
 void StackFrame::Conv(NumberType type) {
     if (convertedHost(type)) return;
+    if (VBox* number = stackCalc.NumberAt(0); number && ValueOnStack::HasBox(type)) {
+        VBox converted = ValueOnStack::ConvertValue(*number, type);
+        stackCalc.Drop();
+        stackCalc.PushNumber(converted);
+        return next();
+    }
     std::shared_ptr<VBox> box = popNumber();
     stackCalc.Push(ValueOnStack::Convert(*box, type));
     next();
@@ -592,6 +633,11 @@ void StackFrame::Br(int32_t pos) {
 }
 
 bool StackFrame::popCondition() {
+    if (VBox* number = stackCalc.NumberAt(0)) {
+        bool set = number->typeStack == NumberOnStack::Double ? number->vDF != 0 : number->ToBool();
+        stackCalc.Drop();
+        return set;
+    }
     HostObject v = stackCalc.Pop();
     // Only a number of the evaluation stack is tested by value; an object reference, a boxed
     // zero included, is tested for null as compilers mean it.
@@ -911,6 +957,11 @@ void StackFrame::Ldtoken(HostObject token) {
 }
 
 int32_t StackFrame::popIndex() {
+    if (VBox* number = stackCalc.NumberAt(0)) {
+        int32_t index = number->ToInt();
+        stackCalc.Drop();
+        return index;
+    }
     HostObject v = stackCalc.Pop();
     if (VBox* box = v.box()) return box->ToInt();
     if (const int32_t* i = v.get<int32_t>()) return *i;
@@ -1002,15 +1053,15 @@ void StackFrame::Ldelem(NumberType type) {
         nullReference();
     }
     NumberType pushed = element == NumberType::BOOL || element == NumberType::CHAR ? element : type;
-    std::shared_ptr<VBox> box = zeroBox(pushed);
-    HostObject item = array->get(index);
+    VBox number(VBox::stackKindOf(pushed), pushed);
+    const HostObject& item = array->at(index);
     if (const HostEnum* e = item.get<HostEnum>())
-        box->v32 = static_cast<int32_t>(e->value);
+        number.v32 = static_cast<int32_t>(e->value);
     else if (const uint64_t* u = item.get<uint64_t>())
-        box->v64 = static_cast<int64_t>(*u);
+        number.v64 = static_cast<int64_t>(*u);
     else if (!item.isNull())
-        box->SetDirect(item);
-    stackCalc.Push(std::move(box));
+        number.SetDirect(item);
+    stackCalc.PushNumber(number);
     next();
 }
 
@@ -1022,28 +1073,33 @@ void StackFrame::Ldelem_Ref() {
 }
 
 void StackFrame::Stelem(NumberType type) {
-    HostObject value = stackCalc.Pop();
+    VBox source(VBox::stackKindOf(type), type);
+    HostObject value;
+    const bool number = stackCalc.NumberAt(0) != nullptr;
+    if (number) {
+        source.Set(*stackCalc.NumberAt(0));
+        stackCalc.Drop();
+    } else {
+        value = stackCalc.Pop();
+    }
     int32_t index = popIndex();
     std::shared_ptr<HostArray> array = popArray();
     NumberType element = elementNumber(*array);
     // A store into another element kind is refused, not dropped.
     if (!stores(type, element))
         throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
+    if (!number) source.SetDirect(value);
     const NativeType& elementType = array->elementType();
-    std::shared_ptr<VBox> source = ValueOnStack::MakeVBox(type);
-    source->SetDirect(value);
     if (elementType.isEnum()) {
-        array->set(index, HostEnum{&elementType, source->ToInt()});
+        array->set(index, HostEnum{&elementType, source.ToInt()});
     } else {
-        std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(elementType);
+        VBox stored(VBox::stackKindOf(element), element);
         if (element == NumberType::BOOL)
-            box->v32 = source->ToInt64() != 0;
+            stored.v32 = source.ToInt64() != 0;
         else
-            box->Set(*source);
-        array->set(index, box->BoxDefine());
-        ValueOnStack::UnUse(std::move(box));
+            stored.Set(source);
+        array->set(index, stored.BoxDefine());
     }
-    ValueOnStack::UnUse(std::move(source));
     next();
 }
 

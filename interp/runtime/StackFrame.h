@@ -187,6 +187,8 @@ class StackFrame {
     static std::shared_ptr<VBox> numberOf(const HostObject& value);
     bool popCondition();
     bool compare(Compare op);
+    static bool compareNumbers(const VBox& left, const VBox& right, Compare op);
+    static void compute(VBox& left, const VBox& right, Arith op);
     HostObject prepareArgument(ThreadContext& context, IMethod& method, ICLRType* type,
                                HostObject v, bool crossBind);
     void pushResult(IMethod& method, HostObject result);

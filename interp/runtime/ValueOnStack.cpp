@@ -67,11 +67,14 @@ NumberType ValueOnStack::GetTypeCode(const NativeType& type) {
     return type.numberType();
 }
 
-std::shared_ptr<VBox> ValueOnStack::MakeVBox(NumberType code) {
+bool ValueOnStack::HasBox(NumberType code) {
     int value = static_cast<int>(code);
-    if (value < 1 || value > 16 || code == NumberType::INTPTR || code == NumberType::UINTPTR ||
-        code == NumberType::DECIMAL)
-        return nullptr;
+    return value >= 1 && value <= 16 && code != NumberType::INTPTR &&
+           code != NumberType::UINTPTR && code != NumberType::DECIMAL;
+}
+
+std::shared_ptr<VBox> ValueOnStack::MakeVBox(NumberType code) {
+    if (!HasBox(code)) return nullptr;
     Pool& p = pool();
     std::shared_ptr<VBox> box;
     if (p.free.empty()) {
@@ -105,6 +108,12 @@ std::shared_ptr<VBox> ValueOnStack::MakeVBoxBool(bool b) {
 std::shared_ptr<VBox> ValueOnStack::Convert(const VBox& box, NumberType type) {
     std::shared_ptr<VBox> result = MakeVBox(type);
     if (result) convertInto(*result, box);
+    return result;
+}
+
+VBox ValueOnStack::ConvertValue(const VBox& box, NumberType type) {
+    VBox result(VBox::stackKindOf(type), type);
+    convertInto(result, box);
     return result;
 }
 

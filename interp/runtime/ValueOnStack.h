@@ -31,6 +31,9 @@ class ValueOnStack {
     static std::shared_ptr<VBox> MakeVBoxBool(bool b);
     // A new box of the type holding box's value converted as the conv instructions do.
     static std::shared_ptr<VBox> Convert(const VBox& box, NumberType type);
+    // The same conversion into a number held outside the pool; type must have a box.
+    static VBox ConvertValue(const VBox& box, NumberType type);
+    static bool HasBox(NumberType code);
     static void UnUse(std::shared_ptr<VBox> box);
     // Empties a native caller's spent call result; its box, when nobody else holds it, goes
     // back to the pool.
