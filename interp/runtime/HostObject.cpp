@@ -120,11 +120,6 @@ const std::string* HostObject::textValue() const {
     return t && *t ? t->get() : nullptr;
 }
 
-VBox* HostObject::box() const {
-    const std::shared_ptr<VBox>* b = boxPointer();
-    return b ? b->get() : nullptr;
-}
-
 bool HostObject::isValueType() const {
     if (isBoxedPrimitive() || is<HostEnum>()) return true;
     const engine::ObjectHandle* h = get<engine::ObjectHandle>();

@@ -74,7 +74,10 @@ class HostObject {
         return std::get_if<T>(&data_);
     }
     const std::string* textValue() const;
-    VBox* box() const;
+    VBox* box() const {
+        const std::shared_ptr<VBox>* b = boxPointer();
+        return b ? b->get() : nullptr;
+    }
     const std::shared_ptr<VBox>* boxPointer() const { return get<std::shared_ptr<VBox>>(); }
     // bool, char and the integer and floating types.
     bool isBoxedPrimitive() const { return data_.index() >= 1 && data_.index() <= 12; }

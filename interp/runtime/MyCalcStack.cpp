@@ -38,26 +38,20 @@ void MyCalcStack::Push(std::shared_ptr<VBox> box) {
         ++box->refcount;
         drainUnused(false);
     }
-    entries_.emplace_back().object = std::move(box);
+    Entry& entry = grown();
+    entry.object = std::move(box);
+    entry.own = false;
 }
 
 void MyCalcStack::PushObject(HostObject value) {
-    entries_.emplace_back().object = std::move(value);
-}
-
-void MyCalcStack::PushNumber(const VBox& value) {
-    // Boxes popped by generic handlers go back to the pool here too, or a loop that only pushes
-    // numbers of its own would keep them all.
-    if (!unused.empty()) drainUnused(false);
-    Entry& entry = entries_.emplace_back();
-    entry.number = value;
-    entry.number.refcount = 0;
-    entry.own = true;
+    Entry& entry = grown();
+    entry.object = std::move(value);
+    entry.own = false;
 }
 
 const HostObject& MyCalcStack::Peek() {
-    if (entries_.empty()) stackEmpty();
-    Entry& top = entries_.back();
+    if (size_ == 0) stackEmpty();
+    Entry& top = entries_[size_ - 1];
     if (top.own) {
         std::shared_ptr<VBox> box = boxOf(top.number);
         box->refcount = 1;
@@ -68,16 +62,15 @@ const HostObject& MyCalcStack::Peek() {
 }
 
 HostObject MyCalcStack::Pop() {
-    if (entries_.empty()) stackEmpty();
-    Entry& entry = entries_.back();
+    if (size_ == 0) stackEmpty();
+    Entry& entry = entries_[--size_];
     if (entry.own) {
         std::shared_ptr<VBox> box = boxOf(entry.number);
-        entries_.pop_back();
         unused.push(box);
         return box;
     }
     HostObject top = std::move(entry.object);
-    entries_.pop_back();
+    entry.object = HostObject();
     if (const std::shared_ptr<VBox>* box = top.boxPointer(); box && *box)
         if (--(*box)->refcount == 0) unused.push(*box);
     return top;
@@ -85,5 +78,6 @@ HostObject MyCalcStack::Pop() {
 
 void MyCalcStack::ClearVBox() {
     drainUnused(true);
-    entries_.clear();
+    for (std::size_t i = 0; i < size_; ++i) entries_[i].object = HostObject();
+    size_ = 0;
 }

@@ -19,25 +19,33 @@ class MyCalcStack {
     // Not counted: values that are not boxes, native numbers made by BoxDefine, exceptions.
     void PushObject(HostObject value);
     // The value of a number, held by the entry itself.
-    void PushNumber(const VBox& value);
+    void PushNumber(const VBox& value) {
+        // Boxes popped by generic handlers go back to the pool here too, or a loop that only
+        // pushes numbers of its own would keep them all.
+        if (!unused.empty()) drainUnused(false);
+        Entry& entry = grown();
+        entry.number = value;
+        entry.number.refcount = 0;
+        entry.own = true;
+    }
     // An empty stack is an invalid-operation failure.
     HostObject Pop();
     // The number that the entry depth places below the top holds (its own or its box's); null
     // for another value or past the bottom.
     VBox* NumberAt(std::size_t depth) {
-        if (depth >= entries_.size()) return nullptr;
-        Entry& entry = entries_[entries_.size() - 1 - depth];
+        if (depth >= size_) return nullptr;
+        Entry& entry = entries_[size_ - 1 - depth];
         return entry.own ? &entry.number : entry.object.box();
     }
     // Pops the top entry, which the caller has read.
     void Drop() {
-        if (!entries_.empty() && entries_.back().own)
-            entries_.pop_back();
+        if (size_ > 0 && entries_[size_ - 1].own)
+            --size_;
         else
             Pop();
     }
     void ClearVBox();
-    std::size_t Count() const { return entries_.size(); }
+    std::size_t Count() const { return size_; }
     // The top entry without popping it; a number of its own becomes a counted box.
     const HostObject& Peek();
 
@@ -50,7 +58,14 @@ class MyCalcStack {
 
     void drainUnused(bool reportHeld);
     std::shared_ptr<VBox> boxOf(const VBox& number);
+    // The entry above the top, made room for; it holds no object.
+    Entry& grown() {
+        if (size_ == entries_.size()) entries_.resize(entries_.size() * 2 + 8);
+        return entries_[size_++];
+    }
 
+    // Entries at and above size_ hold no object: what was popped was moved out or released.
     std::vector<Entry> entries_;
+    std::size_t size_ = 0;
     FifoRing<std::shared_ptr<VBox>> unused;
 };

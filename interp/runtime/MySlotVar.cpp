@@ -6,15 +6,11 @@
 #include "interp/runtime/VBox.h"
 #include "interp/runtime/ValueOnStack.h"
 
-namespace {
-
-[[noreturn]] void outOfRange() {
+void MySlotVar::outOfRange() {
     throw HostException(HostErrorKind::Argument,
                         "Index was out of range. Must be non-negative and less than the size of "
                         "the collection.");
 }
-
-}  // namespace
 
 void MySlotVar::Add(std::shared_ptr<VBox> box) {
     if (box) ++box->refcount;
@@ -23,16 +19,6 @@ void MySlotVar::Add(std::shared_ptr<VBox> box) {
 
 void MySlotVar::AddObject(HostObject value) {
     slots_.push_back(std::move(value));
-}
-
-const HostObject& MySlotVar::operator[](std::size_t i) const {
-    if (i >= slots_.size()) outOfRange();
-    return slots_[i];
-}
-
-HostObject& MySlotVar::operator[](std::size_t i) {
-    if (i >= slots_.size()) outOfRange();
-    return slots_[i];
 }
 
 void MySlotVar::Extend(std::size_t pos) {

@@ -15,8 +15,14 @@ class MySlotVar {
     // Not counted.
     void AddObject(HostObject value);
     // Out-of-range indexes are index failures.
-    const HostObject& operator[](std::size_t i) const;
-    HostObject& operator[](std::size_t i);
+    const HostObject& operator[](std::size_t i) const {
+        if (i >= slots_.size()) outOfRange();
+        return slots_[i];
+    }
+    HostObject& operator[](std::size_t i) {
+        if (i >= slots_.size()) outOfRange();
+        return slots_[i];
+    }
     std::size_t Count() const { return slots_.size(); }
     // Appends empty slots until slot pos exists.
     void Extend(std::size_t pos);
@@ -26,5 +32,7 @@ class MySlotVar {
     void ClearVBox();
 
   private:
+    [[noreturn]] static void outOfRange();
+
     std::vector<HostObject> slots_;
 };

@@ -1,5 +1,6 @@
 #include "interp/runtime/ThreadContext.h"
 
+#include <functional>
 #include <utility>
 
 #include "interp/metadata/IlDocument.h"
@@ -24,6 +25,8 @@
 #include "interp/runtime/IMethod_Sharp.h"
 #include "interp/runtime/Kestrum_Instance.h"
 #include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/MyCalcStack.h"
+#include "interp/runtime/MySlotVar.h"
 #include "interp/runtime/Method_Common_Kestrum.h"
 #include "interp/runtime/NativeType.h"
 #include "interp/runtime/NativeTypes.h"
@@ -222,6 +225,238 @@ struct BorrowedArguments {
     std::vector<HostObject> args;
 };
 
+// The integer forms that loops and recursions spend their time in, run without a handler call
+// on numbers the entries and slots hold. Each gives the result its handler gives; false leaves
+// the instruction to the handler (another number kind, an object, a slot that holds no box).
+bool loadSlot(StackFrame& frame, const HostObject* slot) {
+    VBox* box = slot ? slot->box() : nullptr;
+    if (!box) return false;
+    frame.stackCalc.PushNumber(*box);
+    ++frame._codepos;
+    return true;
+}
+
+const HostObject* localAt(StackFrame& frame, int32_t pos) {
+    MySlotVar& slots = *frame.slotVar;
+    return pos >= 0 && static_cast<std::size_t>(pos) < slots.Count() ? &slots[pos] : nullptr;
+}
+
+const HostObject* argumentAt(StackFrame& frame, int32_t pos) {
+    const auto& args = frame._params;
+    return args && static_cast<std::size_t>(pos) < args->size() ? &(*args)[pos] : nullptr;
+}
+
+bool storeLocal(StackFrame& frame, int32_t pos) {
+    VBox* value = frame.stackCalc.NumberAt(0);
+    const HostObject* slot = localAt(frame, pos);
+    VBox* held = slot ? slot->box() : nullptr;
+    if (!value || !held || value->typeStack != NumberOnStack::Int32 ||
+        held->typeStack != NumberOnStack::Int32)
+        return false;
+    held->v32 = value->v32;
+    frame.stackCalc.Drop();
+    ++frame._codepos;
+    return true;
+}
+
+// Integer boxes of the stack's Int32 kind: the left operand's kind decides, as in VBox.
+bool int32Operands(MyCalcStack& stack, VBox*& left, VBox*& right) {
+    right = stack.NumberAt(0);
+    left = stack.NumberAt(1);
+    return left && right && left->typeStack == NumberOnStack::Int32;
+}
+
+template <typename Op>
+bool int32Binary(StackFrame& frame, Op op) {
+    VBox *left, *right;
+    if (!int32Operands(frame.stackCalc, left, right)) return false;
+    left->v32 = static_cast<int32_t>(
+        op(static_cast<uint32_t>(left->v32), static_cast<uint32_t>(right->v32)));
+    frame.stackCalc.Drop();
+    ++frame._codepos;
+    return true;
+}
+
+template <typename Op>
+bool int32Shift(StackFrame& frame, Op op) {
+    VBox *left, *right;
+    if (!int32Operands(frame.stackCalc, left, right) ||
+        right->typeStack != NumberOnStack::Int32)
+        return false;
+    left->v32 = op(left->v32, right->v32 & 31);
+    frame.stackCalc.Drop();
+    ++frame._codepos;
+    return true;
+}
+
+// The comparison of two Int32 numbers, popped; false when the operands are not both that.
+template <typename Compare>
+bool int32Compare(StackFrame& frame, Compare compare, bool& result) {
+    VBox *left, *right;
+    if (!int32Operands(frame.stackCalc, left, right)) return false;
+    result = compare(left->v32, right->v32);
+    frame.stackCalc.Drop();
+    frame.stackCalc.Drop();
+    return true;
+}
+
+template <typename Compare>
+bool int32Set(StackFrame& frame, Compare compare) {
+    bool result;
+    if (!int32Compare(frame, compare, result)) return false;
+    VBox flag(NumberOnStack::Int32, NumberType::BOOL);
+    flag.v32 = result ? 1 : 0;
+    frame.stackCalc.PushNumber(flag);
+    ++frame._codepos;
+    return true;
+}
+
+template <typename Compare>
+bool int32Branch(StackFrame& frame, const CodeBody::OpCode& op, Compare compare) {
+    bool result;
+    if (!int32Compare(frame, compare, result)) return false;
+    frame._codepos = result ? op.tokenAddr_Index : frame._codepos + 1;
+    return true;
+}
+
+bool int32Condition(StackFrame& frame, const CodeBody::OpCode& op, bool when) {
+    VBox* value = frame.stackCalc.NumberAt(0);
+    if (!value || value->typeStack != NumberOnStack::Int32) return false;
+    bool set = value->v32 != 0;
+    frame.stackCalc.Drop();
+    frame._codepos = set == when ? op.tokenAddr_Index : frame._codepos + 1;
+    return true;
+}
+
+bool pushInt32(StackFrame& frame, int32_t v) {
+    VBox number(NumberOnStack::Int32, NumberType::INT32);
+    number.v32 = v;
+    frame.stackCalc.PushNumber(number);
+    ++frame._codepos;
+    return true;
+}
+
+auto unsignedOf = [](auto compare) {
+    return [compare](int32_t a, int32_t b) {
+        return compare(static_cast<uint32_t>(a), static_cast<uint32_t>(b));
+    };
+};
+
+bool fastStep(StackFrame& frame, const CodeBody::OpCode& op) {
+    using C = CodeEx;
+    const int32_t code = static_cast<int32_t>(op.code);
+    switch (op.code) {
+        case C::Ldloc_0:
+        case C::Ldloc_1:
+        case C::Ldloc_2:
+        case C::Ldloc_3:
+            return loadSlot(frame, localAt(frame, code - static_cast<int32_t>(C::Ldloc_0)));
+        case C::Ldloc_S:
+        case C::Ldloc:
+            return loadSlot(frame, localAt(frame, op.tokenI32));
+        case C::Ldarg_0:
+        case C::Ldarg_1:
+        case C::Ldarg_2:
+        case C::Ldarg_3:
+            return loadSlot(frame, argumentAt(frame, code - static_cast<int32_t>(C::Ldarg_0)));
+        case C::Stloc_0:
+        case C::Stloc_1:
+        case C::Stloc_2:
+        case C::Stloc_3:
+            return storeLocal(frame, code - static_cast<int32_t>(C::Stloc_0));
+        case C::Stloc_S:
+        case C::Stloc:
+            return storeLocal(frame, op.tokenI32);
+        case C::Ldc_I4_M1:
+        case C::Ldc_I4_0:
+        case C::Ldc_I4_1:
+        case C::Ldc_I4_2:
+        case C::Ldc_I4_3:
+        case C::Ldc_I4_4:
+        case C::Ldc_I4_5:
+        case C::Ldc_I4_6:
+        case C::Ldc_I4_7:
+        case C::Ldc_I4_8:
+        case C::Ldc_I4_S:
+        case C::Ldc_I4:
+            return pushInt32(frame, op.tokenI32);
+        case C::Add:
+            return int32Binary(frame, std::plus<>());
+        case C::Sub:
+            return int32Binary(frame, std::minus<>());
+        case C::Mul:
+            return int32Binary(frame, std::multiplies<>());
+        case C::And:
+            return int32Binary(frame, std::bit_and<>());
+        case C::Or:
+            return int32Binary(frame, std::bit_or<>());
+        case C::Xor:
+            return int32Binary(frame, std::bit_xor<>());
+        case C::Shl:
+            return int32Shift(frame, [](int32_t a, int32_t n) {
+                return static_cast<int32_t>(static_cast<uint32_t>(a) << n);
+            });
+        case C::Shr:
+            return int32Shift(frame, [](int32_t a, int32_t n) { return a >> n; });
+        case C::Shr_Un:
+            return int32Shift(frame, [](int32_t a, int32_t n) {
+                return static_cast<int32_t>(static_cast<uint32_t>(a) >> n);
+            });
+        case C::Ceq:
+            return int32Set(frame, std::equal_to<>());
+        case C::Cgt:
+            return int32Set(frame, std::greater<>());
+        case C::Clt:
+            return int32Set(frame, std::less<>());
+        case C::Cgt_Un:
+            return int32Set(frame, unsignedOf(std::greater<>()));
+        case C::Clt_Un:
+            return int32Set(frame, unsignedOf(std::less<>()));
+        case C::Br_S:
+        case C::Br:
+            frame._codepos = op.tokenAddr_Index;
+            return true;
+        case C::Brtrue_S:
+        case C::Brtrue:
+            return int32Condition(frame, op, true);
+        case C::Brfalse_S:
+        case C::Brfalse:
+            return int32Condition(frame, op, false);
+        case C::Beq_S:
+        case C::Beq:
+            return int32Branch(frame, op, std::equal_to<>());
+        case C::Bne_Un_S:
+        case C::Bne_Un:
+            return int32Branch(frame, op, std::not_equal_to<>());
+        case C::Bge_S:
+        case C::Bge:
+            return int32Branch(frame, op, std::greater_equal<>());
+        case C::Bgt_S:
+        case C::Bgt:
+            return int32Branch(frame, op, std::greater<>());
+        case C::Ble_S:
+        case C::Ble:
+            return int32Branch(frame, op, std::less_equal<>());
+        case C::Blt_S:
+        case C::Blt:
+            return int32Branch(frame, op, std::less<>());
+        case C::Bge_Un_S:
+        case C::Bge_Un:
+            return int32Branch(frame, op, unsignedOf(std::greater_equal<>()));
+        case C::Bgt_Un_S:
+        case C::Bgt_Un:
+            return int32Branch(frame, op, unsignedOf(std::greater<>()));
+        case C::Ble_Un_S:
+        case C::Ble_Un:
+            return int32Branch(frame, op, unsignedOf(std::less_equal<>()));
+        case C::Blt_Un_S:
+        case C::Blt_Un:
+            return int32Branch(frame, op, unsignedOf(std::less<>()));
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 void ThreadContext::TruncateStacks(std::size_t depth) {
@@ -395,6 +630,7 @@ HostObject ThreadContext::runCalls(std::size_t entry) {
                 if (InstructionBudget > 0) --InstructionBudget;
                 const CodeBody::OpCode& op = body.opCodes[frame._codepos];
                 if (DebugLevel > 8) log(op.ToString());
+                if (fastStep(frame, op)) continue;
                 switch (op.code) {
                     case CodeEx::Ret:
                         if (returned(entry, result)) return result;
