@@ -613,37 +613,40 @@ HostObject ThreadContext::runCalls(std::size_t entry) {
     for (;;) {
         try {
             for (;;) {
-                const Activation& running = calls_.back();
+                // The innermost activation runs until it calls or returns; a call that a
+                // handler makes runs nested and leaves it innermost.
                 HostObject result;
-                if (!running.body) {
+                if (!calls_.back().body) {
                     if (returned(entry, result)) return result;
                     continue;
                 }
-                StackFrame& frame = *running.frame;
-                const CodeBody& body = *running.body;
-                if (frame._codepos < 0 ||
-                    static_cast<std::size_t>(frame._codepos) >= body.opCodes.size())
-                    throw HostException(HostErrorKind::IndexOutOfRange,
-                                        "Index was outside the bounds of the array.");
-                if (InstructionBudget == 0)
-                    throw HostException(HostErrorKind::Exception, "instruction budget exhausted");
-                if (InstructionBudget > 0) --InstructionBudget;
-                const CodeBody::OpCode& op = body.opCodes[frame._codepos];
-                if (DebugLevel > 8) log(op.ToString());
-                if (fastStep(frame, op)) continue;
-                switch (op.code) {
-                    case CodeEx::Ret:
+                StackFrame& frame = *calls_.back().frame;
+                const CodeBody& body = *calls_.back().body;
+                const CodeBody::OpCode* const ops = body.opCodes.data();
+                const std::size_t count = body.opCodes.size();
+                for (;;) {
+                    if (static_cast<std::size_t>(frame._codepos) >= count)
+                        throw HostException(HostErrorKind::IndexOutOfRange,
+                                            "Index was outside the bounds of the array.");
+                    if (InstructionBudget >= 0) {
+                        if (InstructionBudget == 0)
+                            throw HostException(HostErrorKind::Exception,
+                                                "instruction budget exhausted");
+                        --InstructionBudget;
+                    }
+                    const CodeBody::OpCode& op = ops[frame._codepos];
+                    if (DebugLevel > 8) log(op.ToString());
+                    if (fastStep(frame, op)) continue;
+                    if (op.code == CodeEx::Ret) {
                         if (returned(entry, result)) return result;
-                        continue;
-                    case CodeEx::Call:
-                    case CodeEx::Callvirt:
-                    case CodeEx::Newobj:
-                        if (enterCall(frame, op)) continue;
                         break;
-                    default:
+                    }
+                    if ((op.code == CodeEx::Call || op.code == CodeEx::Callvirt ||
+                         op.code == CodeEx::Newobj) &&
+                        enterCall(frame, op))
                         break;
+                    dispatch(frame, op);
                 }
-                dispatch(frame, op);
             }
         } catch (const std::exception& error) {
             std::exception_ptr replaced;
