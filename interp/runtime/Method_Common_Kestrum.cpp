@@ -89,7 +89,7 @@ IMethod& Method_Common_Kestrum::callTarget(const HostObject& _this, bool bVisual
     if (!instance || !*instance) nullReference();
     ICLRType_Sharp* receiverType = (*instance)->type();
     if (receiverType && receiverType != declaringType_)
-        if (std::shared_ptr<IMethod> target = overrideFor(*receiverType)) return *target;
+        if (IMethod* target = overrideFor(*receiverType)) return *target;
     return *this;
 }
 
@@ -98,13 +98,12 @@ HostObject Method_Common_Kestrum::receiverFor(const HostObject& _this) const {
     return instance && *instance ? _this : declaringType_->InitObj();
 }
 
-std::shared_ptr<IMethod> Method_Common_Kestrum::overrideFor(ICLRType_Sharp& receiverType) {
+IMethod* Method_Common_Kestrum::overrideFor(ICLRType_Sharp& receiverType) {
     auto it = overrides_.find(&receiverType);
-    if (it != overrides_.end()) return it->second;
+    if (it != overrides_.end()) return it->second.get();
     std::shared_ptr<IMethod> target = receiverType.GetVMethod(*this);
     if (!target || target.get() == this || definitionOf(target.get()) == method_) target = nullptr;
-    overrides_.emplace(&receiverType, target);
-    return target;
+    return overrides_.emplace(&receiverType, std::move(target)).first->second.get();
 }
 
 HostObject Method_Common_Kestrum::crossBound(ThreadContext& context,

@@ -51,7 +51,8 @@ class Method_Common_Kestrum : public IMethod_Sharp {
 
   private:
     // The override for objects of that type; null when this method applies itself.
-    std::shared_ptr<IMethod> overrideFor(ICLRType_Sharp& receiverType);
+    // Null where the receiver type keeps this method; the map below holds what it gives.
+    IMethod* overrideFor(ICLRType_Sharp& receiverType);
 
     Type_Common_Kestrum* declaringType_;
     const IlMethodDef* method_;

@@ -70,6 +70,15 @@ std::shared_ptr<VBox> zeroBox(const T& type) {
     return box;
 }
 
+// The zero of a number type, held outside the pool; false for the types without a box.
+bool zeroNumber(const ICLRType* type, VBox& number) {
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    NumberType code = native ? ValueOnStack::GetTypeCode(*native) : NumberType::IsNotNumber;
+    if (!ValueOnStack::HasBox(code)) return false;
+    number = VBox(VBox::stackKindOf(code), code);
+    return true;
+}
+
 [[noreturn]] void nullReference() {
     throw HostException(HostErrorKind::NullReference,
                         "Object reference not set to an instance of an object.");
@@ -802,20 +811,17 @@ HostObject StackFrame::nativeForm(const HostObject& value) {
 }
 
 HostObject StackFrame::convertTo(ICLRType* type, const HostObject& value) {
-    std::shared_ptr<VBox> box = zeroBox(type);
-    if (!box) return nativeForm(value);
-    if (!value.isNull()) box->SetDirect(value);
-    HostObject native = box->BoxDefine();
-    ValueOnStack::UnUse(std::move(box));
-    return native;
+    VBox number(NumberOnStack::Int32, NumberType::INT32);
+    if (!zeroNumber(type, number)) return nativeForm(value);
+    if (!value.isNull()) number.SetDirect(value);
+    return number.BoxDefine();
 }
 
 void StackFrame::pushAs(ICLRType* type, const HostObject& value) {
-    if (std::shared_ptr<VBox> box = zeroBox(type)) {
-        if (!value.isNull()) box->SetDirect(value);
-        return stackCalc.Push(std::move(box));
-    }
-    pushValue(value);
+    VBox number(NumberOnStack::Int32, NumberType::INT32);
+    if (!zeroNumber(type, number)) return pushValue(value);
+    if (!value.isNull()) number.SetDirect(value);
+    stackCalc.PushNumber(number);
 }
 
 HostObject StackFrame::popObject() {
@@ -1235,11 +1241,10 @@ void StackFrame::Ldobj() {
     next();
 }
 
-HostObject StackFrame::prepareArgument(ThreadContext& context, IMethod& method, ICLRType* type,
-                                       HostObject v, bool crossBind) {
+HostObject StackFrame::prepareArgument(ThreadContext& context, bool interpretedCallee,
+                                       ICLRType* type, HostObject v, bool crossBind) {
     const NativeTypes& natives = context.environment().nativeTypes();
     const NativeType* native = type ? type->TypeForSystem() : nullptr;
-    bool interpretedCallee = dynamic_cast<IMethod_Sharp*>(&method) != nullptr;
     if (crossBind && native && native != &natives.kestrumInstance())
         if (const auto* instance = v.get<std::shared_ptr<Kestrum_Instance>>();
             instance && *instance)
@@ -1272,8 +1277,9 @@ HostObject StackFrame::prepareArgument(ThreadContext& context, IMethod& method, 
 void StackFrame::PopArguments(ThreadContext& context, IMethod& method, bool crossBind,
                               std::span<HostObject> into) {
     const MethodParamList& list = method.ParamList();
+    const bool interpretedCallee = dynamic_cast<IMethod_Sharp*>(&method) != nullptr;
     for (std::size_t i = list.Count(); i-- > 0;)
-        into[i] = prepareArgument(context, method, list[i], stackCalc.Pop(), crossBind);
+        into[i] = prepareArgument(context, interpretedCallee, list[i], stackCalc.Pop(), crossBind);
 }
 
 bool StackFrame::returnsValue(const IMethod& method) {
@@ -1286,12 +1292,15 @@ bool StackFrame::returnsValue(const IMethod& method) {
 void StackFrame::pushResult(IMethod& method, HostObject result) {
     ICLRType* type = method.ReturnType();
     if (!returnsValue(method)) return;
-    if (result.box()) return pushValue(std::move(result));
-    if (std::shared_ptr<VBox> box = zeroBox(type)) {
-        if (!result.isNull()) box->SetDirect(result);
-        return stackCalc.Push(std::move(box));
+    if (VBox* box = result.box()) {
+        // The callee's result box goes back to the pool unless someone else holds it.
+        stackCalc.PushNumber(*box);
+        return ValueOnStack::UnUseResult(result);
     }
-    stackCalc.PushObject(std::move(result));
+    VBox number(NumberOnStack::Int32, NumberType::INT32);
+    if (!zeroNumber(type, number)) return stackCalc.PushObject(std::move(result));
+    if (!result.isNull()) number.SetDirect(result);
+    stackCalc.PushNumber(number);
 }
 
 namespace {

@@ -189,7 +189,7 @@ class StackFrame {
     bool compare(Compare op);
     static bool compareNumbers(const VBox& left, const VBox& right, Compare op);
     static void compute(VBox& left, const VBox& right, Arith op);
-    HostObject prepareArgument(ThreadContext& context, IMethod& method, ICLRType* type,
+    HostObject prepareArgument(ThreadContext& context, bool interpretedCallee, ICLRType* type,
                                HostObject v, bool crossBind);
     void pushResult(IMethod& method, HostObject result);
     static bool returnsValue(const IMethod& method);
