@@ -6,6 +6,7 @@
 #include "interp/runtime/HostObject.h"
 
 class ICLRType;
+class Method_Common_Kestrum;
 class MethodParamList;
 class ThreadContext;
 
@@ -25,4 +26,7 @@ class IMethod {
     virtual ICLRType* DeclaringType() const = 0;
     virtual ICLRType* ReturnType() const = 0;
     virtual const MethodParamList& ParamList() const = 0;
+    // The interpreted method this is, for the call paths that run per call (no cast there).
+    virtual Method_Common_Kestrum* interpreted() { return nullptr; }
+    virtual bool isInterpreted() const { return false; }
 };

@@ -34,6 +34,7 @@ class Method_Common_Kestrum : public IMethod_Sharp {
     ICLRType* DeclaringType() const override;
     ICLRType* ReturnType() const override { return returnType_; }
     const MethodParamList& ParamList() const override { return paramList_; }
+    Method_Common_Kestrum* interpreted() override { return this; }
     void setReturnType(ICLRType* type) { returnType_ = type; }
     void setParamList(MethodParamList list) { paramList_ = std::move(list); }
     const IlMethodDef& method_Kestrum() const { return *method_; }

@@ -1277,7 +1277,7 @@ HostObject StackFrame::prepareArgument(ThreadContext& context, bool interpretedC
 void StackFrame::PopArguments(ThreadContext& context, IMethod& method, bool crossBind,
                               std::span<HostObject> into) {
     const MethodParamList& list = method.ParamList();
-    const bool interpretedCallee = dynamic_cast<IMethod_Sharp*>(&method) != nullptr;
+    const bool interpretedCallee = method.isInterpreted();
     for (std::size_t i = list.Count(); i-- > 0;)
         into[i] = prepareArgument(context, interpretedCallee, list[i], stackCalc.Pop(), crossBind);
 }

@@ -540,7 +540,7 @@ void ThreadContext::enter(IMethod_Sharp& method, const std::string& name, bool i
 bool ThreadContext::enterCall(StackFrame& frame, const CodeBody::OpCode& op) {
     if (op.callShape.kind != StackFrame::CallKind::Plain) return false;
     std::shared_ptr<IMethod> named = op.method(*this);
-    auto* own = dynamic_cast<Method_Common_Kestrum*>(named.get());
+    Method_Common_Kestrum* own = named ? named->interpreted() : nullptr;
     if (!own) return false;
     const bool newObj = op.code == CodeEx::Newobj;
     const bool ctorName = op.callShape.ctorName;
@@ -558,12 +558,12 @@ bool ThreadContext::enterCall(StackFrame& frame, const CodeBody::OpCode& op) {
     IMethod* callee = own;
     for (IMethod* next = callee; next;) {
         callee = next;
-        auto* sharp = dynamic_cast<Method_Common_Kestrum*>(callee);
+        Method_Common_Kestrum* sharp = callee->interpreted();
         IMethod* over =
             sharp ? &sharp->callTarget(target, !newObj && op.code == CodeEx::Callvirt) : nullptr;
         next = over && over != callee ? over : nullptr;
     }
-    auto* runs = dynamic_cast<Method_Common_Kestrum*>(callee);
+    Method_Common_Kestrum* runs = callee->interpreted();
     if (!runs) {
         // An override that is not interpreted code runs as a native call.
         HostObject result = callee->Invoke(this, target, std::span(args).subspan(1));
