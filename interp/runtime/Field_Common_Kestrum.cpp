@@ -23,16 +23,16 @@ Kestrum_Instance& holderOf(Type_Common_Kestrum& type, const HostObject& _this) {
 Field_Common_Kestrum::Field_Common_Kestrum(Type_Common_Kestrum& type, const IlFieldDef& field)
     : declaringType_(&type),
       field_(&field),
-      fieldType_(type.env()->GetType(field.fieldType()->fullName())) {}
+      fieldType_(type.env()->GetType(field.fieldType()->fullName())),
+      key_(Kestrum_Instance::KeyOf(field.name())) {}
 
 void Field_Common_Kestrum::Set(const HostObject& _this, const HostObject& value) {
-    holderOf(*declaringType_, _this).Fields[field_->name()] = value;
+    holderOf(*declaringType_, _this).FieldAt(key_) = value;
 }
 
 HostObject Field_Common_Kestrum::Get(const HostObject& _this) {
-    const auto& fields = holderOf(*declaringType_, _this).Fields;
-    auto it = fields.find(field_->name());
-    return it == fields.end() ? HostObject() : it->second;
+    const HostObject* value = holderOf(*declaringType_, _this).FindField(key_);
+    return value ? *value : HostObject();
 }
 
 bool Field_Common_Kestrum::isStatic() const {

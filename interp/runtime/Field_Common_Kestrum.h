@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interp/runtime/IField.h"
+#include "interp/runtime/Kestrum_Instance.h"
 
 class IlFieldDef;
 class Type_Common_Kestrum;
@@ -24,4 +25,5 @@ class Field_Common_Kestrum : public IField {
     Type_Common_Kestrum* declaringType_;
     const IlFieldDef* field_;
     ICLRType* fieldType_;
+    Kestrum_Instance::FieldKey key_;
 };

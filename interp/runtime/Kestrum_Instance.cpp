@@ -1,6 +1,8 @@
 #include "interp/runtime/Kestrum_Instance.h"
 
 #include <functional>
+#include <mutex>
+#include <unordered_set>
 
 #include "interp/metadata/IlTypeDef.h"
 #include "interp/runtime/HostDictionary.h"
@@ -8,6 +10,14 @@
 #include "interp/runtime/IMethod.h"
 #include "interp/runtime/ThreadContext.h"
 #include "interp/runtime/VBox.h"
+
+Kestrum_Instance::FieldKey Kestrum_Instance::KeyOf(const std::string& name) {
+    // Types load on any thread; the set's nodes never move, so the keys stay valid.
+    static std::mutex lock;
+    static std::unordered_set<std::string> names;
+    std::lock_guard<std::mutex> guard(lock);
+    return &*names.insert(name).first;
+}
 
 std::optional<HostObject> Kestrum_Instance::callOverride(const std::string& name,
                                                          std::span<const HostObject> args) {
@@ -39,9 +49,8 @@ bool Kestrum_Instance::Equals(const HostObject& other) {
         (*instance)->Fields.size() != Fields.size())
         return false;
     for (const auto& [name, value] : Fields) {
-        auto it = (*instance)->Fields.find(name);
-        if (it == (*instance)->Fields.end() || !HostDictionary::KeyEqual()(value, it->second))
-            return false;
+        const HostObject* theirs = (*instance)->FindField(name);
+        if (!theirs || !HostDictionary::KeyEqual()(value, *theirs)) return false;
     }
     return true;
 }
@@ -57,8 +66,8 @@ int32_t Kestrum_Instance::HashCode() {
     }
     if (!isStructure()) return static_cast<int32_t>(std::hash<const void*>()(this));
     std::size_t hash = 0;
-    for (const auto& [name, value] : Fields)  // order-free: the fields sit in a hash map
-        hash += std::hash<std::string>()(name) ^ HostDictionary::KeyHash()(value);
+    for (const auto& [name, value] : Fields)  // order-free: fields are stored as first set
+        hash += std::hash<std::string>()(*name) ^ HostDictionary::KeyHash()(value);
     return static_cast<int32_t>(hash);
 }
 

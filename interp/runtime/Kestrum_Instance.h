@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "interp/runtime/HostObject.h"
 
@@ -29,7 +30,27 @@ class Kestrum_Instance : public std::enable_shared_from_this<Kestrum_Instance> {
     // The native base object; nothing assigns it, so it stays absent.
     const HostObject& system_base() const { return systemBase_; }
 
-    std::unordered_map<std::string, HostObject> Fields;
+    // A field's slot is found by its name made unique (KeyOf): an object has few fields, so a
+    // scan of pointers beats hashing the text on every access.
+    using FieldKey = const std::string*;
+    static FieldKey KeyOf(const std::string& name);
+    struct FieldSlot {
+        FieldKey name;
+        HostObject value;
+    };
+    std::vector<FieldSlot> Fields;
+    // Null when nothing was stored under the name.
+    const HostObject* FindField(FieldKey name) const {
+        for (const FieldSlot& slot : Fields)
+            if (slot.name == name) return &slot.value;
+        return nullptr;
+    }
+    // The slot, added empty when nothing was stored yet.
+    HostObject& FieldAt(FieldKey name) {
+        for (FieldSlot& slot : Fields)
+            if (slot.name == name) return slot.value;
+        return Fields.emplace_back(FieldSlot{name, HostObject()}).value;
+    }
 
     // What native code (texts, concatenation, collections) sees of the object: the class's
     // ToString, Equals and GetHashCode overrides, run on the thread's context; without one,

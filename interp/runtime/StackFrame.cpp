@@ -1182,8 +1182,9 @@ HostObject StackFrame::valueCopy(const HostObject& value) {
         !(*instance)->type()->type_Kestrum().isValueType())
         return value;
     auto copy = std::make_shared<Kestrum_Instance>((*instance)->type());
+    copy->Fields.reserve((*instance)->Fields.size());
     for (const auto& [name, field] : (*instance)->Fields)
-        copy->Fields.emplace(name, valueCopy(field));
+        copy->Fields.push_back({name, valueCopy(field)});
     return copy;
 }
 

@@ -216,7 +216,9 @@ TEST_F(TypeCommonKestrumTest, FieldsAreOwnAndHeldByName) {
     EXPECT_TRUE(legs->Get(dog).isNull()) << "a field never stored reads as absent";
     legs->Set(dog, int32_t(3));
     EXPECT_TRUE(legs->Get(dog).sameAs(int32_t(3)));
-    EXPECT_EQ((*dog.get<std::shared_ptr<Kestrum_Instance>>())->Fields.count("legs"), 1u);
+    const auto& fields = (*dog.get<std::shared_ptr<Kestrum_Instance>>())->Fields;
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(*fields[0].name, "legs");
 
     count->Set(nullptr, int32_t(9));
     EXPECT_TRUE(count->Get(nullptr).sameAs(int32_t(9)));
