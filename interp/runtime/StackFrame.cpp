@@ -212,6 +212,15 @@ HostObject StackFrame::Return() {
     return result;
 }
 
+VBox StackFrame::ReturnNumber() {
+    slotVar->ClearVBox();
+    releaseArgumentBoxes();
+    VBox result = *stackCalc.NumberAt(0);
+    stackCalc.Drop();
+    stackCalc.ClearVBox();
+    return result;
+}
+
 void StackFrame::Release() {
     slotVar->ClearVBox();
     releaseArgumentBoxes();
@@ -1389,6 +1398,11 @@ void StackFrame::EndCall(IMethod& method, HostObject result,
                          const std::shared_ptr<RefObj>& reference, bool ctorName) {
     if (reference && ctorName && !returnsValue(method)) reference->Set(result);
     pushResult(method, std::move(result));
+    next();
+}
+
+void StackFrame::EndCallNumber(IMethod& method, const VBox& result) {
+    if (returnsValue(method)) stackCalc.PushNumber(result);
     next();
 }
 

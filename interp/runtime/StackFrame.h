@@ -11,6 +11,7 @@
 #include "interp/runtime/MyCalcStack.h"
 #include "interp/runtime/MySlotVar.h"
 #include "interp/runtime/NumberType.h"
+#include "interp/runtime/VBox.h"
 
 class CodeBody;
 class MethodParamList;
@@ -56,6 +57,9 @@ class StackFrame {
     // Null without a body.
     const IlInstruction* GetCode() const;
     HostObject Return();
+    // A number left on the stack returns as a value, without a box.
+    bool ReturnsNumber() { return stackCalc.NumberAt(0) != nullptr; }
+    VBox ReturnNumber();
 
     // Constants, arguments, locals and the stack.
     void Nop();
@@ -172,6 +176,7 @@ class StackFrame {
     void EndCall(IMethod& method, HostObject result, const std::shared_ptr<RefObj>& reference,
                  bool ctorName);
     void EndNewObj(HostObject result);
+    void EndCallNumber(IMethod& method, const VBox& result);
     void NewObj(ThreadContext& context, const std::shared_ptr<IMethod>& method);
     void Ldftn(const std::shared_ptr<IMethod>& method);
     void Ldvirtftn(const std::shared_ptr<IMethod>& method);

@@ -528,13 +528,14 @@ void ThreadContext::enter(IMethod_Sharp& method, const std::string& name, bool i
     // A body that fails to prepare fails the call, with its frame left for the dump.
     std::shared_ptr<const CodeBody> body = method.body();
     if (!body) return;
-    frame.Init(body);
+    const CodeBody* prepared = body.get();
+    frame.Init(std::move(body));
     // The first instruction is at offset 0; an empty body has none, which SetCodePos reports.
-    if (body->opCodes.empty()) frame.SetCodePos(0);
+    if (prepared->opCodes.empty()) frame.SetCodePos(0);
     frame._codepos = 0;
     Activation& entered = calls_.back();
-    entered.body = body.get();
-    entered.tries = !body->bodyNative().exceptionClauses().empty() && !SetNoTry;
+    entered.body = prepared;
+    entered.tries = !prepared->bodyNative().exceptionClauses().empty() && !SetNoTry;
 }
 
 bool ThreadContext::enterCall(StackFrame& frame, const CodeBody::OpCode& op) {
@@ -591,6 +592,14 @@ bool ThreadContext::returned(std::size_t entry, HostObject& out) {
     running_ = done.callerRunning;
     if (done.depth == outsideStacks) return true;
     if (DebugLevel > 8) log("<CallEnd>");
+    if (calls_.size() != entry && !done.isCtor && !done.newObj && !done.ctorName &&
+        done.frame->ReturnsNumber()) {
+        // A number going back to interpreted code stays out of the pool.
+        VBox number = done.frame->ReturnNumber();
+        TruncateStacks(done.depth);
+        calls_.back().frame->EndCallNumber(*done.site, number);
+        return false;
+    }
     HostObject result = done.frame->Return();
     TruncateStacks(done.depth);
     if (done.isCtor)
