@@ -983,9 +983,9 @@ int32_t StackFrame::popIndex() {
     throw HostException(HostErrorKind::InvalidCast, "Specified cast is not valid.");
 }
 
-std::shared_ptr<HostArray> StackFrame::popArray() {
-    HostObject v = stackCalc.Pop();
-    const auto* array = v.get<std::shared_ptr<HostArray>>();
+const std::shared_ptr<HostArray>& StackFrame::popArray(HostObject& held) {
+    held = stackCalc.Pop();
+    const auto* array = held.get<std::shared_ptr<HostArray>>();
     if (!array || !*array) nullReference();
     return *array;
 }
@@ -1005,14 +1005,16 @@ void StackFrame::NewArr(ICLRType* elementType) {
 }
 
 void StackFrame::LdLen() {
-    std::shared_ptr<HostArray> array = popArray();
+    HostObject held;
+    const std::shared_ptr<HostArray>& array = popArray(held);
     Ldc_I4(static_cast<int32_t>(array->size()));
 }
 
 void StackFrame::Ldelema() {
     int32_t index = popIndex();
-    std::shared_ptr<HostArray> array = popArray();
-    stackCalc.PushObject(std::make_shared<RefObj>(std::move(array), index));
+    HostObject held;
+    const std::shared_ptr<HostArray>& array = popArray(held);
+    stackCalc.PushObject(std::make_shared<RefObj>(array, index));
     next();
 }
 
@@ -1060,7 +1062,8 @@ bool stores(NumberType requested, NumberType element) {
 
 void StackFrame::Ldelem(NumberType type) {
     int32_t index = popIndex();
-    std::shared_ptr<HostArray> array = popArray();
+    HostObject held;
+    const std::shared_ptr<HostArray>& array = popArray(held);
     NumberType element = elementNumber(*array);
     if (!loads(type, element)) {
         if (type == NumberType::SBYTE)
@@ -1082,7 +1085,8 @@ void StackFrame::Ldelem(NumberType type) {
 
 void StackFrame::Ldelem_Ref() {
     int32_t index = popIndex();
-    std::shared_ptr<HostArray> array = popArray();
+    HostObject held;
+    const std::shared_ptr<HostArray>& array = popArray(held);
     pushValue(array->get(index));
     next();
 }
@@ -1098,7 +1102,8 @@ void StackFrame::Stelem(NumberType type) {
         value = stackCalc.Pop();
     }
     int32_t index = popIndex();
-    std::shared_ptr<HostArray> array = popArray();
+    HostObject held;
+    const std::shared_ptr<HostArray>& array = popArray(held);
     NumberType element = elementNumber(*array);
     // A store into another element kind is refused, not dropped.
     if (!stores(type, element))
@@ -1121,7 +1126,8 @@ void StackFrame::Stelem(NumberType type) {
 void StackFrame::Stelem_Ref() {
     HostObject value = stackCalc.Pop();
     int32_t index = popIndex();
-    std::shared_ptr<HostArray> array = popArray();
+    HostObject held;
+    const std::shared_ptr<HostArray>& array = popArray(held);
     array->set(index, valueCopy(nativeForm(value)));
     next();
 }

@@ -207,7 +207,8 @@ class StackFrame {
     HostObject popObject();
     int32_t popIndex();
     std::shared_ptr<RefObj> popReference();
-    std::shared_ptr<HostArray> popArray();
+    // The array popped into held, which keeps it for the instruction.
+    const std::shared_ptr<HostArray>& popArray(HostObject& held);
     static HostObject nativeForm(const HostObject& value);
     // A single-precision variable holds single-precision values.
     static void roundSingle(const HostObject& stored);

@@ -1,6 +1,7 @@
 #include "interp/runtime/ThreadContext.h"
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "interp/metadata/IlDocument.h"
@@ -250,10 +251,14 @@ bool storeLocal(StackFrame& frame, int32_t pos) {
     VBox* value = frame.stackCalc.NumberAt(0);
     const HostObject* slot = localAt(frame, pos);
     VBox* held = slot ? slot->box() : nullptr;
-    if (!value || !held || value->typeStack != NumberOnStack::Int32 ||
-        held->typeStack != NumberOnStack::Int32)
-        return false;
-    held->v32 = value->v32;
+    if (!value || !held) return false;
+    if (value->typeStack == NumberOnStack::Int32 && held->typeStack == NumberOnStack::Int32) {
+        held->v32 = value->v32;
+    } else {
+        // A single-precision variable holds single-precision values.
+        held->Set(*value);
+        if (held->type == NumberType::FLOAT) held->vDF = static_cast<float>(held->vDF);
+    }
     frame.stackCalc.Drop();
     ++frame._codepos;
     return true;
@@ -266,12 +271,25 @@ bool int32Operands(MyCalcStack& stack, VBox*& left, VBox*& right) {
     return left && right && left->typeStack == NumberOnStack::Int32;
 }
 
+// An integer operation on the left operand's kind, reading the right one's field of that kind;
+// reals take the real form where the operation has one.
 template <typename Op>
-bool int32Binary(StackFrame& frame, Op op) {
-    VBox *left, *right;
-    if (!int32Operands(frame.stackCalc, left, right)) return false;
-    left->v32 = static_cast<int32_t>(
-        op(static_cast<uint32_t>(left->v32), static_cast<uint32_t>(right->v32)));
+bool numberBinary(StackFrame& frame, Op op, bool real = true) {
+    VBox* right = frame.stackCalc.NumberAt(0);
+    VBox* left = frame.stackCalc.NumberAt(1);
+    if (!left || !right) return false;
+    if (left->typeStack == NumberOnStack::Int32)
+        left->v32 = static_cast<int32_t>(
+            op(static_cast<uint32_t>(left->v32), static_cast<uint32_t>(right->v32)));
+    else if (left->typeStack == NumberOnStack::Int64)
+        left->v64 = static_cast<int64_t>(
+            op(static_cast<uint64_t>(left->v64), static_cast<uint64_t>(right->v64)));
+    else if (!real)
+        return false;
+    else if constexpr (std::is_invocable_v<Op, double, double>)
+        left->vDF = op(left->vDF, right->vDF);
+    else
+        return false;
     frame.stackCalc.Drop();
     ++frame._codepos;
     return true;
@@ -381,17 +399,17 @@ bool fastStep(StackFrame& frame, const CodeBody::OpCode& op) {
         case C::Ldc_I4:
             return pushInt32(frame, op.tokenI32);
         case C::Add:
-            return int32Binary(frame, std::plus<>());
+            return numberBinary(frame, std::plus<>());
         case C::Sub:
-            return int32Binary(frame, std::minus<>());
+            return numberBinary(frame, std::minus<>());
         case C::Mul:
-            return int32Binary(frame, std::multiplies<>());
+            return numberBinary(frame, std::multiplies<>());
         case C::And:
-            return int32Binary(frame, std::bit_and<>());
+            return numberBinary(frame, std::bit_and<>(), false);
         case C::Or:
-            return int32Binary(frame, std::bit_or<>());
+            return numberBinary(frame, std::bit_or<>(), false);
         case C::Xor:
-            return int32Binary(frame, std::bit_xor<>());
+            return numberBinary(frame, std::bit_xor<>(), false);
         case C::Shl:
             return int32Shift(frame, [](int32_t a, int32_t n) {
                 return static_cast<int32_t>(static_cast<uint32_t>(a) << n);
