@@ -218,6 +218,8 @@ void declareEvents(TypeRegistry& r) {
     r.declare<EventTrigger>("EventTrigger", "engine.events")
         .base<UIBehaviour>()
         .field("triggers", &T::triggers)
+        .method(
+            "Entry", +[] { return std::make_shared<T::Entry>(); })
         .extension("OnPointerEnter", &fireTrigger<EventType::PointerEnter>)
         .extension("OnPointerExit", &fireTrigger<EventType::PointerExit>)
         .extension("OnPointerDown", &fireTrigger<EventType::PointerDown>)
