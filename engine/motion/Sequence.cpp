@@ -92,7 +92,7 @@ Sequence& Sequence::insertCallback(float at, std::function<void()> callback) {
 }
 
 void Sequence::kill() {
-    for (Item& item : items_) {
+    for (const Item& item : items_) {
         if (item.tween) item.tween->kill();
     }
     Tween::kill();
@@ -102,7 +102,10 @@ void Sequence::runCallbacks(float from, float to) {
     // A callback may add to the sequence: index, and only the items there now.
     std::size_t count = items_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (items_[i].callback && items_[i].at > from && items_[i].at <= to) items_[i].callback();
+        if (!items_[i].callback || items_[i].at <= from || items_[i].at > to) continue;
+        // Held by a copy: the vector may grow while it runs.
+        auto callback = items_[i].callback;
+        callback();
     }
 }
 
@@ -119,10 +122,13 @@ void Sequence::apply(float progress) {
 }
 
 void Sequence::moveTo(float time, bool forward) {
-    for (Item& item : items_) {
+    // Their callbacks may add to the sequence: index, and only the items there now.
+    std::size_t count = items_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::shared_ptr<Tween> tween = items_[i].tween;
+        float at = items_[i].at;
         // A tween not reached yet takes its start values when it is.
-        if (item.tween && (time >= item.at || item.tween->started()))
-            item.tween->goTo(std::max(0.0f, time - item.at));
+        if (tween && (time >= at || tween->started())) tween->goTo(std::max(0.0f, time - at));
     }
     if (forward) runCallbacks(lastTime_, time);
     lastTime_ = time;

@@ -210,3 +210,21 @@ TEST_F(SequenceTest, RotationModesReadTheAnglesTheirOwnWay) {
         EXPECT_TRUE(near(t->rotation(), c.end)) << static_cast<int>(c.mode);
     }
 }
+
+TEST_F(SequenceTest, ACallbackMayGrowTheSequenceWhileItRuns) {
+    auto sequence = Tweens::sequence();
+    std::vector<float> seen;
+    sequence->append(moveX(2, 0.5f)).appendCallback([&] {
+        seen.push_back(x());
+        // Enough entries to move the timeline's storage.
+        for (int i = 0; i < 16; ++i) sequence->appendCallback([&] { seen.push_back(-1); });
+        sequence->append(moveX(4, 0.5f).onComplete([&] { seen.push_back(x()); }));
+    });
+    sequence->appendInterval(0.5f);
+    quarter(8);
+    ASSERT_EQ(seen.size(), 18u);
+    EXPECT_FLOAT_EQ(seen.front(), 2);
+    EXPECT_FLOAT_EQ(seen[1], -1);
+    EXPECT_FLOAT_EQ(x(), 4);
+    EXPECT_FLOAT_EQ(seen.back(), 4);
+}
