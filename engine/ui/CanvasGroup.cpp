@@ -1,10 +1,12 @@
 #include "engine/ui/CanvasGroup.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/scene/ComponentFields.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Selectable.h"
 
 namespace engine {
 
@@ -28,6 +30,24 @@ void eachGroup(const Transform& at, Visit visit) {
 
 void CanvasGroup::setAlpha(float alpha) {
     alpha_ = std::clamp(alpha, 0.0f, 1.0f);
+}
+
+void CanvasGroup::setInteractable(bool interactable) {
+    if (interactable == interactable_) return;
+    interactable_ = interactable;
+    refreshControls();
+}
+
+void CanvasGroup::refreshControls() const {
+    std::vector<const Transform*> open{transform()};
+    while (!open.empty()) {
+        const Transform* at = open.back();
+        open.pop_back();
+        for (Selectable* control : at->gameObject()->getComponents<Selectable>()) {
+            if (control->isActiveAndEnabled()) control->onCanvasGroupChanged();
+        }
+        for (std::size_t i = 0; i < at->childCount(); ++i) open.push_back(at->child(i));
+    }
 }
 
 float CanvasGroup::alphaAt(const Transform& at) {

@@ -16,7 +16,7 @@ class CanvasGroup : public Component {
     float alpha() const { return alpha_; }
     void setAlpha(float alpha);
     bool interactable() const { return interactable_; }
-    void setInteractable(bool interactable) { interactable_ = interactable; }
+    void setInteractable(bool interactable);
     bool blocksRaycasts() const { return blocksRaycasts_; }
     void setBlocksRaycasts(bool blocks) { blocksRaycasts_ = blocks; }
     bool ignoreParentGroups() const { return ignoreParentGroups_; }
@@ -27,7 +27,14 @@ class CanvasGroup : public Component {
     static bool interactableAt(const Transform& at);
     static bool blocksRaycastsAt(const Transform& at);
 
+  protected:
+    void OnEnable() override { refreshControls(); }
+    void OnDisable() override { refreshControls(); }
+
   private:
+    // The running controls below take the state that the groups give them now.
+    void refreshControls() const;
+
     float alpha_ = 1;
     bool interactable_ = true;
     bool blocksRaycasts_ = true;

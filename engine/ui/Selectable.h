@@ -42,6 +42,8 @@ class Selectable : public UIBehaviour, public EventHandler {
     bool isPointerDown() const { return pointerDown_; }
     bool hasSelection() const { return hasSelection_; }
     SelectionState currentSelectionState() const;
+    // A canvas group above changed whether it takes input: the tint follows at once.
+    void onCanvasGroupChanged() { evaluateAndTransition(true); }
 
     bool handlesEvent(EventType type) const override;
     void onEvent(EventType type, PointerEventData& data) override;

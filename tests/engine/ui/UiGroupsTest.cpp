@@ -82,8 +82,10 @@ TEST_F(UiGroupsTest, CanvasGroupsFadeBlockAndSwitchOffWhatIsBelowThem) {
 
     click({400, 300});
     EXPECT_EQ(clicks, 1);
+    button->setTargetGraphic(image);
     outerGroup->setInteractable(false);
     EXPECT_FALSE(button->isInteractable());
+    EXPECT_EQ(image->drawnColor().r, button->colors().disabledColor.r);
     click({400, 300});
     EXPECT_EQ(clicks, 1);
     // A group that ignores its parents is not switched off by them.
