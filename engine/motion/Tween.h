@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/motion/Easing.h"
+#include "engine/motion/TweenBase.h"
 
 namespace engine {
 
@@ -16,7 +17,7 @@ enum class LoopType {
 // One running animation of a value, stepped by TweenManager. Start values are taken when the
 // delay is over; a killed tween never touches its value again. Tweens are made by Tweens and
 // reached through TweenHandle.
-class Tween {
+class Tween : public TweenBase {
   public:
     virtual ~Tween() = default;
 
@@ -33,7 +34,9 @@ class Tween {
     void step(float seconds);
     // Jumps to the end value of the last loop, calls the completion callback and ends.
     void complete();
-    void kill() { killed_ = true; }
+    virtual void kill() { killed_ = true; }
+    // Seconds of the whole run: delay and loops; infinite loops count once.
+    float fullDuration() const;
 
   protected:
     explicit Tween(float duration);
@@ -48,10 +51,20 @@ class Tween {
     virtual bool targetAlive() const { return true; }
 
     bool snapping() const { return snapping_; }
+    bool started() const { return started_; }
+    void setDuration(float seconds);
+    // Back to the start of the first loop; the start values stay.
+    void rewind();
 
   private:
     friend class TweenHandle;
     friend class Tweens;
+    friend class Sequence;
+
+    // Puts a tween that a sequence drives at `elapsed` seconds of its run (delay included):
+    // applies the value there and calls the completion callback on reaching the end. Returns
+    // false while the delay has not run out.
+    bool goTo(float elapsed);
 
     void applyAt(float loopPosition);
     bool lastLoop() const { return loops_ >= 0 && completedLoops_ + 1 >= loops_; }

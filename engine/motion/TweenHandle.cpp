@@ -45,6 +45,10 @@ TweenHandle& TweenHandle::onComplete(std::function<void()> callback) {
     return *this;
 }
 
+std::shared_ptr<Tweener> TweenHandle::tweener() const {
+    return std::dynamic_pointer_cast<Tweener>(live());
+}
+
 bool TweenHandle::isActive() const {
     return live() != nullptr;
 }

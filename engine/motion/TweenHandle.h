@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/motion/Tween.h"
+#include "engine/motion/Tweener.h"
 
 namespace engine {
 
@@ -30,6 +30,10 @@ class TweenHandle {
     TweenHandle& onComplete(std::function<void()> callback);
 
     bool isActive() const;
+    // The tween while it runs, else null.
+    std::shared_ptr<Tween> tween() const { return live(); }
+    // The tween as a tweener of one value; null for sequences, shakes and ended tweens.
+    std::shared_ptr<Tweener> tweener() const;
     // Ends the tween, at its end value (completion callback included) when complete is set.
     void kill(bool complete = false);
 

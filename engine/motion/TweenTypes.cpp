@@ -11,9 +11,13 @@
 #include "engine/core/Vector3.h"
 #include "engine/core/Vector4.h"
 #include "engine/motion/Easing.h"
+#include "engine/motion/Sequence.h"
 #include "engine/motion/Tween.h"
+#include "engine/motion/TweenBase.h"
 #include "engine/motion/TweenHandle.h"
+#include "engine/motion/Tweener.h"
 #include "engine/motion/Tweens.h"
+#include "engine/motion/ValueTween.h"
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Transform.h"
@@ -63,6 +67,11 @@ void declareEnums(TypeRegistry& r) {
         .value("Restart", LoopType::Restart)
         .value("Yoyo", LoopType::Yoyo)
         .value("Incremental", LoopType::Incremental);
+    r.defineEnum<RotateMode>("RotateMode", kNamespace)
+        .value("Fast", RotateMode::Fast)
+        .value("FastBeyond360", RotateMode::FastBeyond360)
+        .value("WorldAxisAdd", RotateMode::WorldAxisAdd)
+        .value("LocalAxisAdd", RotateMode::LocalAxisAdd);
 }
 
 // The chainable setters hand the handle back, so scripts can go on setting.
@@ -80,7 +89,75 @@ void declareHandle(TypeRegistry& r) {
         .extension("OnComplete", [](TweenHandle& h,
                                     std::function<void()> f) { return h.onComplete(std::move(f)); })
         .method("IsActive", &TweenHandle::isActive)
-        .method("Kill", &TweenHandle::kill);
+        .method("Kill", &TweenHandle::kill)
+        .property("tween", &TweenHandle::tween)
+        .property("tweener", &TweenHandle::tweener);
+}
+
+// A tween's own settings, for scripts that hold the tween (a sequence) rather than a handle.
+TweenHandle handleTo(Tween& tween) {
+    return TweenHandle(std::static_pointer_cast<Tween>(tween.shared_from_this()));
+}
+
+template <typename V>
+void valueChanges(ClassBuilder<Tweener>& tweener) {
+    tweener
+        .extension("ChangeEndValue",
+                   [](Tweener& t, V end, bool snap) { return t.changeEndValue(end, snap); })
+        .extension("ChangeStartValue",
+                   [](Tweener& t, V start) { return t.changeStartValue(start); })
+        .extension("ChangeValues",
+                   [](Tweener& t, V start, V end) { return t.changeValues(start, end); });
+}
+
+void declareTweens(TypeRegistry& r) {
+    r.declare<TweenBase>("TweenBase", kCore)
+        .property("sequencedPosition", &TweenBase::sequencedPosition)
+        .property("sequencedEndPosition", &TweenBase::sequencedEndPosition);
+    r.declare<Tween>("Tween", kNamespace)
+        .base<TweenBase>()
+        .property("duration", &Tween::duration)
+        .property("fullDuration", &Tween::fullDuration)
+        .property("isComplete", &Tween::isComplete)
+        .property("completedLoops", &Tween::completedLoops)
+        .method("Complete", &Tween::complete)
+        .method("Kill", &Tween::kill)
+        .extension("SetEase",
+                   [](Tween& t, Ease ease) -> Tween& {
+                       handleTo(t).setEase(ease);
+                       return t;
+                   })
+        .extension("SetDelay",
+                   [](Tween& t, float seconds) -> Tween& {
+                       handleTo(t).setDelay(seconds);
+                       return t;
+                   })
+        .extension("SetLoops",
+                   [](Tween& t, int loops, LoopType type) -> Tween& {
+                       handleTo(t).setLoops(loops, type);
+                       return t;
+                   })
+        .extension("OnComplete", [](Tween& t, std::function<void()> f) -> Tween& {
+            handleTo(t).onComplete(std::move(f));
+            return t;
+        });
+    auto tweener = r.declare<Tweener>("Tweener", kNamespace).base<Tween>();
+    valueChanges<float>(tweener);
+    valueChanges<Vector2>(tweener);
+    valueChanges<Vector3>(tweener);
+    valueChanges<Color>(tweener);
+    using S = Sequence;
+    r.declare<Sequence>("Sequence", kNamespace)
+        .base<Tween>()
+        .method("Append", &S::append)
+        .method("Prepend", &S::prepend)
+        .method("Join", &S::join)
+        .method("Insert", &S::insert)
+        .method("AppendInterval", &S::appendInterval)
+        .method("PrependInterval", &S::prependInterval)
+        .method("AppendCallback", &S::appendCallback)
+        .method("PrependCallback", &S::prependCallback)
+        .method("InsertCallback", &S::insertCallback);
 }
 
 // Scripts reach the tween functions as static members of the extension classes they know; the
@@ -101,19 +178,20 @@ void declareEntryPoints(TypeRegistry& r) {
             "Kill",
             +[](Component* target, bool complete) { return Tweens::kill(target, complete); })
         .method("KillAll", &Tweens::killAll)
+        .method("Sequence", &Tweens::sequence)
         .method(
             "TotalPlayingTweens", +[] { return static_cast<int>(Tweens::activeCount()); });
-    r.declare<Tween>("Tween", kNamespace)
-        .property("duration", &Tween::duration)
-        .property("isComplete", &Tween::isComplete)
-        .property("completedLoops", &Tween::completedLoops)
-        .method("Complete", &Tween::complete)
-        .method("Kill", &Tween::kill);
     r.declare<ShortcutExtensions>("ShortcutExtensions", kNamespace)
         .method("DOMove", &Tweens::move)
         .method("DOLocalMove", &Tweens::localMove)
         .method("DOScale", &Tweens::scale)
+        .method(
+            "DORotate", +[](Transform* t, Vector3 to,
+                            float duration) { return Tweens::rotate(t, to, duration); })
         .method("DORotate", &Tweens::rotate)
+        .method(
+            "DOLocalRotate", +[](Transform* t, Vector3 to,
+                                 float duration) { return Tweens::localRotate(t, to, duration); })
         .method("DOLocalRotate", &Tweens::localRotate)
         .method("DOAnchorPos", &Tweens::anchorPos)
         .method("DOColor", &Tweens::color)
@@ -171,6 +249,7 @@ void declareCallbacks(TypeRegistry& r) {
 const TypeRegistration registration([](TypeRegistry& r) {
     declareEnums(r);
     declareHandle(r);
+    declareTweens(r);
     declareEntryPoints(r);
     declareCallbacks(r);
 });

@@ -1,11 +1,13 @@
 #include "engine/motion/Tweens.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/motion/Sequence.h"
 #include "engine/motion/ShakeTween.h"
 #include "engine/render/Material.h"
 #include "engine/scene/MainLoop.h"
@@ -61,13 +63,58 @@ TweenHandle Tweens::scale(Transform* transform, Vector3 to, float duration) {
     return propertyTween(transform, &Transform::setLocalScale, &Transform::localScale, to,
                          duration);
 }
-TweenHandle Tweens::rotate(Transform* transform, Vector3 to, float duration) {
-    return propertyTween(transform, &Transform::setRotation, &Transform::rotation,
-                         Quaternion::euler(to), duration);
+TweenHandle Tweens::rotate(Transform* transform, Vector3 to, float duration, RotateMode mode) {
+    return rotation(transform, to, duration, mode, false);
 }
-TweenHandle Tweens::localRotate(Transform* transform, Vector3 to, float duration) {
-    return propertyTween(transform, &Transform::setLocalRotation, &Transform::localRotation,
-                         Quaternion::euler(to), duration);
+TweenHandle Tweens::localRotate(Transform* transform, Vector3 to, float duration, RotateMode mode) {
+    return rotation(transform, to, duration, mode, true);
+}
+
+TweenHandle Tweens::rotation(Transform* transform, Vector3 end, float duration, RotateMode mode,
+                             bool local) {
+    if (refuseMissing(transform)) return {};
+    auto get = local ? &Transform::localRotation : &Transform::rotation;
+    auto set = local ? &Transform::setLocalRotation : &Transform::setRotation;
+    if (mode == RotateMode::Fast) {
+        return propertyTween(transform, set, get, Quaternion::euler(end), duration);
+    }
+    if (mode == RotateMode::FastBeyond360) {
+        return to<Vector3>([transform, get] { return (transform->*get)().eulerAngles(); },
+                           [transform, set](Vector3 e) { (transform->*set)(Quaternion::euler(e)); },
+                           end, duration, transform);
+    }
+    // The added angles run from zero; the rotation they add to is read when the tween starts.
+    auto start = std::make_shared<Quaternion>();
+    bool world = mode == RotateMode::WorldAxisAdd;
+    return to<Vector3>(
+        [transform, get, start] {
+            *start = (transform->*get)();
+            return Vector3::zero();
+        },
+        [transform, set, start, world](Vector3 e) {
+            Quaternion turn = Quaternion::euler(e);
+            (transform->*set)(world ? turn * *start : *start * turn);
+        },
+        end, duration, transform);
+}
+
+std::shared_ptr<Sequence> Tweens::sequence() {
+    auto made = std::make_shared<Sequence>();
+    add(made, nullptr);
+    return made;
+}
+
+std::shared_ptr<Tween> Tweens::detach(const TweenHandle& handle) {
+    std::shared_ptr<Tween> tween = handle.tween();
+    auto& tweens = state().tweens;
+    auto found = std::find_if(tweens.begin(), tweens.end(),
+                              [&](const Entry& e) { return e.tween == tween; });
+    if (!tween || found == tweens.end()) {
+        Log::error("sequence refused a tween that is not running on its own");
+        return nullptr;
+    }
+    tweens.erase(found);
+    return tween;
 }
 
 TweenHandle Tweens::addShake(Transform* transform, ShakeProperty property,

@@ -15,8 +15,14 @@ namespace engine {
 
 class Material;
 class RectTransform;
+class Sequence;
 class Transform;
 enum class ShakeProperty;
+
+// How a rotation tween reads its angles: Fast turns the shorter way to the end rotation,
+// FastBeyond360 runs the Euler angles as given (full turns included), and the two axis modes
+// add the angles to the rotation at the start, about the world's or the object's own axes.
+enum class RotateMode { Fast, FastBeyond360, WorldAxisAdd, LocalAxisAdd };
 
 // Makes, steps and ends tweens. The main loop steps every tween once per frame after the
 // components' Update, on game time or, for tweens set so, unscaled time; a tween starts moving
@@ -27,9 +33,11 @@ class Tweens {
     static TweenHandle move(Transform* transform, Vector3 to, float duration);
     static TweenHandle localMove(Transform* transform, Vector3 to, float duration);
     static TweenHandle scale(Transform* transform, Vector3 to, float duration);
-    // Euler angles in degrees; the turn takes the shorter way.
-    static TweenHandle rotate(Transform* transform, Vector3 to, float duration);
-    static TweenHandle localRotate(Transform* transform, Vector3 to, float duration);
+    // Euler angles in degrees.
+    static TweenHandle rotate(Transform* transform, Vector3 to, float duration,
+                              RotateMode mode = RotateMode::Fast);
+    static TweenHandle localRotate(Transform* transform, Vector3 to, float duration,
+                                   RotateMode mode = RotateMode::Fast);
 
     // A UI rectangle's anchored position; a material's main colour ("_Color"), ending when the
     // last holder lets the material go.
@@ -62,6 +70,9 @@ class Tweens {
     static TweenHandle shakeRotation(Transform* transform, float duration, Vector3 strength,
                                      int vibrato = 10, float randomness = 90);
 
+    // An empty sequence on the runner; fill it in the frame it is made.
+    static std::shared_ptr<Sequence> sequence();
+
     // Ends the target's tweens, at their end values when complete is set; returns how many.
     static int kill(const void* target, bool complete = false);
     static int killAll(bool complete = false);
@@ -74,7 +85,13 @@ class Tweens {
     static void reset();
 
   private:
+    friend class Sequence;
+
     static TweenHandle add(std::shared_ptr<Tween> tween, const void* target);
+    // Takes a running tween off the runner for a sequence; null (logged) when it is not on it.
+    static std::shared_ptr<Tween> detach(const TweenHandle& handle);
+    static TweenHandle rotation(Transform* transform, Vector3 to, float duration, RotateMode mode,
+                                bool local);
     static TweenHandle addShake(Transform* transform, ShakeProperty property,
                                 std::vector<Vector3> path, float duration);
 };

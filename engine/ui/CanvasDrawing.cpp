@@ -23,6 +23,7 @@ Vector3 toScreen(const Camera* camera, Vector3 world) {
 // The screen rectangle of every mask above the graphic, intersected.
 std::optional<Rect> clipFor(const Graphic& graphic, const Camera* camera) {
     std::optional<Rect> clip;
+    if (!graphic.maskable()) return clip;
     Transform* parent = graphic.transform()->parent();
     for (Transform* at = parent; at; at = at->parent()) {
         auto* mask = at->gameObject()->getComponent<Mask>();

@@ -8,7 +8,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/time/Time.h"
+#include "engine/ui/BaseMeshEffect.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 
@@ -91,6 +93,7 @@ const VertexHelper& Graphic::mesh() {
         verticesDirty_ = false;
         mesh_.clear();
         onPopulateMesh(mesh_);
+        BaseMeshEffect::modify(*gameObject(), mesh_);
     }
     return mesh_;
 }
@@ -113,7 +116,9 @@ void Graphic::crossFadeColor(Color target, float duration, bool ignoreTimeScale)
 }
 
 Color Graphic::drawnColor() const {
-    return times(alphaFade_.at(), colorFade_.at());
+    Color drawn = times(alphaFade_.at(), colorFade_.at());
+    drawn.a *= CanvasGroup::alphaAt(*transform());
+    return drawn;
 }
 
 bool Graphic::raycast(Vector2 screen, const Camera* camera) const {
@@ -121,6 +126,7 @@ bool Graphic::raycast(Vector2 screen, const Camera* camera) const {
         return false;
     }
     // Every mask above (or on) this graphic must contain the point too.
+    if (!maskable()) return true;
     for (const Transform* at = transform(); at; at = at->parent()) {
         auto* mask = at->gameObject()->getComponent<Mask>();
         auto* rect = at->gameObject()->getComponent<RectTransform>();

@@ -9,7 +9,7 @@
 #include "engine/render/DrawCommand.h"
 #include "engine/render/Material.h"
 #include "engine/render/VertexHelper.h"
-#include "engine/scene/Component.h"
+#include "engine/ui/UIBehaviour.h"
 
 namespace engine {
 
@@ -19,7 +19,7 @@ class RectTransform;
 
 // Something the UI draws: a mesh filled by onPopulateMesh over its rectangle, tinted by its
 // colour, rebuilt when marked dirty or when the rectangle changes.
-class Graphic : public Component {
+class Graphic : public UIBehaviour {
   public:
     Graphic();
     void readFields(const ComponentFields& fields) override;
@@ -52,6 +52,9 @@ class Graphic : public Component {
     void crossFadeColor(Color target, float duration, bool ignoreTimeScale);
     // The colour drawn now: colour times the running fades.
     Color drawnColor() const;
+
+    // Whether the masks above clip its drawing and its rays.
+    virtual bool maskable() const { return true; }
 
     // Whether a screen point hits this graphic as a raycast target.
     virtual bool raycast(Vector2 screen, const Camera* camera) const;

@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -31,6 +32,7 @@ void GraphicRaycaster::raycast(Vector2 screen, std::vector<RaycastResult>& resul
     for (std::size_t i = 0; i < graphics.size(); ++i) {
         Graphic* graphic = graphics[i];
         if (!graphic->raycastTarget() || !graphic->raycast(screen, camera)) continue;
+        if (!CanvasGroup::blocksRaycastsAt(*graphic->transform())) continue;
         if (ignoreReversed_ && facesAway(*graphic, camera)) continue;
         RaycastResult hit;
         hit.gameObject = graphic->gameObject();

@@ -101,7 +101,7 @@ void Image::sliced(VertexHelper& mesh, Rect r, Rect uv) const {
 }
 
 void Image::readFields(const ComponentFields& fields) {
-    Graphic::readFields(fields);
+    MaskableGraphic::readFields(fields);
     readEnumField(fields, "type", type_, 3);
     readEnumField(fields, "fillMethod", fillMethod_, 2);
     if (fields.read("fillAmount", fillAmount_)) fillAmount_ = std::clamp(fillAmount_, 0.0f, 1.0f);

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "engine/assets/Sprite.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/MaskableGraphic.h"
 
 namespace engine {
 
@@ -11,7 +11,7 @@ enum class ImageType { Simple, Sliced, Filled };
 enum class FillMethod { Horizontal, Vertical };
 
 // A sprite over the rectangle: stretched, nine-sliced by its border, or filled to an amount.
-class Image : public Graphic {
+class Image : public MaskableGraphic {
   public:
     void readFields(const ComponentFields& fields) override;
     const std::optional<Sprite>& sprite() const { return sprite_; }

@@ -114,6 +114,11 @@ void InputField::processKeys() {
     for (char32_t c : decode(Input::inputString())) {
         if (c < 0x20 || c == 0x7F) continue;
         if (characterLimit_ > 0 && chars.size() >= static_cast<std::size_t>(characterLimit_)) break;
+        if (onValidateInput_) {
+            int validated = onValidateInput_(encode(chars), caret, static_cast<int>(c));
+            if (validated <= 0 || validated > 0x10FFFF) continue;
+            c = static_cast<char32_t>(validated);
+        }
         chars.insert(chars.begin() + caret, c);
         ++caret;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/scene/Ref.h"
@@ -15,6 +16,11 @@ namespace engine {
 // selection ends the edit. Positions count characters (code points).
 class InputField : public Selectable {
   public:
+    // Asked for each typed character (a code point) with the text so far and the caret;
+    // answers the character to insert, or 0 to drop it.
+    using OnValidateInput =
+        std::function<int(const std::string& text, int charIndex, int addedChar)>;
+
     void readFields(const ComponentFields& fields) override;
     void remapReferences(const CopyMap& copies) override;
     const std::string& text() const { return text_; }
@@ -28,6 +34,8 @@ class InputField : public Selectable {
     int caretPosition() const { return caret_; }
     void setCaretPosition(int position);
     bool isFocused() const { return focused_; }
+    const OnValidateInput& onValidateInput() const { return onValidateInput_; }
+    void setOnValidateInput(OnValidateInput validate) { onValidateInput_ = std::move(validate); }
     void activateInputField();
     void deactivateInputField();
 
@@ -52,6 +60,7 @@ class InputField : public Selectable {
     int caret_ = 0;
     bool focused_ = false;
     std::int64_t endedFrame_ = -1;
+    OnValidateInput onValidateInput_;
     UIEvent<const std::string&> onValueChanged_;
     UIEvent<const std::string&> onEndEdit_;
 };

@@ -15,12 +15,19 @@ Vector2 LayoutGroup::preferredSize(RectTransform& child) {
     Vector2 size{own.width, own.height};
     if (auto* text = child.getComponent<Text>()) {
         size = {text->preferredWidth(), text->preferredHeight()};
+    } else if (auto* group = child.getComponent<LayoutGroup>()) {
+        size = group->preferredBlockSize();
     }
     if (auto* element = child.getComponent<LayoutElement>()) {
         if (element->preferredWidth >= 0) size.x = element->preferredWidth;
         if (element->preferredHeight >= 0) size.y = element->preferredHeight;
     }
     return size;
+}
+
+Vector2 LayoutGroup::preferredBlockSize() const {
+    Rect own = RectTransform::of(gameObject())->rect();
+    return {own.width, own.height};
 }
 
 std::vector<RectTransform*> LayoutGroup::rectChildren() const {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/render/TextGenerationSettings.h"
-#include "engine/scene/Component.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIBehaviour.h"
 
 namespace engine {
 
@@ -14,15 +14,18 @@ struct RectOffset {
 
 // Places the active children of its rectangle (those without ignoreLayout) once per frame,
 // after Update, or when asked.
-class LayoutGroup : public Component {
+class LayoutGroup : public UIBehaviour {
   public:
     void readFields(const ComponentFields& fields) override;
     RectOffset padding;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
 
     virtual void setLayout() = 0;
+    // The size that holds the children as they would be placed, padding included.
+    virtual Vector2 preferredBlockSize() const;
 
-    // A child's preferred size: its layout element's, a text's preferred size, else its own.
+    // A child's preferred size: its layout element's, a text's or its own layout group's
+    // preferred size, else its own.
     static Vector2 preferredSize(RectTransform& child);
 
   protected:

@@ -5,6 +5,7 @@
 #include "engine/core/Vector2.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
+#include "engine/ui/BaseEventData.h"
 #include "engine/ui/RaycastResult.h"
 
 namespace engine {
@@ -14,7 +15,7 @@ class Camera;
 enum class PointerButton { Left, Right, Middle };
 
 // The state of one pointer (the mouse or a finger) as the event system tracks it.
-struct PointerEventData {
+struct PointerEventData : BaseEventData {
     int pointerId = -1;
     PointerButton button = PointerButton::Left;
     Vector2 position;
@@ -36,8 +37,6 @@ struct PointerEventData {
     bool useDragThreshold = true;
     int clickCount = 0;
     double clickTime = 0;
-    // A handler may mark the event as used.
-    bool used = false;
 };
 
 }  // namespace engine

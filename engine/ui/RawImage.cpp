@@ -28,7 +28,7 @@ void RawImage::onPopulateMesh(VertexHelper& mesh) {
 }
 
 void RawImage::readFields(const ComponentFields& fields) {
-    Graphic::readFields(fields);
+    MaskableGraphic::readFields(fields);
     Vector2 position{uvRect_.x, uvRect_.y}, size{uvRect_.width, uvRect_.height};
     bool moved = fields.read("uvPosition", position);
     if (fields.read("uvSize", size) || moved) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "engine/core/Rect.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/MaskableGraphic.h"
 
 namespace engine {
 
 // A whole texture, or the part of it that uvRect picks, over the rectangle.
-class RawImage : public Graphic {
+class RawImage : public MaskableGraphic {
   public:
     void readFields(const ComponentFields& fields) override;
     const std::shared_ptr<const Texture>& texture() const { return texture_; }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/EventHandler.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIBehaviour.h"
 #include "engine/ui/UIEvent.h"
 
 namespace engine {
@@ -12,7 +12,7 @@ enum class MovementType { Unrestricted, Clamped };
 
 // Moves its content inside its viewport by dragging or the wheel. A drag mostly along an axis
 // this view does not scroll is handed to the nearest scroll view above it.
-class ScrollRect : public Component, public EventHandler {
+class ScrollRect : public UIBehaviour, public EventHandler {
   public:
     void readFields(const ComponentFields& fields) override;
     void remapReferences(const CopyMap& copies) override;

@@ -5,6 +5,7 @@
 #include "engine/scene/CopyMap.h"
 
 #include "engine/scene/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine {
@@ -17,6 +18,10 @@ void Selectable::setInteractable(bool interactable) {
         EventSystem::current()->setSelectedGameObject(nullptr);
     }
     evaluateAndTransition();
+}
+
+bool Selectable::isInteractable() const {
+    return interactable_ && isActiveAndEnabled() && CanvasGroup::interactableAt(*transform());
 }
 
 void Selectable::setColors(const ColorBlock& colors) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/core/Color.h"
-#include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/EventHandler.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/UIBehaviour.h"
 
 namespace engine {
 
@@ -23,14 +23,14 @@ enum class Transition { None, ColorTint };
 
 // A control the pointer and the selection act on: tracks pointer inside and down, tints its
 // target graphic by state. Subclasses override the handlers and call these for the bookkeeping.
-class Selectable : public Component, public EventHandler {
+class Selectable : public UIBehaviour, public EventHandler {
   public:
     void readFields(const ComponentFields& fields) override;
     void remapReferences(const CopyMap& copies) override;
     bool interactable() const { return interactable_; }
     void setInteractable(bool interactable);
-    // Interactable and running.
-    bool isInteractable() const { return interactable_ && isActiveAndEnabled(); }
+    // Interactable, running and not under a group that switches input off.
+    bool isInteractable() const;
     Graphic* targetGraphic() const { return targetGraphic_.get(); }
     void setTargetGraphic(Graphic* graphic) { targetGraphic_ = graphic; }
     const ColorBlock& colors() const { return colors_; }
@@ -42,6 +42,8 @@ class Selectable : public Component, public EventHandler {
     bool isPointerDown() const { return pointerDown_; }
     bool hasSelection() const { return hasSelection_; }
     SelectionState currentSelectionState() const;
+    // A canvas group above changed whether it takes input: the tint follows at once.
+    void onCanvasGroupChanged() { evaluateAndTransition(true); }
 
     bool handlesEvent(EventType type) const override;
     void onEvent(EventType type, PointerEventData& data) override;

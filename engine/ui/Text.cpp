@@ -62,7 +62,7 @@ bool Text::record(DrawCommand& out) {
 }
 
 void Text::readFields(const ComponentFields& fields) {
-    Graphic::readFields(fields);
+    MaskableGraphic::readFields(fields);
     fields.read("text", text_);
     int size = 0;
     if (fields.read("fontSize", size)) look_.fontSize = static_cast<float>(size);

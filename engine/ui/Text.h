@@ -4,12 +4,12 @@
 #include <string>
 
 #include "engine/render/TextLayout.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/MaskableGraphic.h"
 
 namespace engine {
 
 // A label: the text laid out over the rectangle, four vertices per character.
-class Text : public Graphic {
+class Text : public MaskableGraphic {
   public:
     void readFields(const ComponentFields& fields) override;
     const std::string& text() const { return text_; }

@@ -3,8 +3,11 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
@@ -13,14 +16,17 @@
 #include "engine/ui/InvisibleGraphic.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/Outline.h"
 #include "engine/ui/PhysicsRaycaster.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Shadow.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 namespace engine {
 
@@ -46,6 +52,12 @@ void UiClasses::registerAll() {
     ComponentRegistry::add<LayoutElement>(ui, "engine.ui.LayoutElement");
     ComponentRegistry::add<HorizontalLayoutGroup>(ui, "engine.ui.HorizontalLayoutGroup");
     ComponentRegistry::add<GridLayoutGroup>(ui, "engine.ui.GridLayoutGroup");
+    ComponentRegistry::add<VerticalLayoutGroup>(ui, "engine.ui.VerticalLayoutGroup");
+    ComponentRegistry::add<ContentSizeFitter>(ui, "engine.ui.ContentSizeFitter");
+    ComponentRegistry::add<CanvasGroup>(ui, "engine.CanvasGroup");
+    ComponentRegistry::add<Shadow>(ui, "engine.ui.Shadow");
+    ComponentRegistry::add<Outline>(ui, "engine.ui.Outline");
+    ComponentRegistry::add<EventTrigger>(ui, "engine.events.EventTrigger");
 }
 
 }  // namespace engine
