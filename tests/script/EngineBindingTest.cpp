@@ -13,6 +13,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/platform/Input.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/scene/MonoBehaviour.h"
 #include "engine/storage/FileSystem.h"
 #include "script/LuaBinder.h"
 #include "support/EngineTestFixture.h"
@@ -20,6 +21,17 @@
 #include "support/TempFolder.h"
 
 namespace {
+
+// A component from outside the engine that counts its waves.
+class Waver : public engine::MonoBehaviour {
+  public:
+    int waves = 0;
+
+  protected:
+    void Awake() override {
+        registerOperation("Wave", [this] { ++waves; });
+    }
+};
 
 std::string fixture(const std::string& name) {
     std::ifstream in(std::filesystem::path(RPG_FIXTURES_DIR) / "lua" / name, std::ios::binary);
@@ -180,4 +192,17 @@ TEST_F(EngineBindingTest, QualitySettingsAndSystemInformationAnswerScripts) {
     EXPECT_EQ(r[2].asText(), "Fast");
     EXPECT_GE(r[3].asInt(), 1);
     EXPECT_EQ(engine::QualitySettings::vSyncCount(), 0);
+}
+
+TEST_F(EngineBindingTest, BehavioursTurnStepAndCallLaterFromScripts) {
+    auto* waver = engine::GameObject::create("waver")->addComponent<Waver>();
+    waver->transform()->setEulerAngles({0, 90, 0});  // its own forward is the world's +x
+    // Scripts see the unregistered class as its registered base.
+    std::shared_ptr<engine::MonoBehaviour> seen(waver->weak_from_this().lock(), waver);
+    auto r = call("turnAndStep", {engine::TypeRegistry::global().handleOf(seen)});
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_TRUE(r[0].asBool());
+    EXPECT_TRUE(engine::Vector3::approximately(waver->transform()->position(), {1, 0, 1}));
+    frames(20);
+    EXPECT_EQ(waver->waves, 1);
 }
