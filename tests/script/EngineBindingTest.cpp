@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/assets/BundlePacker.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/lua/LuaBinder.h"
@@ -205,4 +206,22 @@ TEST_F(EngineBindingTest, BehavioursTurnStepAndCallLaterFromScripts) {
     EXPECT_TRUE(engine::Vector3::approximately(waver->transform()->position(), {1, 0, 1}));
     frames(20);
     EXPECT_EQ(waver->waves, 1);
+}
+
+TEST_F(EngineBindingTest, ScriptsOpenBundlesAndReadTheirAssets) {
+    engine::BundleSource source;
+    source.name = "texts";
+    source.assets.push_back({"greeting", engine::AssetKind::Text, engine::Bytes{'h', 'i'}, {}});
+    auto packed = engine::BundlePacker::pack(source);
+    ASSERT_TRUE(packed);
+    auto r = call("openBundle", {engine::Value(std::string(engine::asText(*packed)))});
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_TRUE(r[0].asBool());
+    EXPECT_EQ(r[1].asText(), "texts");
+    EXPECT_EQ(r[2].asText(), "greeting");
+    EXPECT_TRUE(r[3].asBool());
+    EXPECT_FALSE(r[4].asBool());
+    EXPECT_EQ(r[5].asText(), "hi");
+    LogCapture log;
+    EXPECT_FALSE(call("openBundle", {engine::Value("not a bundle")})[0].asBool());
 }
