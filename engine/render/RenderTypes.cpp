@@ -43,7 +43,8 @@ void declareRendering(TypeRegistry& r) {
         .property("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor)
         .property("cullingMask", &Camera::cullingMask, &Camera::setCullingMask)
         .property("depth", &Camera::depth, &Camera::setDepth)
-        .method("ResetAspect", &Camera::resetAspect);
+        .method("ResetAspect", &Camera::resetAspect)
+        .method("ScreenPointToRay", &Camera::screenPointToRay);
     r.declare<Renderer>("Renderer", "engine")
         .base<Component>()
         .property("sharedMaterial", &Renderer::sharedMaterial, &Renderer::setSharedMaterial)

@@ -13,6 +13,7 @@
 #include "engine/motion/Animation.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/platform/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/scene/MonoBehaviour.h"
 #include "engine/storage/FileSystem.h"
@@ -132,6 +133,19 @@ TEST_F(EngineBindingTest, ScriptRaysHitTheEnginesColliders) {
     EXPECT_EQ(hit[2].asText(), "crate");
     EXPECT_FLOAT_EQ(hit[3].asFloat(), 5);
     EXPECT_FALSE(call("raycast", {engine::Value(3)})[0].asBool()) << "beside the crate";
+
+    engine::Application::setScreenSize(800, 600);
+    auto* camera = engine::GameObject::create("camera")->addComponent<engine::Camera>();
+    camera->transform()->setPosition({0, 0, -10});
+    camera->setOrthographic(true);
+    camera->setOrthographicSize(3);  // 100 pixels a unit
+    auto ray = call("rayFromScreen",
+                    {engine::TypeRegistry::global().handleOf(
+                         std::shared_ptr<engine::Camera>(camera->weak_from_this().lock(), camera)),
+                     engine::Value(500), engine::Value(300)});
+    ASSERT_EQ(ray.size(), 2u);
+    EXPECT_NEAR(ray[0].asFloat(), 1, 1e-4);
+    EXPECT_NEAR(ray[1].asFloat(), 1, 1e-4);
 }
 
 TEST_F(EngineBindingTest, ScriptsLoadBuiltInResources) {
@@ -150,6 +164,9 @@ TEST_F(EngineBindingTest, ScriptsLoadBuiltInResources) {
     EXPECT_EQ(picture[0].asInt(), 3);
     EXPECT_EQ(picture[1].asInt(), 2);
     EXPECT_FLOAT_EQ(picture[2].asFloat(), 1);
+    auto refused = call("badTexture", {engine::Value(100000), engine::Value(100000)});
+    EXPECT_FALSE(refused[0].asBool()) << "a picture past the size limit is a script error";
+    EXPECT_NE(refused[1].asText().find("100000x100000"), std::string::npos);
 }
 
 TEST_F(EngineBindingTest, EnumConstantsAndStaticFieldsReadAsNumbers) {
