@@ -6,8 +6,11 @@
 #include "engine/core/Log.h"
 #include "engine/lua/Debugger.h"
 #include "engine/lua/LuaBinder.h"
+#include "engine/motion/AnimationTypes.h"
 #include "engine/motion/TweenTypes.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/SystemTypes.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UiTypes.h"
 #include "script/ScriptTypes.h"
@@ -66,6 +69,11 @@ constexpr std::array<std::string_view, 51> kClientClasses{
     "TextMgr",
     "LoadParam",
     "ComponentSingleton_ViewTree",
+};
+
+// The engine's value types that scripts make with `New` before the classes that take them.
+constexpr std::array<std::string_view, 5> kValueTypes{
+    "engine.Vector2", "engine.Vector3", "engine.Quaternion", "engine.Color", "engine.Ray",
 };
 
 // Components and transforms, cameras, audio, behaviours and objects, application services,
@@ -326,9 +334,13 @@ void LuaBinder::Bind(engine::LuaBinder& binder) {
     engine::UiTypes::declared();
     engine::TweenTypes::declared();
     engine::RenderTypes::declared();
+    engine::PhysicsTypes::declared();
+    engine::SystemTypes::declared();
+    engine::AnimationTypes::declared();
     double start = engine::Time::realtimeSinceStartup();
     Registration registration(binder);
     registration.eager(ClientClasses());
+    registration.eager(kValueTypes);
     registration.eager(EngineClasses());
     registration.eager(TweenClasses());
     registration.eager(GeneralCallbacks());

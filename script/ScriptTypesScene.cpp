@@ -53,6 +53,9 @@ void declareScene(engine::TypeRegistry& r) {
         .field("isReset", &E::isReset);
     r.declare<OutLog>("OutLog")
         .base<engine::Component>()
+        .field("isNotPrintAndRecord", &OutLog::isNotPrintAndRecord)
+        .field("isCanWriteFile", &OutLog::isCanWriteFile)
+        .field("mWriteTxt", &OutLog::mWriteTxt)
         .method("Log", &OutLog::Log)
         .method("forceUpdate", &OutLog::forceUpdate)
         .method("listenErrorAndWriteToFile", &OutLog::listenErrorAndWriteToFile);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <span>
+#include <stdexcept>
 
 #include "engine/assets/JpegCodec.h"
 #include "engine/assets/PngCodec.h"
@@ -64,6 +65,11 @@ Texture::Texture(int width, int height, std::string name)
       width_(std::max(width, 1)),
       height_(std::max(height, 1)),
       pixels_(static_cast<std::size_t>(width_) * height_) {}
+
+int Texture::checkedSide(int side, int otherSide) {
+    if (auto problem = sizeProblem({side, otherSide})) throw std::invalid_argument(*problem);
+    return side;
+}
 
 std::int64_t Texture::maxPixels() {
     return maxPixelCount.load();

@@ -26,6 +26,9 @@ class Texture : public Asset {
     // Pictures whose header states more pixels than this are refused before decoding.
     static std::int64_t maxPixels();
     static void setMaxPixels(std::int64_t pixels);
+    // The side given, for sizes within the limits above; throws std::invalid_argument for
+    // others (sizes that scripts ask for).
+    static int checkedSide(int side, int otherSide);
 
     // The format is read from the bytes; nullptr, with an error line and the reason in
     // `error`, for anything unreadable or past the size limits.

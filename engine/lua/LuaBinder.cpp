@@ -193,6 +193,25 @@ int callStaticMethod(lua_State* L) {
     return callMethods(L, *upvalue<LuaBinder::MethodGroup>(L, 1), Value(), 1);
 }
 
+// Lua hands a unary operator its operand twice.
+int callUnaryOperator(lua_State* L) {
+    lua_settop(L, 1);
+    return callStaticMethod(L);
+}
+
+// Static operator methods of a class (as the interpreter names them) serve its objects'
+// arithmetic and comparison in scripts.
+struct Operator {
+    const char* method;
+    const char* event;
+    bool unary;
+};
+constexpr Operator kOperators[] = {
+    {"op_Addition", "__add", false},     {"op_Subtraction", "__sub", false},
+    {"op_Multiply", "__mul", false},     {"op_Division", "__div", false},
+    {"op_UnaryNegation", "__unm", true}, {"op_Equality", "__eq", false},
+};
+
 int construct(lua_State* L) {
     auto& bound = *upvalue<LuaBinder::BoundType>(L, 1);
     int count = lua_gettop(L);
@@ -491,6 +510,19 @@ void LuaBinder::pushInstanceMetatable(lua_State* L, const TypeInfo& type) {
     lua_setfield(L, -2, "__gc");
     setClosure(L, "__tostring", luaGuardedFunction<objectToString>, &bound);
     setClosure(L, "__eq", luaGuardedFunction<objectEq>, &bound);
+    for (const Operator& op : kOperators) {
+        std::vector<const MethodInfo*> overloads;
+        for (const MethodInfo* m : type.findMethods(op.method))
+            if (m->isStatic) overloads.push_back(m);
+        if (overloads.empty()) continue;
+        groups_.push_back(MethodGroup{this, &type, op.method, std::move(overloads)});
+        lua_pushlightuserdata(L, &groups_.back());
+        lua_pushcclosure(
+            L,
+            op.unary ? luaGuardedFunction<callUnaryOperator> : luaGuardedFunction<callStaticMethod>,
+            1);
+        lua_setfield(L, -2, op.event);
+    }
 
     lua_pushlightuserdata(L, const_cast<TypeInfo*>(&type));
     lua_pushvalue(L, -2);

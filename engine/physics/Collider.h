@@ -4,6 +4,7 @@
 
 #include "engine/core/Vector3.h"
 #include "engine/physics/Ray.h"
+#include "engine/physics/RayShapes.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/scene/Component.h"
 
@@ -34,6 +35,11 @@ class Collider : public Component {
     // A hit at a point of the object's local space, with its local normal.
     std::optional<RaycastHit> hitAt(const Ray& ray, Vector3 localPoint, Vector3 localNormal,
                                     float maxDistance) const;
+    // A hit at a distance along the ray, with its world normal.
+    RaycastHit worldHit(const Ray& ray, float distance, Vector3 normal) const;
+    // The hit of a shape test when it lies within maxDistance.
+    std::optional<RaycastHit> within(const Ray& ray, const std::optional<ShapeHit>& hit,
+                                     float maxDistance) const;
 
   private:
     Vector3 center_;

@@ -12,6 +12,11 @@
 namespace engine {
 namespace {
 
+Vector3& currentGravity() {
+    static Vector3 gravity{0, -9.81f, 0};
+    return gravity;
+}
+
 std::vector<Collider*>& colliders() {
     static std::vector<Collider*> running;
     return running;
@@ -37,6 +42,14 @@ const bool hooked = [] {
 }();
 
 }  // namespace
+
+Vector3 Physics::gravity() {
+    return currentGravity();
+}
+
+void Physics::setGravity(Vector3 gravity) {
+    currentGravity() = gravity;
+}
 
 void Physics::add(Collider* collider) {
     colliders().push_back(collider);

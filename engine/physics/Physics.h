@@ -24,6 +24,10 @@ class Physics {
                                              int layerMask = LayerMask::kEverything,
                                              QueryTriggers triggers = QueryTriggers::Collide);
 
+    // The acceleration that pulls rigid bodies down; settable for the run.
+    static Vector3 gravity();
+    static void setGravity(Vector3 gravity);
+
   private:
     friend class Collider;
     static void add(Collider* collider);

@@ -27,22 +27,7 @@ std::optional<RaycastHit> SphereCollider::raycast(const Ray& ray, float maxDista
     Vector3 scale = t->lossyScale();
     float worldRadius =
         radius_ * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
-    Vector3 centre = t->transformPoint(center());
-    Vector3 toCentre = centre - ray.origin;
-    if (toCentre.sqrMagnitude() < worldRadius * worldRadius) return std::nullopt;  // inside
-    float along = Vector3::dot(toCentre, ray.direction);
-    float missSquared = toCentre.sqrMagnitude() - along * along;
-    float radiusSquared = worldRadius * worldRadius;
-    if (along < 0 || missSquared > radiusSquared) return std::nullopt;
-    float distance = along - std::sqrt(radiusSquared - missSquared);
-    if (distance > maxDistance) return std::nullopt;
-    RaycastHit hit;
-    hit.point = ray.point(distance);
-    hit.distance = distance;
-    hit.normal = (hit.point - centre).normalized();
-    hit.collider = const_cast<SphereCollider*>(this);
-    hit.object = gameObject();
-    return hit;
+    return within(ray, raySphere(ray, t->transformPoint(center()), worldRadius), maxDistance);
 }
 
 }  // namespace engine

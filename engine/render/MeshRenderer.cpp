@@ -3,15 +3,20 @@
 namespace engine {
 
 bool MeshRenderer::record(std::size_t index, DrawCommand& out) const {
-    if (!mesh_ || mesh_->triangles(index).empty()) return false;
+    if (!recordMesh(mesh_.get(), index, out)) return false;
     applyMaterial(index, out);
+    return true;
+}
+
+bool MeshRenderer::recordMesh(const Mesh* mesh, std::size_t index, DrawCommand& out) {
+    if (!mesh || mesh->triangles(index).empty()) return false;
     out.kind = DrawKind::Mesh;
-    out.positions = mesh_->vertices;
-    out.uvs = mesh_->uvs;
+    out.positions = mesh->vertices;
+    out.uvs = mesh->uvs;
     out.uvs.resize(out.positions.size());
-    out.colors = mesh_->colors;
+    out.colors = mesh->colors;
     out.colors.resize(out.positions.size(), Color::white());
-    out.indices = mesh_->triangles(index);
+    out.indices = mesh->triangles(index);
     return true;
 }
 

@@ -15,6 +15,8 @@ class MeshRenderer : public Renderer {
 
     std::size_t commandCount() const override { return mesh_ ? mesh_->subMeshCount() : 0; }
     bool record(std::size_t index, DrawCommand& out) const override;
+    // Fills a command with sub-mesh `index` of a mesh; false when it has no triangles.
+    static bool recordMesh(const Mesh* mesh, std::size_t index, DrawCommand& out);
 
   private:
     std::shared_ptr<Mesh> mesh_;

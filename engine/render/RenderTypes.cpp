@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/KeyCode.h"
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -42,7 +43,8 @@ void declareRendering(TypeRegistry& r) {
         .property("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor)
         .property("cullingMask", &Camera::cullingMask, &Camera::setCullingMask)
         .property("depth", &Camera::depth, &Camera::setDepth)
-        .method("ResetAspect", &Camera::resetAspect);
+        .method("ResetAspect", &Camera::resetAspect)
+        .method("ScreenPointToRay", &Camera::screenPointToRay);
     r.declare<Renderer>("Renderer", "engine")
         .base<Component>()
         .property("sharedMaterial", &Renderer::sharedMaterial, &Renderer::setSharedMaterial)
@@ -88,7 +90,8 @@ void declareDevices(TypeRegistry& r) {
         .property("channels", &AudioClip::channels);
     r.declare<Screen>("Screen", "engine")
         .property("width", &Screen::width)
-        .property("height", &Screen::height);
+        .property("height", &Screen::height)
+        .property("sleepTimeout", &Application::sleepTimeout, &Application::setSleepTimeout);
     r.declare<Input>("Input", "engine")
         .property("mousePosition", &Input::mousePosition)
         .property("touchCount", &Input::touchCount)
@@ -98,7 +101,13 @@ void declareDevices(TypeRegistry& r) {
         .method("GetMouseButtonUp", &Input::getMouseButtonUp)
         .method("GetKey", &Input::getKey)
         .method("GetKeyDown", &Input::getKeyDown)
-        .method("GetKeyUp", &Input::getKeyUp);
+        .method("GetKeyUp", &Input::getKeyUp)
+        .method(
+            "GetKey", +[](int code) { return Input::getKey(keyCodeName(code)); })
+        .method(
+            "GetKeyDown", +[](int code) { return Input::getKeyDown(keyCodeName(code)); })
+        .method(
+            "GetKeyUp", +[](int code) { return Input::getKeyUp(keyCodeName(code)); });
 }
 
 void declareCallbacks(TypeRegistry& r) {
@@ -123,6 +132,7 @@ void declareEffects(TypeRegistry& r) {
         .field("rateOverTime", &P::rateOverTime)
         .property("isPlaying", &P::isPlaying)
         .property("isAlive", &P::isAlive)
+        .property("particleCount", &P::particleCount)
         .method("Play", &P::play)
         .method("Stop", &P::stop)
         .method("Clear", &P::clear)

@@ -1,6 +1,10 @@
 #include "engine/scene/SceneTypes.h"
 
+#include <cstdio>
+#include <string>
+
 #include "engine/core/Color.h"
+#include "engine/core/Log.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
@@ -8,11 +12,20 @@
 #include "engine/reflect/ClassBuilder.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/MonoBehaviour.h"
+#include "engine/scene/Space.h"
 #include "engine/scene/Transform.h"
 #include "engine/time/Time.h"
 
 namespace engine {
 namespace {
+
+// One decimal, as positions are printed in logs: "(1.0, 2.5, 0.0)".
+std::string vectorText(const Vector3& v) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.1f, %.1f, %.1f)", v.x, v.y, v.z);
+    return text;
+}
 
 void declareMath(TypeRegistry& r) {
     r.declare<Vector2>("Vector2", "engine")
@@ -30,10 +43,37 @@ void declareMath(TypeRegistry& r) {
         .field("y", &Vector3::y)
         .field("z", &Vector3::z)
         .property("magnitude", &Vector3::magnitude)
+        .property("sqrMagnitude", &Vector3::sqrMagnitude)
+        .property("normalized", &Vector3::normalized)
         .property("zero", &Vector3::zero)
         .property("one", &Vector3::one)
+        .property("up", &Vector3::up)
+        .property("right", &Vector3::right)
+        .property("forward", &Vector3::forward)
         .method("Distance", &Vector3::distance)
-        .method("Lerp", &Vector3::lerp);
+        .method("Lerp", &Vector3::lerp)
+        .method("Dot", &Vector3::dot)
+        .method("Cross", &Vector3::cross)
+        .method("Scale", &Vector3::scale)
+        .extension("Set",
+                   [](Vector3& v, float x, float y, float z) {
+                       v = {x, y, z};
+                   })
+        .extension("ToString", [](const Vector3& v) { return vectorText(v); })
+        .method(
+            "op_Addition", +[](Vector3 a, Vector3 b) { return a + b; })
+        .method(
+            "op_Subtraction", +[](Vector3 a, Vector3 b) { return a - b; })
+        .method(
+            "op_Multiply", +[](Vector3 v, float s) { return v * s; })
+        .method(
+            "op_Multiply", +[](float s, Vector3 v) { return v * s; })
+        .method(
+            "op_Division", +[](Vector3 v, float s) { return v / s; })
+        .method(
+            "op_UnaryNegation", +[](Vector3 v) { return -v; })
+        .method(
+            "op_Equality", +[](Vector3 a, Vector3 b) { return Vector3::approximately(a, b); });
     r.declare<Quaternion>("Quaternion", "engine")
         .valueType()
         .constructor<>()
@@ -79,7 +119,23 @@ void declareComponents(TypeRegistry& r) {
         .method("SetAsLastSibling", &Transform::setAsLastSibling)
         .method("TransformPoint", &Transform::transformPoint)
         .method("InverseTransformPoint", &Transform::inverseTransformPoint)
-        .method("Translate", &Transform::translate);
+        .method("Translate", &Transform::translate)
+        .extension("Translate", [](Transform& t, Vector3 offset, Space space) {
+            t.translate(space == Space::Self ? t.transformDirection(offset) : offset);
+        });
+    r.defineEnum<Space>("Space", "engine").value("World", Space::World).value("Self", Space::Self);
+    r.declare<Behaviour>("Behaviour", "engine").base<Component>();
+    using M = MonoBehaviour;
+    r.declare<MonoBehaviour>("MonoBehaviour", "engine")
+        .base<Behaviour>()
+        .method("Invoke", &M::invoke)
+        .method("InvokeRepeating", &M::invokeRepeating)
+        .method("CancelInvoke", static_cast<void (M::*)(std::string_view)>(&M::cancelInvoke))
+        .method("CancelInvoke", static_cast<void (M::*)()>(&M::cancelInvoke))
+        .method("IsInvoking", &M::isInvoking)
+        .method("StopAllCoroutines", &M::stopAllRoutines)
+        .method(
+            "print", +[](const std::string& message) { Log::info(message); });
 }
 
 void declareObjects(TypeRegistry& r) {

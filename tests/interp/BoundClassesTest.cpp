@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/reflect/TypeRegistry.h"
 #include "interp/runtime/NativeMethod.h"
@@ -28,4 +29,33 @@ TEST(BoundClassesTest, InterpretedCodeSeesTheMembersScriptsSee) {
         ++compared;
     }
     EXPECT_GE(compared, 30);
+}
+
+// The same holds for the engine's classes and its lazily loaded ones: the physics queries,
+// colliders, animation player and system values that hot-fix code calls.
+TEST(BoundClassesTest, InterpretedCodeSeesTheEngineClassesScriptsSee) {
+    const engine::TypeRegistry& registry = engine::TypeRegistry::global();
+    NativeTypes types(registry);
+    std::vector<std::string_view> names(LuaBinder::EngineClasses().begin(),
+                                        LuaBinder::EngineClasses().end());
+    for (const LuaBinder::Lazy& lazy : LuaBinder::LazyTypes()) names.push_back(lazy.type);
+    int compared = 0;
+    for (std::string_view name : names) {
+        const engine::TypeInfo* info = registry.find(name);
+        if (!info || info->kind() != engine::TypeKind::Class || info->qualifiedName() != name)
+            continue;
+        const NativeType* native = types.find(std::string(name));
+        ASSERT_NE(native, nullptr) << name;
+        std::set<std::string> methods;
+        for (const auto& m : native->methods()) methods.insert(m->name());
+        for (const engine::MethodInfo& m : info->methods())
+            EXPECT_TRUE(methods.count(m.name)) << name << "." << m.name;
+        ++compared;
+    }
+    EXPECT_GE(compared, 40);
+    const NativeType* physics = types.find("engine.Physics");
+    ASSERT_NE(physics, nullptr);
+    std::set<std::string> physicsMethods;
+    for (const auto& m : physics->methods()) physicsMethods.insert(m->name());
+    EXPECT_TRUE(physicsMethods.count("Raycast"));
 }
