@@ -1,5 +1,7 @@
 #include "peers/RoadServer.h"
 
+#include <utility>
+
 #include "entities/records/AnKind.h"
 #include "net/Logic2CltProtocol.h"
 #include "net/Logic2CltRpcMsg.h"
@@ -32,8 +34,11 @@ std::vector<RoadBattle::Skill> heroSkills() {
 
 }  // namespace
 
-RoadServer::RoadServer()
-    : battle_(kHeroId, kScene, heroSkills()),
+RoadServer::RoadServer() : RoadServer({{9001, 5001, 18, 12, 500}, {9002, 5001, 20, 14, 500}}) {}
+
+RoadServer::RoadServer(std::vector<Monster> scene)
+    : monsters(std::move(scene)),
+      battle_(kHeroId, kScene, heroSkills()),
       gateway_([this](GamePeer& peer, const GamePeer::Packet& packet) { onPacket(peer, packet); }) {
 }
 

@@ -42,6 +42,8 @@ class RoadServer {
     static constexpr std::uint16_t kHeroSpeed = 500;
 
     RoadServer();
+    // Another scene's monsters, known before the first client comes.
+    explicit RoadServer(std::vector<Monster> scene);
 
     GamePeer& gateway() { return gateway_; }
     const GamePeer& gateway() const { return gateway_; }
@@ -53,7 +55,7 @@ class RoadServer {
 
     float heroX = 15;
     float heroY = 12;
-    std::vector<Monster> monsters{{9001, 5001, 18, 12, 500}, {9002, 5001, 20, 14, 500}};
+    std::vector<Monster> monsters;
     std::vector<Npc> npcs{{9101, 6001, 12, 10}};
 
   private:
