@@ -1,4 +1,5 @@
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,29 @@ TEST_F(WholeRoadBattleTest, TheAutomaticBattleWalksUpToEachMonsterAndKillsIt) {
     // Nothing is left to fight: the hero stands by the second monster's place.
     const engine::Vector2 at = RolePlayer::hero()->currentPoint();
     EXPECT_LT(std::hypot(at.x - 20, at.y - 14), 2.0f);
+    EXPECT_TRUE(GlobalVar::hooking);
+}
+
+TEST_F(WholeRoadBattleTest, AfterAReconnectionTheBattleGoesOnWithWhatTheMonstersHaveLeft) {
+    ASSERT_TRUE(inScene());
+    ASSERT_TRUE(runUntil([] { return careerUsed(); }));
+    // With the clock standing, the first strike lands and the connection drops before the hero
+    // can attack again.
+    ASSERT_TRUE(runUntil([] { return clientHp(kFirst) == 250; }, 20, 0)) << refusals();
+    const std::weak_ptr<Thing> before = ThingUtil::instance().getThingById(kFirst);
+    road.gateway().dropClient();
+    ASSERT_TRUE(runUntil([] { return !GlobalVar::hooking; }, 20, 0));
+
+    // The server describes the wounded monster again; the scripts start the battle again.
+    ASSERT_TRUE(runUntil([] { return !gone(kFirst); }, 30));
+    EXPECT_TRUE(before.expired());
+    EXPECT_EQ(road.logins(), 2);
+    EXPECT_EQ(clientHp(kFirst), 250);
+    ASSERT_TRUE(runUntil([] { return gone(kFirst) && gone(kSecond); }, 60)) << refusals();
+    EXPECT_EQ(road.gateway().connections(), 2);
+    EXPECT_EQ(road.battle().hp(kFirst), 0);
+    EXPECT_EQ(road.battle().hp(kSecond), 0);
+    EXPECT_EQ(road.battle().refusals(), std::vector<std::string>{});
     EXPECT_TRUE(GlobalVar::hooking);
 }
 
