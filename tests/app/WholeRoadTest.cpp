@@ -35,7 +35,9 @@ class WholeRoadTest : public roadtest::UpdateRoadTest {
         server->setReply("/api/server/_list", serverList().dump());
     }
     void TearDown() override {
+        // Joined: a socket thread only asked to stop is not started again by the next test.
         GameConnection::Instance().Stop();
+        GameConnection::Instance().Wait();
         QOR_ConnectionManager::reset();
         UpdateRoadTest::TearDown();
     }
