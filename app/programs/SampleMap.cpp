@@ -22,8 +22,8 @@ bool writeWebp(const std::string& path, const std::vector<engine::Color32>& pixe
     std::uint8_t* out = nullptr;
     const std::size_t length = WebPEncodeLosslessRGBA(
         reinterpret_cast<const std::uint8_t*>(pixels.data()), size, size, size * 4, &out);
-    const bool written =
-        length > 0 && engine::FileSystem::writeAllBytes(path, engine::ByteView(out, length));
+    const bool written = length > 0 && engine::FileSystem::writeAllBytes(
+                                           path, engine::ByteView(out, length));
     WebPFree(out);
     return written;
 }
@@ -45,8 +45,8 @@ MapData buildMap(int scene, int width, int height) {
     map.areaData.assign(map.gridYNum, std::vector<std::int32_t>(map.gridXNum, 1));
     for (int row = 0; row < map.gridYNum; ++row) {
         for (int column = 0; column < map.gridXNum; ++column) {
-            const bool edge =
-                row == 0 || column == 0 || row == map.gridYNum - 1 || column == map.gridXNum - 1;
+            const bool edge = row == 0 || column == 0 || row == map.gridYNum - 1 ||
+                              column == map.gridXNum - 1;
             if (edge) map.setFlag(column, row, 1 << eBlock);
         }
     }
@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
     for (int row = 0; row < QOR_MapConfig::imageRow; ++row) {
         for (int column = 0; column < QOR_MapConfig::imageCol; ++column) {
             const bool dark = (row + column) % 2 == 0;
-            const engine::Color32 colour =
-                dark ? engine::Color32{48, 96, 40, 255} : engine::Color32{72, 140, 60, 255};
+            const engine::Color32 colour = dark ? engine::Color32{48, 96, 40, 255}
+                                                : engine::Color32{72, 140, 60, 255};
             const std::string name = folder + "/s" + id + "_" + std::to_string(row) + "_" +
                                      std::to_string(column) + ".webp";
             if (!writeWebp(name, fill(kSlicePixels, colour), kSlicePixels)) return 1;

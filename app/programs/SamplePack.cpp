@@ -30,7 +30,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine::FileSystem::makeDirectories(out.parent_path().string());
-    return engine::FileSystem::writeAllBytes(out.string(), utility::compressCustomPack(entries))
-               ? 0
-               : 1;
+    return engine::FileSystem::writeAllBytes(out.string(), utility::compressCustomPack(entries)) ? 0
+                                                                                                  : 1;
 }
