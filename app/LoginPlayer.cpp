@@ -20,12 +20,6 @@ engine::GameObject* shown(const std::string& path) {
     return object && object->activeInHierarchy() ? object : nullptr;
 }
 
-// A left click as the event system hands it to the object's handlers.
-void click(engine::GameObject* object) {
-    engine::PointerEventData data;
-    engine::ExecuteEvents::execute(object, data, engine::EventType::PointerClick);
-}
-
 // A button of the game's own listener, once its panel has set the click up.
 UIEventListener* clickable(const std::string& path) {
     engine::GameObject* button = shown(path);
@@ -35,7 +29,7 @@ UIEventListener* clickable(const std::string& path) {
 
 bool press(const std::string& path) {
     UIEventListener* listener = clickable(path);
-    if (listener) click(listener->gameObject());
+    if (listener) LoginPlayer::click(listener->gameObject());
     return listener;
 }
 
@@ -49,10 +43,15 @@ void pressStartPanel() {
     engine::GameObject* button = shown(kStartButton);
     auto* panel =
         button ? button->transform()->parent()->gameObject()->getComponent<StartPanel>() : nullptr;
-    if (panel && panel->ready) click(button);
+    if (panel && panel->ready) LoginPlayer::click(button);
 }
 
 }  // namespace
+
+void LoginPlayer::click(engine::GameObject* object) {
+    engine::PointerEventData data;
+    engine::ExecuteEvents::execute(object, data, engine::EventType::PointerClick);
+}
 
 bool LoginPlayer::step() {
     if (started_) return true;

@@ -74,8 +74,10 @@ class UpdateRoadTest : public BootTest {
                       bundle(std::string("ui/font/") + font, font, engine::AssetKind::Font,
                              engine::Bytes{'f'}));
         inPackage("shader", bundle("shader", "UI/Gray", engine::AssetKind::Shader, {'g'}));
-        // The sample's own table and script packs and its maps, as the build wrote them.
-        for (const char* name : {"configs/config.bin", "plugin"}) packaged(name);
+        // The sample's own table and script packs, message box and maps, as the build wrote them.
+        for (const char* name :
+             {"configs/config.bin", "plugin", "ui/panelpref/vexacommontipspanel"})
+            packaged(name);
         for (const auto& file :
              std::filesystem::recursive_directory_iterator(packageDir() / "maps"))
             if (file.is_regular_file())
