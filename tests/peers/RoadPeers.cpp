@@ -27,6 +27,8 @@ RoadPeers::RoadPeers(const std::filesystem::path& folder, const std::filesystem:
     // No notice to show and no regulatory plate for the sample edition.
     http_.setReply("/api/notice/_login", R"({"display": "0"})");
     http_.setReply("/api/apicopyright/_info", "0");
+    // Editions with a channel SDK verify their account here; the sample edition has none.
+    http_.setReply("/api/Login/default", R"({"error_code": 0, "uid": "p03", "token": "t03"})");
 }
 
 std::string RoadPeers::address() const {
