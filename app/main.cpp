@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -86,14 +87,22 @@ bool loginSceneUp() {
     return !panel || panel->ready;
 }
 
-// Frames paced to the frame rate until done holds, at most limit frames.
+// Frames paced to the target frame rate until done holds, at most limit frames.
 template <typename Done>
 long runUntil(Done done, long limit) {
+    using Clock = std::chrono::steady_clock;
+    auto nextFrame = Clock::now();
     long frames = 0;
     while (frames < limit && !engine::Application::isQuitRequested()) {
         frames += engine::MainLoop::run(1, -1);
         if (done()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000 / 30));
+        int rate = engine::Application::targetFrameRate();
+        if (rate <= 0) continue;
+        nextFrame +=
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+        // After a stall, pace from now instead of racing to catch up.
+        nextFrame = std::max(nextFrame, Clock::now());
+        std::this_thread::sleep_until(nextFrame);
     }
     return frames;
 }
