@@ -2,7 +2,7 @@
 
 #include "app/LoginPlayer.h"
 #include "app/RoadReport.h"
-#include "app/UpdateRoadFixture.h"
+#include "app/WholeRoadFixture.h"
 #include "core/GlobalVar.h"
 #include "data/QOR_Language.h"
 #include "engine/time/Time.h"
@@ -20,28 +20,14 @@ using Admission = peers::GamePeer::Admission;
 // The whole road's second drop: the client has reconnected once, and this time the gateway
 // refuses the attempts or leaves them unanswered past the reconnection window. The client
 // offers the new login, and the player logs in again from the login scene.
-class WholeRoadDropTest : public roadtest::UpdateRoadTest,
+class WholeRoadDropTest : public roadtest::WholeRoadFixture,
                           public testing::WithParamInterface<Admission> {
   protected:
-    void SetUp() override {
-        UpdateRoadTest::SetUp();
-        std::string api = server->baseUrl();
-        api.pop_back();
-        launchConfig("api_ip," + api + "\n");
-        server->setReply("/api/server/_list", peers::RoadPeers::serverList(road.port()).dump());
-    }
     void TearDown() override {
         road.gateway().admit(Admission::Open);
-        GameConnection::Instance().Stop();
-        GameConnection::Instance().Wait();
-        QOR_ConnectionManager::reset();
-        UpdateRoadTest::TearDown();
+        WholeRoadFixture::TearDown();
     }
 
-    bool logIn() {
-        LoginPlayer player("p03");
-        return runUntil([&] { return player.step(); }, 40);
-    }
     bool runningWithMonsters() {
         return runUntil(
             [] {
@@ -83,8 +69,6 @@ class WholeRoadDropTest : public roadtest::UpdateRoadTest,
         return message() == QOR_Language::getValue(10003) &&
                caption() == QOR_Language::getValue(10002);
     }
-
-    peers::RoadServer road;
 };
 
 TEST_P(WholeRoadDropTest, ASecondDropPastTheWindowOffersTheNewLogin) {
