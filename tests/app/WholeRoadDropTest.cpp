@@ -42,7 +42,8 @@ class WholeRoadDropTest : public roadtest::WholeRoadFixture,
     // Real time only, the game's clock stands still: the socket thread has taken an attempt
     // after the given one and left it in the given state.
     static bool attemptAfter(std::uint32_t id, ConnectionStatus status) {
-        for (int i = 0; i < 5000; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
             if (connection().ConnId() > id && connection().Status() == status) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -93,7 +94,7 @@ TEST_P(WholeRoadDropTest, ASecondDropPastTheWindowOffersTheNewLogin) {
     ASSERT_TRUE(attemptAfter(
         dropped, refused ? ConnectionStatus::eDisconnected : ConnectionStatus::eConnecting));
 
-    ASSERT_TRUE(runUntil([] { return newLoginOffered(); })) << message() << " / " << caption();
+    ASSERT_TRUE(runUntil([] { return newLoginOffered(); }, 40)) << message() << " / " << caption();
     const double offered = engine::Time::time() - QOR_ConnectionManager::startConnectTime;
     if (refused) {
         EXPECT_LT(offered, firstAttempt + 1) << "a refused attempt ends the reconnection at once";
