@@ -1,5 +1,6 @@
 #!/bin/sh
 # ./run.sh client [client arguments...]   installs, builds and runs the client on the sample data
+#                                         against the game's peers on 127.0.0.1
 # ./run.sh test [build dir] [cmake args]  installs, builds and runs every test
 set -eu
 root=$(cd "$(dirname "$0")" && pwd)
@@ -9,10 +10,11 @@ cmd=${1:-client}
 case "$cmd" in
     client)
         "$root/scripts/setup.sh" "$root/build"
-        cmake --build "$root/build" -j "$jobs" --target client package
-        # Without arguments: until the login scene is up, and a picture of it.
-        [ $# -eq 0 ] && set -- --screenshot "$root/build/login.png"
-        exec "$root/build/client" --package "$root/build/package" "$@"
+        cmake --build "$root/build" -j "$jobs" --target client package peers
+        # Without arguments: the whole road, with the login played, until the main scene runs.
+        [ $# -eq 0 ] && set -- --login p03
+        exec "$root/build/peers" --package "$root/build/package" -- \
+            "$root/build/client" --package "$root/build/package" "$@"
         ;;
     test)
         build=${1:-"$root/build"}

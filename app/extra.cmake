@@ -61,6 +61,14 @@ if(RPG_SAMPLE_FONT)
         COMMENT "Packing the sample UI bundles")
 endif()
 
+# Last of the package's writers: the package's file list, which the update road reads.
+add_executable(packagelist ${CMAKE_SOURCE_DIR}/app/programs/PackageList.cpp)
+target_link_libraries(packagelist PRIVATE engine)
+add_dependencies(package packagelist)
+add_custom_command(TARGET package POST_BUILD
+    COMMAND $<TARGET_FILE:packagelist> ${RPG_SAMPLE_RESOURCES}
+    COMMENT "Listing the package's files")
+
 # The client starts its first scene from the sample package and exits cleanly.
 add_test(NAME client_runs_sample_package
     COMMAND client --package ${CMAKE_BINARY_DIR}/package --frames 3)

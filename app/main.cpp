@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -8,6 +9,8 @@
 #include <string_view>
 #include <thread>
 
+#include "app/LoginPlayer.h"
+#include "app/RoadReport.h"
 #include "core/StartPanel.h"
 #include "core/TimeManager.h"
 #include "engine/core/Log.h"
@@ -28,6 +31,8 @@ constexpr const char* kLoginScene = "GameLogin";
 constexpr const char* kStartPanelPath = "UIRoot/Panel/StartPanel";
 // Without a frame or time limit the client runs until the login scene is up, at most this long.
 constexpr long kLoginFrameLimit = 30 * 60;
+// A run with a login stops once the main scene runs, at most this long.
+constexpr long kRoadFrameLimit = 30 * 120;
 
 struct Options {
     std::filesystem::path package = RPG_SAMPLE_PACKAGE;
@@ -35,6 +40,8 @@ struct Options {
     double seconds = -1;
     bool window = false;
     std::filesystem::path screenshot;
+    // Set: the login is played with this account.
+    std::string login;
 };
 
 // A whole, finite, non-negative number: "inf" or "nan" seconds are refused like "-1".
@@ -59,6 +66,9 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.window = true;
         } else if (arg == "--screenshot" && hasValue) {
             options.screenshot = argv[++i];
+        } else if (arg == "--login" && hasValue) {
+            options.login = argv[++i];
+            if (options.login.empty()) return false;
         } else {
             return false;
         }
@@ -77,15 +87,51 @@ bool loginSceneUp() {
     return !panel || panel->ready;
 }
 
-long runUntilLoginScene() {
+// Frames paced to the target frame rate until done holds, at most limit frames.
+template <typename Done>
+long runUntil(Done done, long limit) {
+    using Clock = std::chrono::steady_clock;
+    auto nextFrame = Clock::now();
     long frames = 0;
-    while (frames < kLoginFrameLimit && !engine::Application::isQuitRequested()) {
+    while (frames < limit && !engine::Application::isQuitRequested()) {
         frames += engine::MainLoop::run(1, -1);
-        if (loginSceneUp()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000 / 30));
+        if (done()) break;
+        int rate = engine::Application::targetFrameRate();
+        if (rate <= 0) continue;
+        nextFrame +=
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+        // After a stall, pace from now instead of racing to catch up.
+        nextFrame = std::max(nextFrame, Clock::now());
+        std::this_thread::sleep_until(nextFrame);
     }
+    return frames;
+}
+
+long runUntilLoginScene() {
+    long frames = runUntil(loginSceneUp, kLoginFrameLimit);
     if (!loginSceneUp()) engine::Log::warning("the login scene did not come up");
     return frames;
+}
+
+// The login played with the account, then frames until the main scene runs, or for the given
+// frames when stopAtRunning is false; the result goes to the standard output.
+bool runRoad(const std::string& account, long limit, bool stopAtRunning, long& frames) {
+    auto started = std::chrono::steady_clock::now();
+    LoginPlayer player(account);
+    frames = runUntil(
+        [&] {
+            player.step();
+            return stopAtRunning && RoadReport::mainSceneRunning();
+        },
+        limit);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    bool running = RoadReport::mainSceneRunning();
+    std::printf("%s after %ld frames (%.2f s): %s\n",
+                running ? "the main scene runs" : "the main scene did not come up", frames, seconds,
+                RoadReport::summary().c_str());
+    std::fflush(stdout);
+    return running;
 }
 
 // Every way out of main shuts the loop down first: left to static teardown, the scenes would be
@@ -104,7 +150,7 @@ int main(int argc, char** argv) {
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: client [--package DIR] [--frames N] [--seconds S] [--window] "
-                     "[--screenshot OUT.png]\n");
+                     "[--screenshot OUT.png] [--login ACCOUNT]\n");
         return 2;
     }
     engine::Log::setMainThread();
@@ -137,9 +183,18 @@ int main(int argc, char** argv) {
     engine::RenderSystem::setBackend(backend);
     if (!engine::SceneManager::loadScene(kFirstScene)) return 1;
     bool limited = options.frames >= 0 || options.seconds >= 0;
-    long frames =
-        limited ? engine::MainLoop::run(options.frames, options.seconds) : runUntilLoginScene();
+    long frames = 0;
+    bool reached = true;
+    if (!options.login.empty()) {
+        long limit = options.frames >= 0    ? options.frames
+                     : options.seconds >= 0 ? std::lround(options.seconds * 30)
+                                            : kRoadFrameLimit;
+        reached = runRoad(options.login, limit, !limited, frames);
+    } else {
+        frames =
+            limited ? engine::MainLoop::run(options.frames, options.seconds) : runUntilLoginScene();
+    }
     if (!options.screenshot.empty() && !backend->savePng(options.screenshot)) return 1;
     engine::Log::info("ran " + std::to_string(frames) + " frames");
-    return 0;
+    return reached ? 0 : 1;
 }

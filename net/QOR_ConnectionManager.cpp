@@ -170,11 +170,18 @@ void QOR_ConnectionManager::onReconnecting() {
     }
     if (now <= startConnectTime + RECONNECTTIME && !GlobalVar::showBackBtn) return;
     stopReconnect();
+    abandonAttempt();
     GlobalVar::mapEnter = 0;
     Log::info("重连超次数");
     if (GlobalVar::showBackBtn) tempMsg = TextMgr::getUITranslation("你的账号在别处上线");
     GlobalVar::showBackBtn = false;
     errorAlert(tempMsg, false);
+}
+
+void QOR_ConnectionManager::abandonAttempt() {
+    GameConnection& connection = GameConnection::Instance();
+    if (connection.context().Status() != ConnectionStatus::eDisconnected)
+        connection.Disconnect(true);
 }
 
 void QOR_ConnectionManager::stopReconnect() {

@@ -42,5 +42,8 @@ class QOR_ConnectionManager {
     // The scene objects' tweens and every running value tween, killed without completing.
     static void stopTweens();
     static void offerNewLogin(const std::string& msg);
+    // An attempt still in flight when the reconnection is given up would hold the new login's
+    // connect back until it timed out.
+    static void abandonAttempt();
     static void showCountdown();
 };

@@ -1,7 +1,7 @@
 // sampleuipack PACKAGE_DIR FONT_FILE: writes the bundles that the start-up fetches (the shared
-// atlases, the two fonts, the shader bundle, the glow texture, the regulatory table) and the
-// manifest bundle naming them into the package's resource folder. Built, not kept in samples/,
-// since they hold pictures and a font.
+// atlases, the two fonts, the shader bundle, the glow texture, the regulatory table), the
+// common message box and the manifest bundle naming them into the package's resource folder. Built,
+// not kept in samples/, since they hold pictures and a font.
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -61,6 +61,44 @@ engine::Bytes bytesOf(std::string_view text) {
     return {text.begin(), text.end()};
 }
 
+// The common message box: its message and its two buttons with their captions.
+constexpr std::string_view kTipPanel = R"({"name": "vexacommontipspanel", "layer": 5,
+ "components": [{"class": "engine.ui.RectTransform", "fields": {"sizeDelta": [1280, 720]}},
+  {"class": "engine.ui.Canvas"}],
+ "children": [{"name": "Center", "layer": 5,
+  "components": [{"class": "engine.ui.RectTransform", "fields": {"sizeDelta": [560, 300]}}],
+  "children": [{"name": "Bg", "layer": 5,
+   "components": [{"class": "engine.ui.RectTransform", "fields": {"sizeDelta": [560, 300]}},
+    {"class": "engine.ui.Image", "fields": {"color": [0.1, 0.1, 0.16, 0.92]}}],
+   "children": [
+    {"name": "LblDes", "layer": 5, "position": [0, 50, 0],
+     "components": [{"class": "engine.ui.RectTransform", "fields": {"sizeDelta": [500, 140]}},
+      {"class": "engine.ui.Text", "fields": {"fontSize": 24, "color": [1, 1, 1, 1],
+       "raycastTarget": false}}]},
+    {"name": "IgnoredLayout", "layer": 5,
+     "components": [{"class": "engine.ui.RectTransform"}],
+     "children": [
+      {"name": "BtnClose", "layer": 5, "position": [250, 120, 0],
+       "components": [{"class": "engine.ui.RectTransform", "fields": {"sizeDelta": [40, 40]}},
+        {"class": "engine.ui.Image", "fields": {"color": [0.6, 0.2, 0.2, 1]}}]},
+      {"name": "BtnList", "layer": 5,
+       "components": [{"class": "engine.ui.RectTransform"}],
+       "children": [
+        {"name": "BtnConfirm", "layer": 5, "position": [-110, -90, 0],
+         "components": [{"class": "engine.ui.RectTransform", "fields": {"sizeDelta": [180, 56]}},
+          {"class": "engine.ui.Image", "fields": {"color": [0.85, 0.6, 0.2, 1]}}],
+         "children": [{"name": "Text", "layer": 5,
+          "components": [{"class": "engine.ui.RectTransform", "fields": {"sizeDelta": [180, 56]}},
+           {"class": "engine.ui.Text", "fields": {"fontSize": 22, "color": [1, 1, 1, 1],
+            "raycastTarget": false}}]}]},
+        {"name": "BtnCancel", "layer": 5, "position": [110, -90, 0],
+         "components": [{"class": "engine.ui.RectTransform", "fields": {"sizeDelta": [180, 56]}},
+          {"class": "engine.ui.Image", "fields": {"color": [0.35, 0.35, 0.4, 1]}}],
+         "children": [{"name": "Text", "layer": 5,
+          "components": [{"class": "engine.ui.RectTransform", "fields": {"sizeDelta": [180, 56]}},
+           {"class": "engine.ui.Text", "fields": {"fontSize": 22, "color": [1, 1, 1, 1],
+            "raycastTarget": false}}]}]}]}]}]}]}]})";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,5 +131,7 @@ int main(int argc, char** argv) {
     // No platform of the sample shows a regulatory logo.
     ok = ok &&
          package.bundle("ui/lang/banhao_cfg", "banhao_cfg", engine::AssetKind::Text, bytesOf("{}"));
+    ok = ok && package.bundle("ui/panelpref/vexacommontipspanel", "vexacommontipspanel",
+                              engine::AssetKind::Prefab, bytesOf(kTipPanel));
     return ok && package.manifest() ? 0 : 1;
 }

@@ -32,7 +32,7 @@ TEST(ClientOptionsTest, UnknownOptionsAndBadValuesGetTheUsageAndStatusTwo) {
     for (const char* arguments :
          {"--unknown", "--frames", "--frames abc", "--frames -1", "--frames 99999999999999999999",
           "--frames 5x", "--seconds inf", "--seconds nan", "--seconds -0.5", "--seconds 1e999",
-          "--package", "--screenshot", "extra"}) {
+          "--package", "--screenshot", "--login", "--login ''", "extra"}) {
         ClientRun run = runClient(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.output.find("usage: client"), std::string::npos) << arguments;
@@ -43,6 +43,14 @@ TEST(ClientOptionsTest, GoodOptionsRunTheSamplePackage) {
     ClientRun run = runClient("--frames 2 --seconds 0.5");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("usage"), std::string::npos);
+}
+
+// Without peers to log in to, a run with a login stops at its limit and says so.
+TEST(ClientOptionsTest, ALoginThatNeverReachesTheMainSceneEndsWithStatusOne) {
+    ClientRun run = runClient("--login p03 --frames 3");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("the main scene did not come up after 3 frames"), std::string::npos)
+        << run.output;
 }
 
 // The error exits after start-up shut the main loop down like a good run, so that the scenes do

@@ -9,6 +9,7 @@
 #include "engine/assets/BundlePacker.h"
 #include "engine/assets/Texture.h"
 #include "engine/codec/JsonReader.h"
+#include "peers/RoadPeers.h"
 #include "resources/AutoUpdate.h"
 #include "resources/QOR_AutoUpdateUtil.h"
 #include "resources/QOR_UpdateResourceBackground.h"
@@ -73,9 +74,12 @@ class UpdateRoadTest : public BootTest {
                       bundle(std::string("ui/font/") + font, font, engine::AssetKind::Font,
                              engine::Bytes{'f'}));
         inPackage("shader", bundle("shader", "UI/Gray", engine::AssetKind::Shader, {'g'}));
-        // The sample's own table and script packs and its maps, as the build wrote them.
-        for (const char* name : {"configs/config.bin", "plugin"}) packaged(name);
-        for (const auto& file : std::filesystem::recursive_directory_iterator(packageDir() / "maps"))
+        // The sample's own table and script packs, message box and maps, as the build wrote them.
+        for (const char* name :
+             {"configs/config.bin", "plugin", "ui/panelpref/vexacommontipspanel"})
+            packaged(name);
+        for (const auto& file :
+             std::filesystem::recursive_directory_iterator(packageDir() / "maps"))
             if (file.is_regular_file())
                 packaged(std::filesystem::relative(file.path(), packageDir()).generic_string());
         write(packageDir() / "update_config.txt", packageList);
@@ -84,25 +88,9 @@ class UpdateRoadTest : public BootTest {
     void launchConfig(const std::string& extraLines = "") {
         std::string address = server->baseUrl();
         address.pop_back();
-        write(temp / "files/TestConfig.txt",
-              "platform,sample\nlang,cn\nmarket,sample\nresversion,1\n"
-              "updateserver," +
-                  address + "\n" + extraLines);
+        write(temp / "files/TestConfig.txt", peers::RoadPeers::launchConfig(address, extraLines));
     }
-    void serveUpdate() {
-        write(temp / "srv/MMOResources/Android/res_path.txt", "sample,ch1,1\n");
-        auto module = engine::FileSystem::readAllText(temp / "pkg/version").value_or("");
-        std::string moduleLine = module.substr(module.find('\n') + 1);
-        write(serverDir() / "version.bytes", "1.0.1.5\n" + moduleLine);
-        std::string list = "5\n";
-        for (const auto& [name, content] : files) {
-            write(serverDir() / name, content);
-            list += name + "," + md5Of(engine::asBytes(content)) + "," +
-                    std::to_string(content.size()) + "\n";
-        }
-        write(temp / "srv/ch1/MMOResources/Android_All/update_config_5.bytes",
-              *engine::Zlib::deflate(engine::asBytes(list)));
-    }
+    void serveUpdate() { peers::RoadPeers::writeUpdate(temp / "srv", temp / "pkg", files); }
     bool loginUp() const {
         auto* panel = engine::GameObject::find("UIRoot/Panel/StartPanel");
         return engine::SceneManager::activeSceneName() == "GameLogin" && panel &&

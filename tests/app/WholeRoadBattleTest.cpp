@@ -24,10 +24,10 @@ constexpr std::int32_t kBasicAttack = 400011001;
 // The fight on the whole road: the scripts learn the skills the server grants and switch the
 // automatic battle on; the server checks every move and skill packet and answers with strikes,
 // deaths and removals.
-class WholeRoadBattleTest : public roadtest::WholeRoadTest {
+class WholeRoadBattleTest : public roadtest::WholeRoadFixture {
   protected:
     void TearDown() override {
-        WholeRoadTest::TearDown();
+        WholeRoadFixture::TearDown();
         HookControl::reset();
         QOR_SkillDataCenter::reset();
         QOR_BaseSkillVO::reset();

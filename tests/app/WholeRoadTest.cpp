@@ -1,13 +1,22 @@
+#include <algorithm>
 #include <string>
 
+#include "app/RoadReport.h"
 #include "app/WholeRoadFixture.h"
+#include "core/GameLoader.h"
+#include "core/GlobalVar.h"
+#include "engine/ui/Text.h"
+#include "entities/RolePlayer.h"
+#include "entities/core/ThingUtil.h"
 #include "entities/records/AnData.h"
+#include "peers/RoadServer.h"
+#include "support/LogCapture.h"
 #include "world/LogicCenter.h"
 
 namespace {
 
 using roadtest::Packet;
-using WholeRoadTest = roadtest::WholeRoadTest;
+using WholeRoadTest = roadtest::WholeRoadFixture;
 
 TEST_F(WholeRoadTest, TheClientLogsInEntersTheSceneAndMeetsItsMonsters) {
     ASSERT_TRUE(road.gateway().ok());

@@ -46,37 +46,77 @@ int connectNonBlocking(int port) {
     return fd;
 }
 
-TestGateway::TestGateway(bool v6, int backlog) {
-    m_listen = socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listen < 0) return;
+TestGateway::TestGateway(bool v6, int backlog) : m_v6(v6), m_backlog(backlog) {
+    open(0);
+}
+
+bool TestGateway::open(int port) {
+    m_listen = socket(m_v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listen < 0) return false;
     int yes = 1;
     setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_storage address{};
     socklen_t length = 0;
-    if (v6) {
+    if (m_v6) {
         auto* in6 = reinterpret_cast<sockaddr_in6*>(&address);
         in6->sin6_family = AF_INET6;
         in6->sin6_addr = in6addr_loopback;
+        in6->sin6_port = htons(static_cast<std::uint16_t>(port));
         length = sizeof(sockaddr_in6);
     } else {
         auto* in4 = reinterpret_cast<sockaddr_in*>(&address);
         in4->sin_family = AF_INET;
         in4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        in4->sin_port = htons(static_cast<std::uint16_t>(port));
         length = sizeof(sockaddr_in);
     }
     if (bind(m_listen, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(m_listen, backlog) != 0 ||
+        listen(m_listen, m_backlog) != 0 ||
         getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         close(m_listen);
         m_listen = -1;
-        return;
+        return false;
     }
-    m_port = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
-                      : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    m_port = ntohs(m_v6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                        : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    return true;
+}
+
+void TestGateway::stopListening() {
+    if (m_listen < 0) return;
+    close(m_listen);
+    m_listen = -1;
+}
+
+bool TestGateway::listenAgain() {
+    return m_listen >= 0 || open(m_port);
+}
+
+bool TestGateway::holdConnects() {
+    // With no backlog one queued connection fills the queue, and the kernel drops further
+    // handshakes unanswered.
+    if (m_listen < 0 || m_filler >= 0 || listen(m_listen, 0) != 0) return false;
+    m_filler = connectNonBlocking(m_port);
+    pollfd connected{m_filler, POLLOUT, 0};
+    return m_filler >= 0 && poll(&connected, 1, 5000) == 1;
+}
+
+void TestGateway::releaseConnects() {
+    if (m_filler < 0) return;
+    close(m_filler);
+    m_filler = -1;
+    // The queued end of the gateway's own connection is taken off before clients are again.
+    pollfd queued{m_listen, POLLIN, 0};
+    if (poll(&queued, 1, 1000) == 1) {
+        const int end = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (end >= 0) close(end);
+    }
+    listen(m_listen, m_backlog);
 }
 
 TestGateway::~TestGateway() {
     closeClient();
+    if (m_filler >= 0) close(m_filler);
     if (m_listen >= 0) close(m_listen);
 }
 

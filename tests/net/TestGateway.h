@@ -50,6 +50,13 @@ class TestGateway {
     // The next data frame, answering every ping before it with a pong.
     std::optional<ClientFrame> readDataFrame(int timeoutMs = 5000);
     void closeClient();
+    // Nothing listens on the port until listenAgain: connection attempts are refused.
+    void stopListening();
+    bool listenAgain();
+    // Connection attempts get no answer until releaseConnects: a connection of the gateway's
+    // own keeps the accept queue full.
+    bool holdConnects();
+    void releaseConnects();
     // True once the client has closed its end.
     bool waitClientClosed(int timeoutMs = 5000);
 
@@ -61,8 +68,12 @@ class TestGateway {
 
   private:
     bool readExactly(std::uint8_t* out, std::size_t count, int timeoutMs);
+    bool open(int port);
 
+    bool m_v6 = false;
+    int m_backlog = 0;
     int m_listen = -1;
+    int m_filler = -1;
     int m_client = -1;
     int m_port = 0;
     std::uint16_t m_key = 0;

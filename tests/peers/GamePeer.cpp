@@ -1,5 +1,6 @@
 #include "peers/GamePeer.h"
 
+#include <chrono>
 #include <utility>
 
 #include "net/Gate2CltProtocol.h"
@@ -54,6 +55,14 @@ void GamePeer::dropClient() {
     dropRequested_ = true;
 }
 
+bool GamePeer::admit(Admission how) {
+    std::unique_lock guard(lock_);
+    wanted_ = how;
+    admitted_.wait_for(guard, std::chrono::seconds(5),
+                       [&] { return admission_ == how || admissionFailed_; });
+    return admission_ == how && !admissionFailed_;
+}
+
 std::vector<GamePeer::Packet> GamePeer::received() const {
     std::lock_guard guard(lock_);
     return received_;
@@ -61,7 +70,12 @@ std::vector<GamePeer::Packet> GamePeer::received() const {
 
 void GamePeer::run() {
     while (!stop_) {
+        applyAdmission();
         if (!gateway_.hasClient()) {
+            if (admission_ != Admission::Open) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
             if (!gateway_.accept(20)) continue;
             {
                 // What was queued for an earlier connection is not this one's.
@@ -77,6 +91,26 @@ void GamePeer::run() {
         flush();
         if (gateway_.hasClient() && gateway_.readable(10)) readOne();
     }
+}
+
+void GamePeer::applyAdmission() {
+    Admission how;
+    {
+        std::lock_guard guard(lock_);
+        how = wanted_;
+    }
+    if (how == admission_) return;
+    bool ok = true;
+    if (admission_ == Admission::Refuse) ok = gateway_.listenAgain();
+    if (admission_ == Admission::Silent) gateway_.releaseConnects();
+    if (how == Admission::Refuse) gateway_.stopListening();
+    if (how == Admission::Silent) ok = ok && gateway_.holdConnects();
+    {
+        std::lock_guard guard(lock_);
+        admissionFailed_ = !ok;
+        admission_ = how;
+    }
+    admitted_.notify_all();
 }
 
 void GamePeer::flush() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -43,6 +44,9 @@ class GamePeer {
         // Which connection, counted from 1.
         int connection = 0;
     };
+    // How the gateway meets new connections: accepted, refused (nothing listens) or left
+    // without an answer.
+    enum class Admission { Open, Refuse, Silent };
     using Handler = std::function<void(GamePeer&, const Packet&)>;
     using ConnectedHandler = std::function<void(GamePeer&, int connection)>;
 
@@ -59,11 +63,14 @@ class GamePeer {
     void sendScript(std::uint16_t id, const PacketBody& body);
     // Closes the client's connection; the next one is accepted again.
     void dropClient();
+    // Any thread; returns once the gateway meets new connections so (false when it cannot).
+    bool admit(Admission how);
     int connections() const { return connections_; }
     std::vector<Packet> received() const;
 
   private:
     void run();
+    void applyAdmission();
     void flush();
     void readOne();
     void queue(Gate2CltProtocol type, std::uint16_t id, const PacketBody& body);
@@ -77,6 +84,10 @@ class GamePeer {
     mutable std::mutex lock_;
     std::vector<Bytes> outgoing_;
     bool dropRequested_ = false;
+    Admission wanted_ = Admission::Open;
+    std::atomic<Admission> admission_{Admission::Open};
+    std::atomic<bool> admissionFailed_{false};
+    std::condition_variable admitted_;
     std::vector<Packet> received_;
     std::thread thread_;
 };
