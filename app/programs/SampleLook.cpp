@@ -74,11 +74,13 @@ int main(int argc, char** argv) {
     samples::PackageWriter package("samplelook",
                                    std::string(argv[1]) + "/MMOResources/" + samples::kPlatform);
     const engine::Color hero{0.18f, 0.36f, 0.92f, 1};
-    // The hero's body by gender (0 while the server names none), the monster by its table row.
+    // The hero's body by gender (0 while the server names none); the monster's and the NPC's by
+    // the model names of their table rows.
     const std::vector<Model> models = {{"roles/role0", "role0", hero},
                                        {"roles/role1", "role1", hero},
                                        {"roles/role2", "role2", hero},
-                                       {"monster/5001", "5001", {0.86f, 0.16f, 0.16f, 1}}};
+                                       {"monster/boar", "boar", {0.86f, 0.16f, 0.16f, 1}},
+                                       {"monster/elder", "elder", {0.62f, 0.3f, 0.78f, 1}}};
     bool ok = true;
     for (const Model& model : models) {
         ok = ok && package.bundle(model.bundle, model.asset, engine::AssetKind::Prefab,
