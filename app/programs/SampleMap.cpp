@@ -15,7 +15,8 @@
 namespace {
 
 constexpr int kCell = 30;
-constexpr int kSlicePixels = 64;
+// Slice pictures smaller than 256 x 256 pixels are shown blank.
+constexpr int kSlicePixels = 256;
 constexpr int kMiniPixels = 128;
 
 bool writeWebp(const std::string& path, const std::vector<engine::Color32>& pixels, int size) {

@@ -3,59 +3,13 @@
 // common message box and the manifest bundle naming them into the package's resource folder. Built,
 // not kept in samples/, since they hold pictures and a font.
 #include <cstdio>
-#include <map>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "engine/assets/BundleManifest.h"
-#include "engine/assets/BundlePacker.h"
+#include "app/programs/PackageWriter.h"
 #include "engine/assets/Texture.h"
 #include "engine/codec/JsonReader.h"
-#include "engine/storage/FileSystem.h"
 
 namespace {
-
-constexpr const char* kPlatform = "Android";
-
-class PackageWriter {
-  public:
-    explicit PackageWriter(std::string folder) : folder_(std::move(folder)) {}
-
-    bool bundle(const std::string& name, const std::string& asset, engine::AssetKind kind,
-                engine::Bytes data, engine::Json sprites = {}) {
-        engine::BundleSource source;
-        source.name = name;
-        source.assets = {{asset, kind, std::move(data), std::move(sprites)}};
-        std::string error;
-        if (!write(name, engine::BundlePacker::pack(source, &error), error)) return false;
-        written_[name] = {};
-        return true;
-    }
-    // The manifest the loader reads first, beside the bundles it names.
-    bool manifest() {
-        std::string error;
-        return write(
-            kPlatform,
-            engine::BundlePacker::packManifest(kPlatform, engine::BundleManifest(written_), &error),
-            error);
-    }
-
-  private:
-    bool write(const std::string& name, const std::optional<engine::Bytes>& packed,
-               const std::string& error) {
-        if (!packed) {
-            std::fprintf(stderr, "sampleuipack: %s: %s\n", name.c_str(), error.c_str());
-            return false;
-        }
-        std::string path = folder_ + "/" + name;
-        engine::FileSystem::makeDirectories(path.substr(0, path.rfind('/')));
-        return engine::FileSystem::writeAllBytes(path, *packed);
-    }
-
-    std::string folder_;
-    std::map<std::string, std::vector<std::string>> written_;
-};
 
 engine::Bytes bytesOf(std::string_view text) {
     return {text.begin(), text.end()};
@@ -111,7 +65,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sampleuipack: cannot read %s\n", argv[2]);
         return 1;
     }
-    PackageWriter package(std::string(argv[1]) + "/MMOResources/" + kPlatform);
+    samples::PackageWriter package("sampleuipack",
+                                   std::string(argv[1]) + "/MMOResources/" + samples::kPlatform);
     engine::Texture picture(4, 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) picture.setPixel(x, y, {220, 160, 60, 255});

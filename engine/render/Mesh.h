@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "engine/core/Color.h"
@@ -23,6 +25,14 @@ class Mesh {
     // multiple of three.
     bool setTriangles(std::vector<std::uint32_t> indices, std::size_t subMesh = 0);
     std::size_t subMeshCount() const { return subMeshes_.size(); }
+
+    // The mesh as data, in the format of object descriptions:
+    //   {"vertices": [[x, y, z], ...], "uvs": [[u, v], ...], "colors": [[r, g, b, a], ...],
+    //    "triangles": [[i, ...], ...]}  (one index list per sub-mesh; uvs and colors optional)
+    nlohmann::ordered_json toJson() const;
+    // Null with the reason in `error` when the data is not such a mesh: uvs or colours that are
+    // not one per vertex, an index past the vertices, a list not made of triangles.
+    static std::shared_ptr<Mesh> fromJson(const nlohmann::ordered_json& data, std::string& error);
 
     // A unit quad in the xy plane centred on the origin, facing -z.
     static std::shared_ptr<Mesh> quad();

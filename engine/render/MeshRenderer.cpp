@@ -1,6 +1,21 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/core/Log.h"
+#include "engine/scene/ComponentFields.h"
+
 namespace engine {
+
+void MeshRenderer::readFields(const ComponentFields& fields) {
+    Renderer::readFields(fields);
+    if (!fields.has("mesh")) return;
+    std::string error;
+    auto mesh = Mesh::fromJson(fields.json()["mesh"], error);
+    if (!mesh) {
+        Log::warning(gameObject()->name() + ": mesh field refused: " + error);
+        return;
+    }
+    mesh_ = std::move(mesh);
+}
 
 bool MeshRenderer::record(std::size_t index, DrawCommand& out) const {
     if (!recordMesh(mesh_.get(), index, out)) return false;

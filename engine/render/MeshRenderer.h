@@ -13,6 +13,9 @@ class MeshRenderer : public Renderer {
     const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
     void setMesh(std::shared_ptr<Mesh> mesh) { mesh_ = std::move(mesh); }
 
+    // A mesh in the data (Mesh::toJson's format) under "mesh".
+    void readFields(const ComponentFields& fields) override;
+
     std::size_t commandCount() const override { return mesh_ ? mesh_->subMeshCount() : 0; }
     bool record(std::size_t index, DrawCommand& out) const override;
     // Fills a command with sub-mesh `index` of a mesh; false when it has no triangles.

@@ -79,6 +79,8 @@ class Component : public Object {
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
+    // The object's transform has just been given another parent.
+    virtual void OnTransformParentChanged(bool worldPositionStays) { (void)worldPositionStays; }
 
     // Transform is part of its object and never runs in the loop.
     bool runsInLoop_ = true;
@@ -87,6 +89,7 @@ class Component : public Object {
     friend class GameObject;
     friend class MainLoop;
     friend class ObjectBuilder;
+    friend class Transform;
 
     // The per-frame calls a class leaves to these, learned on the first call; the loop then
     // passes the component by. Private, so that no override can call them and be taken for none.

@@ -60,6 +60,8 @@ bool Transform::setParent(Transform* parent, bool worldPositionStays) {
         localScale_ = parent ? divide(worldScale, parent->lossyScale()) : worldScale;
     }
     gameObject()->refreshActive();
+    for (const auto& component : gameObject()->components())
+        component->OnTransformParentChanged(worldPositionStays);
     return true;
 }
 

@@ -169,6 +169,16 @@ void RectTransform::place() {
     }
 }
 
+void RectTransform::OnTransformParentChanged(bool worldPositionStays) {
+    if (worldPositionStays) {
+        Vector3 local = transform()->localPosition();
+        anchored_ = Vector2{local.x, local.y} - anchorReference();
+    } else {
+        sync();
+    }
+    place();
+}
+
 void RectTransform::refresh() {
     sync();
     place();

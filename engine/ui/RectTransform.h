@@ -61,6 +61,11 @@ class RectTransform : public Component {
     static bool rectangleContainsScreenPoint(const RectTransform& rect, Vector2 screen,
                                              const Camera* camera);
 
+  protected:
+    // A kept world position becomes the anchored position under the new parent, otherwise the
+    // anchored position is kept; the rectangle and its children then follow the new parent's.
+    void OnTransformParentChanged(bool worldPositionStays) override;
+
   private:
     Vector2 parentSize() const;
     // The anchors' reference point for the pivot, in the parent's space.

@@ -36,9 +36,55 @@ function events.START_LOGIN(name, password)
     C2S.Login(connection(), name, password)
 end
 
+-- The main view on the lowest UI layer: the hero's HP, the scene's mini map and the skill
+-- buttons.
+local mainView = {}
+local kThrust = 400012001
+
+local function refreshMainView()
+    local ui = UIInterface.instance
+    mainView.hp:SetPlayerHp(ui:GetHp(), ui:GetMaxHp(), 0, 0)
+    local scene = mainView.scene
+    mainView.map.Url = string.format("maps/s%d/s%d_s.webp", scene, scene)
+end
+
+local function listenToButtons(root)
+    local ui = UIInterface.instance
+    local clicks = {
+        attack = function() ui:OnBaseSkillClick() end,
+        skill1 = function() ui:OnActiveSkillClick(kThrust) end,
+        jump = function() ui:OnJumpClick() end,
+    }
+    for name, click in pairs(clicks) do
+        local button = root.transform:Find("Skills/" .. name).gameObject
+        UIEventListener.Get(button).onClick = UIEventListener.VoidDelegate(click)
+    end
+end
+
+local function mainViewLoaded(view, request)
+    local loader = LoadManager.getInstance()
+    local root = loader:getResource(request, "MainView"):getSceneObject("MainView", -1)
+    root.transform:SetParent(ViewTree.Instance:GetLayer(0).transform, false)
+    view.root = root
+    view.hp = root.transform:Find("Player/hp").gameObject:GetComponent("HpEffects")
+    view.map = root.transform:Find("MiniMap").gameObject:GetComponent("SimpleBg")
+    listenToButtons(root)
+    refreshMainView()
+end
+
+local function openMainView(sceneId)
+    mainView.scene = sceneId
+    if mainView.root then return refreshMainView() end
+    if mainView.loading then return end
+    mainView.loading = true
+    LoadManager.getInstance():LoadSceneBundle("ui/prefabs/mainview",
+        LoadRequest.DownCompleteDelegate(mainViewLoaded, mainView), nil, nil, nil, 10, 0, false)
+end
+
 -- The hero stands in the scene: the server describes who else is there.
 function events.CS_CHANGED_SCENE(sceneId)
     C2S.SceneReady(connection(), sceneId)
+    openMainView(sceneId)
 end
 
 -- Native events reach the scripts here, the event name first.

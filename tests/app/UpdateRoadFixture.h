@@ -74,14 +74,16 @@ class UpdateRoadTest : public BootTest {
                       bundle(std::string("ui/font/") + font, font, engine::AssetKind::Font,
                              engine::Bytes{'f'}));
         inPackage("shader", bundle("shader", "UI/Gray", engine::AssetKind::Shader, {'g'}));
-        // The sample's own table and script packs, message box and maps, as the build wrote them.
+        // The sample's own table and script packs, message box, maps, models and HUD, as the
+        // build wrote them.
         for (const char* name :
              {"configs/config.bin", "plugin", "ui/panelpref/vexacommontipspanel"})
             packaged(name);
-        for (const auto& file :
-             std::filesystem::recursive_directory_iterator(packageDir() / "maps"))
-            if (file.is_regular_file())
-                packaged(std::filesystem::relative(file.path(), packageDir()).generic_string());
+        for (const char* folder : {"maps", "roles", "monster", "ui/prefabs"})
+            for (const auto& file :
+                 std::filesystem::recursive_directory_iterator(packageDir() / folder))
+                if (file.is_regular_file())
+                    packaged(std::filesystem::relative(file.path(), packageDir()).generic_string());
         write(packageDir() / "update_config.txt", packageList);
     }
     // Lines after the update server's are the longer roads' own settings.

@@ -64,7 +64,7 @@ RoadBattle::RoadBattle(std::int64_t heroId, std::int32_t scene, std::vector<Skil
 
 void RoadBattle::enter(float heroX, float heroY) {
     std::lock_guard guard(lock_);
-    hero_ = {heroX, heroY};
+    hero_ = heading_ = {heroX, heroY};
 }
 
 void RoadBattle::addMonster(const Fighter& monster) {
@@ -113,6 +113,7 @@ void RoadBattle::onMove(const GamePeer::Packet& packet) {
                       ") where the hero is not");
     if (!near(to, from, kMaxStride)) return refuse(what + " with a leap ahead");
     hero_ = from;
+    heading_ = to;
     ++movesAccepted_;
 }
 
@@ -160,8 +161,10 @@ std::string RoadBattle::judge(const Attack& attack, float dirX, float dirY) cons
                ", which is no monster of the scene";
     // The client learns of a death one round trip late.
     if (target->hp <= 0) return {};
-    const float wayX = target->x - hero_.x;
-    const float wayY = target->y - hero_.y;
+    // An attack stops the walk without a report, so the hero may stand anywhere on its way.
+    const Point at = onWay({target->x, target->y});
+    const float wayX = target->x - at.x;
+    const float wayY = target->y - at.y;
     const float length = std::hypot(wayX, wayY);
     if (length > used->reach + target->volume + kReachSlack)
         return "skill " + std::to_string(attack.skill) + " from " + std::to_string(length) +
@@ -193,6 +196,16 @@ void RoadBattle::strike(GamePeer& peer, const Attack& attack) {
 
 void RoadBattle::refuse(std::string why) {
     refusals_.push_back(std::move(why));
+}
+
+RoadBattle::Point RoadBattle::onWay(Point target) const {
+    const float dx = heading_.x - hero_.x;
+    const float dy = heading_.y - hero_.y;
+    const float squared = dx * dx + dy * dy;
+    if (squared == 0) return hero_;
+    const float t =
+        std::clamp(((target.x - hero_.x) * dx + (target.y - hero_.y) * dy) / squared, 0.0f, 1.0f);
+    return {hero_.x + t * dx, hero_.y + t * dy};
 }
 
 bool RoadBattle::near(Point a, Point b, float range) const {

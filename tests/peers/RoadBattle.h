@@ -76,6 +76,8 @@ class RoadBattle {
     void strike(GamePeer& peer, const Attack& attack);
     void refuse(std::string why);
     bool near(Point a, Point b, float range) const;
+    // The point of the hero's reported way nearest to the given one.
+    Point onWay(Point target) const;
     const Skill* skill(std::int32_t id) const;
     Fighter* monster(std::int64_t id);
     const Fighter* monster(std::int64_t id) const;
@@ -84,7 +86,9 @@ class RoadBattle {
     const std::int32_t scene_;
     const std::vector<Skill> skills_;
     mutable std::mutex lock_;
+    // The hero's last reported position and where that report said it walks.
     Point hero_{0, 0};
+    Point heading_{0, 0};
     std::vector<Fighter> monsters_;
     int movesAccepted_ = 0;
     std::vector<Attack> attacks_;

@@ -60,6 +60,42 @@ TEST_F(UiTest, RectTransformKeepsAnchorsOffsetsAndCornersConsistent) {
     EXPECT_EQ(local, (Vector2{50, 10}));
 }
 
+TEST_F(UiTest, ARectangleTreeMovedUnderAnotherParentFollowsItsRectangle) {
+    // A template made as a scene root, then put under a panel, as panels open their views.
+    auto* panel = add<GameObject>("Panel", {0, 0, 400, 200});
+    auto* view = GameObject::create("View");
+    auto* viewRect = RectTransform::of(view);
+    viewRect->setAnchorMin({0, 0});
+    viewRect->setAnchorMax({1, 1});
+    viewRect->setSizeDelta({0, 0});
+    auto* bar = GameObject::create("Bar");
+    bar->transform()->setParent(view->transform(), false);
+    auto* barRect = RectTransform::of(bar);
+    barRect->setAnchorMin({0, 1});
+    barRect->setAnchorMax({0, 1});
+    barRect->setPivot({0, 1});
+    barRect->setAnchoredPosition({5, -5});
+    struct Case {
+        bool worldPositionStays;
+        Vector3 viewAt;
+    };
+    // The panel's centre is at (400, 300); kept in place the view stays where it was.
+    for (const Case& c : {Case{false, {400, 300, 0}}, Case{true, {0, 0, 0}}}) {
+        view->transform()->setParent(nullptr, false);
+        view->transform()->setLocalPosition({0, 0, 0});
+        viewRect->setAnchoredPosition({0, 0});
+        view->transform()->setParent(panel->transform(), c.worldPositionStays);
+        EXPECT_TRUE(Vector3::approximately(view->transform()->position(), c.viewAt))
+            << c.worldPositionStays;
+        EXPECT_EQ(viewRect->rect(), (Rect{-200, -100, 400, 200})) << c.worldPositionStays;
+        // The bar keeps to the view's top-left corner.
+        EXPECT_TRUE(Vector3::approximately(bar->transform()->position(),
+                                           c.viewAt + Vector3{-200 + 5, 100 - 5, 0}))
+            << c.worldPositionStays;
+        EXPECT_EQ(barRect->anchoredPosition(), (Vector2{5, -5})) << c.worldPositionStays;
+    }
+}
+
 TEST_F(UiTest, CanvasScalerMatchesWidthOrHeight) {
     auto* scaler = canvas->gameObject()->addComponent<CanvasScaler>();
     scaler->setUiScaleMode(ScaleMode::ScaleWithScreenSize);
