@@ -50,6 +50,14 @@ void Animation::addClip(std::shared_ptr<AnimationClip> clip, const std::string& 
     states_.push_back(std::make_shared<AnimationState>(name, std::move(clip), mode));
 }
 
+void Animation::addClips(const AnimatorController& controller) {
+    for (const auto& clip : controller.clips()) {
+        auto made = std::make_shared<AnimationClip>(clip);
+        if (!clip_) clip_ = made;
+        addClip(std::move(made), clip.name);
+    }
+}
+
 void Animation::removeClip(std::string_view name) {
     std::erase_if(states_, [&](const auto& state) { return state->name() == name; });
 }

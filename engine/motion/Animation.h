@@ -34,6 +34,9 @@ class Animation : public Behaviour {
 
     // A clip already present under the name is replaced, its state reset.
     void addClip(std::shared_ptr<AnimationClip> clip, const std::string& name);
+    // Every clip of a state machine asset under its own name, with its events; the first
+    // becomes the default clip when there is none.
+    void addClips(const AnimatorController& controller);
     void removeClip(std::string_view name);
     int getClipCount() const { return static_cast<int>(states_.size()); }
     // Null for names without a clip.

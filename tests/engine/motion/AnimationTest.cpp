@@ -115,3 +115,25 @@ TEST_F(AnimationTest, TheDefaultClipPlaysOnStartAndCopiesKeepTheirClips) {
     animation->stop();
     EXPECT_FALSE(animation->isPlaying());
 }
+
+TEST_F(AnimationTest, ClipsOfAStateMachineAssetPlayWithTheirEvents) {
+    auto machine = engine::AnimatorController::fromText(R"({
+      "clips": [{"name": "run", "length": 0.4, "loop": true,
+                 "events": [{"time": 0.2, "function": "OnStep", "string": "pad"}]},
+                {"name": "fall", "length": 1.0}],
+      "layers": [{"name": "Base Layer", "default": "run", "states": [{"name": "run", "clip": "run"}]}]
+    })",
+                                                        "test machine");
+    ASSERT_TRUE(machine);
+    auto* object = engine::GameObject::create("runner");
+    auto* log = object->addComponent<EventLog>();
+    auto* player = object->addComponent<Animation>();
+    player->addClips(*machine);
+    EXPECT_EQ(player->getClipCount(), 2);
+    ASSERT_TRUE(player->clip());
+    EXPECT_EQ(player->clip()->name(), "run");
+    EXPECT_EQ(player->state("run")->wrapMode(), WrapMode::Loop);
+    EXPECT_EQ(player->state("fall")->wrapMode(), WrapMode::Once);
+    frames(27);  // played on start, 0.9 s: two passes and a quarter
+    EXPECT_EQ(log->heard, (std::vector<std::string>{"OnStep:pad", "OnStep:pad"}));
+}
