@@ -68,6 +68,13 @@ class RoadBattle {
         float x;
         float y;
     };
+    // Where the hero may stand: a move begin tells the server the way to its look-ahead point,
+    // and an attack stops the hero on it without a move end; a move end tells the point itself.
+    struct Walk {
+        Point from;
+        Point to;
+        Point closestTo(Point p) const;
+    };
 
     void onMove(const GamePeer::Packet& packet);
     void onBattle(GamePeer& peer, const GamePeer::Packet& packet);
@@ -84,7 +91,7 @@ class RoadBattle {
     const std::int32_t scene_;
     const std::vector<Skill> skills_;
     mutable std::mutex lock_;
-    Point hero_{0, 0};
+    Walk hero_{{0, 0}, {0, 0}};
     std::vector<Fighter> monsters_;
     int movesAccepted_ = 0;
     std::vector<Attack> attacks_;
