@@ -152,6 +152,8 @@ void RoadBattle::onBattle(GamePeer& peer, const GamePeer::Packet& packet) {
 std::string RoadBattle::judge(const Attack& attack, float dirX, float dirY) const {
     const Skill* used = skill(attack.skill);
     if (!used) return "skill " + std::to_string(attack.skill) + " was never granted";
+    if (attack.step < 1 || attack.step > used->steps)
+        return "skill " + std::to_string(attack.skill) + " at step " + std::to_string(attack.step);
     // A swing at nobody strikes nobody.
     if (attack.target == 0) return {};
     const Fighter* target = monster(attack.target);

@@ -21,6 +21,8 @@ class RoadBattle {
         // World units, as the skill table's distance.
         float reach;
         std::int32_t damage;
+        // Actions of its combo: the steps an attack may name.
+        std::int32_t steps;
     };
     struct Fighter {
         std::int64_t id;
