@@ -64,7 +64,7 @@ RoadBattle::RoadBattle(std::int64_t heroId, std::int32_t scene, std::vector<Skil
 
 void RoadBattle::enter(float heroX, float heroY) {
     std::lock_guard guard(lock_);
-    hero_ = heading_ = {heroX, heroY};
+    hero_ = {{heroX, heroY}, {heroX, heroY}};
 }
 
 void RoadBattle::addMonster(const Fighter& monster) {
@@ -108,12 +108,11 @@ void RoadBattle::onMove(const GamePeer::Packet& packet) {
     if (!in.whole()) return refuse(what + " of " + std::to_string(packet.body.size()) + " bytes");
     if (scene != static_cast<std::uint32_t>(scene_))
         return refuse(what + " in scene " + std::to_string(scene));
-    if (!near(from, hero_, kMaxStride))
+    if (!near(from, hero_.closestTo(from), kMaxStride))
         return refuse(what + " from (" + std::to_string(from.x) + ", " + std::to_string(from.y) +
                       ") where the hero is not");
     if (!near(to, from, kMaxStride)) return refuse(what + " with a leap ahead");
-    hero_ = from;
-    heading_ = to;
+    hero_ = {from, to};
     ++movesAccepted_;
 }
 
@@ -153,6 +152,8 @@ void RoadBattle::onBattle(GamePeer& peer, const GamePeer::Packet& packet) {
 std::string RoadBattle::judge(const Attack& attack, float dirX, float dirY) const {
     const Skill* used = skill(attack.skill);
     if (!used) return "skill " + std::to_string(attack.skill) + " was never granted";
+    if (attack.step < 1 || attack.step > used->steps)
+        return "skill " + std::to_string(attack.skill) + " at step " + std::to_string(attack.step);
     // A swing at nobody strikes nobody.
     if (attack.target == 0) return {};
     const Fighter* target = monster(attack.target);
@@ -161,10 +162,9 @@ std::string RoadBattle::judge(const Attack& attack, float dirX, float dirY) cons
                ", which is no monster of the scene";
     // The client learns of a death one round trip late.
     if (target->hp <= 0) return {};
-    // An attack stops the walk without a report, so the hero may stand anywhere on its way.
-    const Point at = onWay({target->x, target->y});
-    const float wayX = target->x - at.x;
-    const float wayY = target->y - at.y;
+    const Point hero = hero_.closestTo({target->x, target->y});
+    const float wayX = target->x - hero.x;
+    const float wayY = target->y - hero.y;
     const float length = std::hypot(wayX, wayY);
     if (length > used->reach + target->volume + kReachSlack)
         return "skill " + std::to_string(attack.skill) + " from " + std::to_string(length) +
@@ -198,14 +198,13 @@ void RoadBattle::refuse(std::string why) {
     refusals_.push_back(std::move(why));
 }
 
-RoadBattle::Point RoadBattle::onWay(Point target) const {
-    const float dx = heading_.x - hero_.x;
-    const float dy = heading_.y - hero_.y;
+RoadBattle::Point RoadBattle::Walk::closestTo(Point p) const {
+    const float dx = to.x - from.x;
+    const float dy = to.y - from.y;
     const float squared = dx * dx + dy * dy;
-    if (squared == 0) return hero_;
-    const float t =
-        std::clamp(((target.x - hero_.x) * dx + (target.y - hero_.y) * dy) / squared, 0.0f, 1.0f);
-    return {hero_.x + t * dx, hero_.y + t * dy};
+    if (squared == 0) return from;
+    const float t = std::clamp(((p.x - from.x) * dx + (p.y - from.y) * dy) / squared, 0.0f, 1.0f);
+    return {from.x + t * dx, from.y + t * dy};
 }
 
 bool RoadBattle::near(Point a, Point b, float range) const {

@@ -21,6 +21,8 @@ class RoadBattle {
         // World units, as the skill table's distance.
         float reach;
         std::int32_t damage;
+        // Actions of its combo: the steps an attack may name.
+        std::int32_t steps;
     };
     struct Fighter {
         std::int64_t id;
@@ -68,6 +70,13 @@ class RoadBattle {
         float x;
         float y;
     };
+    // Where the hero may stand: a move begin tells the server the way to its look-ahead point,
+    // and an attack stops the hero on it without a move end; a move end tells the point itself.
+    struct Walk {
+        Point from;
+        Point to;
+        Point closestTo(Point p) const;
+    };
 
     void onMove(const GamePeer::Packet& packet);
     void onBattle(GamePeer& peer, const GamePeer::Packet& packet);
@@ -76,8 +85,6 @@ class RoadBattle {
     void strike(GamePeer& peer, const Attack& attack);
     void refuse(std::string why);
     bool near(Point a, Point b, float range) const;
-    // The point of the hero's reported way nearest to the given one.
-    Point onWay(Point target) const;
     const Skill* skill(std::int32_t id) const;
     Fighter* monster(std::int64_t id);
     const Fighter* monster(std::int64_t id) const;
@@ -86,9 +93,7 @@ class RoadBattle {
     const std::int32_t scene_;
     const std::vector<Skill> skills_;
     mutable std::mutex lock_;
-    // The hero's last reported position and where that report said it walks.
-    Point hero_{0, 0};
-    Point heading_{0, 0};
+    Walk hero_{{0, 0}, {0, 0}};
     std::vector<Fighter> monsters_;
     int movesAccepted_ = 0;
     std::vector<Attack> attacks_;

@@ -29,7 +29,7 @@ std::int32_t wire(float units) {
 
 // The hero's career skill and basic attack, as the sample's skill tables have them.
 std::vector<RoadBattle::Skill> heroSkills() {
-    return {{400012001, 1, 1.5f, 250}, {400011001, 1, 1.0f, 250}};
+    return {{400012001, 1, 1.5f, 250, 1}, {400011001, 1, 1.0f, 250, 3}};
 }
 
 }  // namespace
