@@ -31,9 +31,11 @@ std::string RoadReport::summary() {
                         (loader ? std::to_string(int(loader->LoadState())) : std::string("none"));
     RolePlayer* hero = RolePlayer::hero();
     if (!hero || !hero->data()) return state;
+    const std::int64_t heroId = hero->data()->roleId;
+    std::size_t others = 0;
+    for (const auto& [id, thing] : ThingUtil::instance().getAllThings()) others += id != heroId;
     engine::Vector2 at = hero->currentPoint();
-    return state + ", hero " + std::to_string(hero->data()->roleId) + " in scene " +
+    return state + ", hero " + std::to_string(heroId) + " in scene " +
            std::to_string(GlobalVar::sceneId) + " at (" + number(at.x) + ", " + number(at.y) +
-           "), " + std::to_string(ThingUtil::instance().getAllThings().size() - 1) +
-           " other entities";
+           "), " + std::to_string(others) + " other entities";
 }

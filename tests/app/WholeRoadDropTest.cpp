@@ -93,9 +93,12 @@ TEST_P(WholeRoadDropTest, ASecondDropPastTheWindowOffersTheNewLogin) {
     const double offered = engine::Time::time() - QOR_ConnectionManager::startConnectTime;
     if (refused) {
         EXPECT_LT(offered, firstAttempt + 1) << "a refused attempt ends the reconnection at once";
+        EXPECT_EQ(QOR_ConnectionManager::connectTime, 1);
     } else {
+        // Attempts at about 2, 6, 10 and 14 s; the later ones find the first still in flight.
         EXPECT_GE(offered, QOR_ConnectionManager::RECONNECTTIME);
         EXPECT_LT(offered, QOR_ConnectionManager::RECONNECTTIME + 1);
+        EXPECT_EQ(QOR_ConnectionManager::connectTime, 4);
     }
     EXPECT_EQ(GlobalVar::reconnect, 0);
     EXPECT_EQ(GlobalVar::mapEnter, 0);

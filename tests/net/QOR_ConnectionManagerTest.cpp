@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/GlobalVar.h"
@@ -133,6 +135,26 @@ TEST_F(ConnectionManagerTest, InsideAMapAttemptsFollowTheTimelineAndGiveUpAfterF
     EXPECT_EQ(socketDis, 1);
     EXPECT_EQ(dialogText(), "lost it");
     EXPECT_EQ(QOR_ConnectionManager::connectTime, 4);
+}
+
+// Left running, the attempt would hold the new login's connect back until it timed out.
+TEST_F(ConnectionManagerTest, AReconnectionGivenUpAbandonsTheAttemptThatGotNoAnswer) {
+    nettest::TestGateway gateway;
+    ASSERT_TRUE(gateway.holdConnects());
+    ServerConfig::single_port(gateway.port());
+    GlobalVar::mapEnter = 1;
+    QOR_ConnectionManager::errorAlert("lost", false);
+    play(2.5);
+    const auto& context = GameConnection::Instance().context();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (context.Status() != ConnectionStatus::eConnecting &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(context.Status(), ConnectionStatus::eConnecting);
+    play(13);
+    EXPECT_EQ(GlobalVar::reconnect, 0);
+    EXPECT_EQ(dialogText(), "lost");
+    EXPECT_EQ(context.Status(), ConnectionStatus::eDisconnected);
 }
 
 TEST_F(ConnectionManagerTest, TheReconnectionSetsTheHeroOnFoot) {
