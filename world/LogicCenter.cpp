@@ -238,6 +238,13 @@ std::shared_ptr<AnData> LogicCenter::addPreCreateData(std::int64_t id, std::int3
         case AnKind::MONSTER:
             record = std::make_shared<MonsterData>();
             break;
+        case AnKind::NPC:
+            // The server's NPCs read their row and stand alive as the spawn table's do.
+            record = std::make_shared<MonsterData>();
+            record->kind = AnKind::NPC;
+            record->maxHp(1);
+            record->hp(1);
+            break;
         case AnKind::SCENE_OBJ:
             record = std::make_shared<SceneObjData>();
             break;

@@ -333,6 +333,9 @@ void ThingUtil::createFrom(const std::shared_ptr<AnData>& record) {
                 addAnimal(record);
             }
             return;
+        case AnKind::NPC:
+            addNpc(record);
+            return;
         case AnKind::PET:
             if (dynamic_cast<IFollower*>(record.get())) {
                 addPet(record);

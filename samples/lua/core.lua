@@ -7,6 +7,20 @@ function core()
     rpc.UnPackTableName = "S2C"
     rpc:AddPackProtocol(1, "Login", "SS")
     rpc:AddPackProtocol(2, "SceneReady", "i")
+    rpc:AddUnPackProtocol(101, "LearnSkills", "t{ii}")
+end
+
+-- The codec calls the server's calls in this table.
+S2C = S2C or {}
+
+-- The server grants the hero's skills, each with its level; the hero then fights by itself,
+-- as the automatic battle button would have it.
+function S2C.LearnSkills(connId, skills)
+    local ui = UIInterface.instance
+    for pos, skill in ipairs(skills) do
+        ui:UpdateRoleSkill(skill[1], skill[2], pos)
+    end
+    ui:StartHook()
 end
 
 local function connection()

@@ -13,6 +13,7 @@
 #include "entities/records/MonsterData.h"
 #include "entities/records/PetData.h"
 #include "entities/records/SceneObjData.h"
+#include "entities/world_objects/NpcPlayer.h"
 #include "interp/host/ScriptManager.h"
 #include "net/MessageDispatcher.h"
 #include "resources/GameConfigParams.h"
@@ -150,15 +151,26 @@ TEST_F(LogicCenterTest, PendingRecordsTakeTheClassOfTheirKind) {
     describe(2, AnKind::MONSTER);
     describe(4, AnKind::SCENE_OBJ);
     describe(7, AnKind::PET);
-    describe(5, AnKind::NPC);
+    describe(3, AnKind::NPC);
+    describe(5, AnKind::COLLECT);
     auto& pending = center().m_dicPreCreateData;
     EXPECT_NE(std::dynamic_pointer_cast<UsData>(pending.at(1)), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<MonsterData>(pending.at(2)), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<SceneObjData>(pending.at(4)), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<PetData>(pending.at(7)), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<MonsterData>(pending.at(3)), nullptr);
+    EXPECT_EQ(pending.at(3)->kind, AnKind::NPC);
     EXPECT_EQ(pending.count(5), 0u);
     EXPECT_EQ(logged("has no record class"), 1);
     for (const auto& [id, record] : pending) EXPECT_EQ(record->roleId, id);
+}
+
+TEST_F(LogicCenterTest, AnNpcOfTheServerBecomesALivingNpcAtItsPlace) {
+    const auto npc = std::dynamic_pointer_cast<NpcPlayer>(live(60, AnKind::NPC, 1200, 1000));
+    ASSERT_NE(npc, nullptr);
+    EXPECT_EQ(npc->data()->kind, AnKind::NPC);
+    EXPECT_EQ(npc->currentPoint(), (engine::Vector2{12, 10}));
+    EXPECT_EQ(std::dynamic_pointer_cast<AnData>(npc->data())->hp(), 1);
 }
 
 TEST_F(LogicCenterTest, ASecondDescriptionFillsTheSamePendingRecord) {
