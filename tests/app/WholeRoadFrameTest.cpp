@@ -34,6 +34,14 @@ class WholeRoadFrameTest : public roadtest::WholeRoadTest {
         WholeRoadTest::TearDown();
     }
 
+    static constexpr std::int64_t kNpc = 9101;
+
+    // A monster of the scene standing in its body, or 0.
+    std::int64_t shownMonster() const {
+        for (const auto& monster : road.monsters)
+            if (bodyShown(monster.id)) return monster.id;
+        return 0;
+    }
     static bool bodyShown(std::int64_t id) {
         auto thing = ThingUtil::instance().getThingById(id);
         return thing && thing->loadState == 2 && thing->avatar();
@@ -103,17 +111,21 @@ constexpr Color32 kLightSlice{72, 140, 60, 255};
 constexpr Color32 kMiniMap{60, 120, 60, 255};
 constexpr Color32 kHero{46, 92, 235, 255};
 constexpr Color32 kBoar{219, 41, 41, 255};
+constexpr Color32 kElder{158, 77, 199, 255};
 constexpr Color32 kHp{219, 31, 31, 255};
 constexpr Color32 kAttack{242, 184, 46, 255};
 
-TEST_F(WholeRoadFrameTest, ThePictureOfTheRunningSceneShowsTheMapTheFiguresAndTheMainView) {
+TEST_F(WholeRoadFrameTest, ThePictureOfTheRunningSceneShowsTheMapItsFiguresAndTheMainView) {
     ASSERT_TRUE(backend);
     boot();
     ASSERT_TRUE(logIn());
+    // The automatic battle is on: whichever monster still stands is pictured.
+    std::int64_t monster = 0;
     ASSERT_TRUE(runUntil(
-        [] {
-            return running() && monstersThere() && bodyShown(peers::RoadServer::kHeroId) &&
-                   bodyShown(9001) && slicesShown() && hudShown();
+        [&] {
+            monster = shownMonster();
+            return running() && monster && bodyShown(peers::RoadServer::kHeroId) &&
+                   bodyShown(kNpc) && slicesShown() && hudShown();
         },
         40));
     // What the last frame settled is drawn by the next.
@@ -138,11 +150,14 @@ TEST_F(WholeRoadFrameTest, ThePictureOfTheRunningSceneShowsTheMapTheFiguresAndTh
     EXPECT_GT(dark, points / 4) << dark << " of " << points;
     EXPECT_GT(light, points / 4) << light << " of " << points;
 
-    // The figures where the camera shows their entities.
+    // The hero's, the monster's and the NPC's figures where the camera shows their entities.
     const Color32 hero = at(bodyOnScreen(peers::RoadServer::kHeroId));
     EXPECT_TRUE(near(hero, kHero)) << text(hero);
-    const Color32 boar = at(bodyOnScreen(9001));
-    EXPECT_TRUE(near(boar, kBoar)) << text(boar);
+    ASSERT_NE(ThingUtil::instance().getThingById(monster), nullptr);
+    const Color32 boar = at(bodyOnScreen(monster));
+    EXPECT_TRUE(near(boar, kBoar)) << monster << " " << text(boar);
+    const Color32 elder = at(bodyOnScreen(kNpc));
+    EXPECT_TRUE(near(elder, kElder)) << text(elder);
 
     // The main view: the hero's HP bar, the scene's mini map and the attack button.
     for (const auto& [part, colour] : {std::pair{"Player/hp", kHp}, std::pair{"MiniMap", kMiniMap},
