@@ -1,7 +1,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "app/WholeRoadFixture.h"
 #include "engine/assets/Texture.h"
@@ -9,7 +8,6 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlBackend.h"
 #include "engine/ui/RawImage.h"
-#include "engine/ui/RectTransform.h"
 #include "world/MapDraw.h"
 #include "world/QOR_MapItem.h"
 
@@ -81,9 +79,12 @@ class WholeRoadFrameTest : public roadtest::WholeRoadTest {
             engine::Camera::main()->worldToScreenPoint(feet + engine::Vector3{0, -0.6f, 0});
         return {screen.x, screen.y};
     }
-    static engine::Vector2 centreOf(const std::string& path) {
-        auto corners = engine::RectTransform::of(hud(path))->worldCorners();
-        return {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+    // A screen point given from the corner of the screen that the sign of each offset names
+    // (negative: from the right or the top).
+    static engine::Vector2 fromCorner(float x, float y) {
+        const auto w = static_cast<float>(engine::Application::screenWidth());
+        const auto h = static_cast<float>(engine::Application::screenHeight());
+        return {x < 0 ? w + x : x, y < 0 ? h + y : y};
     }
 
     std::shared_ptr<engine::SdlBackend> backend;
@@ -159,11 +160,18 @@ TEST_F(WholeRoadFrameTest, ThePictureOfTheRunningSceneShowsTheMapItsFiguresAndTh
     const Color32 elder = at(bodyOnScreen(kNpc));
     EXPECT_TRUE(near(elder, kElder)) << text(elder);
 
-    // The main view: the hero's HP bar, the scene's mini map and the attack button.
-    for (const auto& [part, colour] : {std::pair{"Player/hp", kHp}, std::pair{"MiniMap", kMiniMap},
-                                       std::pair{"Skills/attack", kAttack}}) {
-        const Color32 shown = at(centreOf(part));
-        EXPECT_TRUE(near(shown, colour)) << part << " " << text(shown);
+    // The main view at the corners its template anchors it to: the hero's HP bar at the top
+    // left, the scene's mini map at the top right and the attack button at the bottom right.
+    struct Part {
+        const char* name;
+        engine::Vector2 centre;
+        Color32 colour;
+    };
+    for (const Part& part : {Part{"HP bar", fromCorner(184, -38), kHp},
+                             Part{"mini map", fromCorner(-124, -104), kMiniMap},
+                             Part{"attack button", fromCorner(-87, 87), kAttack}}) {
+        const Color32 shown = at(part.centre);
+        EXPECT_TRUE(near(shown, part.colour)) << part.name << " " << text(shown);
     }
 }
 
