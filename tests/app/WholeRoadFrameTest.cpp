@@ -17,10 +17,10 @@ using engine::Color32;
 
 // The whole road drawn by the real main loop through the SDL2 offscreen backend; the picture
 // of the running scene is written as a PNG and read back.
-class WholeRoadFrameTest : public roadtest::WholeRoadTest {
+class WholeRoadFrameTest : public roadtest::WholeRoadFixture {
   protected:
     void SetUp() override {
-        WholeRoadTest::SetUp();
+        WholeRoadFixture::SetUp();
         engine::RenderSystem::attach();
         backend = engine::SdlBackend::offscreen(engine::Application::screenWidth(),
                                                 engine::Application::screenHeight());
@@ -29,7 +29,7 @@ class WholeRoadFrameTest : public roadtest::WholeRoadTest {
     void TearDown() override {
         engine::RenderSystem::reset();
         backend.reset();
-        WholeRoadTest::TearDown();
+        WholeRoadFixture::TearDown();
     }
 
     static constexpr std::int64_t kNpc = 9101;
@@ -45,7 +45,7 @@ class WholeRoadFrameTest : public roadtest::WholeRoadTest {
         return thing && thing->loadState == 2 && thing->avatar();
     }
     static engine::GameObject* hud(const std::string& path) {
-        auto* view = find("MainView");
+        auto* view = engine::GameObject::find("MainView");
         engine::Transform* part = view ? view->transform()->find(path) : nullptr;
         return part ? part->gameObject() : nullptr;
     }
