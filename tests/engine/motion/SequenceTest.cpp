@@ -6,7 +6,7 @@
 #include "engine/motion/Tweener.h"
 #include "engine/motion/Tweens.h"
 #include "engine/motion/ValueTween.h"
-#include "support/EngineTestFixture.h"
+#include "tests/engine/motion/TweenFixture.h"
 
 using engine::Ease;
 using engine::LoopType;
@@ -19,22 +19,9 @@ using engine::Vector3;
 
 namespace {
 
-// Frames of a quarter second; the tweens run linearly so values land on whole numbers.
-class SequenceTest : public EngineTest {
+// The tweens run linearly so values land on whole numbers.
+class SequenceTest : public TweenFixture {
   protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        Tweens::reset();
-        object = engine::GameObject::create("mover");
-        t = object->transform();
-    }
-    void TearDown() override {
-        Tweens::reset();
-        EngineTest::TearDown();
-    }
-    void quarter(int count = 1) {
-        for (int i = 0; i < count; ++i) frame(0.25);
-    }
     TweenHandle moveX(float to, float duration) {
         return Tweens::localMove(t, {to, 0, 0}, duration).setEase(Ease::Linear);
     }
@@ -42,13 +29,9 @@ class SequenceTest : public EngineTest {
         return Tweens::to<float>([&v] { return v; }, [&v](float x) { v = x; }, to, duration)
             .setEase(Ease::Linear);
     }
-    float x() const { return t->localPosition().x; }
     static bool near(Quaternion a, Quaternion b) {
         return std::abs(Quaternion::dot(a, b)) > 0.9999f;
     }
-
-    engine::GameObject* object = nullptr;
-    engine::Transform* t = nullptr;
 };
 
 }  // namespace

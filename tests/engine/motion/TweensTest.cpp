@@ -5,7 +5,7 @@
 #include "engine/render/Material.h"
 #include "engine/scene/Object.h"
 #include "engine/ui/RectTransform.h"
-#include "support/EngineTestFixture.h"
+#include "tests/engine/motion/TweenFixture.h"
 
 using engine::Ease;
 using engine::LoopType;
@@ -14,27 +14,7 @@ using engine::Vector3;
 
 namespace {
 
-// Frames of a quarter second, so progress lands on 0.25, 0.5, 0.75 and 1.
-class TweensTest : public EngineTest {
-  protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        Tweens::reset();
-        object = engine::GameObject::create("mover");
-        t = object->transform();
-    }
-    void TearDown() override {
-        Tweens::reset();
-        EngineTest::TearDown();
-    }
-    void quarter(int count = 1) {
-        for (int i = 0; i < count; ++i) frame(0.25);
-    }
-    float x() const { return t->localPosition().x; }
-
-    engine::GameObject* object = nullptr;
-    engine::Transform* t = nullptr;
-};
+using TweensTest = TweenFixture;
 
 bool nearlyEqual(engine::Vector2 a, engine::Vector2 b) {
     return (a - b).magnitude() < 1e-3f;
