@@ -57,13 +57,6 @@ class LuaUiClassesTest : public UiTest {
     std::vector<Value> call(const std::string& name, Value::Array args = {}) {
         return state->call(name, args).value();
     }
-    void click(Vector2 p) {
-        Input::setMousePosition(p);
-        Input::pressMouseButton(0);
-        frame();
-        Input::releaseMouseButton(0);
-        frame();
-    }
 
     std::unique_ptr<LuaState> state;
 };

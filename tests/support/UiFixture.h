@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/platform/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -30,6 +31,15 @@ class UiTest : public RenderTest {
         } else {
             return object->addComponent<T>();
         }
+    }
+
+    // A left press and release at a screen point, a frame each.
+    void click(engine::Vector2 p) {
+        engine::Input::setMousePosition(p);
+        engine::Input::pressMouseButton(0);
+        frame();
+        engine::Input::releaseMouseButton(0);
+        frame();
     }
 
     engine::Canvas* canvas = nullptr;

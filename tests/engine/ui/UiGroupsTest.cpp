@@ -30,13 +30,6 @@ class UiGroupsTest : public UiTest {
         canvas->gameObject()->addComponent<GraphicRaycaster>();
         events = GameObject::create("EventSystem")->addComponent<EventSystem>();
     }
-    void click(Vector2 p) {
-        Input::setMousePosition(p);
-        Input::pressMouseButton(0);
-        frame();
-        Input::releaseMouseButton(0);
-        frame();
-    }
     static std::vector<std::string> hitsAt(Vector2 p) {
         std::vector<RaycastResult> results;
         EventSystem::raycastAll(p, results);
