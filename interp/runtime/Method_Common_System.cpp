@@ -152,6 +152,38 @@ HostObject Method_Common_System::construct(std::span<const HostObject> args) con
     return method_->invoke(nullptr, passed);
 }
 
+namespace {
+
+// The argument lists of the native calls running on this thread, kept for the next calls: a
+// call can nest others through interpreted code, so each takes a list of its own.
+class ArgumentList {
+  public:
+    explicit ArgumentList(std::span<const HostObject> args) {
+        std::vector<std::vector<HostObject>>& spare = lists();
+        if (!spare.empty()) {
+            items = std::move(spare.back());
+            spare.pop_back();
+        }
+        items.assign(args.begin(), args.end());
+    }
+    ~ArgumentList() {
+        items.clear();
+        lists().push_back(std::move(items));
+    }
+    ArgumentList(const ArgumentList&) = delete;
+    ArgumentList& operator=(const ArgumentList&) = delete;
+
+    std::vector<HostObject> items;
+
+  private:
+    static std::vector<std::vector<HostObject>>& lists() {
+        thread_local std::vector<std::vector<HostObject>> spare;
+        return spare;
+    }
+};
+
+}  // namespace
+
 HostObject Method_Common_System::call(const HostObject& target,
                                       std::span<const HostObject> args) const {
     struct ByRef {
@@ -161,7 +193,8 @@ HostObject Method_Common_System::call(const HostObject& target,
     };
     std::vector<ByRef> byRefs;
     const auto& params = method_->parameters();
-    std::vector<HostObject> passed(args.begin(), args.end());
+    ArgumentList list(args);
+    std::vector<HostObject>& passed = list.items;
     for (std::size_t i = 0; i < passed.size() && i < params.size(); ++i) {
         const HostObject& arg = args[i];
         const NativeType& param = *params[i];
