@@ -78,8 +78,11 @@ Method_Common_System::Method_Common_System(ICLRType& declaringType,
     : declaringType_(&declaringType),
       method_(checked(std::move(method))),
       paramList_(MethodParamList::fromNativeMethod(*declaringType.env(), *method_)) {
-    if (!method_->isConstructor())
-        returnType_ = declaringType.env()->GetType(*method_->returnType());
+    if (method_->isConstructor()) return;
+    returnType_ = declaringType.env()->GetType(*method_->returnType());
+    const NativeType& type = method_->declaringType();
+    delegateInvoke_ = method_->name() == "Invoke" && !type.info() &&
+                      declaringType.env()->nativeTypes().delegate().isAssignableFrom(type);
 }
 
 bool Method_Common_System::isStatic() const {

@@ -16,6 +16,7 @@
 #include "interp/metadata/IlSequencePoint.h"
 #include "interp/metadata/IlTypeRef.h"
 #include "interp/runtime/HostArray.h"
+#include "interp/runtime/HostDelegate.h"
 #include "interp/runtime/HostException.h"
 #include "interp/runtime/ICLRType.h"
 #include "interp/runtime/ICLRType_Sharp.h"
@@ -34,6 +35,7 @@
 #include "interp/runtime/RefObj.h"
 #include "interp/runtime/StackFrame.h"
 #include "interp/runtime/VBox.h"
+#include "interp/runtime/ValueOnStack.h"
 
 namespace {
 
@@ -560,7 +562,7 @@ bool ThreadContext::enterCall(StackFrame& frame, const CodeBody::OpCode& op) {
     if (op.callShape.kind != StackFrame::CallKind::Plain) return false;
     std::shared_ptr<IMethod> named = op.method(*this);
     Method_Common_Kestrum* own = named ? named->interpreted() : nullptr;
-    if (!own) return false;
+    if (!own) return named && named->invokesDelegate() && enterDelegate(frame, *named);
     const bool newObj = op.code == CodeEx::Newobj;
     const bool ctorName = op.callShape.ctorName;
     const std::size_t count = own->ParamList().Count();
@@ -601,6 +603,63 @@ bool ThreadContext::enterCall(StackFrame& frame, const CodeBody::OpCode& op) {
         enter(*runs, runs->name(), isCtor, args, true, std::move(how));
     else
         enter(*runs, runs->name(), isCtor, std::span(args).subspan(1), count > 0, std::move(how));
+    return true;
+}
+
+namespace {
+
+bool isNumber(const ICLRType* type) {
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && ValueOnStack::HasBox(ValueOnStack::GetTypeCode(*native));
+}
+
+bool isVoid(const ICLRType* type) {
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && native == &native->types().voidType();
+}
+
+// The same parameter and result types, all of them numbers: arguments and result then need
+// none of the conversions that a native delegate call makes.
+bool sameNumberSignature(const IMethod& invoke, const IMethod& target) {
+    const MethodParamList& params = invoke.ParamList();
+    const MethodParamList& targets = target.ParamList();
+    if (params.Count() != targets.Count() || invoke.ReturnType() != target.ReturnType()) return false;
+    if (!isVoid(invoke.ReturnType()) && !isNumber(invoke.ReturnType())) return false;
+    for (std::size_t i = 0; i < params.Count(); ++i)
+        if (params[i] != targets[i] || !isNumber(params[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+bool ThreadContext::enterDelegate(StackFrame& frame, IMethod& invoke) {
+    const std::size_t count = invoke.ParamList().Count();
+    const HostObject* receiver = frame.stackCalc.ObjectAt(count);
+    const auto* object = receiver ? receiver->get<std::shared_ptr<LibraryObject>>() : nullptr;
+    const auto* delegate =
+        object && *object ? dynamic_cast<const HostDelegate*>(object->get()) : nullptr;
+    if (!delegate || delegate->entries().size() != 1) return false;
+    const HostDelegate::Entry& entry = delegate->entries().front();
+    Method_Common_Kestrum* target = entry.method ? entry.method->interpreted() : nullptr;
+    if (!target || !sameNumberSignature(invoke, *target)) return false;
+    if (!target->isStatic() && !entry.target.is<std::shared_ptr<Kestrum_Instance>>()) return false;
+    HostObject self = entry.target;
+    Method_Common_Kestrum* runs = target->callTarget(self, true).interpreted();
+    if (!runs || runs->isCtor() || !sameNumberSignature(invoke, *runs)) return false;
+    if (stacks.size() >= MaxDepth) stackOverflow();
+    BorrowedArguments borrowed(entering_);
+    std::vector<HostObject>& args = borrowed.args;
+    args.resize(count + 1);
+    frame.PopArguments(*this, *runs, true, std::span(args).subspan(1));
+    frame.stackCalc.Drop();
+    Activation how;
+    how.site = &invoke;
+    how.method = runs;
+    args[0] = std::move(self);
+    if (runs->isStatic())
+        enter(*runs, runs->name(), false, std::span(args).subspan(1), count > 0, std::move(how));
+    else
+        enter(*runs, runs->name(), false, args, true, std::move(how));
     return true;
 }
 
