@@ -27,9 +27,9 @@
 #include "interp/runtime/IMethod_Sharp.h"
 #include "interp/runtime/Kestrum_Instance.h"
 #include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/Method_Common_Kestrum.h"
 #include "interp/runtime/MyCalcStack.h"
 #include "interp/runtime/MySlotVar.h"
-#include "interp/runtime/Method_Common_Kestrum.h"
 #include "interp/runtime/NativeType.h"
 #include "interp/runtime/NativeTypes.h"
 #include "interp/runtime/RefObj.h"
@@ -300,8 +300,7 @@ bool numberBinary(StackFrame& frame, Op op, bool real = true) {
 template <typename Op>
 bool int32Shift(StackFrame& frame, Op op) {
     VBox *left, *right;
-    if (!int32Operands(frame.stackCalc, left, right) ||
-        right->typeStack != NumberOnStack::Int32)
+    if (!int32Operands(frame.stackCalc, left, right) || right->typeStack != NumberOnStack::Int32)
         return false;
     left->v32 = op(left->v32, right->v32 & 31);
     frame.stackCalc.Drop();
@@ -623,7 +622,8 @@ bool isVoid(const ICLRType* type) {
 bool sameNumberSignature(const IMethod& invoke, const IMethod& target) {
     const MethodParamList& params = invoke.ParamList();
     const MethodParamList& targets = target.ParamList();
-    if (params.Count() != targets.Count() || invoke.ReturnType() != target.ReturnType()) return false;
+    if (params.Count() != targets.Count() || invoke.ReturnType() != target.ReturnType())
+        return false;
     if (!isVoid(invoke.ReturnType()) && !isNumber(invoke.ReturnType())) return false;
     for (std::size_t i = 0; i < params.Count(); ++i)
         if (params[i] != targets[i] || !isNumber(params[i])) return false;
