@@ -361,10 +361,15 @@ auto unsignedOf = [](auto compare) {
     };
 };
 
-bool fastStep(StackFrame& frame, const CodeBody::OpCode& op) {
+// next is the following instruction where two may run as one (no trace, no budget).
+bool fastStep(StackFrame& frame, const CodeBody::OpCode& op, const CodeBody::OpCode* next) {
     using C = CodeEx;
     const int32_t code = static_cast<int32_t>(op.code);
     switch (op.code) {
+        case C::Ldloca_S:
+        case C::Ldloca:
+            return next && next->code == C::Ldfld &&
+                   frame.LdlocaLdfld(op.tokenI32, next->tokenField);
         case C::Ldloc_0:
         case C::Ldloc_1:
         case C::Ldloc_2:
@@ -722,7 +727,9 @@ HostObject ThreadContext::runCalls(std::size_t entry) {
                     }
                     const CodeBody::OpCode& op = ops[frame._codepos];
                     if (DebugLevel > 8) log(op.ToString());
-                    if (fastStep(frame, op)) continue;
+                    const bool pairs = InstructionBudget < 0 && DebugLevel <= 8 &&
+                                       static_cast<std::size_t>(frame._codepos) + 1 < count;
+                    if (fastStep(frame, op, pairs ? &op + 1 : nullptr)) continue;
                     if (op.code == CodeEx::Ret) {
                         if (returned(entry, result)) return result;
                         break;
