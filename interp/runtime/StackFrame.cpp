@@ -847,14 +847,12 @@ void StackFrame::Ldfld(const std::shared_ptr<IField>& field) {
     next();
 }
 
-bool StackFrame::LdlocaLdfld(int32_t pos, const std::shared_ptr<IField>& field) {
-    if (!field || pos < 0 || static_cast<std::size_t>(pos) >= slotVar->Count()) return false;
-    const HostObject& local = (*slotVar)[pos];
-    const auto* instance = local.get<std::shared_ptr<Kestrum_Instance>>();
-    if (!instance || !*instance) return false;
+bool StackFrame::LdfldFrom(const HostObject* holder, const std::shared_ptr<IField>& field) {
+    const auto* instance = holder ? holder->get<std::shared_ptr<Kestrum_Instance>>() : nullptr;
+    if (!field || !instance || !*instance) return false;
     // A failure reading the field is the ldfld's.
     next();
-    pushAs(field->FieldType(), field->Get(local));
+    pushAs(field->FieldType(), field->Get(*holder));
     next();
     return true;
 }

@@ -249,6 +249,14 @@ const HostObject* argumentAt(StackFrame& frame, int32_t pos) {
     return args && static_cast<std::size_t>(pos) < args->size() ? &(*args)[pos] : nullptr;
 }
 
+bool fieldOf(StackFrame& frame, const HostObject* holder, const CodeBody::OpCode* next) {
+    return next && next->code == CodeEx::Ldfld && frame.LdfldFrom(holder, next->tokenField);
+}
+
+bool load(StackFrame& frame, const HostObject* slot, const CodeBody::OpCode* next) {
+    return loadSlot(frame, slot) || fieldOf(frame, slot, next);
+}
+
 bool storeLocal(StackFrame& frame, int32_t pos) {
     VBox* value = frame.stackCalc.NumberAt(0);
     const HostObject* slot = localAt(frame, pos);
@@ -368,21 +376,20 @@ bool fastStep(StackFrame& frame, const CodeBody::OpCode& op, const CodeBody::OpC
     switch (op.code) {
         case C::Ldloca_S:
         case C::Ldloca:
-            return next && next->code == C::Ldfld &&
-                   frame.LdlocaLdfld(op.tokenI32, next->tokenField);
+            return fieldOf(frame, localAt(frame, op.tokenI32), next);
         case C::Ldloc_0:
         case C::Ldloc_1:
         case C::Ldloc_2:
         case C::Ldloc_3:
-            return loadSlot(frame, localAt(frame, code - static_cast<int32_t>(C::Ldloc_0)));
+            return load(frame, localAt(frame, code - static_cast<int32_t>(C::Ldloc_0)), next);
         case C::Ldloc_S:
         case C::Ldloc:
-            return loadSlot(frame, localAt(frame, op.tokenI32));
+            return load(frame, localAt(frame, op.tokenI32), next);
         case C::Ldarg_0:
         case C::Ldarg_1:
         case C::Ldarg_2:
         case C::Ldarg_3:
-            return loadSlot(frame, argumentAt(frame, code - static_cast<int32_t>(C::Ldarg_0)));
+            return load(frame, argumentAt(frame, code - static_cast<int32_t>(C::Ldarg_0)), next);
         case C::Stloc_0:
         case C::Stloc_1:
         case C::Stloc_2:
