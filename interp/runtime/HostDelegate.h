@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "interp/runtime/HostObject.h"
@@ -19,7 +20,7 @@ class HostDelegate : public LibraryObject {
     HostDelegate(const NativeType& type, std::vector<Entry> entries);
 
     // Runs every method; the result is the last one's, in the delegate's result type.
-    HostObject invoke(std::vector<HostObject> args) const;
+    HostObject invoke(std::span<const HostObject> args) const;
     const std::vector<Entry>& entries() const { return entries_; }
     bool equals(const LibraryObject& other) const override;
     std::size_t hash() const override;

@@ -29,4 +29,7 @@ class IMethod {
     // The interpreted method this is, for the call paths that run per call (no cast there).
     virtual Method_Common_Kestrum* interpreted() { return nullptr; }
     virtual bool isInterpreted() const { return false; }
+    // The Invoke of a core-library delegate type: the dispatch loop may run it as a call of the
+    // delegate's interpreted method.
+    virtual bool invokesDelegate() const { return false; }
 };

@@ -78,8 +78,11 @@ Method_Common_System::Method_Common_System(ICLRType& declaringType,
     : declaringType_(&declaringType),
       method_(checked(std::move(method))),
       paramList_(MethodParamList::fromNativeMethod(*declaringType.env(), *method_)) {
-    if (!method_->isConstructor())
-        returnType_ = declaringType.env()->GetType(*method_->returnType());
+    if (method_->isConstructor()) return;
+    returnType_ = declaringType.env()->GetType(*method_->returnType());
+    const NativeType& type = method_->declaringType();
+    delegateInvoke_ = method_->name() == "Invoke" && !type.info() &&
+                      declaringType.env()->nativeTypes().delegate().isAssignableFrom(type);
 }
 
 bool Method_Common_System::isStatic() const {
@@ -152,6 +155,38 @@ HostObject Method_Common_System::construct(std::span<const HostObject> args) con
     return method_->invoke(nullptr, passed);
 }
 
+namespace {
+
+// The argument lists of the native calls running on this thread, kept for the next calls: a
+// call can nest others through interpreted code, so each takes a list of its own.
+class ArgumentList {
+  public:
+    explicit ArgumentList(std::span<const HostObject> args) {
+        std::vector<std::vector<HostObject>>& spare = lists();
+        if (!spare.empty()) {
+            items = std::move(spare.back());
+            spare.pop_back();
+        }
+        items.assign(args.begin(), args.end());
+    }
+    ~ArgumentList() {
+        items.clear();
+        lists().push_back(std::move(items));
+    }
+    ArgumentList(const ArgumentList&) = delete;
+    ArgumentList& operator=(const ArgumentList&) = delete;
+
+    std::vector<HostObject> items;
+
+  private:
+    static std::vector<std::vector<HostObject>>& lists() {
+        thread_local std::vector<std::vector<HostObject>> spare;
+        return spare;
+    }
+};
+
+}  // namespace
+
 HostObject Method_Common_System::call(const HostObject& target,
                                       std::span<const HostObject> args) const {
     struct ByRef {
@@ -161,7 +196,8 @@ HostObject Method_Common_System::call(const HostObject& target,
     };
     std::vector<ByRef> byRefs;
     const auto& params = method_->parameters();
-    std::vector<HostObject> passed(args.begin(), args.end());
+    ArgumentList list(args);
+    std::vector<HostObject>& passed = list.items;
     for (std::size_t i = 0; i < passed.size() && i < params.size(); ++i) {
         const HostObject& arg = args[i];
         const NativeType& param = *params[i];

@@ -26,6 +26,7 @@ class Method_Common_System : public IMethod_System {
     ICLRType* DeclaringType() const override { return declaringType_; }
     ICLRType* ReturnType() const override { return returnType_; }
     const MethodParamList& ParamList() const override { return paramList_; }
+    bool invokesDelegate() const override { return delegateInvoke_; }
 
   private:
     HostObject construct(std::span<const HostObject> args) const;
@@ -38,4 +39,5 @@ class Method_Common_System : public IMethod_System {
     std::shared_ptr<const NativeMethod> method_;
     ICLRType* returnType_ = nullptr;
     MethodParamList paramList_;
+    bool delegateInvoke_ = false;
 };

@@ -37,6 +37,13 @@ class MyCalcStack {
         Entry& entry = entries_[size_ - 1 - depth];
         return entry.own ? &entry.number : entry.object.box();
     }
+    // The object that the entry depth places below the top holds; null for a number of its own
+    // or past the bottom.
+    const HostObject* ObjectAt(std::size_t depth) const {
+        if (depth >= size_) return nullptr;
+        const Entry& entry = entries_[size_ - 1 - depth];
+        return entry.own ? nullptr : &entry.object;
+    }
     // Pops the top entry, which the caller has read.
     void Drop() {
         if (size_ > 0 && entries_[size_ - 1].own)

@@ -151,12 +151,18 @@ void StackFrame::SetParams(std::span<const HostObject> values, bool hasArray,
     const std::size_t first = isStatic_ ? 0 : 1;
     for (const HostObject& v : values) {
         std::size_t at = _params->size();
-        ICLRType* declared =
-            types && at >= first && at - first < types->Count() ? (*types)[at - first] : nullptr;
-        const NativeType* native = declared ? declared->TypeForSystem() : nullptr;
-        bool number =
-            !declared || (native && ValueOnStack::GetTypeCode(*native) != NumberType::IsNotNumber);
-        NumberType type = v.box() || !number ? NumberType::IsNotNumber : numberTypeOf(v);
+        // Boxes and what is no number go as they are; the declared type is read only for the
+        // host numbers that may become boxes.
+        NumberType type = v.box() ? NumberType::IsNotNumber : numberTypeOf(v);
+        if (type != NumberType::IsNotNumber) {
+            ICLRType* declared = types && at >= first && at - first < types->Count()
+                                     ? (*types)[at - first]
+                                     : nullptr;
+            const NativeType* native = declared ? declared->TypeForSystem() : nullptr;
+            if (declared &&
+                (!native || ValueOnStack::GetTypeCode(*native) == NumberType::IsNotNumber))
+                type = NumberType::IsNotNumber;
+        }
         std::shared_ptr<VBox> box =
             type == NumberType::IsNotNumber ? nullptr : ValueOnStack::MakeVBox(type);
         if (!box) {
@@ -845,6 +851,16 @@ void StackFrame::Ldfld(const std::shared_ptr<IField>& field) {
     if (target.isNull()) nullReference();
     pushAs(field->FieldType(), field->Get(target));
     next();
+}
+
+bool StackFrame::LdfldFrom(const HostObject* holder, const std::shared_ptr<IField>& field) {
+    const auto* instance = holder ? holder->get<std::shared_ptr<Kestrum_Instance>>() : nullptr;
+    if (!field || !instance || !*instance) return false;
+    // A failure reading the field is the ldfld's.
+    next();
+    pushAs(field->FieldType(), field->Get(*holder));
+    next();
+    return true;
 }
 
 void StackFrame::Ldflda(const std::shared_ptr<IField>& field) {

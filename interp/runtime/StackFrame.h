@@ -120,6 +120,10 @@ class StackFrame {
 
     // Fields, boxing, type tests and tokens.
     void Ldfld(const std::shared_ptr<IField>& field);
+    // A load of a local or an argument (or a local's address) that holds an interpreted object,
+    // then ldfld: the field's value without the copy or reference between them. False, with
+    // nothing done, for any other holder.
+    bool LdfldFrom(const HostObject* holder, const std::shared_ptr<IField>& field);
     void Ldflda(const std::shared_ptr<IField>& field);
     void Stfld(const std::shared_ptr<IField>& field);
     void Ldsfld(const std::shared_ptr<IField>& field);

@@ -16,6 +16,7 @@
 #include "interp/metadata/IlSequencePoint.h"
 #include "interp/metadata/IlTypeRef.h"
 #include "interp/runtime/HostArray.h"
+#include "interp/runtime/HostDelegate.h"
 #include "interp/runtime/HostException.h"
 #include "interp/runtime/ICLRType.h"
 #include "interp/runtime/ICLRType_Sharp.h"
@@ -26,14 +27,15 @@
 #include "interp/runtime/IMethod_Sharp.h"
 #include "interp/runtime/Kestrum_Instance.h"
 #include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/Method_Common_Kestrum.h"
 #include "interp/runtime/MyCalcStack.h"
 #include "interp/runtime/MySlotVar.h"
-#include "interp/runtime/Method_Common_Kestrum.h"
 #include "interp/runtime/NativeType.h"
 #include "interp/runtime/NativeTypes.h"
 #include "interp/runtime/RefObj.h"
 #include "interp/runtime/StackFrame.h"
 #include "interp/runtime/VBox.h"
+#include "interp/runtime/ValueOnStack.h"
 
 namespace {
 
@@ -247,6 +249,14 @@ const HostObject* argumentAt(StackFrame& frame, int32_t pos) {
     return args && static_cast<std::size_t>(pos) < args->size() ? &(*args)[pos] : nullptr;
 }
 
+bool fieldOf(StackFrame& frame, const HostObject* holder, const CodeBody::OpCode* next) {
+    return next && next->code == CodeEx::Ldfld && frame.LdfldFrom(holder, next->tokenField);
+}
+
+bool load(StackFrame& frame, const HostObject* slot, const CodeBody::OpCode* next) {
+    return loadSlot(frame, slot) || fieldOf(frame, slot, next);
+}
+
 bool storeLocal(StackFrame& frame, int32_t pos) {
     VBox* value = frame.stackCalc.NumberAt(0);
     const HostObject* slot = localAt(frame, pos);
@@ -298,8 +308,7 @@ bool numberBinary(StackFrame& frame, Op op, bool real = true) {
 template <typename Op>
 bool int32Shift(StackFrame& frame, Op op) {
     VBox *left, *right;
-    if (!int32Operands(frame.stackCalc, left, right) ||
-        right->typeStack != NumberOnStack::Int32)
+    if (!int32Operands(frame.stackCalc, left, right) || right->typeStack != NumberOnStack::Int32)
         return false;
     left->v32 = op(left->v32, right->v32 & 31);
     frame.stackCalc.Drop();
@@ -360,23 +369,27 @@ auto unsignedOf = [](auto compare) {
     };
 };
 
-bool fastStep(StackFrame& frame, const CodeBody::OpCode& op) {
+// next is the following instruction where two may run as one (no trace, no budget).
+bool fastStep(StackFrame& frame, const CodeBody::OpCode& op, const CodeBody::OpCode* next) {
     using C = CodeEx;
     const int32_t code = static_cast<int32_t>(op.code);
     switch (op.code) {
+        case C::Ldloca_S:
+        case C::Ldloca:
+            return fieldOf(frame, localAt(frame, op.tokenI32), next);
         case C::Ldloc_0:
         case C::Ldloc_1:
         case C::Ldloc_2:
         case C::Ldloc_3:
-            return loadSlot(frame, localAt(frame, code - static_cast<int32_t>(C::Ldloc_0)));
+            return load(frame, localAt(frame, code - static_cast<int32_t>(C::Ldloc_0)), next);
         case C::Ldloc_S:
         case C::Ldloc:
-            return loadSlot(frame, localAt(frame, op.tokenI32));
+            return load(frame, localAt(frame, op.tokenI32), next);
         case C::Ldarg_0:
         case C::Ldarg_1:
         case C::Ldarg_2:
         case C::Ldarg_3:
-            return loadSlot(frame, argumentAt(frame, code - static_cast<int32_t>(C::Ldarg_0)));
+            return load(frame, argumentAt(frame, code - static_cast<int32_t>(C::Ldarg_0)), next);
         case C::Stloc_0:
         case C::Stloc_1:
         case C::Stloc_2:
@@ -560,7 +573,7 @@ bool ThreadContext::enterCall(StackFrame& frame, const CodeBody::OpCode& op) {
     if (op.callShape.kind != StackFrame::CallKind::Plain) return false;
     std::shared_ptr<IMethod> named = op.method(*this);
     Method_Common_Kestrum* own = named ? named->interpreted() : nullptr;
-    if (!own) return false;
+    if (!own) return named && named->invokesDelegate() && enterDelegate(frame, *named);
     const bool newObj = op.code == CodeEx::Newobj;
     const bool ctorName = op.callShape.ctorName;
     const std::size_t count = own->ParamList().Count();
@@ -601,6 +614,64 @@ bool ThreadContext::enterCall(StackFrame& frame, const CodeBody::OpCode& op) {
         enter(*runs, runs->name(), isCtor, args, true, std::move(how));
     else
         enter(*runs, runs->name(), isCtor, std::span(args).subspan(1), count > 0, std::move(how));
+    return true;
+}
+
+namespace {
+
+bool isNumber(const ICLRType* type) {
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && ValueOnStack::HasBox(ValueOnStack::GetTypeCode(*native));
+}
+
+bool isVoid(const ICLRType* type) {
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && native == &native->types().voidType();
+}
+
+// The same parameter and result types, all of them numbers: arguments and result then need
+// none of the conversions that a native delegate call makes.
+bool sameNumberSignature(const IMethod& invoke, const IMethod& target) {
+    const MethodParamList& params = invoke.ParamList();
+    const MethodParamList& targets = target.ParamList();
+    if (params.Count() != targets.Count() || invoke.ReturnType() != target.ReturnType())
+        return false;
+    if (!isVoid(invoke.ReturnType()) && !isNumber(invoke.ReturnType())) return false;
+    for (std::size_t i = 0; i < params.Count(); ++i)
+        if (params[i] != targets[i] || !isNumber(params[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+bool ThreadContext::enterDelegate(StackFrame& frame, IMethod& invoke) {
+    const std::size_t count = invoke.ParamList().Count();
+    const HostObject* receiver = frame.stackCalc.ObjectAt(count);
+    const auto* object = receiver ? receiver->get<std::shared_ptr<LibraryObject>>() : nullptr;
+    const auto* delegate =
+        object && *object ? dynamic_cast<const HostDelegate*>(object->get()) : nullptr;
+    if (!delegate || delegate->entries().size() != 1) return false;
+    const HostDelegate::Entry& entry = delegate->entries().front();
+    Method_Common_Kestrum* target = entry.method ? entry.method->interpreted() : nullptr;
+    if (!target || !sameNumberSignature(invoke, *target)) return false;
+    if (!target->isStatic() && !entry.target.is<std::shared_ptr<Kestrum_Instance>>()) return false;
+    HostObject self = entry.target;
+    Method_Common_Kestrum* runs = target->callTarget(self, true).interpreted();
+    if (!runs || runs->isCtor() || !sameNumberSignature(invoke, *runs)) return false;
+    if (stacks.size() >= MaxDepth) stackOverflow();
+    BorrowedArguments borrowed(entering_);
+    std::vector<HostObject>& args = borrowed.args;
+    args.resize(count + 1);
+    frame.PopArguments(*this, *runs, true, std::span(args).subspan(1));
+    frame.stackCalc.Drop();
+    Activation how;
+    how.site = &invoke;
+    how.method = runs;
+    args[0] = std::move(self);
+    if (runs->isStatic())
+        enter(*runs, runs->name(), false, std::span(args).subspan(1), count > 0, std::move(how));
+    else
+        enter(*runs, runs->name(), false, args, true, std::move(how));
     return true;
 }
 
@@ -663,7 +734,9 @@ HostObject ThreadContext::runCalls(std::size_t entry) {
                     }
                     const CodeBody::OpCode& op = ops[frame._codepos];
                     if (DebugLevel > 8) log(op.ToString());
-                    if (fastStep(frame, op)) continue;
+                    const bool pairs = InstructionBudget < 0 && DebugLevel <= 8 &&
+                                       static_cast<std::size_t>(frame._codepos) + 1 < count;
+                    if (fastStep(frame, op, pairs ? &op + 1 : nullptr)) continue;
                     if (op.code == CodeEx::Ret) {
                         if (returned(entry, result)) return result;
                         break;

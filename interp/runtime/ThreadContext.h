@@ -118,6 +118,9 @@ class ThreadContext {
     HostObject runCalls(std::size_t entry);
     // A call instruction to an interpreted method, run in the loop; false for other calls.
     bool enterCall(StackFrame& frame, const CodeBody::OpCode& op);
+    // The Invoke of a delegate over one interpreted method whose parameters and result are
+    // numbers, run as a call of that method; false leaves it to the native call.
+    bool enterDelegate(StackFrame& frame, IMethod& invoke);
     // Ends the innermost activation; true when it was the entry, with its result in out.
     bool returned(std::size_t entry, HostObject& out);
     // A failure finds its catch or cleanup clause, innermost activation first; false when it

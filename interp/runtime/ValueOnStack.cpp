@@ -69,8 +69,8 @@ NumberType ValueOnStack::GetTypeCode(const NativeType& type) {
 
 bool ValueOnStack::HasBox(NumberType code) {
     int value = static_cast<int>(code);
-    return value >= 1 && value <= 16 && code != NumberType::INTPTR &&
-           code != NumberType::UINTPTR && code != NumberType::DECIMAL;
+    return value >= 1 && value <= 16 && code != NumberType::INTPTR && code != NumberType::UINTPTR &&
+           code != NumberType::DECIMAL;
 }
 
 std::shared_ptr<VBox> ValueOnStack::MakeVBox(NumberType code) {

@@ -37,6 +37,38 @@ TEST(EvaluationStackTest, PoppedBoxesReturnToThePoolOnlyAtTheNextCountedPush) {
     EXPECT_THROW(MyCalcStack().Pop(), HostException);
 }
 
+TEST(EvaluationStackTest, NumbersHeldByEntriesBecomeBoxesOnlyWhenPoppedAsObjects) {
+    MyCalcStack stack;
+    VBox number(NumberOnStack::Int64, NumberType::INT64);
+    number.v64 = 1LL << 40;
+    stack.PushNumber(number);
+    stack.PushObject(HostObject::text("x"));
+    EXPECT_EQ(stack.NumberAt(0), nullptr) << "a text is no number";
+    ASSERT_NE(stack.NumberAt(1), nullptr);
+    EXPECT_EQ(stack.NumberAt(1)->v64, 1LL << 40);
+    EXPECT_EQ(stack.NumberAt(2), nullptr) << "past the bottom";
+    stack.Drop();
+
+    // Peeking makes the number a counted box in place; popping it leaves it to the pool.
+    VBox* peeked = stack.Peek().box();
+    ASSERT_NE(peeked, nullptr);
+    EXPECT_EQ(peeked->refcount, 1);
+    EXPECT_EQ(peeked->type, NumberType::INT64);
+    HostObject popped = stack.Pop();
+    EXPECT_EQ(popped.box(), peeked);
+    EXPECT_EQ(peeked->v64, 1LL << 40);
+    EXPECT_EQ(stack.Count(), 0u);
+
+    // A number popped without a peek comes out as a fresh box of its own type.
+    VBox single(NumberOnStack::Double, NumberType::FLOAT);
+    single.vDF = 0.5;
+    stack.PushNumber(single);
+    HostObject box = stack.Pop();
+    ASSERT_NE(box.box(), nullptr);
+    EXPECT_EQ(box.box()->BoxDefine().data(), HostObject(0.5f).data());
+    EXPECT_THROW(stack.Pop(), HostException);
+}
+
 TEST(EvaluationStackTest, APoppedBoxStoredInASlotKeepsItsValue) {
     MyCalcStack stack;
     auto slots = std::make_shared<MySlotVar>();

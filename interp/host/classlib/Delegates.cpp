@@ -18,7 +18,7 @@ HostDelegate::HostDelegate(const NativeType& type, std::vector<Entry> entries)
         if (m->name() == "Invoke") result_ = m->returnType();
 }
 
-HostObject HostDelegate::invoke(std::vector<HostObject> args) const {
+HostObject HostDelegate::invoke(std::span<const HostObject> args) const {
     HostObject last;
     for (const Entry& e : entries_) {
         HostObject result = e.method->Invoke(ThreadContext::activeContext(), e.target, args);
