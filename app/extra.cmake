@@ -61,6 +61,15 @@ if(RPG_SAMPLE_FONT)
         COMMENT "Packing the sample UI bundles")
 endif()
 
+# The sample's models and its HUD, named in the manifest beside the UI bundles.
+add_executable(samplelook ${CMAKE_SOURCE_DIR}/app/programs/SampleLook.cpp)
+target_link_libraries(samplelook PRIVATE engine)
+add_dependencies(package samplelook)
+add_custom_command(TARGET package POST_BUILD
+    COMMAND $<TARGET_FILE:samplelook> ${CMAKE_BINARY_DIR}/package
+            ${CMAKE_SOURCE_DIR}/samples/ui/mainview.json
+    COMMENT "Packing the sample models and HUD")
+
 # Last of the package's writers: the package's file list, which the update road reads.
 add_executable(packagelist ${CMAKE_SOURCE_DIR}/app/programs/PackageList.cpp)
 target_link_libraries(packagelist PRIVATE engine)
@@ -83,12 +92,3 @@ if(SANITIZE STREQUAL "thread")
     set_tests_properties(client_runs_sample_package client_reaches_login_on_sample_package
         PROPERTIES ENVIRONMENT "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
 endif()
-
-# The sample's models and its HUD, named in the manifest beside the UI bundles.
-add_executable(samplelook ${CMAKE_SOURCE_DIR}/app/programs/SampleLook.cpp)
-target_link_libraries(samplelook PRIVATE engine)
-add_dependencies(package samplelook)
-add_custom_command(TARGET package POST_BUILD
-    COMMAND $<TARGET_FILE:samplelook> ${CMAKE_BINARY_DIR}/package
-            ${CMAKE_SOURCE_DIR}/samples/ui/mainview.json
-    COMMENT "Packing the sample models and HUD")

@@ -1,7 +1,7 @@
 // samplelook PACKAGE_DIR HUD_FILE: writes the sample's model bundles (the hero's bodies, the
 // monster's and the NPC's, each a figure of two coloured boxes that stands on its entity's
-// point) and the main scene's HUD bundle from the HUD template file, and names them in the
-// manifest bundle.
+// point), the ground click mark and the main scene's HUD bundle from the HUD template file, and
+// names them in the manifest bundle.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -55,6 +55,17 @@ engine::Json figure(const Model& model) {
             {"children", {{{"name", "body"}, {"components", {renderer}}}}}};
 }
 
+// The mark under a clicked ground point: a flat gold square lying on the ground.
+engine::Json clickMark() {
+    engine::Mesh mesh;
+    std::vector<std::uint32_t> indices;
+    addBox(mesh, indices, {-0.4f, 0, -0.4f}, {0.4f, 0.02f, 0.4f}, {0.95f, 0.78f, 0.25f, 1});
+    mesh.setTriangles(std::move(indices));
+    engine::Json renderer = {{"class", "engine.MeshRenderer"},
+                             {"fields", {{"sortingOrder", 1}, {"mesh", mesh.toJson()}}}};
+    return {{"name", "xunhuan"}, {"components", {renderer}}};
+}
+
 engine::Bytes bytesOf(const std::string& text) {
     return {text.begin(), text.end()};
 }
@@ -86,6 +97,8 @@ int main(int argc, char** argv) {
         ok = ok && package.bundle(model.bundle, model.asset, engine::AssetKind::Prefab,
                                   bytesOf(figure(model).dump()));
     }
+    ok = ok && package.bundle("effects/fight/xunhuan", "xunhuan", engine::AssetKind::Prefab,
+                              bytesOf(clickMark().dump()));
     ok = ok && package.bundle("ui/prefabs/mainview", "MainView", engine::AssetKind::Prefab,
                               bytesOf(*hud));
     return ok && package.manifest() ? 0 : 1;

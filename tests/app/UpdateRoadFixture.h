@@ -74,12 +74,12 @@ class UpdateRoadTest : public BootTest {
                       bundle(std::string("ui/font/") + font, font, engine::AssetKind::Font,
                              engine::Bytes{'f'}));
         inPackage("shader", bundle("shader", "UI/Gray", engine::AssetKind::Shader, {'g'}));
-        // The sample's own table and script packs, message box, maps, models and HUD, as the
-        // build wrote them.
-        for (const char* name :
-             {"configs/config.bin", "plugin", "ui/panelpref/vexacommontipspanel"})
+        // The sample's own table and script packs, message box, head container, click mark,
+        // maps, models, HUD and loading pictures, as the build wrote them.
+        for (const char* name : {"configs/config.bin", "plugin", "ui/panelpref/vexacommontipspanel",
+                                 "ui/itempref/headcontainer", "effects/fight/xunhuan"})
             packaged(name);
-        for (const char* folder : {"maps", "roles", "monster", "ui/prefabs"})
+        for (const char* folder : {"maps", "roles", "monster", "ui/prefabs", "images"})
             for (const auto& file :
                  std::filesystem::recursive_directory_iterator(packageDir() / folder))
                 if (file.is_regular_file())

@@ -19,6 +19,8 @@ if(TARGET peers AND TARGET client)
         list(APPEND road_environment
             "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
     endif()
+    # Every asset the road asks for is in the sample package.
     set_tests_properties(client_runs_whole_road_on_peers PROPERTIES
-        ENVIRONMENT "${road_environment}")
+        ENVIRONMENT "${road_environment}"
+        FAIL_REGULAR_EXPRESSION "加载失败|load error|no built-in template|bundle refused|cannot open for reading")
 endif()

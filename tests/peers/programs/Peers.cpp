@@ -36,7 +36,8 @@ class LaunchConfig {
   public:
     explicit LaunchConfig(const std::string& text)
         : path_(engine::Application::storageFolder() / "TestConfig.txt"),
-          previous_(engine::FileSystem::readAllText(path_)) {
+          previous_(engine::FileSystem::isFile(path_) ? engine::FileSystem::readAllText(path_)
+                                                      : std::nullopt) {
         std::filesystem::create_directories(path_.parent_path());
         written_ = engine::FileSystem::writeAllText(path_, text);
     }
