@@ -104,6 +104,8 @@ void QOR_AutoUpdateUtil::getAllLocaleFiles(std::string_view text) {
 }
 
 std::optional<std::string> QOR_AutoUpdateUtil::readListFile(const std::filesystem::path& path) {
+    // A list not written yet is the first run's normal case, not a read failure.
+    if (!engine::FileSystem::exists(path)) return std::nullopt;
     auto bytes = engine::FileSystem::readAllBytes(path);
     if (!bytes) return std::nullopt;
     return std::string(engine::asText(*bytes));

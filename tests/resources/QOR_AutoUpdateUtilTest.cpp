@@ -194,6 +194,14 @@ TEST_F(UpdateFilesTest, TheListKeepsItsReadOrderAndAByteOrderMarkInAName) {
     EXPECT_TRUE(FileVersionManager::allFilesDic.contains("\xEF\xBB\xBFz.ab")) << "second read";
 }
 
+TEST_F(UpdateFilesTest, AListNotWrittenYetIsNoneWithoutAnError) {
+    EXPECT_FALSE(Util::readListFile(listFile().parent_path() / "temp.bytes"));
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+    // A list that stands is read even when empty.
+    ASSERT_TRUE(FileSystem::writeAllText(listFile(), ""));
+    EXPECT_EQ(Util::readListFile(listFile()), std::string());
+}
+
 TEST_F(UpdateFilesTest, ALineWhoseNumbersDoNotFitIsRefusedWithALogLine) {
     Util::getAllLocaleFiles(
         "big.ab,m,3000000000,1,\n"
