@@ -175,7 +175,11 @@ class ClassBuilder {
         c.params = {reflect::Arg<A>::param()...};
         c.invoke = [r = registry_](std::span<const Value> args) -> Value {
             return reflect::callWith<std::shared_ptr<T>, A...>(*r, args, [](auto&&... a) {
-                return std::make_shared<T>(std::forward<decltype(a)>(a)...);
+                // Aggregates are braced: not every compiler builds them from parentheses.
+                if constexpr (std::is_aggregate_v<T>)
+                    return std::make_shared<T>(T{std::forward<decltype(a)>(a)...});
+                else
+                    return std::make_shared<T>(std::forward<decltype(a)>(a)...);
             });
         };
         info_->constructors_.push_back(std::move(c));
