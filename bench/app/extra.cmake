@@ -2,7 +2,7 @@
 # the game's loopback peers, linked as the client and its road test link them. The start-up
 # benchmark runs the built client against the same peers.
 if(TARGET bench_app)
-    add_dependencies(bench_app package)
+    add_dependencies(bench_app package client)
     target_link_options(bench_app PRIVATE
         "LINKER:--whole-archive,$<TARGET_FILE:boot>,$<TARGET_FILE:game>,--no-whole-archive")
     target_link_libraries(bench_app PRIVATE boot roadpeers)
