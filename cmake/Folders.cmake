@@ -31,3 +31,15 @@ function(rpg_source_folders out root)
     list(REMOVE_DUPLICATES folders)
     set(${out} ${folders} PARENT_SCOPE)
 endfunction()
+
+# The fixture of tests that walk the hero: the travel maps with their map writer and navigation
+# meshes, and the network tests' loopback gateway that reads what the client sends.
+function(rpg_add_walk_fixture target)
+    if(TARGET ${target})
+        target_sources(${target} PRIVATE
+            ${CMAKE_SOURCE_DIR}/tests/world/TravelFixture.cpp
+            ${CMAKE_SOURCE_DIR}/tests/world/MptWriter.cpp
+            ${CMAKE_SOURCE_DIR}/tests/world/NavMeshFixtures.cpp
+            ${CMAKE_SOURCE_DIR}/tests/net/TestGateway.cpp)
+    endif()
+endfunction()
