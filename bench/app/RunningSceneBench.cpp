@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/LoginPlayer.h"
 #include "core/GameLoader.h"
 #include "core/GlobalVar.h"
 #include "engine/core/Log.h"
@@ -14,22 +15,19 @@
 #include "engine/render/RenderClasses.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlBackend.h"
-#include "engine/scene/GameObject.h"
 #include "engine/scene/MainLoop.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/FileSystem.h"
 #include "engine/time/Time.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/UiClasses.h"
 #include "entities/RolePlayer.h"
 #include "entities/core/ThingUtil.h"
 #include "net/GameConnection.h"
 #include "net/NetworkManager.h"
+#include "peers/RoadPeers.h"
 #include "peers/RoadServer.h"
 #include "support/TempFolder.h"
 #include "support/TestHttpServer.h"
-#include "ui/UIEventListener.h"
 
 namespace {
 
@@ -47,10 +45,6 @@ std::vector<peers::RoadServer::Monster> crowd() {
     return monsters;
 }
 
-engine::GameObject* find(const std::string& path) {
-    return engine::GameObject::find(path);
-}
-
 // Frames of the real main loop on the manual clock until the condition holds or a minute of
 // real time passed.
 bool framesUntil(const std::function<bool()>& done) {
@@ -62,42 +56,6 @@ bool framesUntil(const std::function<bool()>& done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
-}
-
-bool shown(const std::string& path) {
-    engine::GameObject* object = find(path);
-    return object && object->activeInHierarchy() && UIEventListener::Get(object)->onClick;
-}
-
-bool press(const std::string& path) {
-    if (!framesUntil([&] { return shown(path); })) return false;
-    UIEventListener::Get(find(path))->onClick({});
-    return true;
-}
-
-// The account service's list: the loopback gateway alone.
-std::string serverList(int port) {
-    return R"({"zone": [{"zoneId": 1, "zoneName": "Z1"}], "lastLogin": [], "default_server": 1,
-               "server": [{"server_id": 1, "name": "Loopback", "zone": 1, "flag": 0,
-                           "status": 1, "server_addr": "127.0.0.1", "server_port": )" +
-           std::to_string(port) + R"(, "domain": "", "max_online": 0, "online": 0,
-                           "sign": "sg1"}]})";
-}
-
-// The player's part of the road: the account name, the form, the server's start button.
-bool enterGame() {
-    const std::string form = "UIRoot/Panel/LoginPanel/";
-    if (!framesUntil([&] { return shown(form + "LoginBg"); })) return false;
-    find(form + "LoginID")->getComponent<engine::InputField>()->setText("bench");
-    if (!press(form + "LoginBg")) return false;
-    const std::string chosen = "UIRoot/Panel/serverListpanel/loginContainerObject/";
-    if (!framesUntil([&] {
-            auto* name = find(chosen + "serverName_bg/lblServerName");
-            auto* label = name ? name->getComponent<engine::Text>() : nullptr;
-            return label && label->text() == "Loopback";
-        }))
-        return false;
-    return press(chosen + "start");
 }
 
 bool fighting() {
@@ -125,13 +83,15 @@ struct RunningScene {
         engine::Application::setDataFolder(temp / "data");
         std::string api = account.baseUrl();
         api.pop_back();
-        account.setReply("/api/server/_list", serverList(road.port()));
+        account.setReply("/api/server/_list", peers::RoadPeers::serverList(road.port()).dump());
         std::filesystem::create_directories(temp / "files");
         engine::FileSystem::writeAllText(temp / "files/TestConfig.txt",
                                          "platform,sample\nlang,cn\nmarket,sample\nresversion,1\n"
                                          "updateserver,none\napi_ip," +
                                              api + "\n");
-        ready = engine::SceneManager::loadScene("Start") && enterGame() && framesUntil(fighting);
+        LoginPlayer player("bench");
+        ready = engine::SceneManager::loadScene("Start") &&
+                framesUntil([&] { return player.step(); }) && framesUntil(fighting);
     }
     ~RunningScene() {
         GameConnection::Instance().Stop();
