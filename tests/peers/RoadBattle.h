@@ -61,7 +61,7 @@ class RoadBattle {
     // A step between two reports of the hero's position, and the look-ahead of one report.
     static constexpr float kMaxStride = 2;
     // What the hero's arrival and the server's own rounding may leave beyond a skill's reach.
-    static constexpr float kReachSlack = 0.3f;
+    static constexpr float kReachSlack = 0.5f;
     // The aim may differ this much (cosine) from the way to the target.
     static constexpr float kMinAim = 0.95f;
 
