@@ -199,9 +199,16 @@ void fuse(std::vector<FastOp>& ops, bool isStatic) {
             at(i + 3) == F::Stloc && ops[i + 3].index == op.index) {
             op.form = F::IncLocal;
             op.i64 = ops[i + 1].index;
+        } else if (variableOf(op, isStatic, first) && at(i + 1) == F::Ldlen &&
+                   at(i + 2) == F::Conv &&
+                   ops[i + 2].index == static_cast<int32_t>(NumberType::INT32)) {
+            op.form = F::LdlenVar;
+            op.index = first;
         } else if (variableOf(op, isStatic, first) && i + 2 < ops.size() &&
-                   variableOf(ops[i + 1], isStatic, second) && isBranch(at(i + 2))) {
-            op.form = shifted(at(i + 2), F::Beq, F::BeqVars);
+                   variableOf(ops[i + 1], isStatic, second) &&
+                   (isBranch(at(i + 2)) || at(i + 2) == F::Ldelem)) {
+            op.form =
+                at(i + 2) == F::Ldelem ? F::LdelemVars : shifted(at(i + 2), F::Beq, F::BeqVars);
             op.index = first;
             op.i64 = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(second)) |
                                           static_cast<uint64_t>(ops[i + 2].index) << 32);

@@ -12,16 +12,19 @@
 // operand in index, so that it runs as that one when its operands are not what it takes.
 // ldc.i4 k; op: K. op; stloc a: Store. Two loads of locals or arguments, then a branch: Vars
 // (index and the low half of i64 name them, a local as its index, an argument p as -1 - p;
-// the high half is the target). ldloc a; ldc.i4 k; add; stloc a: IncLocal, k in i64.
+// the high half is the target). ldloc a; ldc.i4 k; add; stloc a: IncLocal, k in i64. A load of
+// an array, ldlen, conv.i4: LdlenVar. Loads of an array and an index, then ldelem: LdelemVars
+// (named as Vars, the high half the element's NumberType).
 #define FAST_FUSED_K(name) name##K,
 #define FAST_FUSED_STORE(name) name##Store,
 #define FAST_FUSED_VARS(name) name##Vars,
-#define FAST_PLAIN_FORMS(X)                                                                    \
-    X(None)                                                                                    \
-    X(Nop)                                                                                     \
-    X(Ldloc) X(Stloc) X(Ldarg) X(LdargParam) X(LdcI4) X(LdcI8) X(LdcR4) X(LdcR8) X(Dup) X(Pop) \
-        FAST_BINARY_FORMS(X) X(Ceq) X(Cgt) X(CgtUn) X(Clt) X(CltUn) X(Br) X(Brtrue) X(Brfalse) \
-            FAST_BRANCH_FORMS(X) X(Conv) X(Ldlen) X(Ldelem) X(Stelem) X(IncLocal)
+// clang-format off
+#define FAST_PLAIN_FORMS(X)                                                                   \
+    X(None) X(Nop) X(Ldloc) X(Stloc) X(Ldarg) X(LdargParam) X(LdcI4) X(LdcI8) X(LdcR4)        \
+    X(LdcR8) X(Dup) X(Pop) FAST_BINARY_FORMS(X) X(Ceq) X(Cgt) X(CgtUn) X(Clt) X(CltUn) X(Br)  \
+    X(Brtrue) X(Brfalse) FAST_BRANCH_FORMS(X) X(Conv) X(Ldlen) X(Ldelem) X(Stelem)            \
+    X(IncLocal) X(LdlenVar) X(LdelemVars)
+// clang-format on
 
 enum class FastForm : uint8_t {
 #define FAST_FORM_ENUM(name) name,

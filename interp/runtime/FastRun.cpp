@@ -14,11 +14,14 @@ namespace {
 
 using Slot = FastRun::Slot;
 
+// The handlers' helpers belong in the loop's body: called, they would cost more than their work.
+#define FAST_INLINE [[gnu::always_inline]] inline
+
 constexpr uint8_t int32Kind = static_cast<uint8_t>(NumberOnStack::Int32);
 constexpr uint8_t int64Kind = static_cast<uint8_t>(NumberOnStack::Int64);
 constexpr uint8_t doubleKind = static_cast<uint8_t>(NumberOnStack::Double);
 
-Slot numberSlot(const VBox& box) {
+FAST_INLINE Slot numberSlot(const VBox& box) {
     Slot slot;
     slot.kind = static_cast<uint8_t>(box.typeStack);
     slot.type = static_cast<uint8_t>(box.type);
@@ -31,7 +34,7 @@ Slot numberSlot(const VBox& box) {
     return slot;
 }
 
-VBox boxOf(const Slot& slot) {
+FAST_INLINE VBox boxOf(const Slot& slot) {
     VBox box(static_cast<NumberOnStack>(slot.kind), static_cast<NumberType>(slot.type));
     if (slot.kind == int32Kind)
         box.v32 = slot.i32;
@@ -42,7 +45,7 @@ VBox boxOf(const Slot& slot) {
     return box;
 }
 
-Slot int32Slot(int32_t v, NumberType type = NumberType::INT32) {
+FAST_INLINE Slot int32Slot(int32_t v, NumberType type = NumberType::INT32) {
     Slot slot;
     slot.i32 = v;
     slot.kind = int32Kind;
@@ -51,7 +54,7 @@ Slot int32Slot(int32_t v, NumberType type = NumberType::INT32) {
 }
 
 // The store of a number into a number local's box, as the handler's typed store does.
-void store(VBox& held, const Slot& value) {
+FAST_INLINE void store(VBox& held, const Slot& value) {
     if (value.kind == int32Kind && held.typeStack == NumberOnStack::Int32) {
         held.v32 = value.i32;
         return;
@@ -64,7 +67,7 @@ void store(VBox& held, const Slot& value) {
 // Two numbers of one kind; the left takes the result. False for anything else, or for reals
 // where the operation has no real form.
 template <typename Op>
-bool binary(Slot& left, const Slot& right, Op op, bool real = true) {
+FAST_INLINE bool binary(Slot& left, const Slot& right, Op op, bool real = true) {
     if (left.kind != right.kind) return false;
     if (left.kind == int32Kind) {
         left.i32 = static_cast<int32_t>(
@@ -86,13 +89,13 @@ bool binary(Slot& left, const Slot& right, Op op, bool real = true) {
 }
 
 template <typename Op>
-bool shift(Slot& left, const Slot& right, Op op) {
+FAST_INLINE bool shift(Slot& left, const Slot& right, Op op) {
     if (left.kind != int32Kind || right.kind != int32Kind) return false;
     left.i32 = op(left.i32, right.i32 & 31);
     return true;
 }
 
-bool bothInt32(const Slot& left, const Slot& right) {
+FAST_INLINE bool bothInt32(const Slot& left, const Slot& right) {
     return left.kind == int32Kind && right.kind == int32Kind;
 }
 
@@ -122,25 +125,41 @@ auto shrUnOf = [](Slot& left, const Slot& right) {
     });
 };
 
-// The box of a local (index >= 0) or an argument (-1 - position) holding an Int32 number.
-const VBox* int32Variable(int32_t v, const FastRun::Var* locals, int32_t localCount,
-                          const FastRun::Var* args, int32_t argCount) {
+// A local (index >= 0) or an argument (-1 - position); null past their ends.
+FAST_INLINE const FastRun::Var* variable(int32_t v, const FastRun::Var* locals, int32_t localCount,
+                                         const FastRun::Var* args, int32_t argCount) {
     const bool local = v >= 0;
     const int32_t at = local ? v : -1 - v;
     if (at >= (local ? localCount : argCount)) return nullptr;
-    const VBox* box = (local ? locals : args)[at].box;
+    return (local ? locals : args) + at;
+}
+
+// The box of such a variable holding an Int32 number.
+FAST_INLINE const VBox* int32Variable(int32_t v, const FastRun::Var* locals, int32_t localCount,
+                                      const FastRun::Var* args, int32_t argCount) {
+    const FastRun::Var* var = variable(v, locals, localCount, args, argCount);
+    const VBox* box = var ? var->box : nullptr;
     return box && box->typeStack == NumberOnStack::Int32 ? box : nullptr;
+}
+
+// The array that such a variable holds.
+FAST_INLINE const HostArray* arrayVariable(int32_t v, const FastRun::Var* locals,
+                                           int32_t localCount, const FastRun::Var* args,
+                                           int32_t argCount) {
+    const FastRun::Var* var = variable(v, locals, localCount, args, argCount);
+    const auto* held = var && !var->box ? var->object->get<std::shared_ptr<HostArray>>() : nullptr;
+    return held ? held->get() : nullptr;
 }
 
 // The comparison of two Int32 numbers as the flag the left one becomes.
 template <typename Compare>
-bool setIf(Slot& left, const Slot& right, Compare compare) {
+FAST_INLINE bool setIf(Slot& left, const Slot& right, Compare compare) {
     if (!bothInt32(left, right)) return false;
     left = int32Slot(compare(left.i32, right.i32) ? 1 : 0, NumberType::BOOL);
     return true;
 }
 
-void push(Slot*& top, const FastRun::Var& var) {
+FAST_INLINE void push(Slot*& top, const FastRun::Var& var) {
     if (var.box) {
         *top = numberSlot(*var.box);
     } else {
@@ -156,23 +175,23 @@ auto unsignedOf = [](auto compare) {
     };
 };
 
-HostArray* arrayOf(const Slot& slot) {
+FAST_INLINE HostArray* arrayOf(const Slot& slot) {
     if (slot.kind != FastRun::objectKind) return nullptr;
     const auto* array = slot.ref->get<std::shared_ptr<HostArray>>();
     return array ? array->get() : nullptr;
 }
 
 // The element kinds read and written here: the array's own, with its variant alternative.
-bool plainElements(const HostArray& array, NumberType type) {
+FAST_INLINE bool plainElements(const HostArray& array, NumberType type) {
     return !array.elementType().isEnum() && array.elementType().numberType() == type;
 }
 
-bool inBounds(const HostArray& array, const Slot& index) {
+FAST_INLINE bool inBounds(const HostArray& array, const Slot& index) {
     return index.kind == int32Kind && index.i32 >= 0 &&
            static_cast<std::size_t>(index.i32) < array.size();
 }
 
-bool loadElement(const HostObject& item, NumberType type, Slot& out) {
+FAST_INLINE bool loadElement(const HostObject& item, NumberType type, Slot& out) {
     out.type = static_cast<uint8_t>(type);
     switch (type) {
         case NumberType::INT32:
@@ -203,20 +222,24 @@ bool loadElement(const HostObject& item, NumberType type, Slot& out) {
     }
 }
 
-bool storeElement(HostObject& item, NumberType type, const Slot& value) {
+// An element of a number array holds its type's alternative from the start: it changes in
+// place.
+template <typename T>
+FAST_INLINE bool storeAs(HostObject& item, T value) {
+    T* held = item.edit<T>();
+    if (!held) return false;
+    *held = value;
+    return true;
+}
+
+FAST_INLINE bool storeElement(HostObject& item, NumberType type, const Slot& value) {
     switch (type) {
         case NumberType::INT32:
-            if (value.kind != int32Kind) return false;
-            item = value.i32;
-            return true;
+            return value.kind == int32Kind && storeAs(item, value.i32);
         case NumberType::INT64:
-            if (value.kind != int64Kind) return false;
-            item = value.i64;
-            return true;
+            return value.kind == int64Kind && storeAs(item, value.i64);
         case NumberType::DOUBLE:
-            if (value.kind != doubleKind) return false;
-            item = value.f64;
-            return true;
+            return value.kind == doubleKind && storeAs(item, value.f64);
         default:
             return false;
     }
@@ -305,8 +328,8 @@ dispatch:
 #define FAST_CASE_STORE(name) FAST_CASE(name##Store)
 #define FAST_CASE_VARS(name) FAST_CASE(name##Vars)
         FAST_PLAIN_FORMS(FAST_CASE)
-        FAST_BINARY_FORMS(FAST_CASE_K) FAST_BINARY_FORMS(FAST_CASE_STORE)
-            FAST_BRANCH_FORMS(FAST_CASE_VARS)
+        FAST_BINARY_FORMS(FAST_CASE_K)
+        FAST_BINARY_FORMS(FAST_CASE_STORE) FAST_BRANCH_FORMS(FAST_CASE_VARS)
 #undef FAST_CASE
 #undef FAST_CASE_K
 #undef FAST_CASE_STORE
@@ -468,12 +491,29 @@ form_Brfalse:
 #undef FAST_BRANCH
 // A fused form whose first instruction loads the variable that index names.
 pushVariable : {
-    const int32_t v = ip->index;
-    const bool local = v >= 0;
-    const int32_t at = local ? v : -1 - v;
-    if (top == end || at >= (local ? localCount : argCount)) goto form_None;
-    push(top, local ? locals[at] : args[at]);
+    const FastRun::Var* var = variable(ip->index, locals, localCount, args, argCount);
+    if (top == end || !var) goto form_None;
+    push(top, *var);
     ++ip;
+    FAST_NEXT();
+}
+form_LdlenVar : {
+    const HostArray* array = arrayVariable(ip->index, locals, localCount, args, argCount);
+    if (top == end || !array) goto pushVariable;
+    *top++ = int32Slot(static_cast<int32_t>(array->size()));
+    ip += 3;
+    FAST_NEXT();
+}
+form_LdelemVars : {
+    const HostArray* array = arrayVariable(ip->index, locals, localCount, args, argCount);
+    const VBox* index =
+        int32Variable(static_cast<int32_t>(ip->i64), locals, localCount, args, argCount);
+    const auto type = static_cast<NumberType>(ip->i64 >> 32);
+    if (top == end || !array || !index || !inBounds(*array, int32Slot(index->v32)) ||
+        !plainElements(*array, type) || !loadElement(array->items()[index->v32], type, *top))
+        goto pushVariable;
+    ++top;
+    ip += 3;
     FAST_NEXT();
 }
 form_IncLocal : {
