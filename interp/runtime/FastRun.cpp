@@ -59,6 +59,14 @@ FAST_INLINE void store(VBox& held, const Slot& value) {
         held.v32 = value.i32;
         return;
     }
+    if (value.kind == int64Kind && held.typeStack == NumberOnStack::Int64) {
+        held.v64 = value.i64;
+        return;
+    }
+    if (value.kind == doubleKind && held.type == NumberType::DOUBLE) {
+        held.vDF = value.f64;
+        return;
+    }
     held.Set(boxOf(value));
     // A single-precision variable holds single-precision values.
     if (held.type == NumberType::FLOAT) held.vDF = static_cast<float>(held.vDF);
