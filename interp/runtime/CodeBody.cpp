@@ -212,6 +212,11 @@ void fuse(std::vector<FastOp>& ops, bool isStatic) {
             op.index = first;
             op.i64 = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(second)) |
                                           static_cast<uint64_t>(ops[i + 2].index) << 32);
+        } else if (variableOf(op, isStatic, first) && at(i + 1) == F::LdcI4 &&
+                   isBinary(at(i + 2))) {
+            op.form = shifted(at(i + 2), F::Add, F::AddVarK);
+            op.index = first;
+            op.i64 = ops[i + 1].index;
         } else if (op.form == F::LdcI4 && isBinary(at(i + 1))) {
             op.form = shifted(at(i + 1), F::Add, F::AddK);
         } else if (isBinary(op.form) && at(i + 1) == F::Stloc) {

@@ -14,10 +14,12 @@
 // (index and the low half of i64 name them, a local as its index, an argument p as -1 - p;
 // the high half is the target). ldloc a; ldc.i4 k; add; stloc a: IncLocal, k in i64. A load of
 // an array, ldlen, conv.i4: LdlenVar. Loads of an array and an index, then ldelem: LdelemVars
-// (named as Vars, the high half the element's NumberType).
+// (named as Vars, the high half the element's NumberType). A load of a local or an argument,
+// ldc.i4 k, op: VarK (named as Vars, k in i64).
 #define FAST_FUSED_K(name) name##K,
 #define FAST_FUSED_STORE(name) name##Store,
 #define FAST_FUSED_VARS(name) name##Vars,
+#define FAST_FUSED_VAR_K(name) name##VarK,
 // clang-format off
 #define FAST_PLAIN_FORMS(X)                                                                   \
     X(None) X(Nop) X(Ldloc) X(Stloc) X(Ldarg) X(LdargParam) X(LdcI4) X(LdcI8) X(LdcR4)        \
@@ -31,7 +33,7 @@ enum class FastForm : uint8_t {
     FAST_PLAIN_FORMS(FAST_FORM_ENUM)
 #undef FAST_FORM_ENUM
         FAST_BINARY_FORMS(FAST_FUSED_K) FAST_BINARY_FORMS(FAST_FUSED_STORE)
-            FAST_BRANCH_FORMS(FAST_FUSED_VARS)
+            FAST_BRANCH_FORMS(FAST_FUSED_VARS) FAST_BINARY_FORMS(FAST_FUSED_VAR_K)
 };
 
 // One instruction in the dense form the typed path reads: 16 bytes beside the full record.

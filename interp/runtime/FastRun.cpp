@@ -315,12 +315,15 @@ bool FastRun::run(StackFrame& frame, const CodeBody& body) {
 #define FAST_LABEL_K(name) &&form_##name##K,
 #define FAST_LABEL_STORE(name) &&form_##name##Store,
 #define FAST_LABEL_VARS(name) &&form_##name##Vars,
+#define FAST_LABEL_VAR_K(name) &&form_##name##VarK,
         FAST_PLAIN_FORMS(FAST_LABEL) FAST_BINARY_FORMS(FAST_LABEL_K)
             FAST_BINARY_FORMS(FAST_LABEL_STORE) FAST_BRANCH_FORMS(FAST_LABEL_VARS)
+                FAST_BINARY_FORMS(FAST_LABEL_VAR_K)
 #undef FAST_LABEL
 #undef FAST_LABEL_K
 #undef FAST_LABEL_STORE
 #undef FAST_LABEL_VARS
+#undef FAST_LABEL_VAR_K
     };
 #endif
     Slot* right;
@@ -335,13 +338,16 @@ dispatch:
 #define FAST_CASE_K(name) FAST_CASE(name##K)
 #define FAST_CASE_STORE(name) FAST_CASE(name##Store)
 #define FAST_CASE_VARS(name) FAST_CASE(name##Vars)
+#define FAST_CASE_VAR_K(name) FAST_CASE(name##VarK)
         FAST_PLAIN_FORMS(FAST_CASE)
         FAST_BINARY_FORMS(FAST_CASE_K)
-        FAST_BINARY_FORMS(FAST_CASE_STORE) FAST_BRANCH_FORMS(FAST_CASE_VARS)
+        FAST_BINARY_FORMS(FAST_CASE_STORE)
+        FAST_BRANCH_FORMS(FAST_CASE_VARS) FAST_BINARY_FORMS(FAST_CASE_VAR_K)
 #undef FAST_CASE
 #undef FAST_CASE_K
 #undef FAST_CASE_STORE
 #undef FAST_CASE_VARS
+#undef FAST_CASE_VAR_K
     }
 #endif
 
@@ -434,6 +440,15 @@ form_Pop:
         store(*held, *left);                                                                     \
         top -= 2;                                                                                \
         ip += 2;                                                                                 \
+        FAST_NEXT();                                                                             \
+    }                                                                                            \
+    form_##name##VarK : {                                                                        \
+        const VBox* held = int32Variable(ip->index, locals, localCount, args, argCount);         \
+        if (top == end || !held) goto pushVariable;                                              \
+        *top = numberSlot(*held);                                                                \
+        apply(*top, int32Slot(static_cast<int32_t>(ip->i64)));                                   \
+        ++top;                                                                                   \
+        ip += 3;                                                                                 \
         FAST_NEXT();                                                                             \
     }
     FAST_BINARY(Add, addOf)
