@@ -277,7 +277,8 @@ void FastRun::spill(StackFrame& frame, const Slot* top) {
 }
 
 // Handlers are labels: under GCC and clang each ends in its own indirect jump, elsewhere in
-// a switch over the forms.
+// a switch over the forms. Nothing in them raises a failure: what would fail stops the run,
+// and the instruction's handler raises it with the frame on that instruction.
 #if defined(__GNUC__)
 #define FAST_NEXT() goto* labels[static_cast<uint8_t>(ip->form)]
 #else
