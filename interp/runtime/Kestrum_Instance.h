@@ -65,8 +65,10 @@ class Kestrum_Instance : public std::enable_shared_from_this<Kestrum_Instance> {
                            const std::shared_ptr<IMethod>& method,
                            const DelegateMaker& makeDelegate);
 
-  private:
+    // An object of a structure of the assembly: assignment, passing and boxing copy it.
     bool isStructure() const;
+
+  private:
     // The override's result, or nothing when the class has none or no context runs here.
     std::optional<HostObject> callOverride(const std::string& name,
                                            std::span<const HostObject> args);

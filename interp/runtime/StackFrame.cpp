@@ -28,6 +28,7 @@
 #include "interp/runtime/NumberConversions.h"
 #include "interp/runtime/RefFunc.h"
 #include "interp/runtime/RefObj.h"
+#include "interp/runtime/SpareBlocks.h"
 #include "interp/runtime/ThreadContext.h"
 #include "interp/runtime/VBox.h"
 #include "interp/runtime/ValueOnStack.h"
@@ -77,6 +78,12 @@ bool zeroNumber(const ICLRType* type, VBox& number) {
     if (!ValueOnStack::HasBox(code)) return false;
     number = VBox(VBox::stackKindOf(code), code);
     return true;
+}
+
+// The structure of the assembly that a value holds, or null.
+Kestrum_Instance* structureIn(const HostObject& value) {
+    const auto* instance = value.get<std::shared_ptr<Kestrum_Instance>>();
+    return instance && *instance && (*instance)->isStructure() ? instance->get() : nullptr;
 }
 
 [[noreturn]] void nullReference() {
@@ -330,12 +337,12 @@ void StackFrame::Starg(int32_t pos) {
         if (pos < 64) ownArgumentBoxes_ |= uint64_t(1) << pos;
     }
     roundSingle(v);
-    slot = valueCopy(v);
+    assign(slot, std::move(v));
     next();
 }
 
 void StackFrame::Ldarga(int32_t pos) {
-    stackCalc.PushObject(std::make_shared<RefObj>(_params, pos));
+    stackCalc.PushObject(makeSpare<RefObj>(_params, pos));
     next();
 }
 
@@ -365,13 +372,18 @@ void StackFrame::Stloc(int32_t pos) {
         roundSingle((*slotVar)[pos]);
         return next();
     }
-    slotVar->Store(pos, valueCopy(std::move(v)));
+    if (structureIn(v)) {
+        slotVar->Extend(pos);
+        assign((*slotVar)[pos], std::move(v));
+        return next();
+    }
+    slotVar->Store(pos, v);
     roundSingle((*slotVar)[pos]);
     next();
 }
 
 void StackFrame::Ldloca(int32_t pos) {
-    stackCalc.PushObject(std::make_shared<RefObj>(slotVar, pos));
+    stackCalc.PushObject(makeSpare<RefObj>(slotVar, pos));
     next();
 }
 
@@ -867,7 +879,7 @@ void StackFrame::Ldflda(const std::shared_ptr<IField>& field) {
     if (!field) nullReference();
     HostObject target = popObject();
     if (target.isNull()) nullReference();
-    stackCalc.PushObject(std::make_shared<RefObj>(field, std::move(target)));
+    stackCalc.PushObject(makeSpare<RefObj>(field, std::move(target)));
     next();
 }
 
@@ -881,7 +893,7 @@ void StackFrame::Stfld(const std::shared_ptr<IField>& field) {
         target = (*ref)->Get();
     }
     if (target.isNull()) nullReference();
-    field->Set(target, valueCopy(convertTo(field->FieldType(), value)));
+    field->Set(target, ownedCopy(convertTo(field->FieldType(), value)));
     next();
 }
 
@@ -893,13 +905,13 @@ void StackFrame::Ldsfld(const std::shared_ptr<IField>& field) {
 
 void StackFrame::Ldsflda(const std::shared_ptr<IField>& field) {
     if (!field) nullReference();
-    stackCalc.PushObject(std::make_shared<RefObj>(field, nullptr));
+    stackCalc.PushObject(makeSpare<RefObj>(field, nullptr));
     next();
 }
 
 void StackFrame::Stsfld(const std::shared_ptr<IField>& field) {
     if (!field) nullReference();
-    field->Set(nullptr, valueCopy(convertTo(field->FieldType(), stackCalc.Pop())));
+    field->Set(nullptr, ownedCopy(convertTo(field->FieldType(), stackCalc.Pop())));
     next();
 }
 
@@ -925,7 +937,7 @@ void StackFrame::Box(ICLRType* type) {
                                  : HostObject());
         return next();
     }
-    stackCalc.PushObject(valueCopy(v));
+    stackCalc.PushObject(ownedCopy(std::move(v)));
     next();
 }
 
@@ -978,6 +990,14 @@ void StackFrame::Initobj(ICLRType* type) {
     HostObject v = stackCalc.Pop();
     const auto* ref = v.get<std::shared_ptr<RefObj>>();
     if (!ref || !*ref || !type) nullReference();
+    // A structure of the type that only the storage holds is emptied where it is: its fields
+    // read as their defaults again, as in a new one.
+    HostObject* storage = (*ref)->Storage();
+    const auto* held = storage ? storage->get<std::shared_ptr<Kestrum_Instance>>() : nullptr;
+    if (held && held->use_count() == 1 && structureIn(*storage) && (*held)->type() == type) {
+        (*held)->Fields.clear();
+        return next();
+    }
     (*ref)->Set(type->InitObj());
     next();
 }
@@ -1030,7 +1050,7 @@ void StackFrame::Ldelema() {
     int32_t index = popIndex();
     HostObject held;
     const std::shared_ptr<HostArray>& array = popArray(held);
-    stackCalc.PushObject(std::make_shared<RefObj>(array, index));
+    stackCalc.PushObject(makeSpare<RefObj>(array, index));
     next();
 }
 
@@ -1144,7 +1164,11 @@ void StackFrame::Stelem_Ref() {
     int32_t index = popIndex();
     HostObject held;
     const std::shared_ptr<HostArray>& array = popArray(held);
-    array->set(index, valueCopy(nativeForm(value)));
+    // An element that holds a structure takes the value into it (at checks the index).
+    if (structureIn(value) && structureIn(array->at(index)))
+        assign(array->items()[static_cast<std::size_t>(index)], std::move(value));
+    else
+        array->set(index, ownedCopy(nativeForm(value)));
     next();
 }
 
@@ -1208,15 +1232,40 @@ void StackFrame::FillArray(HostArray& array, const HostObject& data) {
 }
 
 HostObject StackFrame::valueCopy(const HostObject& value) {
-    const auto* instance = value.get<std::shared_ptr<Kestrum_Instance>>();
-    if (!instance || !*instance || !(*instance)->type() ||
-        !(*instance)->type()->type_Kestrum().isValueType())
-        return value;
-    auto copy = std::make_shared<Kestrum_Instance>((*instance)->type());
-    copy->Fields.reserve((*instance)->Fields.size());
-    for (const auto& [name, field] : (*instance)->Fields)
+    const Kestrum_Instance* instance = structureIn(value);
+    if (!instance) return value;
+    auto copy = std::make_shared<Kestrum_Instance>(instance->type());
+    copy->Fields.reserve(instance->Fields.size());
+    for (const auto& [name, field] : instance->Fields)
         copy->Fields.push_back({name, valueCopy(field)});
     return copy;
+}
+
+HostObject StackFrame::ownedCopy(HostObject value) {
+    const auto* instance = value.get<std::shared_ptr<Kestrum_Instance>>();
+    if (instance && instance->use_count() == 1) return value;
+    return valueCopy(value);
+}
+
+void StackFrame::assign(HostObject& storage, HostObject value) {
+    Kestrum_Instance* from = structureIn(value);
+    const auto* held = from ? storage.get<std::shared_ptr<Kestrum_Instance>>() : nullptr;
+    if (!held || !*held || held->use_count() != 1 || (*held)->type() != from->type()) {
+        storage = ownedCopy(std::move(value));
+        return;
+    }
+    Kestrum_Instance& into = **held;
+    if (&into == from) return;
+    auto sameName = [](const Kestrum_Instance::FieldSlot& a, const Kestrum_Instance::FieldSlot& b) {
+        return a.name == b.name;
+    };
+    if (!std::equal(into.Fields.begin(), into.Fields.end(), from->Fields.begin(),
+                    from->Fields.end(), sameName)) {
+        into.Fields.clear();
+        for (const auto& field : from->Fields) into.Fields.push_back({field.name, HostObject()});
+    }
+    for (std::size_t i = 0; i < into.Fields.size(); ++i)
+        assign(into.Fields[i].value, from->Fields[i].value);
 }
 
 std::shared_ptr<RefObj> StackFrame::popReference() {
@@ -1260,16 +1309,20 @@ void StackFrame::Stind() {
             return next();
         }
     }
-    reference->Set(valueCopy(nativeForm(value)));
+    if (HostObject* storage = structureIn(value) ? reference->Storage() : nullptr)
+        assign(*storage, std::move(value));
+    else
+        reference->Set(ownedCopy(nativeForm(value)));
     next();
 }
 
 void StackFrame::Ldobj() {
     HostObject value = popReference()->Get();
+    // A structure is pushed as it is, as ldloc does: the store that takes it copies it.
     if (VBox* box = value.box())
         stackCalc.Push(box->Clone());
     else
-        stackCalc.PushObject(valueCopy(value));
+        stackCalc.PushObject(std::move(value));
     next();
 }
 
@@ -1290,7 +1343,7 @@ HostObject StackFrame::prepareArgument(ThreadContext& context, bool interpretedC
                     v = (*instance)->system_base();
             }
     if (VBox* box = v.box(); box && !interpretedCallee) v = box->BoxDefine();
-    v = valueCopy(v);
+    v = ownedCopy(std::move(v));
     if (VBox* box = v.box(); box && native && native == natives.number(NumberType::FLOAT)) {
         std::shared_ptr<VBox> single = ValueOnStack::MakeVBox(NumberType::FLOAT);
         single->Set(*box);

@@ -157,6 +157,12 @@ class StackFrame {
 
     // A structure of the assembly is a value: assignment, passing and boxing copy it.
     static HostObject valueCopy(const HostObject& value);
+    // The copy that a store keeps: a structure that nothing else holds (a temporary) is taken
+    // as it is.
+    static HostObject ownedCopy(HostObject value);
+    // Stores a value as an assignment does. A structure goes into the structure of its type that
+    // the storage holds when nothing else shares that one, so a copy allocates nothing.
+    static void assign(HostObject& storage, HostObject value);
 
     // Calls. A few core-library members run here instead of being called; which one a call
     // names is found once from its declaring type and name.
