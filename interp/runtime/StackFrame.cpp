@@ -806,10 +806,14 @@ void StackFrame::Endfinally() {
 }
 
 void StackFrame::Throw() {
+    throw HostException(*Thrown());
+}
+
+std::shared_ptr<const HostException> StackFrame::Thrown() {
     HostObject v = stackCalc.Pop();
     const auto* error = v.get<std::shared_ptr<const HostException>>();
     if (!error || !*error) nullReference();
-    throw HostException(**error);
+    return *error;
 }
 
 void StackFrame::Rethrow() {
@@ -1034,8 +1038,14 @@ void StackFrame::NewArr(ICLRType* elementType) {
     auto array = std::make_shared<HostArray>(*elementType->TypeForSystem(), length);
     // Structures of the assembly are values: their array starts with default instances.
     auto* sharp = dynamic_cast<ICLRType_Sharp*>(elementType);
-    if (sharp && !sharp->IsEnum() && sharp->type_Kestrum().isValueType())
-        for (HostObject& item : array->items()) item = sharp->InitObj();
+    if (sharp && !sharp->IsEnum() && sharp->type_Kestrum().isValueType()) {
+        // Room for every field at once: the elements do not grow as their fields are set.
+        const std::size_t fields = sharp->type_Kestrum().fields().size();
+        for (HostObject& item : array->items()) {
+            item = sharp->InitObj();
+            if (Kestrum_Instance* made = structureIn(item)) made->Fields.reserve(fields);
+        }
+    }
     stackCalc.PushObject(std::move(array));
     next();
 }

@@ -106,6 +106,8 @@ class StackFrame {
     void Leave(int32_t pos);
     void Endfinally();
     void Throw();
+    // The failure that throw raises, popped; null fails as throw does.
+    std::shared_ptr<const HostException> Thrown();
     void Rethrow();
     // Runs the finally and fault blocks of the ranges a failure leaves, then enters the catch
     // clause, or raises the failure again when there is none.

@@ -155,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Exceptions, Results,
                                            Case{"Errors", "FinallyOnLeave", {}, "6"},
                                            Case{"Errors", "FinallyOnFailure", {}, "11"},
                                            Case{"Errors", "Message", {}, "bad 3"},
-                                           Case{"Errors", "Rethrows", {}, "4"}));
+                                           Case{"Errors", "Rethrows", {}, "4"},
+                                           Case{"Errors", "SameFailure", {}, "True"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Objects, Results,
