@@ -77,7 +77,8 @@ Method_Common_System::Method_Common_System(ICLRType& declaringType,
                                            std::shared_ptr<const NativeMethod> method)
     : declaringType_(&declaringType),
       method_(checked(std::move(method))),
-      paramList_(MethodParamList::fromNativeMethod(*declaringType.env(), *method_)) {
+      paramList_(MethodParamList::fromNativeMethod(*declaringType.env(), *method_)),
+      namedConcat_(method_->name() == "Concat") {
     if (method_->isConstructor()) return;
     returnType_ = declaringType.env()->GetType(*method_->returnType());
     const NativeType& type = method_->declaringType();
@@ -240,7 +241,7 @@ HostObject Method_Common_System::Invoke(ThreadContext*, const HostObject& _this,
 }
 
 bool Method_Common_System::isStringConcat() const {
-    return method_->name() == "Concat" &&
+    return namedConcat_ &&
            declaringType_->TypeForSystem() == &declaringType_->env()->nativeTypes().string();
 }
 

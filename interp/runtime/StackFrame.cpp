@@ -1253,7 +1253,7 @@ HostObject StackFrame::valueCopy(const HostObject& value) {
 
 HostObject StackFrame::ownedCopy(HostObject value) {
     const auto* instance = value.get<std::shared_ptr<Kestrum_Instance>>();
-    if (instance && instance->use_count() == 1) return value;
+    if (!instance || instance->use_count() == 1) return value;
     return valueCopy(value);
 }
 
@@ -1373,8 +1373,17 @@ void StackFrame::PopArguments(ThreadContext& context, IMethod& method, bool cros
                               std::span<HostObject> into) {
     const MethodParamList& list = method.ParamList();
     const bool interpretedCallee = method.isInterpreted();
-    for (std::size_t i = list.Count(); i-- > 0;)
+    for (std::size_t i = list.Count(); i-- > 0;) {
+        // A number that the stack holds goes to a native callee as its native value, unboxed.
+        VBox* number = interpretedCallee ? nullptr : stackCalc.NumberAt(0);
+        if (number && !stackCalc.ObjectAt(0)) {
+            HostObject v = number->BoxDefine();
+            stackCalc.Drop();
+            into[i] = prepareArgument(context, false, list[i], std::move(v), crossBind);
+            continue;
+        }
         into[i] = prepareArgument(context, interpretedCallee, list[i], stackCalc.Pop(), crossBind);
+    }
 }
 
 bool StackFrame::returnsValue(const IMethod& method) {
