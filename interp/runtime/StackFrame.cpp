@@ -137,6 +137,7 @@ void StackFrame::Reuse(const std::string& name, bool isStatic) {
 void StackFrame::Retire() {
     Release();
     // A reference taken to a local or an argument keeps that store: the next call gets its own.
+    localRefs_.clear();
     if (slotVar.use_count() > 1) slotVar = std::make_shared<MySlotVar>();
     if (_params && _params.use_count() == 1) {
         _params->clear();
@@ -383,8 +384,19 @@ void StackFrame::Stloc(int32_t pos) {
 }
 
 void StackFrame::Ldloca(int32_t pos) {
-    stackCalc.PushObject(makeSpare<RefObj>(slotVar, pos));
+    // A negative position gets a reference of its own, which fails where it is used.
+    if (pos < 0)
+        stackCalc.PushObject(makeSpare<RefObj>(slotVar, pos));
+    else
+        stackCalc.PushObject(localReference(pos));
     next();
+}
+
+const std::shared_ptr<RefObj>& StackFrame::localReference(int32_t pos) {
+    if (localRefs_.size() <= static_cast<std::size_t>(pos)) localRefs_.resize(pos + 1);
+    std::shared_ptr<RefObj>& reference = localRefs_[pos];
+    if (!reference) reference = makeSpare<RefObj>(slotVar, pos);
+    return reference;
 }
 
 void StackFrame::Dup() {
@@ -892,9 +904,12 @@ void StackFrame::Stfld(const std::shared_ptr<IField>& field) {
     HostObject value = stackCalc.Pop();
     HostObject target = stackCalc.Pop();
     if (const auto* ref = target.get<std::shared_ptr<RefObj>>(); ref && *ref) {
-        if ((*ref)->Get().isNull() && !field->isStatic())
+        HostObject referenced = (*ref)->Get();
+        if (referenced.isNull() && !field->isStatic()) {
             (*ref)->Set(field->DeclaringType()->InitObj());
-        target = (*ref)->Get();
+            referenced = (*ref)->Get();
+        }
+        target = std::move(referenced);
     }
     if (target.isNull()) nullReference();
     field->Set(target, ownedCopy(convertTo(field->FieldType(), value)));
@@ -1062,6 +1077,26 @@ void StackFrame::Ldelema() {
     const std::shared_ptr<HostArray>& array = popArray(held);
     stackCalc.PushObject(makeSpare<RefObj>(array, index));
     next();
+}
+
+bool StackFrame::ElementThen(bool load, const std::shared_ptr<IField>& field) {
+    VBox* number = stackCalc.NumberAt(0);
+    const HostObject* held = stackCalc.ObjectAt(1);
+    const auto* array = held ? held->get<std::shared_ptr<HostArray>>() : nullptr;
+    if (!number || !array || !*array || (!load && !field)) return false;
+    const int32_t index = number->ToInt();
+    if (index < 0 || static_cast<std::size_t>(index) >= (*array)->size()) return false;
+    HostObject element = (*array)->items()[static_cast<std::size_t>(index)];
+    if (!structureIn(element)) return false;
+    stackCalc.Drop();
+    stackCalc.Pop();
+    next();
+    if (load)
+        stackCalc.PushObject(std::move(element));
+    else
+        pushAs(field->FieldType(), field->Get(element));
+    next();
+    return true;
 }
 
 namespace {
@@ -1274,8 +1309,13 @@ void StackFrame::assign(HostObject& storage, HostObject value) {
         into.Fields.clear();
         for (const auto& field : from->Fields) into.Fields.push_back({field.name, HostObject()});
     }
-    for (std::size_t i = 0; i < into.Fields.size(); ++i)
-        assign(into.Fields[i].value, from->Fields[i].value);
+    for (std::size_t i = 0; i < into.Fields.size(); ++i) {
+        const HostObject& field = from->Fields[i].value;
+        if (structureIn(field))
+            assign(into.Fields[i].value, field);
+        else
+            into.Fields[i].value = field;
+    }
 }
 
 std::shared_ptr<RefObj> StackFrame::popReference() {

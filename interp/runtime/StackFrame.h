@@ -145,6 +145,10 @@ class StackFrame {
     void NewArr(ICLRType* elementType);
     void LdLen();
     void Ldelema();
+    // ldelema, then ldobj (load) or ldfld of field, of an element that holds a structure of the
+    // assembly: the element or its field without the reference between them. False, with
+    // nothing done, for any other element.
+    bool ElementThen(bool load, const std::shared_ptr<IField>& field);
     void Ldelem(NumberType type);
     void Ldelem_Ref();
     void Stelem(NumberType type);
@@ -238,6 +242,11 @@ class StackFrame {
     void enterHandler(const IlExceptionClause& handler, std::shared_ptr<const HostException> err);
 
     void releaseArgumentBoxes();
+    // One reference per local for the life of the call: loops take a local's address over and
+    // over (an enumerator, an out argument, a structure).
+    const std::shared_ptr<RefObj>& localReference(int32_t pos);
+
+    std::vector<std::shared_ptr<RefObj>> localRefs_;
 
     std::vector<Pending> pending_;
     // The arguments of a native call in progress, kept to be reused by the next one.

@@ -377,6 +377,9 @@ bool fastStep(StackFrame& frame, const CodeBody::OpCode& op, const CodeBody::OpC
         case C::Ldloca_S:
         case C::Ldloca:
             return fieldOf(frame, localAt(frame, op.tokenI32), next);
+        case C::Ldelema:
+            return next && (next->code == C::Ldobj || next->code == C::Ldfld) &&
+                   frame.ElementThen(next->code == C::Ldobj, next->tokenField);
         case C::Ldloc_0:
         case C::Ldloc_1:
         case C::Ldloc_2:
