@@ -860,6 +860,13 @@ HostObject StackFrame::convertTo(ICLRType* type, const HostObject& value) {
     return number.BoxDefine();
 }
 
+HostObject StackFrame::convertTo(ICLRType* type, const VBox& value) {
+    VBox number(NumberOnStack::Int32, NumberType::INT32);
+    if (!zeroNumber(type, number)) return value.BoxDefine();
+    number.Set(value);
+    return number.BoxDefine();
+}
+
 void StackFrame::pushAs(ICLRType* type, const HostObject& value) {
     VBox number(NumberOnStack::Int32, NumberType::INT32);
     if (!zeroNumber(type, number)) return pushValue(value);
@@ -901,7 +908,14 @@ void StackFrame::Ldflda(const std::shared_ptr<IField>& field) {
 
 void StackFrame::Stfld(const std::shared_ptr<IField>& field) {
     if (!field) nullReference();
-    HostObject value = stackCalc.Pop();
+    // A number that the stack holds is converted to the field's type without a box.
+    HostObject value;
+    if (VBox* number = stackCalc.NumberAt(0); number && !stackCalc.ObjectAt(0)) {
+        value = convertTo(field->FieldType(), *number);
+        stackCalc.Drop();
+    } else {
+        value = ownedCopy(convertTo(field->FieldType(), stackCalc.Pop()));
+    }
     HostObject target = stackCalc.Pop();
     if (const auto* ref = target.get<std::shared_ptr<RefObj>>(); ref && *ref) {
         HostObject referenced = (*ref)->Get();
@@ -912,7 +926,7 @@ void StackFrame::Stfld(const std::shared_ptr<IField>& field) {
         target = std::move(referenced);
     }
     if (target.isNull()) nullReference();
-    field->Set(target, ownedCopy(convertTo(field->FieldType(), value)));
+    field->Set(target, value);
     next();
 }
 

@@ -229,6 +229,7 @@ class StackFrame {
     // A single-precision variable holds single-precision values.
     static void roundSingle(const HostObject& stored);
     static HostObject convertTo(ICLRType* type, const HostObject& value);
+    static HostObject convertTo(ICLRType* type, const VBox& value);
 
     // Finally and fault blocks still to run, then where to go.
     struct Pending {
