@@ -1,5 +1,6 @@
 #include "interp/runtime/HostDictionary.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -37,36 +38,84 @@ bool HostDictionary::KeyEqual::operator()(const HostObject& a, const HostObject&
     return a.sameAs(b);
 }
 
+std::size_t HostDictionary::bucketOf(const HostObject& key, std::size_t hash) const {
+    const uint64_t tag = bucketFor(0, hash) >> 32;
+    for (std::size_t at = firstBucket(hash);; at = next(at)) {
+        const uint64_t held = index_[at];
+        if (held == emptyBucket) return at;
+        if (held == removedBucket || held >> 32 != tag) continue;
+        const Entry& entry = slots_[slotIn(held)];
+        if (entry.hash == hash && KeyEqual()(key, entry.key)) return at;
+    }
+}
+
+std::size_t HostDictionary::freeBucket(std::size_t hash) const {
+    std::size_t at = firstBucket(hash);
+    while (index_[at] != emptyBucket && index_[at] != removedBucket) at = next(at);
+    return at;
+}
+
+void HostDictionary::rehash(std::size_t wanted) {
+    static constexpr std::size_t primes[] = {
+        17,       37,       67,        131,       257,       521,       1031,
+        2053,     4099,     8209,      16411,     32771,     65537,     131101,
+        262147,   524309,   1048583,   2097169,   4194319,   8388617,   16777259,
+        33554467, 67108879, 134217757, 268435459, 536870923, 1073741827};
+    std::size_t buckets = primes[0];
+    for (std::size_t prime : primes) {
+        buckets = prime;
+        if (buckets * 3 >= wanted * 4) break;
+    }
+    index_.assign(buckets, emptyBucket);
+    removed_ = 0;
+    for (std::size_t slot = 0; slot < slots_.size(); ++slot)
+        if (slots_[slot].used)
+            index_[freeBucket(slots_[slot].hash)] = bucketFor(slot, slots_[slot].hash);
+}
+
 HostObject* HostDictionary::find(const HostObject& key) {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &slots_[it->second].value;
+    if (count_ == 0) return nullptr;
+    const uint64_t held = index_[bucketOf(key, KeyHash()(key))];
+    return held == emptyBucket ? nullptr : &slots_[slotIn(held)].value;
 }
 
 bool HostDictionary::put(const HostObject& key, const HostObject& value, bool replace) {
     ++version_;
-    if (HostObject* present = find(key)) {
-        if (replace) *present = value;
-        return replace;
-    }
+    const std::size_t hash = KeyHash()(key);
+    if (count_ > 0)
+        if (uint64_t held = index_[bucketOf(key, hash)]; held != emptyBucket) {
+            if (replace) slots_[slotIn(held)].value = value;
+            return replace;
+        }
+    // Buckets at most three quarters taken, counting the removed ones, so a probe ends.
+    if ((count_ + removed_ + 1) * 4 > index_.size() * 3)
+        rehash(count_ + 1 < 12 ? 12 : 2 * (count_ + 1));
     std::size_t slot = slots_.size();
     if (!free_.empty()) {
         slot = free_.back();
         free_.pop_back();
-        slots_[slot] = {key, value, true};
+        slots_[slot] = {key, value, true, hash};
     } else {
-        slots_.push_back({key, value, true});
+        slots_.push_back({key, value, true, hash});
     }
-    index_.emplace(key, slot);
+    const std::size_t bucket = freeBucket(hash);
+    if (index_[bucket] == removedBucket) --removed_;
+    index_[bucket] = bucketFor(slot, hash);
+    ++count_;
     return true;
 }
 
 bool HostDictionary::erase(const HostObject& key) {
-    auto it = index_.find(key);
-    if (it == index_.end()) return false;
+    if (count_ == 0) return false;
+    const std::size_t bucket = bucketOf(key, KeyHash()(key));
+    const uint64_t held = index_[bucket];
+    if (held == emptyBucket) return false;
     ++version_;
-    slots_[it->second] = {};
-    free_.push_back(it->second);
-    index_.erase(it);
+    slots_[slotIn(held)] = {};
+    free_.push_back(slotIn(held));
+    index_[bucket] = removedBucket;
+    --count_;
+    ++removed_;
     return true;
 }
 
@@ -74,10 +123,12 @@ void HostDictionary::clear() {
     ++version_;
     slots_.clear();
     free_.clear();
-    index_.clear();
+    std::fill(index_.begin(), index_.end(), emptyBucket);
+    count_ = 0;
+    removed_ = 0;
 }
 
 void HostDictionary::reserve(std::size_t count) {
     slots_.reserve(count);
-    index_.reserve(count);
+    if (count * 4 > index_.size() * 3) rehash(count);
 }

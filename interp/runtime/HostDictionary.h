@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "interp/runtime/HostObject.h"
@@ -23,6 +22,7 @@ class HostDictionary {
     struct Entry {
         HostObject key, value;
         bool used = false;
+        std::size_t hash = 0;
     };
 
     explicit HostDictionary(const NativeType& type) : type_(&type) {}
@@ -30,7 +30,7 @@ class HostDictionary {
     const NativeType& type() const { return *type_; }
     // The equality comparer the dictionary was made with; null for the default equality.
     HostObject comparer;
-    std::size_t size() const { return index_.size(); }
+    std::size_t size() const { return count_; }
     // The value of the key; null when absent.
     HostObject* find(const HostObject& key);
     // False, with nothing changed, when the key is present and replace is not asked.
@@ -44,9 +44,31 @@ class HostDictionary {
     uint64_t version() const { return version_; }
 
   private:
+    // A bucket holds its entry's slot + 1 in the low half and the low half of the entry's hash
+    // in the high half, so a probe reads the slots only where the hashes may match.
+    static constexpr uint64_t emptyBucket = 0;
+    static constexpr uint64_t removedBucket = 0xFFFFFFFFu;
+    static uint64_t bucketFor(std::size_t slot, std::size_t hash) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(hash)) << 32) | (slot + 1);
+    }
+    static std::size_t slotIn(uint64_t bucket) { return static_cast<uint32_t>(bucket) - 1; }
+
+    // The bucket that holds the key's entry, or the empty one that ends its probe.
+    std::size_t bucketOf(const HostObject& key, std::size_t hash) const;
+    // A prime count of buckets, as the core library's dictionary keeps: keys that follow each
+    // other stay near each other, and strides of a power of two still spread.
+    std::size_t firstBucket(std::size_t hash) const { return hash % index_.size(); }
+    std::size_t next(std::size_t at) const { return at + 1 == index_.size() ? 0 : at + 1; }
+    // The first bucket of the probe that takes a new entry.
+    std::size_t freeBucket(std::size_t hash) const;
+    void rehash(std::size_t wanted);
+
     const NativeType* type_;
     std::vector<Entry> slots_;
     std::vector<std::size_t> free_;
-    std::unordered_map<HostObject, std::size_t, KeyHash, KeyEqual> index_;
+    // Open addressing over the slots; adding an entry allocates only when they grow.
+    std::vector<uint64_t> index_;
+    std::size_t count_ = 0;
+    std::size_t removed_ = 0;
     uint64_t version_ = 0;
 };

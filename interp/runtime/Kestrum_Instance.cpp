@@ -55,8 +55,9 @@ bool Kestrum_Instance::Equals(const HostObject& other) {
     return true;
 }
 
-bool Kestrum_Instance::isStructure() const {
-    return type_ && type_->type_Kestrum().isValueType();
+void Kestrum_Instance::setType(ICLRType_Sharp* type) {
+    type_ = type;
+    structure_ = type_ && type_->type_Kestrum().isValueType();
 }
 
 int32_t Kestrum_Instance::HashCode() {

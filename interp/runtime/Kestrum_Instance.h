@@ -23,10 +23,10 @@ class Kestrum_Instance : public std::enable_shared_from_this<Kestrum_Instance> {
     using DelegateMaker =
         std::function<HostObject(const NativeType& deleType, Kestrum_Instance&, IMethod&)>;
 
-    explicit Kestrum_Instance(ICLRType_Sharp* type) : type_(type) {}
+    explicit Kestrum_Instance(ICLRType_Sharp* type) { setType(type); }
 
     ICLRType_Sharp* type() const { return type_; }
-    void setType(ICLRType_Sharp* type) { type_ = type; }
+    void setType(ICLRType_Sharp* type);
     // The native base object; nothing assigns it, so it stays absent.
     const HostObject& system_base() const { return systemBase_; }
 
@@ -65,13 +65,17 @@ class Kestrum_Instance : public std::enable_shared_from_this<Kestrum_Instance> {
                            const std::shared_ptr<IMethod>& method,
                            const DelegateMaker& makeDelegate);
 
+    // An object of a structure of the assembly: assignment, passing and boxing copy it.
+    bool isStructure() const { return structure_; }
+
   private:
-    bool isStructure() const;
     // The override's result, or nothing when the class has none or no context runs here.
     std::optional<HostObject> callOverride(const std::string& name,
                                            std::span<const HostObject> args);
 
-    ICLRType_Sharp* type_;
+    ICLRType_Sharp* type_ = nullptr;
+    // Read on every store of the object, so known from the type once.
+    bool structure_ = false;
     HostObject systemBase_;
     std::unordered_map<std::shared_ptr<IMethod>, HostObject> delegates_;
 };

@@ -77,7 +77,8 @@ Method_Common_System::Method_Common_System(ICLRType& declaringType,
                                            std::shared_ptr<const NativeMethod> method)
     : declaringType_(&declaringType),
       method_(checked(std::move(method))),
-      paramList_(MethodParamList::fromNativeMethod(*declaringType.env(), *method_)) {
+      paramList_(MethodParamList::fromNativeMethod(*declaringType.env(), *method_)),
+      namedConcat_(method_->name() == "Concat") {
     if (method_->isConstructor()) return;
     returnType_ = declaringType.env()->GetType(*method_->returnType());
     const NativeType& type = method_->declaringType();
@@ -161,43 +162,53 @@ namespace {
 // call can nest others through interpreted code, so each takes a list of its own.
 class ArgumentList {
   public:
+    // A by-reference argument: where it goes back to after the call, and what was read there.
+    struct ByRef {
+        std::size_t position;
+        RefObj* slot;
+        HostObject read;
+    };
+
     explicit ArgumentList(std::span<const HostObject> args) {
-        std::vector<std::vector<HostObject>>& spare = lists();
+        std::vector<Lists>& spare = lists();
         if (!spare.empty()) {
-            items = std::move(spare.back());
+            held_ = std::move(spare.back());
             spare.pop_back();
         }
-        items.assign(args.begin(), args.end());
+        held_.items.assign(args.begin(), args.end());
     }
     ~ArgumentList() {
-        items.clear();
-        lists().push_back(std::move(items));
+        held_.items.clear();
+        held_.byRefs.clear();
+        lists().push_back(std::move(held_));
     }
     ArgumentList(const ArgumentList&) = delete;
     ArgumentList& operator=(const ArgumentList&) = delete;
 
-    std::vector<HostObject> items;
+    std::vector<HostObject>& items() { return held_.items; }
+    std::vector<ByRef>& byRefs() { return held_.byRefs; }
 
   private:
-    static std::vector<std::vector<HostObject>>& lists() {
-        thread_local std::vector<std::vector<HostObject>> spare;
+    struct Lists {
+        std::vector<HostObject> items;
+        std::vector<ByRef> byRefs;
+    };
+    static std::vector<Lists>& lists() {
+        thread_local std::vector<Lists> spare;
         return spare;
     }
+
+    Lists held_;
 };
 
 }  // namespace
 
 HostObject Method_Common_System::call(const HostObject& target,
                                       std::span<const HostObject> args) const {
-    struct ByRef {
-        std::size_t position;
-        RefObj* slot;
-        HostObject read;
-    };
-    std::vector<ByRef> byRefs;
     const auto& params = method_->parameters();
     ArgumentList list(args);
-    std::vector<HostObject>& passed = list.items;
+    std::vector<HostObject>& passed = list.items();
+    std::vector<ArgumentList::ByRef>& byRefs = list.byRefs();
     for (std::size_t i = 0; i < passed.size() && i < params.size(); ++i) {
         const HostObject& arg = args[i];
         const NativeType& param = *params[i];
@@ -214,7 +225,7 @@ HostObject Method_Common_System::call(const HostObject& target,
         resign<uint32_t, int32_t>(param, NumberType::INT32, arg, passed[i]);
     }
     HostObject result = method_->invoke(target, passed);
-    for (ByRef& ref : byRefs) {
+    for (ArgumentList::ByRef& ref : byRefs) {
         if (VBox* box = ref.read.box())
             box->SetDirect(passed[ref.position]);
         else
@@ -230,7 +241,7 @@ HostObject Method_Common_System::Invoke(ThreadContext*, const HostObject& _this,
 }
 
 bool Method_Common_System::isStringConcat() const {
-    return method_->name() == "Concat" &&
+    return namedConcat_ &&
            declaringType_->TypeForSystem() == &declaringType_->env()->nativeTypes().string();
 }
 

@@ -40,4 +40,6 @@ class Method_Common_System : public IMethod_System {
     ICLRType* returnType_ = nullptr;
     MethodParamList paramList_;
     bool delegateInvoke_ = false;
+    // The name read once: every call asks whether it is the text concatenation.
+    bool namedConcat_ = false;
 };

@@ -37,11 +37,12 @@ bool NativeMethod::takes(const HostObject& self) const {
     // class's own member, which reads the receiver; a nullable value is held as its value or
     // as null; an enumeration value may be held as its number.
     if (declaring_->isInterface()) return !self.isNull();
+    // The common case first, before the names of the special ones are compared.
+    if (declaring_->isInstance(self)) return true;
     const NativeType* definition = declaring_->genericDefinition();
     if (definition && definition->fullName() == "System.Nullable`1") return true;
-    if (declaring_->fullName() == "System.Enum" && (self.isBoxedPrimitive() || self.is<HostEnum>()))
-        return true;
-    return declaring_->isInstance(self);
+    return declaring_->fullName() == "System.Enum" &&
+           (self.isBoxedPrimitive() || self.is<HostEnum>());
 }
 
 HostObject NativeMethod::invoke(const HostObject& self, std::vector<HostObject>& args) const {

@@ -3,6 +3,7 @@
 #include "interp/runtime/HostArray.h"
 #include "interp/runtime/HostException.h"
 #include "interp/runtime/IField.h"
+#include "interp/runtime/Kestrum_Instance.h"
 #include "interp/runtime/MySlotVar.h"
 
 RefObj::RefObj(std::shared_ptr<MySlotVar> locals, int32_t pos)
@@ -55,4 +56,21 @@ void RefObj::Set(const HostObject& value) {
             _array->set(pos_, value);
             return;
     }
+}
+
+HostObject* RefObj::Storage() {
+    switch (type_) {
+        case RefType::loc:
+            locals_->Extend(checkedPos(SIZE_MAX));
+            return &(*locals_)[pos_];
+        case RefType::arg:
+            return &(*arguments_)[checkedPos(arguments_->size())];
+        case RefType::Array: {
+            HostObject& item = _array->items()[checkedPos(_array->size())];
+            return item.is<std::shared_ptr<Kestrum_Instance>>() ? &item : nullptr;
+        }
+        case RefType::field:
+            break;
+    }
+    return nullptr;
 }

@@ -27,6 +27,9 @@ class RefObj {
     int32_t pos() const { return pos_; }
     HostObject Get() const;
     void Set(const HostObject& value);
+    // Where a structure that the reference holds lives, so that an assignment can write into it:
+    // a local, an argument, or an array element that holds an object; null for anything else.
+    HostObject* Storage();
 
   private:
     std::size_t checkedPos(std::size_t size) const;

@@ -28,6 +28,7 @@
 #include "interp/runtime/NumberConversions.h"
 #include "interp/runtime/RefFunc.h"
 #include "interp/runtime/RefObj.h"
+#include "interp/runtime/SpareBlocks.h"
 #include "interp/runtime/ThreadContext.h"
 #include "interp/runtime/VBox.h"
 #include "interp/runtime/ValueOnStack.h"
@@ -77,6 +78,12 @@ bool zeroNumber(const ICLRType* type, VBox& number) {
     if (!ValueOnStack::HasBox(code)) return false;
     number = VBox(VBox::stackKindOf(code), code);
     return true;
+}
+
+// The structure of the assembly that a value holds, or null.
+Kestrum_Instance* structureIn(const HostObject& value) {
+    const auto* instance = value.get<std::shared_ptr<Kestrum_Instance>>();
+    return instance && *instance && (*instance)->isStructure() ? instance->get() : nullptr;
 }
 
 [[noreturn]] void nullReference() {
@@ -130,6 +137,7 @@ void StackFrame::Reuse(const std::string& name, bool isStatic) {
 void StackFrame::Retire() {
     Release();
     // A reference taken to a local or an argument keeps that store: the next call gets its own.
+    localRefs_.clear();
     if (slotVar.use_count() > 1) slotVar = std::make_shared<MySlotVar>();
     if (_params && _params.use_count() == 1) {
         _params->clear();
@@ -330,12 +338,12 @@ void StackFrame::Starg(int32_t pos) {
         if (pos < 64) ownArgumentBoxes_ |= uint64_t(1) << pos;
     }
     roundSingle(v);
-    slot = valueCopy(v);
+    assign(slot, std::move(v));
     next();
 }
 
 void StackFrame::Ldarga(int32_t pos) {
-    stackCalc.PushObject(std::make_shared<RefObj>(_params, pos));
+    stackCalc.PushObject(makeSpare<RefObj>(_params, pos));
     next();
 }
 
@@ -365,14 +373,30 @@ void StackFrame::Stloc(int32_t pos) {
         roundSingle((*slotVar)[pos]);
         return next();
     }
-    slotVar->Store(pos, valueCopy(std::move(v)));
+    if (structureIn(v)) {
+        slotVar->Extend(pos);
+        assign((*slotVar)[pos], std::move(v));
+        return next();
+    }
+    slotVar->Store(pos, v);
     roundSingle((*slotVar)[pos]);
     next();
 }
 
 void StackFrame::Ldloca(int32_t pos) {
-    stackCalc.PushObject(std::make_shared<RefObj>(slotVar, pos));
+    // A negative position gets a reference of its own, which fails where it is used.
+    if (pos < 0)
+        stackCalc.PushObject(makeSpare<RefObj>(slotVar, pos));
+    else
+        stackCalc.PushObject(localReference(pos));
     next();
+}
+
+const std::shared_ptr<RefObj>& StackFrame::localReference(int32_t pos) {
+    if (localRefs_.size() <= static_cast<std::size_t>(pos)) localRefs_.resize(pos + 1);
+    std::shared_ptr<RefObj>& reference = localRefs_[pos];
+    if (!reference) reference = makeSpare<RefObj>(slotVar, pos);
+    return reference;
 }
 
 void StackFrame::Dup() {
@@ -794,10 +818,14 @@ void StackFrame::Endfinally() {
 }
 
 void StackFrame::Throw() {
+    throw HostException(*Thrown());
+}
+
+std::shared_ptr<const HostException> StackFrame::Thrown() {
     HostObject v = stackCalc.Pop();
     const auto* error = v.get<std::shared_ptr<const HostException>>();
     if (!error || !*error) nullReference();
-    throw HostException(**error);
+    return *error;
 }
 
 void StackFrame::Rethrow() {
@@ -829,6 +857,13 @@ HostObject StackFrame::convertTo(ICLRType* type, const HostObject& value) {
     VBox number(NumberOnStack::Int32, NumberType::INT32);
     if (!zeroNumber(type, number)) return nativeForm(value);
     if (!value.isNull()) number.SetDirect(value);
+    return number.BoxDefine();
+}
+
+HostObject StackFrame::convertTo(ICLRType* type, const VBox& value) {
+    VBox number(NumberOnStack::Int32, NumberType::INT32);
+    if (!zeroNumber(type, number)) return value.BoxDefine();
+    number.Set(value);
     return number.BoxDefine();
 }
 
@@ -867,21 +902,31 @@ void StackFrame::Ldflda(const std::shared_ptr<IField>& field) {
     if (!field) nullReference();
     HostObject target = popObject();
     if (target.isNull()) nullReference();
-    stackCalc.PushObject(std::make_shared<RefObj>(field, std::move(target)));
+    stackCalc.PushObject(makeSpare<RefObj>(field, std::move(target)));
     next();
 }
 
 void StackFrame::Stfld(const std::shared_ptr<IField>& field) {
     if (!field) nullReference();
-    HostObject value = stackCalc.Pop();
+    // A number that the stack holds is converted to the field's type without a box.
+    HostObject value;
+    if (VBox* number = stackCalc.NumberAt(0); number && !stackCalc.ObjectAt(0)) {
+        value = convertTo(field->FieldType(), *number);
+        stackCalc.Drop();
+    } else {
+        value = ownedCopy(convertTo(field->FieldType(), stackCalc.Pop()));
+    }
     HostObject target = stackCalc.Pop();
     if (const auto* ref = target.get<std::shared_ptr<RefObj>>(); ref && *ref) {
-        if ((*ref)->Get().isNull() && !field->isStatic())
+        HostObject referenced = (*ref)->Get();
+        if (referenced.isNull() && !field->isStatic()) {
             (*ref)->Set(field->DeclaringType()->InitObj());
-        target = (*ref)->Get();
+            referenced = (*ref)->Get();
+        }
+        target = std::move(referenced);
     }
     if (target.isNull()) nullReference();
-    field->Set(target, valueCopy(convertTo(field->FieldType(), value)));
+    field->Set(target, value);
     next();
 }
 
@@ -893,13 +938,13 @@ void StackFrame::Ldsfld(const std::shared_ptr<IField>& field) {
 
 void StackFrame::Ldsflda(const std::shared_ptr<IField>& field) {
     if (!field) nullReference();
-    stackCalc.PushObject(std::make_shared<RefObj>(field, nullptr));
+    stackCalc.PushObject(makeSpare<RefObj>(field, nullptr));
     next();
 }
 
 void StackFrame::Stsfld(const std::shared_ptr<IField>& field) {
     if (!field) nullReference();
-    field->Set(nullptr, valueCopy(convertTo(field->FieldType(), stackCalc.Pop())));
+    field->Set(nullptr, ownedCopy(convertTo(field->FieldType(), stackCalc.Pop())));
     next();
 }
 
@@ -925,7 +970,7 @@ void StackFrame::Box(ICLRType* type) {
                                  : HostObject());
         return next();
     }
-    stackCalc.PushObject(valueCopy(v));
+    stackCalc.PushObject(ownedCopy(std::move(v)));
     next();
 }
 
@@ -978,6 +1023,14 @@ void StackFrame::Initobj(ICLRType* type) {
     HostObject v = stackCalc.Pop();
     const auto* ref = v.get<std::shared_ptr<RefObj>>();
     if (!ref || !*ref || !type) nullReference();
+    // A structure of the type that only the storage holds is emptied where it is: its fields
+    // read as their defaults again, as in a new one.
+    HostObject* storage = (*ref)->Storage();
+    const auto* held = storage ? storage->get<std::shared_ptr<Kestrum_Instance>>() : nullptr;
+    if (held && held->use_count() == 1 && structureIn(*storage) && (*held)->type() == type) {
+        (*held)->Fields.clear();
+        return next();
+    }
     (*ref)->Set(type->InitObj());
     next();
 }
@@ -1014,8 +1067,14 @@ void StackFrame::NewArr(ICLRType* elementType) {
     auto array = std::make_shared<HostArray>(*elementType->TypeForSystem(), length);
     // Structures of the assembly are values: their array starts with default instances.
     auto* sharp = dynamic_cast<ICLRType_Sharp*>(elementType);
-    if (sharp && !sharp->IsEnum() && sharp->type_Kestrum().isValueType())
-        for (HostObject& item : array->items()) item = sharp->InitObj();
+    if (sharp && !sharp->IsEnum() && sharp->type_Kestrum().isValueType()) {
+        // Room for every field at once: the elements do not grow as their fields are set.
+        const std::size_t fields = sharp->type_Kestrum().fields().size();
+        for (HostObject& item : array->items()) {
+            item = sharp->InitObj();
+            if (Kestrum_Instance* made = structureIn(item)) made->Fields.reserve(fields);
+        }
+    }
     stackCalc.PushObject(std::move(array));
     next();
 }
@@ -1030,8 +1089,28 @@ void StackFrame::Ldelema() {
     int32_t index = popIndex();
     HostObject held;
     const std::shared_ptr<HostArray>& array = popArray(held);
-    stackCalc.PushObject(std::make_shared<RefObj>(array, index));
+    stackCalc.PushObject(makeSpare<RefObj>(array, index));
     next();
+}
+
+bool StackFrame::ElementThen(bool load, const std::shared_ptr<IField>& field) {
+    VBox* number = stackCalc.NumberAt(0);
+    const HostObject* held = stackCalc.ObjectAt(1);
+    const auto* array = held ? held->get<std::shared_ptr<HostArray>>() : nullptr;
+    if (!number || !array || !*array || (!load && !field)) return false;
+    const int32_t index = number->ToInt();
+    if (index < 0 || static_cast<std::size_t>(index) >= (*array)->size()) return false;
+    HostObject element = (*array)->items()[static_cast<std::size_t>(index)];
+    if (!structureIn(element)) return false;
+    stackCalc.Drop();
+    stackCalc.Pop();
+    next();
+    if (load)
+        stackCalc.PushObject(std::move(element));
+    else
+        pushAs(field->FieldType(), field->Get(element));
+    next();
+    return true;
 }
 
 namespace {
@@ -1144,7 +1223,11 @@ void StackFrame::Stelem_Ref() {
     int32_t index = popIndex();
     HostObject held;
     const std::shared_ptr<HostArray>& array = popArray(held);
-    array->set(index, valueCopy(nativeForm(value)));
+    // An element that holds a structure takes the value into it (at checks the index).
+    if (structureIn(value) && structureIn(array->at(index)))
+        assign(array->items()[static_cast<std::size_t>(index)], std::move(value));
+    else
+        array->set(index, ownedCopy(nativeForm(value)));
     next();
 }
 
@@ -1208,15 +1291,45 @@ void StackFrame::FillArray(HostArray& array, const HostObject& data) {
 }
 
 HostObject StackFrame::valueCopy(const HostObject& value) {
-    const auto* instance = value.get<std::shared_ptr<Kestrum_Instance>>();
-    if (!instance || !*instance || !(*instance)->type() ||
-        !(*instance)->type()->type_Kestrum().isValueType())
-        return value;
-    auto copy = std::make_shared<Kestrum_Instance>((*instance)->type());
-    copy->Fields.reserve((*instance)->Fields.size());
-    for (const auto& [name, field] : (*instance)->Fields)
+    const Kestrum_Instance* instance = structureIn(value);
+    if (!instance) return value;
+    auto copy = std::make_shared<Kestrum_Instance>(instance->type());
+    copy->Fields.reserve(instance->Fields.size());
+    for (const auto& [name, field] : instance->Fields)
         copy->Fields.push_back({name, valueCopy(field)});
     return copy;
+}
+
+HostObject StackFrame::ownedCopy(HostObject value) {
+    const auto* instance = value.get<std::shared_ptr<Kestrum_Instance>>();
+    if (!instance || instance->use_count() == 1) return value;
+    return valueCopy(value);
+}
+
+void StackFrame::assign(HostObject& storage, HostObject value) {
+    Kestrum_Instance* from = structureIn(value);
+    const auto* held = from ? storage.get<std::shared_ptr<Kestrum_Instance>>() : nullptr;
+    if (!held || !*held || held->use_count() != 1 || (*held)->type() != from->type()) {
+        storage = ownedCopy(std::move(value));
+        return;
+    }
+    Kestrum_Instance& into = **held;
+    if (&into == from) return;
+    auto sameName = [](const Kestrum_Instance::FieldSlot& a, const Kestrum_Instance::FieldSlot& b) {
+        return a.name == b.name;
+    };
+    if (!std::equal(into.Fields.begin(), into.Fields.end(), from->Fields.begin(),
+                    from->Fields.end(), sameName)) {
+        into.Fields.clear();
+        for (const auto& field : from->Fields) into.Fields.push_back({field.name, HostObject()});
+    }
+    for (std::size_t i = 0; i < into.Fields.size(); ++i) {
+        const HostObject& field = from->Fields[i].value;
+        if (structureIn(field))
+            assign(into.Fields[i].value, field);
+        else
+            into.Fields[i].value = field;
+    }
 }
 
 std::shared_ptr<RefObj> StackFrame::popReference() {
@@ -1260,16 +1373,20 @@ void StackFrame::Stind() {
             return next();
         }
     }
-    reference->Set(valueCopy(nativeForm(value)));
+    if (HostObject* storage = structureIn(value) ? reference->Storage() : nullptr)
+        assign(*storage, std::move(value));
+    else
+        reference->Set(ownedCopy(nativeForm(value)));
     next();
 }
 
 void StackFrame::Ldobj() {
     HostObject value = popReference()->Get();
+    // A structure is pushed as it is, as ldloc does: the store that takes it copies it.
     if (VBox* box = value.box())
         stackCalc.Push(box->Clone());
     else
-        stackCalc.PushObject(valueCopy(value));
+        stackCalc.PushObject(std::move(value));
     next();
 }
 
@@ -1290,7 +1407,7 @@ HostObject StackFrame::prepareArgument(ThreadContext& context, bool interpretedC
                     v = (*instance)->system_base();
             }
     if (VBox* box = v.box(); box && !interpretedCallee) v = box->BoxDefine();
-    v = valueCopy(v);
+    v = ownedCopy(std::move(v));
     if (VBox* box = v.box(); box && native && native == natives.number(NumberType::FLOAT)) {
         std::shared_ptr<VBox> single = ValueOnStack::MakeVBox(NumberType::FLOAT);
         single->Set(*box);
@@ -1310,8 +1427,17 @@ void StackFrame::PopArguments(ThreadContext& context, IMethod& method, bool cros
                               std::span<HostObject> into) {
     const MethodParamList& list = method.ParamList();
     const bool interpretedCallee = method.isInterpreted();
-    for (std::size_t i = list.Count(); i-- > 0;)
+    for (std::size_t i = list.Count(); i-- > 0;) {
+        // A number that the stack holds goes to a native callee as its native value, unboxed.
+        VBox* number = interpretedCallee ? nullptr : stackCalc.NumberAt(0);
+        if (number && !stackCalc.ObjectAt(0)) {
+            HostObject v = number->BoxDefine();
+            stackCalc.Drop();
+            into[i] = prepareArgument(context, false, list[i], std::move(v), crossBind);
+            continue;
+        }
         into[i] = prepareArgument(context, interpretedCallee, list[i], stackCalc.Pop(), crossBind);
+    }
 }
 
 bool StackFrame::returnsValue(const IMethod& method) {

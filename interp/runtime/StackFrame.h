@@ -106,6 +106,8 @@ class StackFrame {
     void Leave(int32_t pos);
     void Endfinally();
     void Throw();
+    // The failure that throw raises, popped; null fails as throw does.
+    std::shared_ptr<const HostException> Thrown();
     void Rethrow();
     // Runs the finally and fault blocks of the ranges a failure leaves, then enters the catch
     // clause, or raises the failure again when there is none.
@@ -143,6 +145,10 @@ class StackFrame {
     void NewArr(ICLRType* elementType);
     void LdLen();
     void Ldelema();
+    // ldelema, then ldobj (load) or ldfld of field, of an element that holds a structure of the
+    // assembly: the element or its field without the reference between them. False, with
+    // nothing done, for any other element.
+    bool ElementThen(bool load, const std::shared_ptr<IField>& field);
     void Ldelem(NumberType type);
     void Ldelem_Ref();
     void Stelem(NumberType type);
@@ -157,6 +163,12 @@ class StackFrame {
 
     // A structure of the assembly is a value: assignment, passing and boxing copy it.
     static HostObject valueCopy(const HostObject& value);
+    // The copy that a store keeps: a structure that nothing else holds (a temporary) is taken
+    // as it is.
+    static HostObject ownedCopy(HostObject value);
+    // Stores a value as an assignment does. A structure goes into the structure of its type that
+    // the storage holds when nothing else shares that one, so a copy allocates nothing.
+    static void assign(HostObject& storage, HostObject value);
 
     // Calls. A few core-library members run here instead of being called; which one a call
     // names is found once from its declaring type and name.
@@ -217,6 +229,7 @@ class StackFrame {
     // A single-precision variable holds single-precision values.
     static void roundSingle(const HostObject& stored);
     static HostObject convertTo(ICLRType* type, const HostObject& value);
+    static HostObject convertTo(ICLRType* type, const VBox& value);
 
     // Finally and fault blocks still to run, then where to go.
     struct Pending {
@@ -230,6 +243,11 @@ class StackFrame {
     void enterHandler(const IlExceptionClause& handler, std::shared_ptr<const HostException> err);
 
     void releaseArgumentBoxes();
+    // One reference per local for the life of the call: loops take a local's address over and
+    // over (an enumerator, an out argument, a structure).
+    const std::shared_ptr<RefObj>& localReference(int32_t pos);
+
+    std::vector<std::shared_ptr<RefObj>> localRefs_;
 
     std::vector<Pending> pending_;
     // The arguments of a native call in progress, kept to be reused by the next one.

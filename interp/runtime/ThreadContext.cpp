@@ -377,6 +377,9 @@ bool fastStep(StackFrame& frame, const CodeBody::OpCode& op, const CodeBody::OpC
         case C::Ldloca_S:
         case C::Ldloca:
             return fieldOf(frame, localAt(frame, op.tokenI32), next);
+        case C::Ldelema:
+            return next && (next->code == C::Ldobj || next->code == C::Ldfld) &&
+                   frame.ElementThen(next->code == C::Ldobj, next->tokenField);
         case C::Ldloc_0:
         case C::Ldloc_1:
         case C::Ldloc_2:
@@ -709,8 +712,9 @@ bool ThreadContext::returned(std::size_t entry, HostObject& out) {
 
 HostObject ThreadContext::runCalls(std::size_t entry) {
     for (;;) {
+        std::exception_ptr uncaught;
         try {
-            for (;;) {
+            while (!uncaught) {
                 // The innermost activation runs until it calls or returns; a call that a
                 // handler makes runs nested and leaves it innermost.
                 HostObject result;
@@ -743,6 +747,10 @@ HostObject ThreadContext::runCalls(std::size_t entry) {
                         if (returned(entry, result)) return result;
                         break;
                     }
+                    if (op.code == CodeEx::Throw) {
+                        uncaught = throwInside(entry, frame);
+                        break;
+                    }
                     if ((op.code == CodeEx::Call || op.code == CodeEx::Callvirt ||
                          op.code == CodeEx::Newobj) &&
                         enterCall(frame, op))
@@ -756,12 +764,25 @@ HostObject ThreadContext::runCalls(std::size_t entry) {
             if (replaced) std::rethrow_exception(replaced);
             throw;
         }
+        std::rethrow_exception(uncaught);
     }
+}
+
+std::exception_ptr ThreadContext::throwInside(std::size_t entry, StackFrame& frame) {
+    std::shared_ptr<const HostException> err = frame.Thrown();
+    std::exception_ptr replaced;
+    if (recover(entry, nullptr, err, replaced)) return nullptr;
+    return replaced ? replaced : std::make_exception_ptr(HostException(*err));
 }
 
 bool ThreadContext::recover(std::size_t entry, const std::exception& error,
                             std::exception_ptr& replaced) {
-    std::shared_ptr<const HostException> err;
+    return recover(entry, &error, nullptr, replaced);
+}
+
+bool ThreadContext::recover(std::size_t entry, const std::exception* error,
+                            std::shared_ptr<const HostException> err,
+                            std::exception_ptr& replaced) {
     for (;;) {
         // Copied: finding a clause can run a class constructor, which grows calls_.
         const Activation& running = calls_.back();
@@ -773,7 +794,7 @@ bool ThreadContext::recover(std::size_t entry, const std::exception& error,
             frame.escaping = false;
         } else if (running.tries) {
             try {
-                if (!err) err = HostException::from(error);
+                if (!err) err = HostException::from(*error);
                 if (JumpToErr(*body, frame, err)) return true;
             } catch (const std::exception& raised) {
                 replaced = std::current_exception();

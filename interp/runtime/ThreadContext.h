@@ -128,6 +128,11 @@ class ThreadContext {
     // leaves the entry activation, with replaced set where a failure raised on the way
     // (finding a clause) took its place.
     bool recover(std::size_t entry, const std::exception& error, std::exception_ptr& replaced);
+    bool recover(std::size_t entry, const std::exception* error,
+                 std::shared_ptr<const HostException> err, std::exception_ptr& replaced);
+    // An interpreted throw goes to its clause without a native throw; what leaves the entry
+    // activation is returned, to be raised beyond it.
+    std::exception_ptr throwInside(std::size_t entry, StackFrame& frame);
     void runOwned(StackFrame& frame, const CodeBody& body, bool tries);
     std::shared_ptr<IMethod> resolveMethod(const IlMethodRef& token);
     void dispatch(StackFrame& frame, const CodeBody::OpCode& op);

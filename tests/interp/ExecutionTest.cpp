@@ -155,18 +155,19 @@ INSTANTIATE_TEST_SUITE_P(Exceptions, Results,
                                            Case{"Errors", "FinallyOnLeave", {}, "6"},
                                            Case{"Errors", "FinallyOnFailure", {}, "11"},
                                            Case{"Errors", "Message", {}, "bad 3"},
-                                           Case{"Errors", "Rethrows", {}, "4"}));
+                                           Case{"Errors", "Rethrows", {}, "4"},
+                                           Case{"Errors", "SameFailure", {}, "True"}));
 
-INSTANTIATE_TEST_SUITE_P(Objects, Results,
-                         ::testing::Values(Case{"Data", "ArraySum", {int32_t(10)}, "285"},
-                                           Case{"Data", "Initialised", {}, "98"},
-                                           Case{"Data", "Doubles", {}, "3.75"},
-                                           Case{"Data", "Bytes", {}, "254"},
-                                           Case{"Data", "Texts", {}, "3"},
-                                           Case{"Data", "StructFields", {}, "730"},
-                                           Case{"Data", "StructCopies", {}, "901502"},
-                                           Case{"Data", "RefOut", {}, "2145"},
-                                           Case{"Data", "Concat", {int32_t(3)}, "0,1,2,end"}));
+INSTANTIATE_TEST_SUITE_P(
+    Objects, Results,
+    ::testing::Values(Case{"Data", "ArraySum", {int32_t(10)}, "285"},
+                      Case{"Data", "Initialised", {}, "98"}, Case{"Data", "Doubles", {}, "3.75"},
+                      Case{"Data", "Bytes", {}, "254"}, Case{"Data", "Texts", {}, "3"},
+                      Case{"Data", "StructFields", {}, "730"},
+                      Case{"Data", "StructCopies", {}, "901502"},
+                      Case{"Data", "StructAssignments", {}, "103,1,9,56,6,8,7,6,0,3,4"},
+                      Case{"Data", "RefOut", {}, "2145"},
+                      Case{"Data", "Concat", {int32_t(3)}, "0,1,2,end"}));
 
 INSTANTIATE_TEST_SUITE_P(Virtuals, Results,
                          ::testing::Values(Case{"Virtuals", "Text", {}, "named a"},

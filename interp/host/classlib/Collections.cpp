@@ -538,11 +538,11 @@ void ClassLibrary::addCollections() {
                 held<HostList>(self);
                 std::shared_ptr<HostList> list = *self.get<std::shared_ptr<HostList>>();
                 uint64_t version = list->version();
-                return make<SequenceEnumerator>(typedEnumerator, list->items(),
-                                                [weak = std::weak_ptr(list), version] {
-                                                    auto l = weak.lock();
-                                                    return l && l->version() != version;
-                                                });
+                // The enumerator holds its list, as the core library's does, so MoveNext reads
+                // the version without taking the list from a weak reference each time.
+                return make<SequenceEnumerator>(typedEnumerator, list->items(), [list, version] {
+                    return list->version() != version;
+                });
             };
             method(t, "GetEnumerator", {}, &typedEnumerator, getEnumerator);
         });
@@ -681,11 +681,9 @@ void ClassLibrary::addCollections() {
                        std::shared_ptr<HostDictionary> watched =
                            *self.get<std::shared_ptr<HostDictionary>>();
                        uint64_t version = watched->version();
-                       return make<SequenceEnumerator>(typed, snapshot(self, 2, pair),
-                                                       [weak = std::weak_ptr(watched), version] {
-                                                           auto d = weak.lock();
-                                                           return d && d->version() != version;
-                                                       });
+                       return make<SequenceEnumerator>(
+                           typed, snapshot(self, 2, pair),
+                           [watched, version] { return watched->version() != version; });
                    });
             for (bool keys : {true, false}) {
                 const NativeType& side = lib.types().instantiate(
