@@ -67,6 +67,11 @@ void CodeBody::Init(IKestrum_Environment& env) {
             op.debugline = point->startLine();
         }
         addr[op.addr] = static_cast<int32_t>(i);
+        if (op.code == CodeEx::Call || op.code == CodeEx::Callvirt || op.code == CodeEx::Newobj) {
+            siteOf_.resize(instructions.size(), -1);
+            siteOf_[i] = static_cast<int32_t>(callSites_.size());
+            callSites_.emplace_back();
+        }
         opCodes.push_back(std::move(op));
     }
     // Every record exists before operands are decoded, so forward branches resolve.

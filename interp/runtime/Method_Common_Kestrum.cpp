@@ -10,8 +10,11 @@
 #include "interp/runtime/IKestrum_Environment.h"
 #include "interp/runtime/IKestrum_Logger.h"
 #include "interp/runtime/Kestrum_Instance.h"
+#include "interp/runtime/NativeType.h"
+#include "interp/runtime/NativeTypes.h"
 #include "interp/runtime/ThreadContext.h"
 #include "interp/runtime/Type_Common_Kestrum.h"
+#include "interp/runtime/ValueOnStack.h"
 
 namespace {
 
@@ -41,6 +44,21 @@ MethodParamList parameterList(IKestrum_Environment& env, const IlMethodDef& meth
         }
         return MethodParamList::Make(std::move(types));
     }
+}
+
+bool isNumber(const ICLRType* type) {
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && ValueOnStack::HasBox(ValueOnStack::GetTypeCode(*native));
+}
+
+bool isVoid(const ICLRType* type) {
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && native == &native->types().voidType();
+}
+
+bool isSingle(const ICLRType* type) {
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && native == native->types().number(NumberType::FLOAT);
 }
 
 const IlMethodDef* definitionOf(const IMethod* method) {
@@ -129,6 +147,33 @@ HostObject Method_Common_Kestrum::Invoke(ThreadContext* context, const HostObjec
         ctx->TruncateStacks(depth);
         throw;
     }
+}
+
+bool Method_Common_Kestrum::numbersOnly(const IMethod& method) {
+    if (!isVoid(method.ReturnType()) && !isNumber(method.ReturnType())) return false;
+    const MethodParamList& params = method.ParamList();
+    for (std::size_t i = 0; i < params.Count(); ++i)
+        if (!isNumber(params[i])) return false;
+    return true;
+}
+
+void Method_Common_Kestrum::learnForms() const {
+    numbersOnly_ = numbersOnly(*this);
+    singleParams_ = 0;
+    for (std::size_t i = 0; i < paramList_.Count() && i < 64; ++i)
+        if (isSingle(paramList_[i])) singleParams_ |= uint64_t(1) << i;
+    formsKnown_ = true;
+}
+
+bool Method_Common_Kestrum::singleParam(std::size_t i) const {
+    if (i >= 64) return isSingle(paramList_[i]);
+    if (!formsKnown_) learnForms();
+    return (singleParams_ >> i) & 1;
+}
+
+bool Method_Common_Kestrum::numbersOnly() const {
+    if (!formsKnown_) learnForms();
+    return numbersOnly_;
 }
 
 bool Method_Common_Kestrum::isStatic() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -35,8 +36,14 @@ class Method_Common_Kestrum : public IMethod_Sharp {
     ICLRType* ReturnType() const override { return returnType_; }
     const MethodParamList& ParamList() const override { return paramList_; }
     Method_Common_Kestrum* interpreted() override { return this; }
-    void setReturnType(ICLRType* type) { returnType_ = type; }
-    void setParamList(MethodParamList list) { paramList_ = std::move(list); }
+    void setReturnType(ICLRType* type) {
+        returnType_ = type;
+        formsKnown_ = false;
+    }
+    void setParamList(MethodParamList list) {
+        paramList_ = std::move(list);
+        formsKnown_ = false;
+    }
     const IlMethodDef& method_Kestrum() const { return *method_; }
     const std::string& name() const;
 
@@ -49,8 +56,15 @@ class Method_Common_Kestrum : public IMethod_Sharp {
     HostObject receiverFor(const HostObject& _this) const;
     // A result that native code expects as a cross-bound interface, as that interface.
     HostObject crossBound(ThreadContext& context, const HostObject& result) const;
+    // Parameter i is single precision: a number passed to it is rounded.
+    bool singleParam(std::size_t i) const;
+    // All parameters and the result are numbers (or there is no result).
+    bool numbersOnly() const;
+    static bool numbersOnly(const IMethod& method);
 
   private:
+    void learnForms() const;
+
     // The override for objects of that type; null when this method applies itself.
     // Null where the receiver type keeps this method; the map below holds what it gives.
     IMethod* overrideFor(ICLRType_Sharp& receiverType);
@@ -61,6 +75,10 @@ class Method_Common_Kestrum : public IMethod_Sharp {
     MethodParamList paramList_;
     bool isCtor_;
     mutable std::shared_ptr<const CodeBody> body_;
+    // Read from the parameter and result types on first use.
+    mutable bool formsKnown_ = false;
+    mutable bool numbersOnly_ = false;
+    mutable uint64_t singleParams_ = 0;
     // Overrides by receiver type: a wrapper made per call would prepare its body per call. They
     // are overrides in derived classes only, so wrappers never keep each other alive in a ring.
     std::unordered_map<const ICLRType_Sharp*, std::shared_ptr<IMethod>> overrides_;

@@ -23,6 +23,7 @@
 #include "interp/runtime/IMethod_Sharp.h"
 #include "interp/runtime/Kestrum_Instance.h"
 #include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/Method_Common_Kestrum.h"
 #include "interp/runtime/NativeType.h"
 #include "interp/runtime/NativeTypes.h"
 #include "interp/runtime/NumberConversions.h"
@@ -132,11 +133,13 @@ void StackFrame::Retire() {
     // A reference taken to a local or an argument keeps that store: the next call gets its own.
     if (slotVar.use_count() > 1) slotVar = std::make_shared<MySlotVar>();
     if (_params && _params.use_count() == 1) {
-        _params->clear();
+        // Boxes nobody else holds wait for the next call's numbers; everything else goes.
+        for (HostObject& v : *_params)
+            if (const std::shared_ptr<VBox>* box = v.boxPointer(); !box || box->use_count() != 1)
+                v = HostObject();
         spareParams_ = std::move(_params);
     }
     _params.reset();
-    ownArgumentBoxes_ = 0;
     _body.reset();
     pending_.clear();
     caught_.clear();
@@ -146,43 +149,65 @@ void StackFrame::Retire() {
 void StackFrame::SetParams(std::span<const HostObject> values, bool hasArray,
                            const MethodParamList* types) {
     if (!hasArray) return;
-    _params = spareParams_ ? std::move(spareParams_) : std::make_shared<Arguments>();
-    _params->reserve(values.size());
+    beginArguments(values.size());
     const std::size_t first = isStatic_ ? 0 : 1;
-    for (const HostObject& v : values) {
-        std::size_t at = _params->size();
-        // Boxes and what is no number go as they are; the declared type is read only for the
-        // host numbers that may become boxes.
-        NumberType type = v.box() ? NumberType::IsNotNumber : numberTypeOf(v);
-        if (type != NumberType::IsNotNumber) {
-            ICLRType* declared = types && at >= first && at - first < types->Count()
-                                     ? (*types)[at - first]
-                                     : nullptr;
-            const NativeType* native = declared ? declared->TypeForSystem() : nullptr;
-            if (declared &&
-                (!native || ValueOnStack::GetTypeCode(*native) == NumberType::IsNotNumber))
-                type = NumberType::IsNotNumber;
-        }
-        std::shared_ptr<VBox> box =
-            type == NumberType::IsNotNumber ? nullptr : ValueOnStack::MakeVBox(type);
-        if (!box) {
-            _params->push_back(v);
-            continue;
-        }
-        box->SetDirect(v);
-        if (_params->size() < 64) ownArgumentBoxes_ |= uint64_t(1) << _params->size();
-        _params->push_back(std::move(box));
+    for (std::size_t at = 0; at < values.size(); ++at) {
+        const bool typed = types && at >= first && at - first < types->Count();
+        setArgument(at, values[at], typed ? (*types)[at - first] : nullptr, typed);
     }
 }
 
-void StackFrame::releaseArgumentBoxes() {
-    for (std::size_t i = 0; ownArgumentBoxes_ >> i; ++i) {
-        if (!((ownArgumentBoxes_ >> i) & 1)) continue;
-        if (const std::shared_ptr<VBox>* box = (*_params)[i].boxPointer(); box && *box)
-            ValueOnStack::UnUse(*box);
-        (*_params)[i] = nullptr;
+StackFrame::Arguments& StackFrame::beginArguments(std::size_t count) {
+    _params = spareParams_ ? std::move(spareParams_) : std::make_shared<Arguments>();
+    _params->resize(count);
+    return *_params;
+}
+
+VBox& StackFrame::keptBox(std::size_t pos) {
+    HostObject& slot = (*_params)[pos];
+    if (const std::shared_ptr<VBox>* held = slot.boxPointer(); held && held->use_count() == 1)
+        return **held;
+    auto box = std::make_shared<VBox>(NumberOnStack::Int32, NumberType::INT32);
+    VBox& kept = *box;
+    slot = std::move(box);
+    return kept;
+}
+
+void StackFrame::numberArgument(std::size_t pos, const VBox& value, bool single) {
+    VBox& box = keptBox(pos);
+    if (single) {
+        box.typeStack = NumberOnStack::Double;
+        box.type = NumberType::FLOAT;
+        box.Set(value);
+        box.vDF = static_cast<float>(box.vDF);
+    } else {
+        box.typeStack = value.typeStack;
+        box.type = value.type;
+        box.v32 = value.v32;
+        box.v64 = value.v64;
+        box.vDF = value.vDF;
     }
-    ownArgumentBoxes_ = 0;
+    box.refcount = 0;
+}
+
+void StackFrame::setArgument(std::size_t pos, const HostObject& v, const ICLRType* declared,
+                             bool typed) {
+    // A box is copied: the callee never writes into its caller's box.
+    if (const VBox* box = v.box()) return numberArgument(pos, *box, false);
+    // What is no number goes as it is; the declared type is read only for host numbers.
+    NumberType type = numberTypeOf(v);
+    if (type != NumberType::IsNotNumber && typed) {
+        const NativeType* native = declared ? declared->TypeForSystem() : nullptr;
+        if (declared && (!native || ValueOnStack::GetTypeCode(*native) == NumberType::IsNotNumber))
+            type = NumberType::IsNotNumber;
+    }
+    if (!ValueOnStack::HasBox(type)) {
+        (*_params)[pos] = v;
+        return;
+    }
+    VBox number(VBox::stackKindOf(type), type);
+    number.SetDirect(v);
+    numberArgument(pos, number, false);
 }
 
 void StackFrame::Init(std::shared_ptr<const CodeBody> body) {
@@ -206,7 +231,6 @@ const IlInstruction* StackFrame::GetCode() const {
 
 HostObject StackFrame::Return() {
     slotVar->ClearVBox();
-    releaseArgumentBoxes();
     if (stackCalc.Count() == 0) return nullptr;
     // Counted while the stack is cleared, so the result box stays out of the pool.
     HostObject result = stackCalc.Peek();
@@ -220,7 +244,6 @@ HostObject StackFrame::Return() {
 
 VBox StackFrame::ReturnNumber() {
     slotVar->ClearVBox();
-    releaseArgumentBoxes();
     VBox result = *stackCalc.NumberAt(0);
     stackCalc.Drop();
     stackCalc.ClearVBox();
@@ -229,7 +252,6 @@ VBox StackFrame::ReturnNumber() {
 
 void StackFrame::Release() {
     slotVar->ClearVBox();
-    releaseArgumentBoxes();
     while (stackCalc.Count() > 0) stackCalc.Pop();
     stackCalc.ClearVBox();
 }
@@ -319,15 +341,14 @@ void StackFrame::Starg(int32_t pos) {
     HostObject v = stackCalc.Pop();
     HostObject& slot = _params->at(pos);
     if (VBox* box = v.box()) {
-        // A position keeps one box of its own, given back to the pool when the frame ends.
-        bool owned = pos < 64 && ((ownArgumentBoxes_ >> pos) & 1);
-        if (VBox* held = slot.box(); held && owned) {
-            held->Set(*box);
-            roundSingle(slot);
-            return next();
-        }
-        v = box->Clone();
-        if (pos < 64) ownArgumentBoxes_ |= uint64_t(1) << pos;
+        // A box only this frame holds takes the value; otherwise the position gets a box of
+        // its own holding the value as it is.
+        if (const std::shared_ptr<VBox>* held = slot.boxPointer(); held && held->use_count() == 1)
+            (*held)->Set(*box);
+        else
+            numberArgument(static_cast<std::size_t>(pos), *box, false);
+        roundSingle(slot);
+        return next();
     }
     roundSingle(v);
     slot = valueCopy(v);
@@ -1314,6 +1335,26 @@ void StackFrame::PopArguments(ThreadContext& context, IMethod& method, bool cros
         into[i] = prepareArgument(context, interpretedCallee, list[i], stackCalc.Pop(), crossBind);
 }
 
+void StackFrame::PassArguments(ThreadContext& context, const Method_Common_Kestrum& named,
+                               StackFrame& callee, const HostObject* receiver) {
+    const MethodParamList& list = named.ParamList();
+    const std::size_t count = list.Count();
+    const std::size_t first = callee.isStatic_ ? 0 : 1;
+    if (count + first == 0) return;
+    callee.beginArguments(count + first);
+    for (std::size_t i = count; i-- > 0;) {
+        if (const VBox* number = stackCalc.NumberAt(0)) {
+            callee.numberArgument(first + i, *number, named.singleParam(i));
+            stackCalc.Drop();
+            continue;
+        }
+        callee.setArgument(first + i,
+                           prepareArgument(context, true, list[i], stackCalc.Pop(), true), list[i],
+                           true);
+    }
+    if (first) (*callee._params)[0] = receiver ? *receiver : stackCalc.Pop();
+}
+
 bool StackFrame::returnsValue(const IMethod& method) {
     const ICLRType* type = method.ReturnType();
     const NativeType* native = type ? type->TypeForSystem() : nullptr;
@@ -1424,7 +1465,11 @@ void StackFrame::EndCall(IMethod& method, HostObject result,
 }
 
 void StackFrame::EndCallNumber(IMethod& method, const VBox& result) {
-    if (returnsValue(method)) stackCalc.PushNumber(result);
+    EndCallNumber(returnsValue(method), result);
+}
+
+void StackFrame::EndCallNumber(bool returns, const VBox& result) {
+    if (returns) stackCalc.PushNumber(result);
     next();
 }
 
