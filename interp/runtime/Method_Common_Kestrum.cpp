@@ -73,11 +73,12 @@ Method_Common_Kestrum::Method_Common_Kestrum(Type_Common_Kestrum& type, const Il
       method_(&checked(method)),
       returnType_(type.env()->GetType(method->returnType()->fullName())),
       paramList_(parameterList(*type.env(), *method)),
-      isCtor_(method->name() == ".ctor") {}
+      isCtor_(method->name() == ".ctor"),
+      isStatic_(method->isStatic()) {}
 
 Method_Common_Kestrum::~Method_Common_Kestrum() = default;
 
-std::shared_ptr<const CodeBody> Method_Common_Kestrum::body() const {
+const std::shared_ptr<const CodeBody>& Method_Common_Kestrum::preparedBody() const {
     if (!body_ && method_->hasBody())
         body_ = std::make_shared<const CodeBody>(*declaringType_->env(), *method_);
     return body_;
@@ -174,10 +175,6 @@ bool Method_Common_Kestrum::singleParam(std::size_t i) const {
 bool Method_Common_Kestrum::numbersOnly() const {
     if (!formsKnown_) learnForms();
     return numbersOnly_;
-}
-
-bool Method_Common_Kestrum::isStatic() const {
-    return method_->isStatic();
 }
 
 std::string Method_Common_Kestrum::Name() const {

@@ -15,14 +15,15 @@ class Type_Common_Kestrum;
 // A method of an interpreted type: the one road into interpreted code. It dispatches virtual
 // calls to the override, makes the object for constructors and hands results that native code
 // expects as a cross-bound interface over as that interface.
-class Method_Common_Kestrum : public IMethod_Sharp {
+class Method_Common_Kestrum final : public IMethod_Sharp {
   public:
     // A null method fails with "not allow null method.".
     Method_Common_Kestrum(Type_Common_Kestrum& type, const IlMethodDef* method);
     ~Method_Common_Kestrum() override;
 
     // Prepared on first request; a failed preparation keeps nothing and is tried again.
-    std::shared_ptr<const CodeBody> body() const override;
+    std::shared_ptr<const CodeBody> body() const override { return preparedBody(); }
+    const std::shared_ptr<const CodeBody>& preparedBody() const;
     HostObject Invoke(ThreadContext* context, const HostObject& _this,
                       std::span<const HostObject> _params) override;
     HostObject Invoke(ThreadContext* context, const HostObject& _this,
@@ -30,7 +31,7 @@ class Method_Common_Kestrum : public IMethod_Sharp {
     // Writes the context's dump as an error line when the call fails.
     HostObject Invoke(ThreadContext* context, const HostObject& _this,
                       std::span<const HostObject> _params, bool bVisual, bool autoLogDump) override;
-    bool isStatic() const override;
+    bool isStatic() const override { return isStatic_; }
     std::string Name() const override;
     ICLRType* DeclaringType() const override;
     ICLRType* ReturnType() const override { return returnType_; }
@@ -74,6 +75,7 @@ class Method_Common_Kestrum : public IMethod_Sharp {
     ICLRType* returnType_ = nullptr;
     MethodParamList paramList_;
     bool isCtor_;
+    bool isStatic_;
     mutable std::shared_ptr<const CodeBody> body_;
     // Read from the parameter and result types on first use.
     mutable bool formsKnown_ = false;

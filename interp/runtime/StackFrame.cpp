@@ -140,7 +140,6 @@ void StackFrame::Retire() {
         spareParams_ = std::move(_params);
     }
     _params.reset();
-    _body.reset();
     pending_.clear();
     caught_.clear();
     callArgs_.clear();
@@ -210,9 +209,9 @@ void StackFrame::setArgument(std::size_t pos, const HostObject& v, const ICLRTyp
     numberArgument(pos, number, false);
 }
 
-void StackFrame::Init(std::shared_ptr<const CodeBody> body) {
-    _body = std::move(body);
-    if (!_body->typelistForLoc) return;
+void StackFrame::Init(const std::shared_ptr<const CodeBody>& body) {
+    if (_body != body) _body = body;
+    if (!_body || !_body->typelistForLoc) return;
     for (ICLRType* type : *_body->typelistForLoc) slotVar->Add(zeroBox(type));
 }
 

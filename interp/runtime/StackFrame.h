@@ -37,8 +37,8 @@ class StackFrame {
     StackFrame(std::string name, bool isStatic);
     // The record taken again for another call, as a new frame but keeping what it allocated.
     void Reuse(const std::string& name, bool isStatic);
-    // Gives up what the finished call held (its boxes, body and failures) before the record
-    // waits for its next call.
+    // Gives up what the finished call held (its boxes, values and failures) before the record
+    // waits for its next call; the body stays for the next call that runs it.
     void Retire();
 
     std::string Name;
@@ -59,7 +59,8 @@ class StackFrame {
     // given, or popped from below the arguments where the callee has one.
     void PassArguments(ThreadContext& context, const Method_Common_Kestrum& named,
                        StackFrame& callee, const HostObject* receiver = nullptr);
-    void Init(std::shared_ptr<const CodeBody> body);
+    // The body to run, null for none; its locals start at zero.
+    void Init(const std::shared_ptr<const CodeBody>& body);
     void SetCodePos(int32_t offset);
     // Null without a body.
     const IlInstruction* GetCode() const;

@@ -503,7 +503,9 @@ void ThreadContext::TruncateStacks(std::size_t depth) {
 }
 
 void ThreadContext::dropCaughtFrames() {
-    if (running_ >= stacks.size() || stacks[running_]->Propagating()) return;
+    if (running_ >= stacks.size() || stacks.size() == running_ + 1 ||
+        stacks[running_]->Propagating())
+        return;
     TruncateStacks(running_ + 1);
 }
 
@@ -547,13 +549,13 @@ HostObject ThreadContext::ExecuteFunc(IMethod_Sharp& method, const HostObject& _
 void ThreadContext::enter(IMethod_Sharp& method, const std::string& name, bool isCtor,
                           std::span<const HostObject> params, bool hasParams, Activation how) {
     if (isCtor && how.receiver.isNull() && !params.empty()) how.receiver = params.front();
-    StackFrame& frame = open(method, name, isCtor, std::move(how));
+    StackFrame& frame = open(method, name, isCtor, &how);
     frame.SetParams(params, hasParams, &method.ParamList());
     prepare(method, frame);
 }
 
 StackFrame& ThreadContext::open(IMethod_Sharp& method, const std::string& name, bool isCtor,
-                                Activation how) {
+                                Activation* how) {
     if (DebugLevel > 8) {
         ICLRType* type = method.DeclaringType();
         log("<Call>::" + (type ? type->FullName() : std::string()) + "::" + name);
@@ -561,27 +563,30 @@ StackFrame& ThreadContext::open(IMethod_Sharp& method, const std::string& name, 
     dropCaughtFrames();
     std::size_t depth = stacks.size();
     StackFrame& frame = pushFrame(name, method.isStatic());
-    how.frame = &frame;
-    how.depth = depth;
-    how.callerRunning = running_;
-    how.isCtor = isCtor;
-    calls_.push_back(std::move(how));
+    Activation& entered = how ? calls_.emplace_back(std::move(*how)) : calls_.emplace_back();
+    entered.frame = &frame;
+    entered.depth = depth;
+    entered.callerRunning = running_;
+    entered.isCtor = isCtor;
     running_ = depth;
     return frame;
 }
 
 void ThreadContext::prepare(IMethod_Sharp& method, StackFrame& frame) {
+    Method_Common_Kestrum* own = method.interpreted();
+    prepare(own ? own->preparedBody() : method.body(), frame);
+}
+
+void ThreadContext::prepare(const std::shared_ptr<const CodeBody>& body, StackFrame& frame) {
     // A body that fails to prepare fails the call, with its frame left for the dump.
-    std::shared_ptr<const CodeBody> body = method.body();
+    frame.Init(body);
     if (!body) return;
-    const CodeBody* prepared = body.get();
-    frame.Init(std::move(body));
     // The first instruction is at offset 0; an empty body has none, which SetCodePos reports.
-    if (prepared->opCodes.empty()) frame.SetCodePos(0);
+    if (body->opCodes.empty()) frame.SetCodePos(0);
     frame._codepos = 0;
     Activation& entered = calls_.back();
-    entered.body = prepared;
-    entered.tries = !prepared->bodyNative().exceptionClauses().empty() && !SetNoTry;
+    entered.body = body.get();
+    entered.tries = !body->bodyNative().exceptionClauses().empty() && !SetNoTry;
 }
 
 std::shared_ptr<IMethod> ThreadContext::ownMethod(const CodeBody::OpCode& op) {
@@ -697,13 +702,13 @@ bool ThreadContext::enterDirect(StackFrame& frame, CodeBody::CallSite& site,
     }
     if (!runs || runs->isCtor()) return false;
     if (stacks.size() >= MaxDepth) stackOverflow();
-    Activation how;
-    how.site = &named;
-    how.method = runs;
-    how.returns = site.returnsValue ? 1 : 0;
-    StackFrame& callee = open(*runs, runs->name(), false, std::move(how));
+    StackFrame& callee = open(*runs, runs->name(), false, nullptr);
+    Activation& entered = calls_.back();
+    entered.site = &named;
+    entered.method = runs;
+    entered.returns = site.returnsValue ? 1 : 0;
     frame.PassArguments(*this, named, callee);
-    prepare(*runs, callee);
+    prepare(runs->preparedBody(), callee);
     return true;
 }
 
@@ -739,36 +744,40 @@ bool ThreadContext::enterDelegate(StackFrame& frame, const CodeBody::CallSite& s
     if (!runs || runs->isCtor() || (runs != target && !sameNumberSignature(site, *runs)))
         return false;
     if (stacks.size() >= MaxDepth) stackOverflow();
-    Activation how;
-    how.site = site.named;
-    how.method = runs;
-    how.returns = site.returnsValue ? 1 : 0;
     HostObject self = entry.target;
-    StackFrame& callee = open(*runs, runs->name(), false, std::move(how));
+    StackFrame& callee = open(*runs, runs->name(), false, nullptr);
+    Activation& entered = calls_.back();
+    entered.site = site.named;
+    entered.method = runs;
+    entered.returns = site.returnsValue ? 1 : 0;
     frame.PassArguments(*this, *runs, callee, &self);
     frame.stackCalc.Drop();
-    prepare(*runs, callee);
+    prepare(runs->preparedBody(), callee);
     return true;
 }
 
 bool ThreadContext::returned(std::size_t entry, HostObject& out) {
-    Activation done = std::move(calls_.back());
-    calls_.pop_back();
-    running_ = done.callerRunning;
-    if (done.depth == outsideStacks) return true;
+    Activation& last = calls_.back();
+    running_ = last.callerRunning;
+    if (last.depth == outsideStacks) {
+        calls_.pop_back();
+        return true;
+    }
     if (DebugLevel > 8) log("<CallEnd>");
-    if (calls_.size() != entry && !done.isCtor && !done.newObj && !done.ctorName &&
-        done.frame->ReturnsNumber()) {
+    if (calls_.size() - 1 != entry && !last.isCtor && !last.newObj && !last.ctorName &&
+        last.frame->ReturnsNumber()) {
         // A number going back to interpreted code stays out of the pool.
-        VBox number = done.frame->ReturnNumber();
-        TruncateStacks(done.depth);
-        StackFrame& caller = *calls_.back().frame;
-        if (done.returns < 0)
-            caller.EndCallNumber(*done.site, number);
-        else
-            caller.EndCallNumber(done.returns > 0, number);
+        VBox number = last.frame->ReturnNumber();
+        const bool returns =
+            last.returns < 0 ? StackFrame::returnsValue(*last.site) : last.returns > 0;
+        const std::size_t depth = last.depth;
+        calls_.pop_back();
+        TruncateStacks(depth);
+        calls_.back().frame->EndCallNumber(returns, number);
         return false;
     }
+    Activation done = std::move(last);
+    calls_.pop_back();
     HostObject result = done.frame->Return();
     TruncateStacks(done.depth);
     if (done.isCtor)

@@ -115,9 +115,10 @@ class ThreadContext {
     // receiver first for an instance method or a constructor.
     void enter(IMethod_Sharp& method, const std::string& name, bool isCtor,
                std::span<const HostObject> params, bool hasParams, Activation how);
-    // The halves of enter around the arguments.
-    StackFrame& open(IMethod_Sharp& method, const std::string& name, bool isCtor, Activation how);
+    // The halves of enter around the arguments; without how the activation starts empty.
+    StackFrame& open(IMethod_Sharp& method, const std::string& name, bool isCtor, Activation* how);
     void prepare(IMethod_Sharp& method, StackFrame& frame);
+    void prepare(const std::shared_ptr<const CodeBody>& body, StackFrame& frame);
     StackFrame& pushFrame(const std::string& name, bool isStatic);
     // Runs until the activation at index entry returns, and gives its result.
     HostObject runCalls(std::size_t entry);
