@@ -129,7 +129,13 @@ void printTable() {
     Ours ours;
     double logInterp = 0, logJit = 0;
     int compared = 0;
+    // VERSUS_MONO_ONLY=Loop,Fib times only the named workloads.
+    const char* only = std::getenv("VERSUS_MONO_ONLY");
     for (const Workload& workload : workloads) {
+        if (only &&
+            (std::string(",") + only + ",").find(std::string(",") + workload.method + ",") ==
+                std::string::npos)
+            continue;
         long allocated = 0;
         Measured our = ours.run(workload, allocated);
         std::optional<Measured> interp, jit;

@@ -31,6 +31,131 @@ int32_t offsetIndex(CodeEx code, CodeEx first) {
     return static_cast<int32_t>(code) - static_cast<int32_t>(first);
 }
 
+FastOp formed(FastForm form, uint8_t pops, int32_t index = 0) {
+    FastOp fast;
+    fast.form = form;
+    fast.pops = pops;
+    fast.index = index;
+    return fast;
+}
+
+// The typed form of an instruction. A load that ldfld follows keeps its handler's pairing.
+FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next) {
+    using C = CodeEx;
+    using F = FastForm;
+    const CodeEx code = op.code;
+    const bool fieldFollows = next && next->code == C::Ldfld;
+    if (between(code, C::Ldloc_0, C::Ldloc_3) || code == C::Ldloc_S || code == C::Ldloc)
+        return fieldFollows ? FastOp() : formed(F::Ldloc, 0, op.tokenI32);
+    if (between(code, C::Ldarg_0, C::Ldarg_3))
+        return fieldFollows ? FastOp() : formed(F::Ldarg, 0, offsetIndex(code, C::Ldarg_0));
+    if (code == C::Ldarg_S || code == C::Ldarg)
+        return fieldFollows ? FastOp() : formed(F::LdargParam, 0, op.tokenI32);
+    if (between(code, C::Stloc_0, C::Stloc_3))
+        return formed(F::Stloc, 1, offsetIndex(code, C::Stloc_0));
+    if (code == C::Stloc_S || code == C::Stloc) return formed(F::Stloc, 1, op.tokenI32);
+    if (between(code, C::Ldc_I4_M1, C::Ldc_I4)) return formed(F::LdcI4, 0, op.tokenI32);
+    if (code == C::Ldc_I8 || code == C::Ldc_R4 || code == C::Ldc_R8) {
+        FastOp fast = formed(code == C::Ldc_I8   ? F::LdcI8
+                             : code == C::Ldc_R4 ? F::LdcR4
+                                                 : F::LdcR8,
+                             0);
+        if (code == C::Ldc_I8)
+            fast.i64 = op.tokenI64;
+        else
+            fast.r64 = code == C::Ldc_R4 ? op.tokenR32 : op.tokenR64;
+        return fast;
+    }
+    if (between(code, C::Br_S, C::Blt_Un_S) || between(code, C::Br, C::Blt_Un)) {
+        const CodeEx shortFirst = between(code, C::Br_S, C::Blt_Un_S) ? C::Br_S : C::Br;
+        const int32_t which = offsetIndex(code, shortFirst);
+        // Br, Brfalse, Brtrue, then the two-operand branches in the order of the enumeration.
+        static constexpr F branches[] = {F::Br,    F::Brfalse, F::Brtrue, F::Beq,   F::Bge,
+                                         F::Bgt,   F::Ble,     F::Blt,    F::BneUn, F::BgeUn,
+                                         F::BgtUn, F::BleUn,   F::BltUn};
+        const uint8_t pops = which == 0 ? 0 : which <= 2 ? 1 : 2;
+        return formed(branches[which], pops, op.tokenAddr_Index);
+    }
+    switch (code) {
+        case C::Nop:
+            return formed(F::Nop, 0);
+        case C::Dup:
+            return formed(F::Dup, 1);
+        case C::Pop:
+            return formed(F::Pop, 1);
+        case C::Add:
+            return formed(F::Add, 2);
+        case C::Sub:
+            return formed(F::Sub, 2);
+        case C::Mul:
+            return formed(F::Mul, 2);
+        case C::And:
+            return formed(F::And, 2);
+        case C::Or:
+            return formed(F::Or, 2);
+        case C::Xor:
+            return formed(F::Xor, 2);
+        case C::Shl:
+            return formed(F::Shl, 2);
+        case C::Shr:
+            return formed(F::Shr, 2);
+        case C::Shr_Un:
+            return formed(F::ShrUn, 2);
+        case C::Ceq:
+            return formed(F::Ceq, 2);
+        case C::Cgt:
+            return formed(F::Cgt, 2);
+        case C::Cgt_Un:
+            return formed(F::CgtUn, 2);
+        case C::Clt:
+            return formed(F::Clt, 2);
+        case C::Clt_Un:
+            return formed(F::CltUn, 2);
+        case C::Conv_I1:
+            return formed(F::Conv, 1, static_cast<int32_t>(NumberType::SBYTE));
+        case C::Conv_I2:
+            return formed(F::Conv, 1, static_cast<int32_t>(NumberType::INT16));
+        case C::Conv_I4:
+        case C::Conv_I:
+            return formed(F::Conv, 1, static_cast<int32_t>(NumberType::INT32));
+        case C::Conv_I8:
+            return formed(F::Conv, 1, static_cast<int32_t>(NumberType::INT64));
+        case C::Conv_R4:
+            return formed(F::Conv, 1, static_cast<int32_t>(NumberType::FLOAT));
+        case C::Conv_R8:
+            return formed(F::Conv, 1, static_cast<int32_t>(NumberType::DOUBLE));
+        case C::Conv_U1:
+            return formed(F::Conv, 1, static_cast<int32_t>(NumberType::BYTE));
+        case C::Conv_U2:
+            return formed(F::Conv, 1, static_cast<int32_t>(NumberType::UINT16));
+        case C::Conv_U4:
+        case C::Conv_U:
+            return formed(F::Conv, 1, static_cast<int32_t>(NumberType::UINT32));
+        case C::Conv_U8:
+            return formed(F::Conv, 1, static_cast<int32_t>(NumberType::UINT64));
+        case C::Ldlen:
+            return formed(F::Ldlen, 1);
+        case C::Ldelem_I4:
+        case C::Ldelem_I:
+            return formed(F::Ldelem, 2, static_cast<int32_t>(NumberType::INT32));
+        case C::Ldelem_I8:
+            return formed(F::Ldelem, 2, static_cast<int32_t>(NumberType::INT64));
+        case C::Ldelem_R4:
+            return formed(F::Ldelem, 2, static_cast<int32_t>(NumberType::FLOAT));
+        case C::Ldelem_R8:
+            return formed(F::Ldelem, 2, static_cast<int32_t>(NumberType::DOUBLE));
+        case C::Stelem_I4:
+        case C::Stelem_I:
+            return formed(F::Stelem, 3, static_cast<int32_t>(NumberType::INT32));
+        case C::Stelem_I8:
+            return formed(F::Stelem, 3, static_cast<int32_t>(NumberType::INT64));
+        case C::Stelem_R8:
+            return formed(F::Stelem, 3, static_cast<int32_t>(NumberType::DOUBLE));
+        default:
+            return FastOp();
+    }
+}
+
 }  // namespace
 
 CodeBody::CodeBody(IKestrum_Environment& env, const IlMethodDef& method) : method(&method) {
@@ -78,6 +203,9 @@ void CodeBody::Init(IKestrum_Environment& env) {
     ThreadContext* context = ThreadContext::activeContext();
     for (std::size_t i = 0; i < instructions.size(); ++i)
         opCodes[i].InitToken(context, *this, instructions[i].operand());
+    fastOps.reserve(opCodes.size());
+    for (std::size_t i = 0; i < opCodes.size(); ++i)
+        fastOps.push_back(fastOpOf(opCodes[i], i + 1 < opCodes.size() ? &opCodes[i + 1] : nullptr));
     bInited = true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "interp/metadata/CodeEx.h"
 #include "interp/metadata/IlInstruction.h"
+#include "interp/runtime/FastOp.h"
 #include "interp/runtime/MethodParamList.h"
 #include "interp/runtime/StackFrame.h"
 
@@ -72,6 +73,8 @@ class CodeBody {
     // Each source document with the start line of the first sequence point met in it.
     std::map<std::string, int32_t> debugDoc;
     std::vector<OpCode> opCodes;
+    // The typed form of each instruction, by position; None where only the handler runs it.
+    std::vector<FastOp> fastOps;
     std::unordered_map<int32_t, int32_t> addr;
     std::string doc;
 

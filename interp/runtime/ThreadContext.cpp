@@ -823,8 +823,10 @@ HostObject ThreadContext::runCalls(std::size_t entry) {
                     }
                     const CodeBody::OpCode& op = ops[frame._codepos];
                     if (DebugLevel > 8) log(op.ToString());
-                    const bool pairs = InstructionBudget < 0 && DebugLevel <= 8 &&
-                                       static_cast<std::size_t>(frame._codepos) + 1 < count;
+                    const bool untraced = InstructionBudget < 0 && DebugLevel <= 8;
+                    if (untraced && fastRun_.run(frame, body)) continue;
+                    const bool pairs =
+                        untraced && static_cast<std::size_t>(frame._codepos) + 1 < count;
                     if (fastStep(frame, op, pairs ? &op + 1 : nullptr)) continue;
                     if (op.code == CodeEx::Ret) {
                         if (returned(entry, result)) return result;

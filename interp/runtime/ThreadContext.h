@@ -11,6 +11,7 @@
 
 #include "interp/metadata/IlInstruction.h"
 #include "interp/runtime/CodeBody.h"
+#include "interp/runtime/FastRun.h"
 #include "interp/runtime/HostObject.h"
 #include "interp/runtime/NativeStack.h"
 
@@ -160,6 +161,7 @@ class ThreadContext {
     std::unordered_map<const IlFieldRef*, std::shared_ptr<IField>> fieldCache_;
     NativeStack nativeStack_;
     std::vector<Activation> calls_;
+    FastRun fastRun_;
     // Frame records of finished calls, taken again by the next ones.
     std::vector<std::unique_ptr<StackFrame>> spareFrames_;
     // The arguments of the call being entered.

@@ -415,6 +415,7 @@ TEST(Handlers, UnsupportedInstructionsNameTheirOperandAndStay) {
     auto& body = const_cast<CodeBody&>(*fib->body());
     body.opCodes.at(1).code = CodeEx::Cpobj;
     body.opCodes.at(1).tokenUnknown = static_cast<const IlTypeRef*>(nullptr);
+    body.fastOps.at(1) = FastOp();
     try {
         std::vector<HostObject> args{int32_t(3)};
         fib->Invoke(&running.context, nullptr, args);
