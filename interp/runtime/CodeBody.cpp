@@ -12,7 +12,10 @@
 #include "interp/metadata/IlSequencePoint.h"
 #include "interp/metadata/IlTypeRef.h"
 #include "interp/runtime/HostException.h"
+#include "interp/runtime/ICLRType.h"
+#include "interp/runtime/NativeType.h"
 #include "interp/runtime/ThreadContext.h"
+#include "interp/runtime/ValueOnStack.h"
 
 namespace {
 
@@ -180,6 +183,12 @@ void CodeBody::Init(IKestrum_Environment& env) {
     if (body.hasVariables())
         typelistForLoc =
             std::make_unique<MethodParamList>(MethodParamList::fromLocals(env, body.variables()));
+    if (typelistForLoc)
+        for (const ICLRType* type : *typelistForLoc) {
+            const NativeType* native = type ? type->TypeForSystem() : nullptr;
+            localCodes.push_back(native ? ValueOnStack::GetTypeCode(*native)
+                                        : NumberType::IsNotNumber);
+        }
     const auto& instructions = body.instructions();
     for (std::size_t i = 0; i < instructions.size(); ++i) {
         const IlInstruction& instruction = instructions[i];

@@ -11,6 +11,7 @@
 #include "interp/metadata/IlInstruction.h"
 #include "interp/runtime/FastOp.h"
 #include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/NumberType.h"
 #include "interp/runtime/StackFrame.h"
 
 class ICLRType;
@@ -68,6 +69,8 @@ class CodeBody {
 
     // Null when the body declares no locals.
     std::unique_ptr<MethodParamList> typelistForLoc;
+    // The number type of each local, IsNotNumber where it holds no number box.
+    std::vector<NumberType> localCodes;
     const IlMethodDef* method;
     bool bInited = false;
     // Each source document with the start line of the first sequence point met in it.

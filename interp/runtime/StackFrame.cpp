@@ -131,7 +131,10 @@ void StackFrame::Reuse(const std::string& name, bool isStatic) {
 void StackFrame::Retire() {
     Release();
     // A reference taken to a local or an argument keeps that store: the next call gets its own.
-    if (slotVar.use_count() > 1) slotVar = std::make_shared<MySlotVar>();
+    if (slotVar.use_count() > 1) {
+        slotVar = std::make_shared<MySlotVar>();
+        localsKept_ = false;
+    }
     if (_params && _params.use_count() == 1) {
         // Boxes nobody else holds wait for the next call's numbers; everything else goes.
         for (HostObject& v : *_params)
@@ -210,9 +213,48 @@ void StackFrame::setArgument(std::size_t pos, const HostObject& v, const ICLRTyp
 }
 
 void StackFrame::Init(const std::shared_ptr<const CodeBody>& body) {
+    const bool again = localsKept_ && _body == body;
+    localsKept_ = false;
+    if (again && zeroLocals()) return;
+    slotVar->ClearVBox();
     if (_body != body) _body = body;
     if (!_body || !_body->typelistForLoc) return;
     for (ICLRType* type : *_body->typelistForLoc) slotVar->Add(zeroBox(type));
+}
+
+bool StackFrame::zeroLocals() {
+    MySlotVar& slots = *slotVar;
+    const std::vector<NumberType>& codes = _body->localCodes;
+    if (slots.Count() != codes.size()) return false;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (!ValueOnStack::HasBox(codes[i])) continue;
+        VBox& box = *slots[i].box();
+        box.type = codes[i];
+        box.typeStack = VBox::stackKindOf(codes[i]);
+        box.v32 = 0;
+        box.v64 = 0;
+        box.vDF = 0;
+    }
+    return true;
+}
+
+void StackFrame::keepLocals() {
+    MySlotVar& slots = *slotVar;
+    const std::vector<NumberType>* codes = _body ? &_body->localCodes : nullptr;
+    if (!codes || codes->empty() || slotVar.use_count() != 1 || slots.Count() != codes->size())
+        return slots.ClearVBox();
+    for (std::size_t i = 0; i < codes->size(); ++i) {
+        HostObject& slot = slots[i];
+        if (!ValueOnStack::HasBox((*codes)[i])) {
+            // As a local without a number box starts.
+            slot = std::shared_ptr<VBox>();
+            continue;
+        }
+        const std::shared_ptr<VBox>* box = slot.boxPointer();
+        if (!box || !*box || box->use_count() != 1 || (*box)->refcount != 1)
+            return slots.ClearVBox();
+    }
+    localsKept_ = true;
 }
 
 void StackFrame::SetCodePos(int32_t offset) {
@@ -229,7 +271,7 @@ const IlInstruction* StackFrame::GetCode() const {
 }
 
 HostObject StackFrame::Return() {
-    slotVar->ClearVBox();
+    keepLocals();
     if (stackCalc.Count() == 0) return nullptr;
     // Counted while the stack is cleared, so the result box stays out of the pool.
     HostObject result = stackCalc.Peek();
@@ -242,7 +284,7 @@ HostObject StackFrame::Return() {
 }
 
 VBox StackFrame::ReturnNumber() {
-    slotVar->ClearVBox();
+    keepLocals();
     VBox result = *stackCalc.NumberAt(0);
     stackCalc.Drop();
     stackCalc.ClearVBox();
@@ -250,7 +292,7 @@ VBox StackFrame::ReturnNumber() {
 }
 
 void StackFrame::Release() {
-    slotVar->ClearVBox();
+    if (!localsKept_) slotVar->ClearVBox();
     while (stackCalc.Count() > 0) stackCalc.Pop();
     stackCalc.ClearVBox();
 }

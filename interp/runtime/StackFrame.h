@@ -238,6 +238,11 @@ class StackFrame {
     void runPending();
     void enterHandler(const IlExceptionClause& handler, std::shared_ptr<const HostException> err);
 
+    // After a return: the locals' number boxes stay for the next call of the same body when
+    // nothing else holds them, and the other locals are emptied; else all go as before.
+    void keepLocals();
+    // The kept locals back to zero; false when they do not fit the body.
+    bool zeroLocals();
     // Room for count arguments; boxes kept from the last call stay where they were.
     Arguments& beginArguments(std::size_t count);
     // The box at argument position pos when only this frame holds it, else a new one there.
@@ -255,5 +260,7 @@ class StackFrame {
     // The failure each catch clause took last, for a rethrow inside that clause.
     std::vector<std::pair<const IlExceptionClause*, std::shared_ptr<const HostException>>> caught_;
     bool isStatic_;
+    // slotVar holds the kept locals of _body.
+    bool localsKept_ = false;
     std::shared_ptr<const CodeBody> _body;
 };
