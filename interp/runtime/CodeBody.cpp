@@ -186,8 +186,9 @@ void CodeBody::Init(IKestrum_Environment& env) {
     if (typelistForLoc)
         for (const ICLRType* type : *typelistForLoc) {
             const NativeType* native = type ? type->TypeForSystem() : nullptr;
-            localCodes.push_back(native ? ValueOnStack::GetTypeCode(*native)
-                                        : NumberType::IsNotNumber);
+            NumberType code = native ? ValueOnStack::GetTypeCode(*native) : NumberType::IsNotNumber;
+            if (!ValueOnStack::HasBox(code)) code = NumberType::IsNotNumber;
+            localZeros.emplace_back(VBox::stackKindOf(code), code);
         }
     const auto& instructions = body.instructions();
     for (std::size_t i = 0; i < instructions.size(); ++i) {

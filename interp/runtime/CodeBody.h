@@ -69,8 +69,8 @@ class CodeBody {
 
     // Null when the body declares no locals.
     std::unique_ptr<MethodParamList> typelistForLoc;
-    // The number type of each local, IsNotNumber where it holds no number box.
-    std::vector<NumberType> localCodes;
+    // Each local's starting number, of type IsNotNumber where the local holds no number box.
+    std::vector<VBox> localZeros;
     const IlMethodDef* method;
     bool bInited = false;
     // Each source document with the start line of the first sequence point met in it.

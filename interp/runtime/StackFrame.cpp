@@ -122,14 +122,17 @@ StackFrame::StackFrame(std::string name, bool isStatic)
     : Name(std::move(name)), slotVar(std::make_shared<MySlotVar>()), isStatic_(isStatic) {}
 
 void StackFrame::Reuse(const std::string& name, bool isStatic) {
-    Name.assign(name);
+    if (Name != name) Name.assign(name);
+    finished_ = false;
     isStatic_ = isStatic;
     _codepos = 0;
     escaping = false;
 }
 
 void StackFrame::Retire() {
-    Release();
+    // A returned frame gave its values back already.
+    if (!finished_) Release();
+    finished_ = false;
     // A reference taken to a local or an argument keeps that store: the next call gets its own.
     if (slotVar.use_count() > 1) {
         slotVar = std::make_shared<MySlotVar>();
@@ -161,7 +164,7 @@ void StackFrame::SetParams(std::span<const HostObject> values, bool hasArray,
 
 StackFrame::Arguments& StackFrame::beginArguments(std::size_t count) {
     _params = spareParams_ ? std::move(spareParams_) : std::make_shared<Arguments>();
-    _params->resize(count);
+    if (_params->size() != count) _params->resize(count);
     return *_params;
 }
 
@@ -224,28 +227,25 @@ void StackFrame::Init(const std::shared_ptr<const CodeBody>& body) {
 
 bool StackFrame::zeroLocals() {
     MySlotVar& slots = *slotVar;
-    const std::vector<NumberType>& codes = _body->localCodes;
-    if (slots.Count() != codes.size()) return false;
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        if (!ValueOnStack::HasBox(codes[i])) continue;
+    const std::vector<VBox>& zeros = _body->localZeros;
+    if (slots.Count() != zeros.size()) return false;
+    for (std::size_t i = 0; i < zeros.size(); ++i) {
+        if (zeros[i].type == NumberType::IsNotNumber) continue;
         VBox& box = *slots[i].box();
-        box.type = codes[i];
-        box.typeStack = VBox::stackKindOf(codes[i]);
-        box.v32 = 0;
-        box.v64 = 0;
-        box.vDF = 0;
+        box = zeros[i];
+        box.refcount = 1;
     }
     return true;
 }
 
 void StackFrame::keepLocals() {
     MySlotVar& slots = *slotVar;
-    const std::vector<NumberType>* codes = _body ? &_body->localCodes : nullptr;
-    if (!codes || codes->empty() || slotVar.use_count() != 1 || slots.Count() != codes->size())
+    const std::vector<VBox>* zeros = _body ? &_body->localZeros : nullptr;
+    if (!zeros || zeros->empty() || slotVar.use_count() != 1 || slots.Count() != zeros->size())
         return slots.ClearVBox();
-    for (std::size_t i = 0; i < codes->size(); ++i) {
+    for (std::size_t i = 0; i < zeros->size(); ++i) {
         HostObject& slot = slots[i];
-        if (!ValueOnStack::HasBox((*codes)[i])) {
+        if ((*zeros)[i].type == NumberType::IsNotNumber) {
             // As a local without a number box starts.
             slot = std::shared_ptr<VBox>();
             continue;
@@ -271,8 +271,12 @@ const IlInstruction* StackFrame::GetCode() const {
 }
 
 HostObject StackFrame::Return() {
+    finished_ = true;
     keepLocals();
-    if (stackCalc.Count() == 0) return nullptr;
+    if (stackCalc.Count() == 0) {
+        stackCalc.ClearVBox();
+        return nullptr;
+    }
     // Counted while the stack is cleared, so the result box stays out of the pool.
     HostObject result = stackCalc.Peek();
     VBox* box = result.box();
@@ -284,6 +288,7 @@ HostObject StackFrame::Return() {
 }
 
 VBox StackFrame::ReturnNumber() {
+    finished_ = true;
     keepLocals();
     VBox result = *stackCalc.NumberAt(0);
     stackCalc.Drop();

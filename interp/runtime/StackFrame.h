@@ -262,5 +262,7 @@ class StackFrame {
     bool isStatic_;
     // slotVar holds the kept locals of _body.
     bool localsKept_ = false;
+    // Returned: its locals and stack were given back.
+    bool finished_ = false;
     std::shared_ptr<const CodeBody> _body;
 };
