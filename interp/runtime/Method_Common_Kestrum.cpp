@@ -78,10 +78,9 @@ Method_Common_Kestrum::Method_Common_Kestrum(Type_Common_Kestrum& type, const Il
 
 Method_Common_Kestrum::~Method_Common_Kestrum() = default;
 
-const std::shared_ptr<const CodeBody>& Method_Common_Kestrum::preparedBody() const {
-    if (!body_ && method_->hasBody())
+void Method_Common_Kestrum::prepareBody() const {
+    if (method_->hasBody())
         body_ = std::make_shared<const CodeBody>(*declaringType_->env(), *method_);
-    return body_;
 }
 
 HostObject Method_Common_Kestrum::Invoke(ThreadContext* context, const HostObject& _this,

@@ -23,7 +23,10 @@ class Method_Common_Kestrum final : public IMethod_Sharp {
 
     // Prepared on first request; a failed preparation keeps nothing and is tried again.
     std::shared_ptr<const CodeBody> body() const override { return preparedBody(); }
-    const std::shared_ptr<const CodeBody>& preparedBody() const;
+    const std::shared_ptr<const CodeBody>& preparedBody() const {
+        if (!body_) prepareBody();
+        return body_;
+    }
     HostObject Invoke(ThreadContext* context, const HostObject& _this,
                       std::span<const HostObject> _params) override;
     HostObject Invoke(ThreadContext* context, const HostObject& _this,
@@ -64,6 +67,7 @@ class Method_Common_Kestrum final : public IMethod_Sharp {
     static bool numbersOnly(const IMethod& method);
 
   private:
+    void prepareBody() const;
     void learnForms() const;
 
     // The override for objects of that type; null when this method applies itself.

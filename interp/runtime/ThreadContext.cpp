@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "interp/metadata/IlDocument.h"
@@ -733,9 +734,11 @@ bool ThreadContext::enterDelegate(StackFrame& frame, const CodeBody::CallSite& s
     const std::size_t count = site.named->ParamList().Count();
     const HostObject* receiver = frame.stackCalc.ObjectAt(count);
     const auto* object = receiver ? receiver->get<std::shared_ptr<LibraryObject>>() : nullptr;
-    const auto* delegate =
-        object && *object ? dynamic_cast<const HostDelegate*>(object->get()) : nullptr;
-    if (!delegate || delegate->entries().size() != 1) return false;
+    // Nothing derives from HostDelegate: a type test is enough, and cheaper than a cast.
+    const LibraryObject* held = object ? object->get() : nullptr;
+    if (!held || typeid(*held) != typeid(HostDelegate)) return false;
+    const auto* delegate = static_cast<const HostDelegate*>(held);
+    if (delegate->entries().size() != 1) return false;
     const HostDelegate::Entry& entry = delegate->entries().front();
     Method_Common_Kestrum* target = entry.method ? entry.method->interpreted() : nullptr;
     if (!target || !sameNumberSignature(site, *target)) return false;
