@@ -216,24 +216,35 @@ void StackFrame::setArgument(std::size_t pos, const HostObject& v, const ICLRTyp
 }
 
 void StackFrame::Init(const std::shared_ptr<const CodeBody>& body) {
-    const bool again = localsKept_ && _body == body;
+    const bool kept = localsKept_;
     localsKept_ = false;
-    if (again && zeroLocals()) return;
-    slotVar->ClearVBox();
     if (_body != body) _body = body;
+    if (kept && zeroLocals()) return;
+    slotVar->ClearVBox();
     if (!_body || !_body->typelistForLoc) return;
     for (ICLRType* type : *_body->typelistForLoc) slotVar->Add(zeroBox(type));
 }
 
 bool StackFrame::zeroLocals() {
     MySlotVar& slots = *slotVar;
-    const std::vector<VBox>& zeros = _body->localZeros;
+    static const std::vector<VBox> none;
+    const std::vector<VBox>& zeros = _body ? _body->localZeros : none;
     if (slots.Count() != zeros.size()) return false;
     for (std::size_t i = 0; i < zeros.size(); ++i) {
-        if (zeros[i].type == NumberType::IsNotNumber) continue;
-        VBox& box = *slots[i].box();
-        box = zeros[i];
-        box.refcount = 1;
+        HostObject& slot = slots[i];
+        if (zeros[i].type == NumberType::IsNotNumber) {
+            // A kept box of another body's number local goes.
+            if (slot.box()) slot = std::shared_ptr<VBox>();
+            continue;
+        }
+        VBox* box = slot.box();
+        if (!box) {
+            auto made = std::make_shared<VBox>(zeros[i]);
+            box = made.get();
+            slot = std::move(made);
+        }
+        *box = zeros[i];
+        box->refcount = 1;
     }
     return true;
 }

@@ -238,10 +238,10 @@ class StackFrame {
     void runPending();
     void enterHandler(const IlExceptionClause& handler, std::shared_ptr<const HostException> err);
 
-    // After a return: the locals' number boxes stay for the next call of the same body when
-    // nothing else holds them, and the other locals are emptied; else all go as before.
+    // After a return: the locals' number boxes stay for the next call when nothing else holds
+    // them, and the other locals are emptied; else all go as before.
     void keepLocals();
-    // The kept locals back to zero; false when they do not fit the body.
+    // The kept locals back to zero as the body's locals start; false when their number differs.
     bool zeroLocals();
     // Room for count arguments; boxes kept from the last call stay where they were.
     Arguments& beginArguments(std::size_t count);
