@@ -248,8 +248,9 @@ TEST(Calls, RepeatedCallsFromNativeCodeTakeNoNewBoxes) {
     }
 }
 
-// Call sites remember the overrides of the receiver types they met and the arguments go into
-// boxes each frame record keeps; every call, again and in both builds, still gives the same.
+// Call sites remember the overrides of the receiver types they met, and the arguments and
+// locals go into boxes each frame record keeps; every call, again and in both builds, still
+// gives the same.
 TEST(Calls, DispatchAndArgumentsHoldOverRepeatedRuns) {
     for (bool optimised : {false, true}) {
         Running running(optimised);
@@ -257,6 +258,7 @@ TEST(Calls, DispatchAndArgumentsHoldOverRepeatedRuns) {
             EXPECT_EQ(running.text("Dispatch", "Sides"), "261048") << optimised;
             EXPECT_EQ(running.text("Dispatch", "Weights"), "180") << optimised;
             EXPECT_EQ(running.text("Dispatch", "Arguments"), "554528") << optimised;
+            EXPECT_EQ(running.text("Dispatch", "Alternating"), "21") << optimised;
         }
     }
 }
