@@ -159,6 +159,76 @@ FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next) {
     }
 }
 
+bool isBinary(FastForm form) {
+    return form >= FastForm::Add && form <= FastForm::ShrUn;
+}
+
+bool isBranch(FastForm form) {
+    return form >= FastForm::Beq && form <= FastForm::BltUn;
+}
+
+FastForm shifted(FastForm form, FastForm from, FastForm to) {
+    return static_cast<FastForm>(static_cast<int>(form) - static_cast<int>(from) +
+                                 static_cast<int>(to));
+}
+
+// A load of a local or an argument as one number: a local's index, or -1 - an argument's
+// position.
+bool variableOf(const FastOp& op, bool isStatic, int32_t& variable) {
+    switch (op.form) {
+        case FastForm::Ldloc:
+            variable = op.index;
+            return true;
+        case FastForm::Ldarg:
+            variable = -1 - op.index;
+            return true;
+        case FastForm::LdargParam:
+            variable = -1 - (op.index + (isStatic ? 0 : 1));
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Gives a few common sequences one form at the position of their first instruction; the
+// instructions after it keep theirs, so a branch into the sequence still runs.
+void fuse(std::vector<FastOp>& ops, bool isStatic) {
+    using F = FastForm;
+    auto at = [&](std::size_t i) { return i < ops.size() ? ops[i].form : F::None; };
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        FastOp& op = ops[i];
+        int32_t first, second;
+        if (op.form == F::Ldloc && at(i + 1) == F::LdcI4 && at(i + 2) == F::Add &&
+            at(i + 3) == F::Stloc && ops[i + 3].index == op.index) {
+            op.form = F::IncLocal;
+            op.i64 = ops[i + 1].index;
+        } else if (variableOf(op, isStatic, first) && at(i + 1) == F::Ldlen &&
+                   at(i + 2) == F::Conv &&
+                   ops[i + 2].index == static_cast<int32_t>(NumberType::INT32)) {
+            op.form = F::LdlenVar;
+            op.index = first;
+        } else if (variableOf(op, isStatic, first) && i + 2 < ops.size() &&
+                   variableOf(ops[i + 1], isStatic, second) &&
+                   (isBranch(at(i + 2)) || at(i + 2) == F::Ldelem)) {
+            op.form =
+                at(i + 2) == F::Ldelem ? F::LdelemVars : shifted(at(i + 2), F::Beq, F::BeqVars);
+            op.index = first;
+            op.i64 = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(second)) |
+                                          static_cast<uint64_t>(ops[i + 2].index) << 32);
+        } else if (variableOf(op, isStatic, first) && at(i + 1) == F::LdcI4 &&
+                   isBinary(at(i + 2))) {
+            op.form = shifted(at(i + 2), F::Add, F::AddVarK);
+            op.index = first;
+            op.i64 = ops[i + 1].index;
+        } else if (op.form == F::LdcI4 && isBinary(at(i + 1))) {
+            op.form = shifted(at(i + 1), F::Add, F::AddK);
+        } else if (isBinary(op.form) && at(i + 1) == F::Stloc) {
+            op.form = shifted(op.form, F::Add, F::AddStore);
+            op.index = ops[i + 1].index;
+        }
+    }
+}
+
 }  // namespace
 
 CodeBody::CodeBody(IKestrum_Environment& env, const IlMethodDef& method) : method(&method) {
@@ -213,9 +283,12 @@ void CodeBody::Init(IKestrum_Environment& env) {
     ThreadContext* context = ThreadContext::activeContext();
     for (std::size_t i = 0; i < instructions.size(); ++i)
         opCodes[i].InitToken(context, *this, instructions[i].operand());
-    fastOps.reserve(opCodes.size());
+    fastOps.reserve(opCodes.size() + 1);
     for (std::size_t i = 0; i < opCodes.size(); ++i)
         fastOps.push_back(fastOpOf(opCodes[i], i + 1 < opCodes.size() ? &opCodes[i + 1] : nullptr));
+    fuse(fastOps, method->isStatic());
+    // Past the last instruction the typed path stops, and the loop reports the position.
+    fastOps.emplace_back();
     bInited = true;
 }
 

@@ -76,7 +76,8 @@ class CodeBody {
     // Each source document with the start line of the first sequence point met in it.
     std::map<std::string, int32_t> debugDoc;
     std::vector<OpCode> opCodes;
-    // The typed form of each instruction, by position; None where only the handler runs it.
+    // The typed form of each instruction, by position, and a None after the last; None where
+    // only the handler runs it.
     std::vector<FastOp> fastOps;
     std::unordered_map<int32_t, int32_t> addr;
     std::string doc;

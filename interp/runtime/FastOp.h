@@ -2,54 +2,38 @@
 
 #include <cstdint>
 
-// The typed forms that FastRun executes without the evaluation stack's entries or boxes.
+// The typed forms that FastRun executes without the evaluation stack's entries or boxes. Ldarg
+// takes an argument by its position in the frame's list, LdargParam by its parameter index (an
+// instance method's receiver comes first); Conv, Ldelem and Stelem hold their NumberType.
+#define FAST_BINARY_FORMS(X) X(Add) X(Sub) X(Mul) X(And) X(Or) X(Xor) X(Shl) X(Shr) X(ShrUn)
+#define FAST_BRANCH_FORMS(X) \
+    X(Beq) X(BneUn) X(Bge) X(Bgt) X(Ble) X(Blt) X(BgeUn) X(BgtUn) X(BleUn) X(BltUn)
+// Forms that run a few instructions as one, named after the last; each holds the first one's
+// operand in index, so that it runs as that one when its operands are not what it takes.
+// ldc.i4 k; op: K. op; stloc a: Store. Two loads of locals or arguments, then a branch: Vars
+// (index and the low half of i64 name them, a local as its index, an argument p as -1 - p;
+// the high half is the target). ldloc a; ldc.i4 k; add; stloc a: IncLocal, k in i64. A load of
+// an array, ldlen, conv.i4: LdlenVar. Loads of an array and an index, then ldelem: LdelemVars
+// (named as Vars, the high half the element's NumberType). A load of a local or an argument,
+// ldc.i4 k, op: VarK (named as Vars, k in i64).
+#define FAST_FUSED_K(name) name##K,
+#define FAST_FUSED_STORE(name) name##Store,
+#define FAST_FUSED_VARS(name) name##Vars,
+#define FAST_FUSED_VAR_K(name) name##VarK,
+// clang-format off
+#define FAST_PLAIN_FORMS(X)                                                                   \
+    X(None) X(Nop) X(Ldloc) X(Stloc) X(Ldarg) X(LdargParam) X(LdcI4) X(LdcI8) X(LdcR4)        \
+    X(LdcR8) X(Dup) X(Pop) FAST_BINARY_FORMS(X) X(Ceq) X(Cgt) X(CgtUn) X(Clt) X(CltUn) X(Br)  \
+    X(Brtrue) X(Brfalse) FAST_BRANCH_FORMS(X) X(Conv) X(Ldlen) X(Ldelem) X(Stelem)            \
+    X(IncLocal) X(LdlenVar) X(LdelemVars)
+// clang-format on
+
 enum class FastForm : uint8_t {
-    None,
-    Nop,
-    Ldloc,
-    Stloc,
-    // An argument by its position in the frame's argument list.
-    Ldarg,
-    // An argument by its parameter index: an instance method's receiver comes first.
-    LdargParam,
-    LdcI4,
-    LdcI8,
-    LdcR4,
-    LdcR8,
-    Dup,
-    Pop,
-    Add,
-    Sub,
-    Mul,
-    And,
-    Or,
-    Xor,
-    Shl,
-    Shr,
-    ShrUn,
-    Ceq,
-    Cgt,
-    CgtUn,
-    Clt,
-    CltUn,
-    Br,
-    Brtrue,
-    Brfalse,
-    Beq,
-    BneUn,
-    Bge,
-    Bgt,
-    Ble,
-    Blt,
-    BgeUn,
-    BgtUn,
-    BleUn,
-    BltUn,
-    // index holds the target's NumberType.
-    Conv,
-    Ldlen,
-    Ldelem,
-    Stelem,
+#define FAST_FORM_ENUM(name) name,
+    FAST_PLAIN_FORMS(FAST_FORM_ENUM)
+#undef FAST_FORM_ENUM
+        FAST_BINARY_FORMS(FAST_FUSED_K) FAST_BINARY_FORMS(FAST_FUSED_STORE)
+            FAST_BRANCH_FORMS(FAST_FUSED_VARS) FAST_BINARY_FORMS(FAST_FUSED_VAR_K)
 };
 
 // One instruction in the dense form the typed path reads: 16 bytes beside the full record.

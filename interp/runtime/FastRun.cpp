@@ -14,11 +14,14 @@ namespace {
 
 using Slot = FastRun::Slot;
 
+// The handlers' helpers belong in the loop's body: called, they would cost more than their work.
+#define FAST_INLINE [[gnu::always_inline]] inline
+
 constexpr uint8_t int32Kind = static_cast<uint8_t>(NumberOnStack::Int32);
 constexpr uint8_t int64Kind = static_cast<uint8_t>(NumberOnStack::Int64);
 constexpr uint8_t doubleKind = static_cast<uint8_t>(NumberOnStack::Double);
 
-Slot numberSlot(const VBox& box) {
+FAST_INLINE Slot numberSlot(const VBox& box) {
     Slot slot;
     slot.kind = static_cast<uint8_t>(box.typeStack);
     slot.type = static_cast<uint8_t>(box.type);
@@ -31,7 +34,7 @@ Slot numberSlot(const VBox& box) {
     return slot;
 }
 
-VBox boxOf(const Slot& slot) {
+FAST_INLINE VBox boxOf(const Slot& slot) {
     VBox box(static_cast<NumberOnStack>(slot.kind), static_cast<NumberType>(slot.type));
     if (slot.kind == int32Kind)
         box.v32 = slot.i32;
@@ -42,7 +45,7 @@ VBox boxOf(const Slot& slot) {
     return box;
 }
 
-Slot int32Slot(int32_t v, NumberType type = NumberType::INT32) {
+FAST_INLINE Slot int32Slot(int32_t v, NumberType type = NumberType::INT32) {
     Slot slot;
     slot.i32 = v;
     slot.kind = int32Kind;
@@ -51,9 +54,17 @@ Slot int32Slot(int32_t v, NumberType type = NumberType::INT32) {
 }
 
 // The store of a number into a number local's box, as the handler's typed store does.
-void store(VBox& held, const Slot& value) {
+FAST_INLINE void store(VBox& held, const Slot& value) {
     if (value.kind == int32Kind && held.typeStack == NumberOnStack::Int32) {
         held.v32 = value.i32;
+        return;
+    }
+    if (value.kind == int64Kind && held.typeStack == NumberOnStack::Int64) {
+        held.v64 = value.i64;
+        return;
+    }
+    if (value.kind == doubleKind && held.type == NumberType::DOUBLE) {
+        held.vDF = value.f64;
         return;
     }
     held.Set(boxOf(value));
@@ -64,7 +75,7 @@ void store(VBox& held, const Slot& value) {
 // Two numbers of one kind; the left takes the result. False for anything else, or for reals
 // where the operation has no real form.
 template <typename Op>
-bool binary(Slot& left, const Slot& right, Op op, bool real = true) {
+FAST_INLINE bool binary(Slot& left, const Slot& right, Op op, bool real = true) {
     if (left.kind != right.kind) return false;
     if (left.kind == int32Kind) {
         left.i32 = static_cast<int32_t>(
@@ -86,14 +97,84 @@ bool binary(Slot& left, const Slot& right, Op op, bool real = true) {
 }
 
 template <typename Op>
-bool shift(Slot& left, const Slot& right, Op op) {
+FAST_INLINE bool shift(Slot& left, const Slot& right, Op op) {
     if (left.kind != int32Kind || right.kind != int32Kind) return false;
     left.i32 = op(left.i32, right.i32 & 31);
     return true;
 }
 
-bool bothInt32(const Slot& left, const Slot& right) {
+FAST_INLINE bool bothInt32(const Slot& left, const Slot& right) {
     return left.kind == int32Kind && right.kind == int32Kind;
+}
+
+auto addOf = [](Slot& left, const Slot& right) { return binary(left, right, std::plus<>()); };
+auto subOf = [](Slot& left, const Slot& right) { return binary(left, right, std::minus<>()); };
+auto mulOf = [](Slot& left, const Slot& right) { return binary(left, right, std::multiplies<>()); };
+auto andOf = [](Slot& left, const Slot& right) {
+    return binary(left, right, std::bit_and<>(), false);
+};
+auto orOf = [](Slot& left, const Slot& right) {
+    return binary(left, right, std::bit_or<>(), false);
+};
+auto xorOf = [](Slot& left, const Slot& right) {
+    return binary(left, right, std::bit_xor<>(), false);
+};
+auto shlOf = [](Slot& left, const Slot& right) {
+    return shift(left, right, [](int32_t a, int32_t n) {
+        return static_cast<int32_t>(static_cast<uint32_t>(a) << n);
+    });
+};
+auto shrOf = [](Slot& left, const Slot& right) {
+    return shift(left, right, [](int32_t a, int32_t n) { return a >> n; });
+};
+auto shrUnOf = [](Slot& left, const Slot& right) {
+    return shift(left, right, [](int32_t a, int32_t n) {
+        return static_cast<int32_t>(static_cast<uint32_t>(a) >> n);
+    });
+};
+
+// A local (index >= 0) or an argument (-1 - position); null past their ends.
+FAST_INLINE const FastRun::Var* variable(int32_t v, const FastRun::Var* locals, int32_t localCount,
+                                         const FastRun::Var* args, int32_t argCount) {
+    const bool local = v >= 0;
+    const int32_t at = local ? v : -1 - v;
+    if (at >= (local ? localCount : argCount)) return nullptr;
+    return (local ? locals : args) + at;
+}
+
+// The box of such a variable holding an Int32 number.
+FAST_INLINE const VBox* int32Variable(int32_t v, const FastRun::Var* locals, int32_t localCount,
+                                      const FastRun::Var* args, int32_t argCount) {
+    const FastRun::Var* var = variable(v, locals, localCount, args, argCount);
+    const VBox* box = var ? var->box : nullptr;
+    return box && box->typeStack == NumberOnStack::Int32 ? box : nullptr;
+}
+
+// The array that such a variable holds.
+FAST_INLINE const HostArray* arrayVariable(int32_t v, const FastRun::Var* locals,
+                                           int32_t localCount, const FastRun::Var* args,
+                                           int32_t argCount) {
+    const FastRun::Var* var = variable(v, locals, localCount, args, argCount);
+    const auto* held = var && !var->box ? var->object->get<std::shared_ptr<HostArray>>() : nullptr;
+    return held ? held->get() : nullptr;
+}
+
+// The comparison of two Int32 numbers as the flag the left one becomes.
+template <typename Compare>
+FAST_INLINE bool setIf(Slot& left, const Slot& right, Compare compare) {
+    if (!bothInt32(left, right)) return false;
+    left = int32Slot(compare(left.i32, right.i32) ? 1 : 0, NumberType::BOOL);
+    return true;
+}
+
+FAST_INLINE void push(Slot*& top, const FastRun::Var& var) {
+    if (var.box) {
+        *top = numberSlot(*var.box);
+    } else {
+        top->ref = var.object;
+        top->kind = FastRun::objectKind;
+    }
+    ++top;
 }
 
 auto unsignedOf = [](auto compare) {
@@ -102,18 +183,23 @@ auto unsignedOf = [](auto compare) {
     };
 };
 
-HostArray* arrayOf(const Slot& slot) {
+FAST_INLINE HostArray* arrayOf(const Slot& slot) {
     if (slot.kind != FastRun::objectKind) return nullptr;
     const auto* array = slot.ref->get<std::shared_ptr<HostArray>>();
     return array ? array->get() : nullptr;
 }
 
 // The element kinds read and written here: the array's own, with its variant alternative.
-bool plainElements(const HostArray& array, NumberType type) {
+FAST_INLINE bool plainElements(const HostArray& array, NumberType type) {
     return !array.elementType().isEnum() && array.elementType().numberType() == type;
 }
 
-bool loadElement(const HostObject& item, NumberType type, Slot& out) {
+FAST_INLINE bool inBounds(const HostArray& array, const Slot& index) {
+    return index.kind == int32Kind && index.i32 >= 0 &&
+           static_cast<std::size_t>(index.i32) < array.size();
+}
+
+FAST_INLINE bool loadElement(const HostObject& item, NumberType type, Slot& out) {
     out.type = static_cast<uint8_t>(type);
     switch (type) {
         case NumberType::INT32:
@@ -144,20 +230,24 @@ bool loadElement(const HostObject& item, NumberType type, Slot& out) {
     }
 }
 
-bool storeElement(HostObject& item, NumberType type, const Slot& value) {
+// An element of a number array holds its type's alternative from the start: it changes in
+// place.
+template <typename T>
+FAST_INLINE bool storeAs(HostObject& item, T value) {
+    T* held = item.edit<T>();
+    if (!held) return false;
+    *held = value;
+    return true;
+}
+
+FAST_INLINE bool storeElement(HostObject& item, NumberType type, const Slot& value) {
     switch (type) {
         case NumberType::INT32:
-            if (value.kind != int32Kind) return false;
-            item = value.i32;
-            return true;
+            return value.kind == int32Kind && storeAs(item, value.i32);
         case NumberType::INT64:
-            if (value.kind != int64Kind) return false;
-            item = value.i64;
-            return true;
+            return value.kind == int64Kind && storeAs(item, value.i64);
         case NumberType::DOUBLE:
-            if (value.kind != doubleKind) return false;
-            item = value.f64;
-            return true;
+            return value.kind == doubleKind && storeAs(item, value.f64);
         default:
             return false;
     }
@@ -178,7 +268,7 @@ void FastRun::bind(StackFrame& frame) {
 }
 
 void FastRun::spill(StackFrame& frame, const Slot* top) {
-    for (const Slot* slot = stack_.data(); slot != top; ++slot) {
+    for (const Slot* slot = stack_.data() + floorSlots; slot != top; ++slot) {
         if (slot->kind == objectKind)
             frame.stackCalc.PushObject(*slot->ref);
         else
@@ -186,255 +276,324 @@ void FastRun::spill(StackFrame& frame, const Slot* top) {
     }
 }
 
+// Handlers are labels: under GCC and clang each ends in its own indirect jump, elsewhere in
+// a switch over the forms. Nothing in them raises a failure: what would fail stops the run,
+// and the instruction's handler raises it with the frame on that instruction.
+#if defined(__GNUC__)
+#define FAST_NEXT() goto* labels[static_cast<uint8_t>(ip->form)]
+#else
+#define FAST_NEXT() goto dispatch
+#endif
+
 bool FastRun::run(StackFrame& frame, const CodeBody& body) {
     using F = FastForm;
     const FastOp* const ops = body.fastOps.data();
-    const int32_t count = static_cast<int32_t>(body.fastOps.size());
-    int32_t pos = frame._codepos;
+    const auto count = static_cast<int32_t>(body.opCodes.size());
+    const int32_t pos = frame._codepos;
     // The flat stack starts empty: an instruction that takes operands waits for the handler.
     if (pos < 0 || pos >= count || ops[pos].form == F::None || ops[pos].pops > 0) return false;
     bind(frame);
+    // Below the first slot lie slots of a kind that no handler takes: an instruction whose
+    // operands were pushed before this run began stops instead of reading them.
     const std::size_t height = body.bodyNative().maxStack() + 1;
-    if (stack_.size() < height) stack_.resize(height);
-    Slot* const base = stack_.data();
+    if (stack_.size() < height + floorSlots) {
+        stack_.resize(height + floorSlots);
+        for (std::size_t i = 0; i < floorSlots; ++i) stack_[i].kind = floorKind;
+    }
+    Slot* const base = stack_.data() + floorSlots;
     Slot* const end = base + height;
     Slot* top = base;
     const int32_t receiver = frame.isStatic() ? 0 : 1;
-    bool ran = false;
     const Var* const locals = locals_.data();
+    const Var* const args = args_.data();
     const auto localCount = static_cast<int32_t>(locals_.size());
     const auto argCount = static_cast<int32_t>(args_.size());
-
-    for (; pos < count;) {
-        const FastOp& op = ops[pos];
-        if (top - base < op.pops) break;
-        Slot* const right = top - 1;
-        Slot* const left = top - 2;
-        switch (op.form) {
-            case F::None:
-                goto stop;
-            case F::Nop:
-                break;
-            case F::Ldloc:
-            case F::Ldarg:
-            case F::LdargParam: {
-                if (top == end) goto stop;
-                const bool local = op.form == F::Ldloc;
-                const int32_t at = op.form == F::LdargParam ? op.index + receiver : op.index;
-                if (at < 0 || at >= (local ? localCount : argCount)) goto stop;
-                const Var& var = local ? locals[at] : args_[at];
-                if (var.box) {
-                    *top = numberSlot(*var.box);
-                } else {
-                    top->ref = var.object;
-                    top->kind = objectKind;
-                }
-                ++top;
-                break;
-            }
-            case F::Stloc: {
-                if (op.index < 0 || op.index >= localCount) goto stop;
-                VBox* held = locals[op.index].box;
-                if (!held || right->kind == objectKind) goto stop;
-                store(*held, *right);
-                --top;
-                break;
-            }
-            case F::LdcI4:
-                if (top == end) goto stop;
-                *top++ = int32Slot(op.index);
-                break;
-            case F::LdcI8:
-                if (top == end) goto stop;
-                top->i64 = op.i64;
-                top->kind = int64Kind;
-                top->type = static_cast<uint8_t>(NumberType::INT64);
-                ++top;
-                break;
-            case F::LdcR4:
-            case F::LdcR8:
-                if (top == end) goto stop;
-                top->f64 = op.r64;
-                top->kind = doubleKind;
-                top->type = static_cast<uint8_t>(op.form == F::LdcR4 ? NumberType::FLOAT
-                                                                     : NumberType::DOUBLE);
-                ++top;
-                break;
-            case F::Dup:
-                if (top == end) goto stop;
-                *top = *right;
-                ++top;
-                break;
-            case F::Pop:
-                --top;
-                break;
-            case F::Add:
-                if (!binary(*left, *right, std::plus<>())) goto stop;
-                --top;
-                break;
-            case F::Sub:
-                if (!binary(*left, *right, std::minus<>())) goto stop;
-                --top;
-                break;
-            case F::Mul:
-                if (!binary(*left, *right, std::multiplies<>())) goto stop;
-                --top;
-                break;
-            case F::And:
-                if (!binary(*left, *right, std::bit_and<>(), false)) goto stop;
-                --top;
-                break;
-            case F::Or:
-                if (!binary(*left, *right, std::bit_or<>(), false)) goto stop;
-                --top;
-                break;
-            case F::Xor:
-                if (!binary(*left, *right, std::bit_xor<>(), false)) goto stop;
-                --top;
-                break;
-            case F::Shl:
-                if (!shift(*left, *right, [](int32_t a, int32_t n) {
-                        return static_cast<int32_t>(static_cast<uint32_t>(a) << n);
-                    }))
-                    goto stop;
-                --top;
-                break;
-            case F::Shr:
-                if (!shift(*left, *right, [](int32_t a, int32_t n) { return a >> n; })) goto stop;
-                --top;
-                break;
-            case F::ShrUn:
-                if (!shift(*left, *right, [](int32_t a, int32_t n) {
-                        return static_cast<int32_t>(static_cast<uint32_t>(a) >> n);
-                    }))
-                    goto stop;
-                --top;
-                break;
-            case F::Ceq:
-            case F::Cgt:
-            case F::CgtUn:
-            case F::Clt:
-            case F::CltUn: {
-                if (!bothInt32(*left, *right)) goto stop;
-                const int32_t a = left->i32, b = right->i32;
-                bool result = op.form == F::Ceq     ? a == b
-                              : op.form == F::Cgt   ? a > b
-                              : op.form == F::Clt   ? a < b
-                              : op.form == F::CgtUn ? unsignedOf(std::greater<>())(a, b)
-                                                    : unsignedOf(std::less<>())(a, b);
-                *left = int32Slot(result ? 1 : 0, NumberType::BOOL);
-                --top;
-                break;
-            }
-            case F::Br:
-                pos = op.index;
-                ran = true;
-                continue;
-            case F::Brtrue:
-            case F::Brfalse:
-                if (right->kind != int32Kind) goto stop;
-                --top;
-                if ((right->i32 != 0) == (op.form == F::Brtrue)) {
-                    pos = op.index;
-                    ran = true;
-                    continue;
-                }
-                break;
-            case F::Beq:
-            case F::BneUn:
-            case F::Bge:
-            case F::Bgt:
-            case F::Ble:
-            case F::Blt:
-            case F::BgeUn:
-            case F::BgtUn:
-            case F::BleUn:
-            case F::BltUn: {
-                if (!bothInt32(*left, *right)) goto stop;
-                const int32_t a = left->i32, b = right->i32;
-                const auto ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
-                bool taken = false;
-                switch (op.form) {
-                    case F::Beq:
-                        taken = a == b;
-                        break;
-                    case F::BneUn:
-                        taken = a != b;
-                        break;
-                    case F::Bge:
-                        taken = a >= b;
-                        break;
-                    case F::Bgt:
-                        taken = a > b;
-                        break;
-                    case F::Ble:
-                        taken = a <= b;
-                        break;
-                    case F::Blt:
-                        taken = a < b;
-                        break;
-                    case F::BgeUn:
-                        taken = ua >= ub;
-                        break;
-                    case F::BgtUn:
-                        taken = ua > ub;
-                        break;
-                    case F::BleUn:
-                        taken = ua <= ub;
-                        break;
-                    default:
-                        taken = ua < ub;
-                        break;
-                }
-                top -= 2;
-                if (taken) {
-                    pos = op.index;
-                    ran = true;
-                    continue;
-                }
-                break;
-            }
-            case F::Conv: {
-                if (right->kind == objectKind) goto stop;
-                const auto type = static_cast<NumberType>(op.index);
-                *right = numberSlot(ValueOnStack::ConvertValue(boxOf(*right), type));
-                break;
-            }
-            case F::Ldlen: {
-                const HostArray* array = arrayOf(*right);
-                if (!array) goto stop;
-                *right = int32Slot(static_cast<int32_t>(array->size()));
-                break;
-            }
-            case F::Ldelem: {
-                const HostArray* array = arrayOf(*left);
-                const auto type = static_cast<NumberType>(op.index);
-                if (!array || right->kind != int32Kind || !plainElements(*array, type)) goto stop;
-                if (right->i32 < 0 || static_cast<std::size_t>(right->i32) >= array->size())
-                    goto stop;
-                Slot loaded;
-                if (!loadElement(array->items()[right->i32], type, loaded)) goto stop;
-                *left = loaded;
-                --top;
-                break;
-            }
-            case F::Stelem: {
-                Slot* const index = top - 2;
-                HostArray* array = arrayOf(*(top - 3));
-                const auto type = static_cast<NumberType>(op.index);
-                if (!array || index->kind != int32Kind || !plainElements(*array, type)) goto stop;
-                if (index->i32 < 0 || static_cast<std::size_t>(index->i32) >= array->size())
-                    goto stop;
-                if (!storeElement(array->items()[index->i32], type, *right)) goto stop;
-                top -= 3;
-                break;
-            }
-        }
-        ++pos;
-        ran = true;
+    const FastOp* ip = ops + pos;
+    const FastOp* const first = ip;
+#if defined(__GNUC__)
+    static void* const labels[] = {
+#define FAST_LABEL(name) &&form_##name,
+#define FAST_LABEL_K(name) &&form_##name##K,
+#define FAST_LABEL_STORE(name) &&form_##name##Store,
+#define FAST_LABEL_VARS(name) &&form_##name##Vars,
+#define FAST_LABEL_VAR_K(name) &&form_##name##VarK,
+        FAST_PLAIN_FORMS(FAST_LABEL) FAST_BINARY_FORMS(FAST_LABEL_K)
+            FAST_BINARY_FORMS(FAST_LABEL_STORE) FAST_BRANCH_FORMS(FAST_LABEL_VARS)
+                FAST_BINARY_FORMS(FAST_LABEL_VAR_K)
+#undef FAST_LABEL
+#undef FAST_LABEL_K
+#undef FAST_LABEL_STORE
+#undef FAST_LABEL_VARS
+#undef FAST_LABEL_VAR_K
+    };
+#endif
+    Slot* right;
+    Slot* left;
+    FAST_NEXT();
+#if !defined(__GNUC__)
+dispatch:
+    switch (ip->form) {
+#define FAST_CASE(name) \
+    case F::name:       \
+        goto form_##name;
+#define FAST_CASE_K(name) FAST_CASE(name##K)
+#define FAST_CASE_STORE(name) FAST_CASE(name##Store)
+#define FAST_CASE_VARS(name) FAST_CASE(name##Vars)
+#define FAST_CASE_VAR_K(name) FAST_CASE(name##VarK)
+        FAST_PLAIN_FORMS(FAST_CASE)
+        FAST_BINARY_FORMS(FAST_CASE_K)
+        FAST_BINARY_FORMS(FAST_CASE_STORE)
+        FAST_BRANCH_FORMS(FAST_CASE_VARS) FAST_BINARY_FORMS(FAST_CASE_VAR_K)
+#undef FAST_CASE
+#undef FAST_CASE_K
+#undef FAST_CASE_STORE
+#undef FAST_CASE_VARS
+#undef FAST_CASE_VAR_K
     }
-stop:
-    frame._codepos = pos;
+#endif
+
+form_None:
+    frame._codepos = static_cast<int32_t>(ip - ops);
     spill(frame, top);
-    return ran;
+    return ip != first;
+form_Nop:
+    ++ip;
+    FAST_NEXT();
+form_Ldloc:
+    if (top == end || ip->index < 0 || ip->index >= localCount) goto form_None;
+    push(top, locals[ip->index]);
+    ++ip;
+    FAST_NEXT();
+form_Ldarg:
+    if (top == end || ip->index < 0 || ip->index >= argCount) goto form_None;
+    push(top, args[ip->index]);
+    ++ip;
+    FAST_NEXT();
+form_LdargParam : {
+    const int32_t at = ip->index + receiver;
+    if (top == end || at < 0 || at >= argCount) goto form_None;
+    push(top, args[at]);
+    ++ip;
+    FAST_NEXT();
+}
+form_Stloc : {
+    right = top - 1;
+    if (ip->index < 0 || ip->index >= localCount || right->kind > doubleKind) goto form_None;
+    VBox* held = locals[ip->index].box;
+    if (!held) goto form_None;
+    store(*held, *right);
+    --top;
+    ++ip;
+    FAST_NEXT();
+}
+form_LdcI4:
+    if (top == end) goto form_None;
+    *top++ = int32Slot(ip->index);
+    ++ip;
+    FAST_NEXT();
+form_LdcI8:
+    if (top == end) goto form_None;
+    top->i64 = ip->i64;
+    top->kind = int64Kind;
+    top->type = static_cast<uint8_t>(NumberType::INT64);
+    ++top;
+    ++ip;
+    FAST_NEXT();
+form_LdcR4:
+form_LdcR8:
+    if (top == end) goto form_None;
+    top->f64 = ip->r64;
+    top->kind = doubleKind;
+    top->type = static_cast<uint8_t>(ip->form == F::LdcR4 ? NumberType::FLOAT : NumberType::DOUBLE);
+    ++top;
+    ++ip;
+    FAST_NEXT();
+form_Dup:
+    if (top == end || top[-1].kind == floorKind) goto form_None;
+    *top = top[-1];
+    ++top;
+    ++ip;
+    FAST_NEXT();
+form_Pop:
+    if (top[-1].kind == floorKind) goto form_None;
+    --top;
+    ++ip;
+    FAST_NEXT();
+
+#define FAST_BINARY(name, apply)                                                                 \
+    form_##name : right = top - 1;                                                               \
+    left = top - 2;                                                                              \
+    if (!apply(*left, *right)) goto form_None;                                                   \
+    --top;                                                                                       \
+    ++ip;                                                                                        \
+    FAST_NEXT();                                                                                 \
+    form_##name##K : {                                                                           \
+        const Slot constant = int32Slot(ip->index);                                              \
+        if (top[-1].kind != int32Kind || !apply(top[-1], constant)) goto form_LdcI4;             \
+        ip += 2;                                                                                 \
+        FAST_NEXT();                                                                             \
+    }                                                                                            \
+    form_##name##Store : {                                                                       \
+        right = top - 1;                                                                         \
+        left = top - 2;                                                                          \
+        VBox* held = ip->index >= 0 && ip->index < localCount ? locals[ip->index].box : nullptr; \
+        if (!held || !apply(*left, *right)) goto form_##name;                                    \
+        store(*held, *left);                                                                     \
+        top -= 2;                                                                                \
+        ip += 2;                                                                                 \
+        FAST_NEXT();                                                                             \
+    }                                                                                            \
+    form_##name##VarK : {                                                                        \
+        const VBox* held = int32Variable(ip->index, locals, localCount, args, argCount);         \
+        if (top == end || !held) goto pushVariable;                                              \
+        *top = numberSlot(*held);                                                                \
+        apply(*top, int32Slot(static_cast<int32_t>(ip->i64)));                                   \
+        ++top;                                                                                   \
+        ip += 3;                                                                                 \
+        FAST_NEXT();                                                                             \
+    }
+    FAST_BINARY(Add, addOf)
+    FAST_BINARY(Sub, subOf)
+    FAST_BINARY(Mul, mulOf)
+    FAST_BINARY(And, andOf)
+    FAST_BINARY(Or, orOf)
+    FAST_BINARY(Xor, xorOf)
+    FAST_BINARY(Shl, shlOf)
+    FAST_BINARY(Shr, shrOf)
+    FAST_BINARY(ShrUn, shrUnOf)
+#undef FAST_BINARY
+#define FAST_SET(name, compare)                         \
+    form_##name : right = top - 1;                      \
+    left = top - 2;                                     \
+    if (!setIf(*left, *right, compare)) goto form_None; \
+    --top;                                              \
+    ++ip;                                               \
+    FAST_NEXT();
+    FAST_SET(Ceq, std::equal_to<>())
+    FAST_SET(Cgt, std::greater<>())
+    FAST_SET(CgtUn, unsignedOf(std::greater<>()))
+    FAST_SET(Clt, std::less<>())
+    FAST_SET(CltUn, unsignedOf(std::less<>()))
+#undef FAST_SET
+
+form_Br:
+    ip = ops + ip->index;
+    FAST_NEXT();
+form_Brtrue:
+form_Brfalse:
+    right = top - 1;
+    if (right->kind != int32Kind) goto form_None;
+    --top;
+    ip = (right->i32 != 0) == (ip->form == F::Brtrue) ? ops + ip->index : ip + 1;
+    FAST_NEXT();
+
+#define FAST_BRANCH(name, compare)                                                            \
+    form_##name : right = top - 1;                                                            \
+    left = top - 2;                                                                           \
+    if (!bothInt32(*left, *right)) goto form_None;                                            \
+    top -= 2;                                                                                 \
+    ip = compare(left->i32, right->i32) ? ops + ip->index : ip + 1;                           \
+    FAST_NEXT();                                                                              \
+    form_##name##Vars : {                                                                     \
+        const VBox* a = int32Variable(ip->index, locals, localCount, args, argCount);         \
+        const VBox* b =                                                                       \
+            int32Variable(static_cast<int32_t>(ip->i64), locals, localCount, args, argCount); \
+        if (!a || !b) goto pushVariable;                                                      \
+        ip = compare(a->v32, b->v32) ? ops + static_cast<int32_t>(ip->i64 >> 32) : ip + 3;    \
+        FAST_NEXT();                                                                          \
+    }
+    FAST_BRANCH(Beq, std::equal_to<>())
+    FAST_BRANCH(BneUn, std::not_equal_to<>())
+    FAST_BRANCH(Bge, std::greater_equal<>())
+    FAST_BRANCH(Bgt, std::greater<>())
+    FAST_BRANCH(Ble, std::less_equal<>())
+    FAST_BRANCH(Blt, std::less<>())
+    FAST_BRANCH(BgeUn, unsignedOf(std::greater_equal<>()))
+    FAST_BRANCH(BgtUn, unsignedOf(std::greater<>()))
+    FAST_BRANCH(BleUn, unsignedOf(std::less_equal<>()))
+    FAST_BRANCH(BltUn, unsignedOf(std::less<>()))
+#undef FAST_BRANCH
+// A fused form whose first instruction loads the variable that index names.
+pushVariable : {
+    const FastRun::Var* var = variable(ip->index, locals, localCount, args, argCount);
+    if (top == end || !var) goto form_None;
+    push(top, *var);
+    ++ip;
+    FAST_NEXT();
+}
+form_LdlenVar : {
+    const HostArray* array = arrayVariable(ip->index, locals, localCount, args, argCount);
+    if (top == end || !array) goto pushVariable;
+    *top++ = int32Slot(static_cast<int32_t>(array->size()));
+    ip += 3;
+    FAST_NEXT();
+}
+form_LdelemVars : {
+    const HostArray* array = arrayVariable(ip->index, locals, localCount, args, argCount);
+    const VBox* index =
+        int32Variable(static_cast<int32_t>(ip->i64), locals, localCount, args, argCount);
+    const auto type = static_cast<NumberType>(ip->i64 >> 32);
+    if (top == end || !array || !index || !inBounds(*array, int32Slot(index->v32)) ||
+        !plainElements(*array, type) || !loadElement(array->items()[index->v32], type, *top))
+        goto pushVariable;
+    ++top;
+    ip += 3;
+    FAST_NEXT();
+}
+form_IncLocal : {
+    VBox* held = ip->index >= 0 && ip->index < localCount ? locals[ip->index].box : nullptr;
+    if (!held || held->typeStack != NumberOnStack::Int32) goto form_Ldloc;
+    held->v32 =
+        static_cast<int32_t>(static_cast<uint32_t>(held->v32) + static_cast<uint32_t>(ip->i64));
+    ip += 4;
+    FAST_NEXT();
+}
+
+form_Conv:
+    right = top - 1;
+    if (right->kind > doubleKind) goto form_None;
+    if (right->kind == int32Kind && ip->index == static_cast<int32_t>(NumberType::INT64)) {
+        right->i64 = right->i32;
+        right->kind = int64Kind;
+        right->type = static_cast<uint8_t>(NumberType::INT64);
+    } else if (right->kind == int32Kind && ip->index == static_cast<int32_t>(NumberType::INT32)) {
+        right->type = static_cast<uint8_t>(NumberType::INT32);
+    } else {
+        const auto type = static_cast<NumberType>(ip->index);
+        *right = numberSlot(ValueOnStack::ConvertValue(boxOf(*right), type));
+    }
+    ++ip;
+    FAST_NEXT();
+form_Ldlen : {
+    right = top - 1;
+    const HostArray* array = arrayOf(*right);
+    if (!array) goto form_None;
+    *right = int32Slot(static_cast<int32_t>(array->size()));
+    ++ip;
+    FAST_NEXT();
+}
+form_Ldelem : {
+    right = top - 1;
+    left = top - 2;
+    const HostArray* array = arrayOf(*left);
+    const auto type = static_cast<NumberType>(ip->index);
+    if (!array || !inBounds(*array, *right) || !plainElements(*array, type)) goto form_None;
+    Slot loaded;
+    if (!loadElement(array->items()[right->i32], type, loaded)) goto form_None;
+    *left = loaded;
+    --top;
+    ++ip;
+    FAST_NEXT();
+}
+form_Stelem : {
+    right = top - 1;
+    const Slot& index = top[-2];
+    HostArray* array = arrayOf(top[-3]);
+    const auto type = static_cast<NumberType>(ip->index);
+    if (!array || !inBounds(*array, index) || !plainElements(*array, type)) goto form_None;
+    if (!storeElement(array->items()[index.i32], type, *right)) goto form_None;
+    top -= 3;
+    ++ip;
+    FAST_NEXT();
+}
 }

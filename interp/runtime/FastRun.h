@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,13 +36,16 @@ class FastRun {
         uint8_t type;
     };
     static constexpr uint8_t objectKind = 3;
-
-  private:
     // A local or an argument: its number box, else the object it holds.
     struct Var {
         VBox* box;
         const HostObject* object;
     };
+
+  private:
+    // The kind of the slots below the first, which no handler takes.
+    static constexpr uint8_t floorKind = 4;
+    static constexpr std::size_t floorSlots = 3;
     void bind(StackFrame& frame);
     void spill(StackFrame& frame, const Slot* top);
 

@@ -73,6 +73,11 @@ class HostObject {
     const T* get() const {
         return std::get_if<T>(&data_);
     }
+    // The alternative to change in place, as a number array's element is; null for another.
+    template <typename T>
+    T* edit() {
+        return std::get_if<T>(&data_);
+    }
     const std::string* textValue() const;
     VBox* box() const {
         const std::shared_ptr<VBox>* b = boxPointer();

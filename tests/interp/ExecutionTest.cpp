@@ -679,5 +679,63 @@ TEST(ThreadContextTest, TracesCallsAndInstructionsAboveLevelEight) {
     EXPECT_EQ(lines.back(), "<CallEnd>");
 }
 
+// The dispatch loop's typed path gives what the handlers give: a bound on the instructions
+// turns it off. The loops mix the kinds it runs with those it leaves to the handlers.
+class TypedPath : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TypedPath, AnswersAsTheHandlersDo) {
+    const Case& c = GetParam();
+    for (bool optimised : {false, true}) {
+        for (bool typed : {true, false}) {
+            Running running(optimised);
+            if (!typed) running.context.InstructionBudget = std::numeric_limits<int64_t>::max();
+            EXPECT_EQ(running.text(c.type, c.method, c.args), c.expected)
+                << c.method << (optimised ? " optimised" : "") << (typed ? " typed" : "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, TypedPath,
+    ::testing::Values(Case{"Loops", "LongCounter", {int64_t(1000)}, "1498500"},
+                      Case{"Loops", "Doubles", {int32_t(20)}, "14919.6552853584"},
+                      Case{"Loops", "Singles", {int32_t(30)}, "3.099999"},
+                      Case{"Loops", "ByteWraps", {int32_t(10)}, "4"},
+                      Case{"Loops", "Shifts", {int32_t(100)}, "-1872572882"},
+                      Case{"Loops", "Unsigned", {uint32_t(0xFFFFFFF0), uint32_t(0xFFFFFFFF)}, "15"},
+                      Case{"Loops", "Arguments", {int32_t(-5), int32_t(100)}, "4935"},
+                      Case{"Loops", "Flags", {int32_t(100)}, "2499"},
+                      Case{"Loops", "LongArray", {int32_t(100)}, "4950000000000"},
+                      Case{"Loops", "DoubleArray", {int32_t(100)}, "1237.5"},
+                      Case{"Loops", "ByteArray", {int32_t(100)}, "11866"},
+                      Case{"Loops", "CaughtPastTheEnd", {int32_t(5)}, "-6"},
+                      Case{"Loops", "CaughtPastTheEnd", {int32_t(2)}, "6"}));
+
+// A failure inside a loop that the typed path runs stops on its instruction with the locals
+// the handlers would leave: the same failure, the same dump.
+TEST(TypedPath, FailuresLeaveTheFrameAsTheHandlersDo) {
+    struct Failing {
+        const char* method;
+        HostErrorKind kind;
+    };
+    for (const Failing& f : {Failing{"PastTheEnd", HostErrorKind::IndexOutOfRange},
+                             Failing{"NullArray", HostErrorKind::NullReference}}) {
+        std::string dumps[2];
+        for (bool typed : {true, false}) {
+            Running running;
+            if (!typed) running.context.InstructionBudget = std::numeric_limits<int64_t>::max();
+            try {
+                running.run("Loops", f.method, {int32_t(4)});
+                ADD_FAILURE() << f.method << " did not fail";
+            } catch (const HostException& e) {
+                EXPECT_EQ(e.kind(), f.kind) << f.method;
+            }
+            dumps[typed] = running.context.Dump();
+        }
+        EXPECT_NE(dumps[1].find("IL "), std::string::npos) << f.method;
+        EXPECT_EQ(dumps[1], dumps[0]) << f.method;
+    }
+}
+
 }  // namespace
 }  // namespace kestrum
