@@ -165,10 +165,8 @@ void Method_Common_Kestrum::learnForms() const {
     formsKnown_ = true;
 }
 
-bool Method_Common_Kestrum::singleParam(std::size_t i) const {
-    if (i >= 64) return isSingle(paramList_[i]);
-    if (!formsKnown_) learnForms();
-    return (singleParams_ >> i) & 1;
+bool Method_Common_Kestrum::singleParamOutside(std::size_t i) const {
+    return isSingle(paramList_[i]);
 }
 
 bool Method_Common_Kestrum::numbersOnly() const {

@@ -61,7 +61,11 @@ class Method_Common_Kestrum final : public IMethod_Sharp {
     // A result that native code expects as a cross-bound interface, as that interface.
     HostObject crossBound(ThreadContext& context, const HostObject& result) const;
     // Parameter i is single precision: a number passed to it is rounded.
-    bool singleParam(std::size_t i) const;
+    bool singleParam(std::size_t i) const {
+        if (i >= 64) return singleParamOutside(i);
+        if (!formsKnown_) learnForms();
+        return (singleParams_ >> i) & 1;
+    }
     // All parameters and the result are numbers (or there is no result).
     bool numbersOnly() const;
     static bool numbersOnly(const IMethod& method);
@@ -69,6 +73,7 @@ class Method_Common_Kestrum final : public IMethod_Sharp {
   private:
     void prepareBody() const;
     void learnForms() const;
+    bool singleParamOutside(std::size_t i) const;
 
     // The override for objects of that type; null when this method applies itself.
     // Null where the receiver type keeps this method; the map below holds what it gives.

@@ -168,30 +168,19 @@ StackFrame::Arguments& StackFrame::beginArguments(std::size_t count) {
     return *_params;
 }
 
-VBox& StackFrame::keptBox(std::size_t pos) {
-    HostObject& slot = (*_params)[pos];
-    if (const std::shared_ptr<VBox>* held = slot.boxPointer(); held && held->use_count() == 1)
-        return **held;
+VBox& StackFrame::newBox(HostObject& slot) {
     auto box = std::make_shared<VBox>(NumberOnStack::Int32, NumberType::INT32);
     VBox& kept = *box;
     slot = std::move(box);
     return kept;
 }
 
-void StackFrame::numberArgument(std::size_t pos, const VBox& value, bool single) {
+void StackFrame::singleArgument(std::size_t pos, const VBox& value) {
     VBox& box = keptBox(pos);
-    if (single) {
-        box.typeStack = NumberOnStack::Double;
-        box.type = NumberType::FLOAT;
-        box.Set(value);
-        box.vDF = static_cast<float>(box.vDF);
-    } else {
-        box.typeStack = value.typeStack;
-        box.type = value.type;
-        box.v32 = value.v32;
-        box.v64 = value.v64;
-        box.vDF = value.vDF;
-    }
+    box.typeStack = NumberOnStack::Double;
+    box.type = NumberType::FLOAT;
+    box.Set(value);
+    box.vDF = static_cast<float>(box.vDF);
     box.refcount = 0;
 }
 

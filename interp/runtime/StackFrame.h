@@ -246,8 +246,19 @@ class StackFrame {
     // Room for count arguments; boxes kept from the last call stay where they were.
     Arguments& beginArguments(std::size_t count);
     // The box at argument position pos when only this frame holds it, else a new one there.
-    VBox& keptBox(std::size_t pos);
-    void numberArgument(std::size_t pos, const VBox& value, bool single);
+    VBox& keptBox(std::size_t pos) {
+        HostObject& slot = (*_params)[pos];
+        const std::shared_ptr<VBox>* held = slot.boxPointer();
+        return held && held->use_count() == 1 ? **held : newBox(slot);
+    }
+    static VBox& newBox(HostObject& slot);
+    void numberArgument(std::size_t pos, const VBox& value, bool single) {
+        if (single) return singleArgument(pos, value);
+        VBox& box = keptBox(pos);
+        box = value;
+        box.refcount = 0;
+    }
+    void singleArgument(std::size_t pos, const VBox& value);
     void setArgument(std::size_t pos, const HostObject& value, const ICLRType* declared,
                      bool typed);
 
