@@ -12,7 +12,10 @@
 #include "interp/metadata/IlSequencePoint.h"
 #include "interp/metadata/IlTypeRef.h"
 #include "interp/runtime/HostException.h"
+#include "interp/runtime/ICLRType.h"
+#include "interp/runtime/NativeType.h"
 #include "interp/runtime/ThreadContext.h"
+#include "interp/runtime/ValueOnStack.h"
 
 namespace {
 
@@ -250,6 +253,13 @@ void CodeBody::Init(IKestrum_Environment& env) {
     if (body.hasVariables())
         typelistForLoc =
             std::make_unique<MethodParamList>(MethodParamList::fromLocals(env, body.variables()));
+    if (typelistForLoc)
+        for (const ICLRType* type : *typelistForLoc) {
+            const NativeType* native = type ? type->TypeForSystem() : nullptr;
+            NumberType code = native ? ValueOnStack::GetTypeCode(*native) : NumberType::IsNotNumber;
+            if (!ValueOnStack::HasBox(code)) code = NumberType::IsNotNumber;
+            localZeros.emplace_back(VBox::stackKindOf(code), code);
+        }
     const auto& instructions = body.instructions();
     for (std::size_t i = 0; i < instructions.size(); ++i) {
         const IlInstruction& instruction = instructions[i];
@@ -262,6 +272,11 @@ void CodeBody::Init(IKestrum_Environment& env) {
             op.debugline = point->startLine();
         }
         addr[op.addr] = static_cast<int32_t>(i);
+        if (op.code == CodeEx::Call || op.code == CodeEx::Callvirt || op.code == CodeEx::Newobj) {
+            siteOf_.resize(instructions.size(), -1);
+            siteOf_[i] = static_cast<int32_t>(callSites_.size());
+            callSites_.emplace_back();
+        }
         opCodes.push_back(std::move(op));
     }
     // Every record exists before operands are decoded, so forward branches resolve.

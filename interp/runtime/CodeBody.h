@@ -11,14 +11,17 @@
 #include "interp/metadata/IlInstruction.h"
 #include "interp/runtime/FastOp.h"
 #include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/NumberType.h"
 #include "interp/runtime/StackFrame.h"
 
 class ICLRType;
+class ICLRType_Sharp;
 class IField;
 class IKestrum_Environment;
 class IMethod;
 class IlMethodBody;
 class IlMethodDef;
+class Method_Common_Kestrum;
 class ThreadContext;
 
 // The prepared form of one interpreted method's body: instructions with their operands resolved
@@ -66,6 +69,8 @@ class CodeBody {
 
     // Null when the body declares no locals.
     std::unique_ptr<MethodParamList> typelistForLoc;
+    // Each local's starting number, of type IsNotNumber where the local holds no number box.
+    std::vector<VBox> localZeros;
     const IlMethodDef* method;
     bool bInited = false;
     // Each source document with the start line of the first sequence point met in it.
@@ -76,4 +81,32 @@ class CodeBody {
     std::vector<FastOp> fastOps;
     std::unordered_map<int32_t, int32_t> addr;
     std::string doc;
+
+    // What a call instruction keeps between runs for the context that filled it (by serial):
+    // the method it names, held by that context's method cache, and the interpreted method
+    // that each receiver type seen last dispatches to, held by the named method's overrides.
+    // A body runs on one thread at a time, as its methods' override caches already assume.
+    struct CallSite {
+        uint64_t context = 0;
+        IMethod* named = nullptr;
+        Method_Common_Kestrum* interpreted = nullptr;
+        bool returnsValue = false;
+        // All parameters and the result are numbers (or there is no result).
+        bool numbersOnly = false;
+        struct Seen {
+            const ICLRType_Sharp* type = nullptr;
+            Method_Common_Kestrum* runs = nullptr;
+        };
+        Seen seen[2];
+        uint8_t nextSeen = 0;
+    };
+    // The site of the call, callvirt or newobj at position pos; null for other instructions.
+    CallSite* callSite(int32_t pos) const {
+        const auto at = static_cast<std::size_t>(pos);
+        return at < siteOf_.size() && siteOf_[at] >= 0 ? &callSites_[siteOf_[at]] : nullptr;
+    }
+
+  private:
+    std::vector<int32_t> siteOf_;
+    mutable std::vector<CallSite> callSites_;
 };

@@ -10,8 +10,11 @@
 #include "interp/runtime/IKestrum_Environment.h"
 #include "interp/runtime/IKestrum_Logger.h"
 #include "interp/runtime/Kestrum_Instance.h"
+#include "interp/runtime/NativeType.h"
+#include "interp/runtime/NativeTypes.h"
 #include "interp/runtime/ThreadContext.h"
 #include "interp/runtime/Type_Common_Kestrum.h"
+#include "interp/runtime/ValueOnStack.h"
 
 namespace {
 
@@ -43,6 +46,21 @@ MethodParamList parameterList(IKestrum_Environment& env, const IlMethodDef& meth
     }
 }
 
+bool isNumber(const ICLRType* type) {
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && ValueOnStack::HasBox(ValueOnStack::GetTypeCode(*native));
+}
+
+bool isVoid(const ICLRType* type) {
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && native == &native->types().voidType();
+}
+
+bool isSingle(const ICLRType* type) {
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && native == native->types().number(NumberType::FLOAT);
+}
+
 const IlMethodDef* definitionOf(const IMethod* method) {
     auto* sharp = dynamic_cast<const Method_Common_Kestrum*>(method);
     return sharp ? &sharp->method_Kestrum() : nullptr;
@@ -55,14 +73,14 @@ Method_Common_Kestrum::Method_Common_Kestrum(Type_Common_Kestrum& type, const Il
       method_(&checked(method)),
       returnType_(type.env()->GetType(method->returnType()->fullName())),
       paramList_(parameterList(*type.env(), *method)),
-      isCtor_(method->name() == ".ctor") {}
+      isCtor_(method->name() == ".ctor"),
+      isStatic_(method->isStatic()) {}
 
 Method_Common_Kestrum::~Method_Common_Kestrum() = default;
 
-std::shared_ptr<const CodeBody> Method_Common_Kestrum::body() const {
-    if (!body_ && method_->hasBody())
+void Method_Common_Kestrum::prepareBody() const {
+    if (method_->hasBody())
         body_ = std::make_shared<const CodeBody>(*declaringType_->env(), *method_);
-    return body_;
 }
 
 HostObject Method_Common_Kestrum::Invoke(ThreadContext* context, const HostObject& _this,
@@ -131,8 +149,29 @@ HostObject Method_Common_Kestrum::Invoke(ThreadContext* context, const HostObjec
     }
 }
 
-bool Method_Common_Kestrum::isStatic() const {
-    return method_->isStatic();
+bool Method_Common_Kestrum::numbersOnly(const IMethod& method) {
+    if (!isVoid(method.ReturnType()) && !isNumber(method.ReturnType())) return false;
+    const MethodParamList& params = method.ParamList();
+    for (std::size_t i = 0; i < params.Count(); ++i)
+        if (!isNumber(params[i])) return false;
+    return true;
+}
+
+void Method_Common_Kestrum::learnForms() const {
+    numbersOnly_ = numbersOnly(*this);
+    singleParams_ = 0;
+    for (std::size_t i = 0; i < paramList_.Count() && i < 64; ++i)
+        if (isSingle(paramList_[i])) singleParams_ |= uint64_t(1) << i;
+    formsKnown_ = true;
+}
+
+bool Method_Common_Kestrum::singleParamOutside(std::size_t i) const {
+    return isSingle(paramList_[i]);
+}
+
+bool Method_Common_Kestrum::numbersOnly() const {
+    if (!formsKnown_) learnForms();
+    return numbersOnly_;
 }
 
 std::string Method_Common_Kestrum::Name() const {

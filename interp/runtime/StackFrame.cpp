@@ -23,6 +23,7 @@
 #include "interp/runtime/IMethod_Sharp.h"
 #include "interp/runtime/Kestrum_Instance.h"
 #include "interp/runtime/MethodParamList.h"
+#include "interp/runtime/Method_Common_Kestrum.h"
 #include "interp/runtime/NativeType.h"
 #include "interp/runtime/NativeTypes.h"
 #include "interp/runtime/NumberConversions.h"
@@ -128,24 +129,31 @@ StackFrame::StackFrame(std::string name, bool isStatic)
     : Name(std::move(name)), slotVar(std::make_shared<MySlotVar>()), isStatic_(isStatic) {}
 
 void StackFrame::Reuse(const std::string& name, bool isStatic) {
-    Name.assign(name);
+    if (Name != name) Name.assign(name);
+    finished_ = false;
     isStatic_ = isStatic;
     _codepos = 0;
     escaping = false;
 }
 
 void StackFrame::Retire() {
-    Release();
+    // A returned frame gave its values back already.
+    if (!finished_) Release();
+    finished_ = false;
     // A reference taken to a local or an argument keeps that store: the next call gets its own.
     localRefs_.clear();
-    if (slotVar.use_count() > 1) slotVar = std::make_shared<MySlotVar>();
+    if (slotVar.use_count() > 1) {
+        slotVar = std::make_shared<MySlotVar>();
+        localsKept_ = false;
+    }
     if (_params && _params.use_count() == 1) {
-        _params->clear();
+        // Boxes nobody else holds wait for the next call's numbers; everything else goes.
+        for (HostObject& v : *_params)
+            if (const std::shared_ptr<VBox>* box = v.boxPointer(); !box || box->use_count() != 1)
+                v = HostObject();
         spareParams_ = std::move(_params);
     }
     _params.reset();
-    ownArgumentBoxes_ = 0;
-    _body.reset();
     pending_.clear();
     caught_.clear();
     callArgs_.clear();
@@ -154,49 +162,107 @@ void StackFrame::Retire() {
 void StackFrame::SetParams(std::span<const HostObject> values, bool hasArray,
                            const MethodParamList* types) {
     if (!hasArray) return;
-    _params = spareParams_ ? std::move(spareParams_) : std::make_shared<Arguments>();
-    _params->reserve(values.size());
+    beginArguments(values.size());
     const std::size_t first = isStatic_ ? 0 : 1;
-    for (const HostObject& v : values) {
-        std::size_t at = _params->size();
-        // Boxes and what is no number go as they are; the declared type is read only for the
-        // host numbers that may become boxes.
-        NumberType type = v.box() ? NumberType::IsNotNumber : numberTypeOf(v);
-        if (type != NumberType::IsNotNumber) {
-            ICLRType* declared = types && at >= first && at - first < types->Count()
-                                     ? (*types)[at - first]
-                                     : nullptr;
-            const NativeType* native = declared ? declared->TypeForSystem() : nullptr;
-            if (declared &&
-                (!native || ValueOnStack::GetTypeCode(*native) == NumberType::IsNotNumber))
-                type = NumberType::IsNotNumber;
-        }
-        std::shared_ptr<VBox> box =
-            type == NumberType::IsNotNumber ? nullptr : ValueOnStack::MakeVBox(type);
-        if (!box) {
-            _params->push_back(v);
+    for (std::size_t at = 0; at < values.size(); ++at) {
+        const bool typed = types && at >= first && at - first < types->Count();
+        setArgument(at, values[at], typed ? (*types)[at - first] : nullptr, typed);
+    }
+}
+
+StackFrame::Arguments& StackFrame::beginArguments(std::size_t count) {
+    _params = spareParams_ ? std::move(spareParams_) : std::make_shared<Arguments>();
+    if (_params->size() != count) _params->resize(count);
+    return *_params;
+}
+
+VBox& StackFrame::newBox(HostObject& slot) {
+    auto box = std::make_shared<VBox>(NumberOnStack::Int32, NumberType::INT32);
+    VBox& kept = *box;
+    slot = std::move(box);
+    return kept;
+}
+
+void StackFrame::singleArgument(std::size_t pos, const VBox& value) {
+    VBox& box = keptBox(pos);
+    box.typeStack = NumberOnStack::Double;
+    box.type = NumberType::FLOAT;
+    box.Set(value);
+    box.vDF = static_cast<float>(box.vDF);
+    box.refcount = 0;
+}
+
+void StackFrame::setArgument(std::size_t pos, const HostObject& v, const ICLRType* declared,
+                             bool typed) {
+    // A box is copied: the callee never writes into its caller's box.
+    if (const VBox* box = v.box()) return numberArgument(pos, *box, false);
+    // What is no number goes as it is; the declared type is read only for host numbers.
+    NumberType type = numberTypeOf(v);
+    if (type != NumberType::IsNotNumber && typed) {
+        const NativeType* native = declared ? declared->TypeForSystem() : nullptr;
+        if (declared && (!native || ValueOnStack::GetTypeCode(*native) == NumberType::IsNotNumber))
+            type = NumberType::IsNotNumber;
+    }
+    if (!ValueOnStack::HasBox(type)) {
+        (*_params)[pos] = v;
+        return;
+    }
+    VBox number(VBox::stackKindOf(type), type);
+    number.SetDirect(v);
+    numberArgument(pos, number, false);
+}
+
+void StackFrame::Init(const std::shared_ptr<const CodeBody>& body) {
+    const bool kept = localsKept_;
+    localsKept_ = false;
+    if (_body != body) _body = body;
+    if (kept && zeroLocals()) return;
+    slotVar->ClearVBox();
+    if (!_body || !_body->typelistForLoc) return;
+    for (ICLRType* type : *_body->typelistForLoc) slotVar->Add(zeroBox(type));
+}
+
+bool StackFrame::zeroLocals() {
+    MySlotVar& slots = *slotVar;
+    static const std::vector<VBox> none;
+    const std::vector<VBox>& zeros = _body ? _body->localZeros : none;
+    if (slots.Count() != zeros.size()) return false;
+    for (std::size_t i = 0; i < zeros.size(); ++i) {
+        HostObject& slot = slots[i];
+        if (zeros[i].type == NumberType::IsNotNumber) {
+            // A kept box of another body's number local goes.
+            if (slot.box()) slot = std::shared_ptr<VBox>();
             continue;
         }
-        box->SetDirect(v);
-        if (_params->size() < 64) ownArgumentBoxes_ |= uint64_t(1) << _params->size();
-        _params->push_back(std::move(box));
+        VBox* box = slot.box();
+        if (!box) {
+            auto made = std::make_shared<VBox>(zeros[i]);
+            box = made.get();
+            slot = std::move(made);
+        }
+        *box = zeros[i];
+        box->refcount = 1;
     }
+    return true;
 }
 
-void StackFrame::releaseArgumentBoxes() {
-    for (std::size_t i = 0; ownArgumentBoxes_ >> i; ++i) {
-        if (!((ownArgumentBoxes_ >> i) & 1)) continue;
-        if (const std::shared_ptr<VBox>* box = (*_params)[i].boxPointer(); box && *box)
-            ValueOnStack::UnUse(*box);
-        (*_params)[i] = nullptr;
+void StackFrame::keepLocals() {
+    MySlotVar& slots = *slotVar;
+    const std::vector<VBox>* zeros = _body ? &_body->localZeros : nullptr;
+    if (!zeros || zeros->empty() || slotVar.use_count() != 1 || slots.Count() != zeros->size())
+        return slots.ClearVBox();
+    for (std::size_t i = 0; i < zeros->size(); ++i) {
+        HostObject& slot = slots[i];
+        if ((*zeros)[i].type == NumberType::IsNotNumber) {
+            // As a local without a number box starts.
+            slot = std::shared_ptr<VBox>();
+            continue;
+        }
+        const std::shared_ptr<VBox>* box = slot.boxPointer();
+        if (!box || !*box || box->use_count() != 1 || (*box)->refcount != 1)
+            return slots.ClearVBox();
     }
-    ownArgumentBoxes_ = 0;
-}
-
-void StackFrame::Init(std::shared_ptr<const CodeBody> body) {
-    _body = std::move(body);
-    if (!_body->typelistForLoc) return;
-    for (ICLRType* type : *_body->typelistForLoc) slotVar->Add(zeroBox(type));
+    localsKept_ = true;
 }
 
 void StackFrame::SetCodePos(int32_t offset) {
@@ -213,9 +279,12 @@ const IlInstruction* StackFrame::GetCode() const {
 }
 
 HostObject StackFrame::Return() {
-    slotVar->ClearVBox();
-    releaseArgumentBoxes();
-    if (stackCalc.Count() == 0) return nullptr;
+    finished_ = true;
+    keepLocals();
+    if (stackCalc.Count() == 0) {
+        stackCalc.ClearVBox();
+        return nullptr;
+    }
     // Counted while the stack is cleared, so the result box stays out of the pool.
     HostObject result = stackCalc.Peek();
     VBox* box = result.box();
@@ -227,8 +296,8 @@ HostObject StackFrame::Return() {
 }
 
 VBox StackFrame::ReturnNumber() {
-    slotVar->ClearVBox();
-    releaseArgumentBoxes();
+    finished_ = true;
+    keepLocals();
     VBox result = *stackCalc.NumberAt(0);
     stackCalc.Drop();
     stackCalc.ClearVBox();
@@ -236,8 +305,7 @@ VBox StackFrame::ReturnNumber() {
 }
 
 void StackFrame::Release() {
-    slotVar->ClearVBox();
-    releaseArgumentBoxes();
+    if (!localsKept_) slotVar->ClearVBox();
     while (stackCalc.Count() > 0) stackCalc.Pop();
     stackCalc.ClearVBox();
 }
@@ -327,15 +395,14 @@ void StackFrame::Starg(int32_t pos) {
     HostObject v = stackCalc.Pop();
     HostObject& slot = _params->at(pos);
     if (VBox* box = v.box()) {
-        // A position keeps one box of its own, given back to the pool when the frame ends.
-        bool owned = pos < 64 && ((ownArgumentBoxes_ >> pos) & 1);
-        if (VBox* held = slot.box(); held && owned) {
-            held->Set(*box);
-            roundSingle(slot);
-            return next();
-        }
-        v = box->Clone();
-        if (pos < 64) ownArgumentBoxes_ |= uint64_t(1) << pos;
+        // A box only this frame holds takes the value; otherwise the position gets a box of
+        // its own holding the value as it is.
+        if (const std::shared_ptr<VBox>* held = slot.boxPointer(); held && held->use_count() == 1)
+            (*held)->Set(*box);
+        else
+            numberArgument(static_cast<std::size_t>(pos), *box, false);
+        roundSingle(slot);
+        return next();
     }
     roundSingle(v);
     assign(slot, std::move(v));
@@ -1440,6 +1507,26 @@ void StackFrame::PopArguments(ThreadContext& context, IMethod& method, bool cros
     }
 }
 
+void StackFrame::PassArguments(ThreadContext& context, const Method_Common_Kestrum& named,
+                               StackFrame& callee, const HostObject* receiver) {
+    const MethodParamList& list = named.ParamList();
+    const std::size_t count = list.Count();
+    const std::size_t first = callee.isStatic_ ? 0 : 1;
+    if (count + first == 0) return;
+    callee.beginArguments(count + first);
+    for (std::size_t i = count; i-- > 0;) {
+        if (const VBox* number = stackCalc.NumberAt(0)) {
+            callee.numberArgument(first + i, *number, named.singleParam(i));
+            stackCalc.Drop();
+            continue;
+        }
+        callee.setArgument(first + i,
+                           prepareArgument(context, true, list[i], stackCalc.Pop(), true), list[i],
+                           true);
+    }
+    if (first) (*callee._params)[0] = receiver ? *receiver : stackCalc.Pop();
+}
+
 bool StackFrame::returnsValue(const IMethod& method) {
     const ICLRType* type = method.ReturnType();
     const NativeType* native = type ? type->TypeForSystem() : nullptr;
@@ -1550,7 +1637,11 @@ void StackFrame::EndCall(IMethod& method, HostObject result,
 }
 
 void StackFrame::EndCallNumber(IMethod& method, const VBox& result) {
-    if (returnsValue(method)) stackCalc.PushNumber(result);
+    EndCallNumber(returnsValue(method), result);
+}
+
+void StackFrame::EndCallNumber(bool returns, const VBox& result) {
+    if (returns) stackCalc.PushNumber(result);
     next();
 }
 

@@ -15,6 +15,7 @@
 
 class CodeBody;
 class MethodParamList;
+class Method_Common_Kestrum;
 class ICLRType;
 class RefObj;
 class IField;
@@ -36,8 +37,8 @@ class StackFrame {
     StackFrame(std::string name, bool isStatic);
     // The record taken again for another call, as a new frame but keeping what it allocated.
     void Reuse(const std::string& name, bool isStatic);
-    // Gives up what the finished call held (its boxes, body and failures) before the record
-    // waits for its next call.
+    // Gives up what the finished call held (its boxes, values and failures) before the record
+    // waits for its next call; the body stays for the next call that runs it.
     void Retire();
 
     std::string Name;
@@ -50,9 +51,16 @@ class StackFrame {
     bool isStatic() const { return isStatic_; }
     // Host numbers become boxes where the parameter is a number; a parameter of a class type
     // keeps a boxed native value as the object it is. Without types every number is boxed.
+    // Number arguments are held in boxes the frame record keeps from call to call.
     void SetParams(std::span<const HostObject> values, bool hasArray,
                    const MethodParamList* types = nullptr);
-    void Init(std::shared_ptr<const CodeBody> body);
+    // The arguments of an interpreted call to named moved from this frame's stack into the
+    // callee's frame: numbers by value, other values as a call passes them. The receiver is
+    // given, or popped from below the arguments where the callee has one.
+    void PassArguments(ThreadContext& context, const Method_Common_Kestrum& named,
+                       StackFrame& callee, const HostObject* receiver = nullptr);
+    // The body to run, null for none; its locals start at zero.
+    void Init(const std::shared_ptr<const CodeBody>& body);
     void SetCodePos(int32_t offset);
     // Null without a body.
     const IlInstruction* GetCode() const;
@@ -193,6 +201,8 @@ class StackFrame {
                  bool ctorName);
     void EndNewObj(HostObject result);
     void EndCallNumber(IMethod& method, const VBox& result);
+    void EndCallNumber(bool returnsValue, const VBox& result);
+    static bool returnsValue(const IMethod& method);
     void NewObj(ThreadContext& context, const std::shared_ptr<IMethod>& method);
     void Ldftn(const std::shared_ptr<IMethod>& method);
     void Ldvirtftn(const std::shared_ptr<IMethod>& method);
@@ -213,7 +223,6 @@ class StackFrame {
     HostObject prepareArgument(ThreadContext& context, bool interpretedCallee, ICLRType* type,
                                HostObject v, bool crossBind);
     void pushResult(IMethod& method, HostObject result);
-    static bool returnsValue(const IMethod& method);
     static std::shared_ptr<IMethod> overrideOf(const std::shared_ptr<IMethod>& method,
                                                const HostObject& target);
     void pushValue(HostObject value);
@@ -242,7 +251,29 @@ class StackFrame {
     void runPending();
     void enterHandler(const IlExceptionClause& handler, std::shared_ptr<const HostException> err);
 
-    void releaseArgumentBoxes();
+    // After a return: the locals' number boxes stay for the next call when nothing else holds
+    // them, and the other locals are emptied; else all go as before.
+    void keepLocals();
+    // The kept locals back to zero as the body's locals start; false when their number differs.
+    bool zeroLocals();
+    // Room for count arguments; boxes kept from the last call stay where they were.
+    Arguments& beginArguments(std::size_t count);
+    // The box at argument position pos when only this frame holds it, else a new one there.
+    VBox& keptBox(std::size_t pos) {
+        HostObject& slot = (*_params)[pos];
+        const std::shared_ptr<VBox>* held = slot.boxPointer();
+        return held && held->use_count() == 1 ? **held : newBox(slot);
+    }
+    static VBox& newBox(HostObject& slot);
+    void numberArgument(std::size_t pos, const VBox& value, bool single) {
+        if (single) return singleArgument(pos, value);
+        VBox& box = keptBox(pos);
+        box = value;
+        box.refcount = 0;
+    }
+    void singleArgument(std::size_t pos, const VBox& value);
+    void setArgument(std::size_t pos, const HostObject& value, const ICLRType* declared,
+                     bool typed);
     // One reference per local for the life of the call: loops take a local's address over and
     // over (an enumerator, an out argument, a structure).
     const std::shared_ptr<RefObj>& localReference(int32_t pos);
@@ -252,13 +283,15 @@ class StackFrame {
     std::vector<Pending> pending_;
     // The arguments of a native call in progress, kept to be reused by the next one.
     std::vector<HostObject> callArgs_;
-    // The argument list of the last call, reused when nothing else held it.
+    // The argument list of the last call, reused when nothing else held it, with the number
+    // boxes that only it held.
     std::shared_ptr<Arguments> spareParams_;
-    // Argument positions whose boxes this frame took from the pool (an interpreted caller's
-    // boxes go back through the caller's stack instead).
-    uint64_t ownArgumentBoxes_ = 0;
     // The failure each catch clause took last, for a rethrow inside that clause.
     std::vector<std::pair<const IlExceptionClause*, std::shared_ptr<const HostException>>> caught_;
     bool isStatic_;
+    // slotVar holds the kept locals of _body.
+    bool localsKept_ = false;
+    // Returned: its locals and stack were given back.
+    bool finished_ = false;
     std::shared_ptr<const CodeBody> _body;
 };

@@ -1,7 +1,9 @@
 #include "interp/runtime/ThreadContext.h"
 
+#include <atomic>
 #include <functional>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "interp/metadata/IlDocument.h"
@@ -40,6 +42,7 @@
 namespace {
 
 thread_local ThreadContext* active = nullptr;
+std::atomic<uint64_t> contexts{0};
 
 [[noreturn]] void notImplemented(const std::string& message = "") {
     throw HostException(HostErrorKind::NotImplemented, message);
@@ -97,7 +100,10 @@ ICLRType* resolvedType(const CodeBody::OpCode& op) {
 }  // namespace
 
 ThreadContext::ThreadContext(IKestrum_Environment& environment, int32_t debugLevel)
-    : DebugLevel(debugLevel), environment_(&environment), previous_(active) {
+    : DebugLevel(debugLevel),
+      environment_(&environment),
+      previous_(active),
+      serial_(contexts.fetch_add(1, std::memory_order_relaxed) + 1) {
     if (active)
         if (IKestrum_Logger* logger = environment.logger())
             logger->Log_Error("在同一线程上多次创建ThreadContext");
@@ -501,7 +507,9 @@ void ThreadContext::TruncateStacks(std::size_t depth) {
 }
 
 void ThreadContext::dropCaughtFrames() {
-    if (running_ >= stacks.size() || stacks[running_]->Propagating()) return;
+    if (running_ >= stacks.size() || stacks.size() == running_ + 1 ||
+        stacks[running_]->Propagating())
+        return;
     TruncateStacks(running_ + 1);
 }
 
@@ -544,6 +552,14 @@ HostObject ThreadContext::ExecuteFunc(IMethod_Sharp& method, const HostObject& _
 
 void ThreadContext::enter(IMethod_Sharp& method, const std::string& name, bool isCtor,
                           std::span<const HostObject> params, bool hasParams, Activation how) {
+    if (isCtor && how.receiver.isNull() && !params.empty()) how.receiver = params.front();
+    StackFrame& frame = open(method, name, isCtor, &how);
+    frame.SetParams(params, hasParams, &method.ParamList());
+    prepare(method, frame);
+}
+
+StackFrame& ThreadContext::open(IMethod_Sharp& method, const std::string& name, bool isCtor,
+                                Activation* how) {
     if (DebugLevel > 8) {
         ICLRType* type = method.DeclaringType();
         log("<Call>::" + (type ? type->FullName() : std::string()) + "::" + name);
@@ -551,34 +567,99 @@ void ThreadContext::enter(IMethod_Sharp& method, const std::string& name, bool i
     dropCaughtFrames();
     std::size_t depth = stacks.size();
     StackFrame& frame = pushFrame(name, method.isStatic());
-    how.frame = &frame;
-    how.depth = depth;
-    how.callerRunning = running_;
-    how.isCtor = isCtor;
-    if (isCtor && how.receiver.isNull() && !params.empty()) how.receiver = params.front();
-    calls_.push_back(std::move(how));
+    Activation& entered = how ? calls_.emplace_back(std::move(*how)) : calls_.emplace_back();
+    entered.frame = &frame;
+    entered.depth = depth;
+    entered.callerRunning = running_;
+    entered.isCtor = isCtor;
     running_ = depth;
-    frame.SetParams(params, hasParams, &method.ParamList());
-    // A body that fails to prepare fails the call, with its frame left for the dump.
-    std::shared_ptr<const CodeBody> body = method.body();
-    if (!body) return;
-    const CodeBody* prepared = body.get();
-    frame.Init(std::move(body));
-    // The first instruction is at offset 0; an empty body has none, which SetCodePos reports.
-    if (prepared->opCodes.empty()) frame.SetCodePos(0);
-    frame._codepos = 0;
-    Activation& entered = calls_.back();
-    entered.body = prepared;
-    entered.tries = !prepared->bodyNative().exceptionClauses().empty() && !SetNoTry;
+    return frame;
 }
 
-bool ThreadContext::enterCall(StackFrame& frame, const CodeBody::OpCode& op) {
+void ThreadContext::prepare(IMethod_Sharp& method, StackFrame& frame) {
+    Method_Common_Kestrum* own = method.interpreted();
+    prepare(own ? own->preparedBody() : method.body(), frame);
+}
+
+void ThreadContext::prepare(const std::shared_ptr<const CodeBody>& body, StackFrame& frame) {
+    // A body that fails to prepare fails the call, with its frame left for the dump.
+    frame.Init(body);
+    if (!body) return;
+    // The first instruction is at offset 0; an empty body has none, which SetCodePos reports.
+    if (body->opCodes.empty()) frame.SetCodePos(0);
+    frame._codepos = 0;
+    Activation& entered = calls_.back();
+    entered.body = body.get();
+    entered.tries = !body->bodyNative().exceptionClauses().empty() && !SetNoTry;
+}
+
+std::shared_ptr<IMethod> ThreadContext::ownMethod(const CodeBody::OpCode& op) {
+    if (!op.tokenMethodRef) return nullptr;
+    if (auto hit = methodCache_.find(op.tokenMethodRef); hit != methodCache_.end())
+        return hit->second;
+    // The wrapper the body was prepared with, now held here too.
+    if (std::shared_ptr<IMethod> held = op.tokenMethod.lock())
+        return methodCache_.emplace(op.tokenMethodRef, std::move(held)).first->second;
+    return GetMethod(op.tokenMethodRef);
+}
+
+CodeBody::CallSite& ThreadContext::callSite(const CodeBody& body, const CodeBody::OpCode& op,
+                                            int32_t pos) {
+    CodeBody::CallSite& site = *body.callSite(pos);
+    if (site.context == serial_) return site;
+    site = CodeBody::CallSite();
+    std::shared_ptr<IMethod> method = ownMethod(op);
+    if (method) {
+        site.named = method.get();
+        site.interpreted = method->interpreted();
+        site.returnsValue = StackFrame::returnsValue(*method);
+        site.numbersOnly = Method_Common_Kestrum::numbersOnly(*method);
+    }
+    // Last: a failed resolution leaves the site empty, to be tried again.
+    site.context = serial_;
+    return site;
+}
+
+namespace {
+
+// What a call through named runs on target: the chain of overrides down to the last one.
+IMethod& dispatched(Method_Common_Kestrum& named, const HostObject& target, bool isVirtual) {
+    IMethod* callee = &named;
+    for (IMethod* next = callee; next;) {
+        callee = next;
+        Method_Common_Kestrum* sharp = callee->interpreted();
+        IMethod* over = sharp ? &sharp->callTarget(target, isVirtual) : nullptr;
+        next = over && over != callee ? over : nullptr;
+    }
+    return *callee;
+}
+
+// The same through the site's memory of the receiver types it met last.
+Method_Common_Kestrum* dispatched(CodeBody::CallSite& site, Method_Common_Kestrum& named,
+                                  const HostObject& target, const ICLRType_Sharp* type,
+                                  bool isVirtual) {
+    for (const CodeBody::CallSite::Seen& seen : site.seen)
+        if (type && seen.type == type) return seen.runs;
+    Method_Common_Kestrum* runs = dispatched(named, target, isVirtual).interpreted();
+    if (type && runs) {
+        site.seen[site.nextSeen] = {type, runs};
+        site.nextSeen ^= 1;
+    }
+    return runs;
+}
+
+}  // namespace
+
+bool ThreadContext::enterCall(StackFrame& frame, const CodeBody& body, const CodeBody::OpCode& op) {
     if (op.callShape.kind != StackFrame::CallKind::Plain) return false;
-    std::shared_ptr<IMethod> named = op.method(*this);
-    Method_Common_Kestrum* own = named ? named->interpreted() : nullptr;
-    if (!own) return named && named->invokesDelegate() && enterDelegate(frame, *named);
+    CodeBody::CallSite& site = callSite(body, op, frame._codepos);
+    IMethod* named = site.named;
+    Method_Common_Kestrum* own = site.interpreted;
+    if (!own) return named && named->invokesDelegate() && enterDelegate(frame, site);
     const bool newObj = op.code == CodeEx::Newobj;
     const bool ctorName = op.callShape.ctorName;
+    if (!newObj && !ctorName && enterDirect(frame, site, *own, op.code == CodeEx::Callvirt))
+        return true;
     const std::size_t count = own->ParamList().Count();
     // The receiver goes first, as the callee's argument 0.
     BorrowedArguments borrowed(entering_);
@@ -590,14 +671,7 @@ bool ThreadContext::enterCall(StackFrame& frame, const CodeBody::OpCode& op) {
     how.newObj = newObj;
     how.ctorName = ctorName;
     HostObject target = newObj ? HostObject() : frame.PopTarget(*own, ctorName, how.reference);
-    IMethod* callee = own;
-    for (IMethod* next = callee; next;) {
-        callee = next;
-        Method_Common_Kestrum* sharp = callee->interpreted();
-        IMethod* over =
-            sharp ? &sharp->callTarget(target, !newObj && op.code == CodeEx::Callvirt) : nullptr;
-        next = over && over != callee ? over : nullptr;
-    }
+    IMethod* callee = &dispatched(*own, target, !newObj && op.code == CodeEx::Callvirt);
     Method_Common_Kestrum* runs = callee->interpreted();
     if (!runs) {
         // An override that is not interpreted code runs as a native call.
@@ -620,78 +694,96 @@ bool ThreadContext::enterCall(StackFrame& frame, const CodeBody::OpCode& op) {
     return true;
 }
 
+bool ThreadContext::enterDirect(StackFrame& frame, CodeBody::CallSite& site,
+                                Method_Common_Kestrum& named, bool isVirtual) {
+    Method_Common_Kestrum* runs = &named;
+    if (!named.isStatic()) {
+        const HostObject* receiver = frame.stackCalc.ObjectAt(named.ParamList().Count());
+        const auto* instance =
+            receiver ? receiver->get<std::shared_ptr<Kestrum_Instance>>() : nullptr;
+        if (!instance || !*instance) return false;
+        runs = dispatched(site, named, *receiver, (*instance)->type(), isVirtual);
+    }
+    if (!runs || runs->isCtor()) return false;
+    if (stacks.size() >= MaxDepth) stackOverflow();
+    StackFrame& callee = open(*runs, runs->name(), false, nullptr);
+    Activation& entered = calls_.back();
+    entered.site = &named;
+    entered.method = runs;
+    entered.returns = site.returnsValue ? 1 : 0;
+    frame.PassArguments(*this, named, callee);
+    prepare(runs->preparedBody(), callee);
+    return true;
+}
+
 namespace {
-
-bool isNumber(const ICLRType* type) {
-    const NativeType* native = type ? type->TypeForSystem() : nullptr;
-    return native && ValueOnStack::HasBox(ValueOnStack::GetTypeCode(*native));
-}
-
-bool isVoid(const ICLRType* type) {
-    const NativeType* native = type ? type->TypeForSystem() : nullptr;
-    return native && native == &native->types().voidType();
-}
 
 // The same parameter and result types, all of them numbers: arguments and result then need
 // none of the conversions that a native delegate call makes.
-bool sameNumberSignature(const IMethod& invoke, const IMethod& target) {
-    const MethodParamList& params = invoke.ParamList();
+bool sameNumberSignature(const CodeBody::CallSite& invoke, const Method_Common_Kestrum& target) {
+    const MethodParamList& params = invoke.named->ParamList();
     const MethodParamList& targets = target.ParamList();
-    if (params.Count() != targets.Count() || invoke.ReturnType() != target.ReturnType())
+    if (!invoke.numbersOnly || !target.numbersOnly() || params.Count() != targets.Count() ||
+        invoke.named->ReturnType() != target.ReturnType())
         return false;
-    if (!isVoid(invoke.ReturnType()) && !isNumber(invoke.ReturnType())) return false;
     for (std::size_t i = 0; i < params.Count(); ++i)
-        if (params[i] != targets[i] || !isNumber(params[i])) return false;
+        if (params[i] != targets[i]) return false;
     return true;
 }
 
 }  // namespace
 
-bool ThreadContext::enterDelegate(StackFrame& frame, IMethod& invoke) {
-    const std::size_t count = invoke.ParamList().Count();
+bool ThreadContext::enterDelegate(StackFrame& frame, const CodeBody::CallSite& site) {
+    const std::size_t count = site.named->ParamList().Count();
     const HostObject* receiver = frame.stackCalc.ObjectAt(count);
     const auto* object = receiver ? receiver->get<std::shared_ptr<LibraryObject>>() : nullptr;
-    const auto* delegate =
-        object && *object ? dynamic_cast<const HostDelegate*>(object->get()) : nullptr;
-    if (!delegate || delegate->entries().size() != 1) return false;
+    // Nothing derives from HostDelegate: a type test is enough, and cheaper than a cast.
+    const LibraryObject* held = object ? object->get() : nullptr;
+    if (!held || typeid(*held) != typeid(HostDelegate)) return false;
+    const auto* delegate = static_cast<const HostDelegate*>(held);
+    if (delegate->entries().size() != 1) return false;
     const HostDelegate::Entry& entry = delegate->entries().front();
     Method_Common_Kestrum* target = entry.method ? entry.method->interpreted() : nullptr;
-    if (!target || !sameNumberSignature(invoke, *target)) return false;
+    if (!target || !sameNumberSignature(site, *target)) return false;
     if (!target->isStatic() && !entry.target.is<std::shared_ptr<Kestrum_Instance>>()) return false;
-    HostObject self = entry.target;
-    Method_Common_Kestrum* runs = target->callTarget(self, true).interpreted();
-    if (!runs || runs->isCtor() || !sameNumberSignature(invoke, *runs)) return false;
+    Method_Common_Kestrum* runs = target->callTarget(entry.target, true).interpreted();
+    if (!runs || runs->isCtor() || (runs != target && !sameNumberSignature(site, *runs)))
+        return false;
     if (stacks.size() >= MaxDepth) stackOverflow();
-    BorrowedArguments borrowed(entering_);
-    std::vector<HostObject>& args = borrowed.args;
-    args.resize(count + 1);
-    frame.PopArguments(*this, *runs, true, std::span(args).subspan(1));
+    HostObject self = entry.target;
+    StackFrame& callee = open(*runs, runs->name(), false, nullptr);
+    Activation& entered = calls_.back();
+    entered.site = site.named;
+    entered.method = runs;
+    entered.returns = site.returnsValue ? 1 : 0;
+    frame.PassArguments(*this, *runs, callee, &self);
     frame.stackCalc.Drop();
-    Activation how;
-    how.site = &invoke;
-    how.method = runs;
-    args[0] = std::move(self);
-    if (runs->isStatic())
-        enter(*runs, runs->name(), false, std::span(args).subspan(1), count > 0, std::move(how));
-    else
-        enter(*runs, runs->name(), false, args, true, std::move(how));
+    prepare(runs->preparedBody(), callee);
     return true;
 }
 
 bool ThreadContext::returned(std::size_t entry, HostObject& out) {
-    Activation done = std::move(calls_.back());
-    calls_.pop_back();
-    running_ = done.callerRunning;
-    if (done.depth == outsideStacks) return true;
+    Activation& last = calls_.back();
+    running_ = last.callerRunning;
+    if (last.depth == outsideStacks) {
+        calls_.pop_back();
+        return true;
+    }
     if (DebugLevel > 8) log("<CallEnd>");
-    if (calls_.size() != entry && !done.isCtor && !done.newObj && !done.ctorName &&
-        done.frame->ReturnsNumber()) {
+    if (calls_.size() - 1 != entry && !last.isCtor && !last.newObj && !last.ctorName &&
+        last.frame->ReturnsNumber()) {
         // A number going back to interpreted code stays out of the pool.
-        VBox number = done.frame->ReturnNumber();
-        TruncateStacks(done.depth);
-        calls_.back().frame->EndCallNumber(*done.site, number);
+        VBox number = last.frame->ReturnNumber();
+        const bool returns =
+            last.returns < 0 ? StackFrame::returnsValue(*last.site) : last.returns > 0;
+        const std::size_t depth = last.depth;
+        calls_.pop_back();
+        TruncateStacks(depth);
+        calls_.back().frame->EndCallNumber(returns, number);
         return false;
     }
+    Activation done = std::move(last);
+    calls_.pop_back();
     HostObject result = done.frame->Return();
     TruncateStacks(done.depth);
     if (done.isCtor)
@@ -753,7 +845,7 @@ HostObject ThreadContext::runCalls(std::size_t entry) {
                     }
                     if ((op.code == CodeEx::Call || op.code == CodeEx::Callvirt ||
                          op.code == CodeEx::Newobj) &&
-                        enterCall(frame, op))
+                        enterCall(frame, body, op))
                         break;
                     dispatch(frame, op);
                 }

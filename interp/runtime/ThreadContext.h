@@ -108,20 +108,35 @@ class ThreadContext {
         std::shared_ptr<RefObj> reference;
         bool newObj = false;
         bool ctorName = false;
+        // Whether site leaves a result: -1 until read from its type.
+        int8_t returns = -1;
     };
 
     // Pushes the frame and the activation of a call and prepares the body. params holds the
     // receiver first for an instance method or a constructor.
     void enter(IMethod_Sharp& method, const std::string& name, bool isCtor,
                std::span<const HostObject> params, bool hasParams, Activation how);
+    // The halves of enter around the arguments; without how the activation starts empty.
+    StackFrame& open(IMethod_Sharp& method, const std::string& name, bool isCtor, Activation* how);
+    void prepare(IMethod_Sharp& method, StackFrame& frame);
+    void prepare(const std::shared_ptr<const CodeBody>& body, StackFrame& frame);
     StackFrame& pushFrame(const std::string& name, bool isStatic);
     // Runs until the activation at index entry returns, and gives its result.
     HostObject runCalls(std::size_t entry);
     // A call instruction to an interpreted method, run in the loop; false for other calls.
-    bool enterCall(StackFrame& frame, const CodeBody::OpCode& op);
+    bool enterCall(StackFrame& frame, const CodeBody& body, const CodeBody::OpCode& op);
+    // The call site at pos filled for this context.
+    CodeBody::CallSite& callSite(const CodeBody& body, const CodeBody::OpCode& op, int32_t pos);
+    // The method an instruction names, held by this context's cache.
+    std::shared_ptr<IMethod> ownMethod(const CodeBody::OpCode& op);
+    // A call of an interpreted method that is no constructor, on an interpreted object or
+    // none: the arguments go from the caller's stack to the callee's frame without a list in
+    // between. False, with nothing done, for any other call.
+    bool enterDirect(StackFrame& frame, CodeBody::CallSite& site, Method_Common_Kestrum& named,
+                     bool isVirtual);
     // The Invoke of a delegate over one interpreted method whose parameters and result are
     // numbers, run as a call of that method; false leaves it to the native call.
-    bool enterDelegate(StackFrame& frame, IMethod& invoke);
+    bool enterDelegate(StackFrame& frame, const CodeBody::CallSite& site);
     // Ends the innermost activation; true when it was the entry, with its result in out.
     bool returned(std::size_t entry, HostObject& out);
     // A failure finds its catch or cleanup clause, innermost activation first; false when it
@@ -142,6 +157,8 @@ class ThreadContext {
 
     IKestrum_Environment* environment_;
     ThreadContext* previous_;
+    // Tells this context's call sites from those another context filled.
+    uint64_t serial_;
     std::vector<std::unique_ptr<StackFrame>> stacks;
     // Index in stacks of the frame whose body is running; npos outside interpreted code.
     std::size_t running_ = static_cast<std::size_t>(-1);

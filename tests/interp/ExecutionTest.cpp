@@ -249,6 +249,36 @@ TEST(Calls, RepeatedCallsFromNativeCodeTakeNoNewBoxes) {
     }
 }
 
+// Call sites remember the overrides of the receiver types they met, and the arguments and
+// locals go into boxes each frame record keeps; every call, again and in both builds, still
+// gives the same.
+TEST(Calls, DispatchAndArgumentsHoldOverRepeatedRuns) {
+    for (bool optimised : {false, true}) {
+        Running running(optimised);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(running.text("Dispatch", "Sides"), "261048") << optimised;
+            EXPECT_EQ(running.text("Dispatch", "Weights"), "180") << optimised;
+            EXPECT_EQ(running.text("Dispatch", "Arguments"), "554528") << optimised;
+            EXPECT_EQ(running.text("Dispatch", "Alternating"), "21") << optimised;
+        }
+    }
+}
+
+// A body's call sites were filled by a context that is gone: the next context finds its own
+// methods instead of the first one's.
+TEST(Calls, ABodyOutlivesTheContextThatFilledItsCallSites) {
+    Running running;
+    std::shared_ptr<IMethod> sides = running.type("Exec.Dispatch").GetMethods("Sides").front();
+    auto text = [](const HostObject& result) {
+        return result.box() ? result.box()->BoxDefine().toText() : result.toText();
+    };
+    {
+        ThreadContext first(running.env);
+        EXPECT_EQ(text(sides->Invoke(&first, nullptr, {})), "261048");
+    }
+    EXPECT_EQ(text(sides->Invoke(&running.context, nullptr, {})), "261048");
+}
+
 TEST(Calls, ANullReceiverIsANullReferenceFailure) {
     Running running;
     try {
