@@ -195,6 +195,7 @@ bool variableOf(const FastOp& op, bool isStatic, int32_t& variable) {
 void fuse(std::vector<FastOp>& ops, bool isStatic) {
     using F = FastForm;
     auto at = [&](std::size_t i) { return i < ops.size() ? ops[i].form : F::None; };
+    const std::vector<FastOp> plain = ops;
     for (std::size_t i = 0; i < ops.size(); ++i) {
         FastOp& op = ops[i];
         int32_t first, second;
@@ -226,6 +227,26 @@ void fuse(std::vector<FastOp>& ops, bool isStatic) {
             op.form = shifted(op.form, F::Add, F::AddStore);
             op.index = ops[i + 1].index;
         }
+    }
+    // Then loads that the forms above left alone, read in their own forms.
+    for (std::size_t i = 0; i + 1 < ops.size(); ++i) {
+        FastOp& op = ops[i];
+        int32_t first, second;
+        if (!variableOf(op, isStatic, first) || !variableOf(plain[i + 1], isStatic, second))
+            continue;
+        const auto pair = static_cast<uint64_t>(static_cast<uint32_t>(second));
+        if (i + 4 < ops.size() && plain[i + 2].form == F::Ldlen && plain[i + 3].form == F::Conv &&
+            plain[i + 3].index == static_cast<int32_t>(NumberType::INT32) &&
+            plain[i + 4].form == F::Blt) {
+            op.form = F::BltLength;
+            op.i64 = static_cast<int64_t>(pair | static_cast<uint64_t>(plain[i + 4].index) << 32);
+        } else if (variableOf(ops[i + 1], isStatic, second)) {
+            op.form = F::VarPair;
+            op.i64 = static_cast<int64_t>(pair);
+        } else {
+            continue;
+        }
+        op.index = first;
     }
 }
 

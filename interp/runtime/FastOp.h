@@ -15,7 +15,9 @@
 // the high half is the target). ldloc a; ldc.i4 k; add; stloc a: IncLocal, k in i64. A load of
 // an array, ldlen, conv.i4: LdlenVar. Loads of an array and an index, then ldelem: LdelemVars
 // (named as Vars, the high half the element's NumberType). A load of a local or an argument,
-// ldc.i4 k, op: VarK (named as Vars, k in i64).
+// ldc.i4 k, op: VarK (named as Vars, k in i64). Two loads of variables that start no other
+// form: VarPair (named as Vars). A load of an index, then of an array, ldlen, conv.i4, blt:
+// BltLength (named as Vars, the index first).
 #define FAST_FUSED_K(name) name##K,
 #define FAST_FUSED_STORE(name) name##Store,
 #define FAST_FUSED_VARS(name) name##Vars,
@@ -25,7 +27,7 @@
     X(None) X(Nop) X(Ldloc) X(Stloc) X(Ldarg) X(LdargParam) X(LdcI4) X(LdcI8) X(LdcR4)        \
     X(LdcR8) X(Dup) X(Pop) FAST_BINARY_FORMS(X) X(Ceq) X(Cgt) X(CgtUn) X(Clt) X(CltUn) X(Br)  \
     X(Brtrue) X(Brfalse) FAST_BRANCH_FORMS(X) X(Conv) X(Ldlen) X(Ldelem) X(Stelem)            \
-    X(IncLocal) X(LdlenVar) X(LdelemVars)
+    X(IncLocal) X(LdlenVar) X(LdelemVars) X(VarPair) X(BltLength)
 // clang-format on
 
 enum class FastForm : uint8_t {

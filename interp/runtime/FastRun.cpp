@@ -540,6 +540,26 @@ form_LdelemVars : {
     ip += 3;
     FAST_NEXT();
 }
+form_VarPair : {
+    const FastRun::Var* a = variable(ip->index, locals, localCount, args, argCount);
+    const FastRun::Var* b =
+        variable(static_cast<int32_t>(ip->i64), locals, localCount, args, argCount);
+    if (end - top < 2 || !a || !b) goto pushVariable;
+    push(top, *a);
+    push(top, *b);
+    ip += 2;
+    FAST_NEXT();
+}
+form_BltLength : {
+    const VBox* index = int32Variable(ip->index, locals, localCount, args, argCount);
+    const HostArray* array =
+        arrayVariable(static_cast<int32_t>(ip->i64), locals, localCount, args, argCount);
+    if (!index || !array) goto pushVariable;
+    ip = index->v32 < static_cast<int32_t>(array->size())
+             ? ops + static_cast<int32_t>(ip->i64 >> 32)
+             : ip + 5;
+    FAST_NEXT();
+}
 form_IncLocal : {
     VBox* held = ip->index >= 0 && ip->index < localCount ? locals[ip->index].box : nullptr;
     if (!held || held->typeStack != NumberOnStack::Int32) goto form_Ldloc;
