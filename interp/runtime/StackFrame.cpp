@@ -1180,6 +1180,47 @@ bool StackFrame::ElementThen(bool load, const std::shared_ptr<IField>& field) {
     return true;
 }
 
+HostObject* StackFrame::structureElement(std::shared_ptr<HostArray>& array) {
+    VBox* number = stackCalc.NumberAt(0);
+    const HostObject* held = stackCalc.ObjectAt(1);
+    const auto* items = held ? held->get<std::shared_ptr<HostArray>>() : nullptr;
+    if (!number || !items || !*items) return nullptr;
+    const int32_t index = number->ToInt();
+    if (index < 0 || static_cast<std::size_t>(index) >= (*items)->size()) return nullptr;
+    HostObject& element = (*items)->items()[static_cast<std::size_t>(index)];
+    if (!structureIn(element)) return nullptr;
+    // The array stays alive while its element is copied, though the stack lets it go.
+    array = *items;
+    return &element;
+}
+
+bool StackFrame::ElementToLocal(int32_t local) {
+    std::shared_ptr<HostArray> array;
+    HostObject* element = local >= 0 && static_cast<std::size_t>(local) < slotVar->Count()
+                              ? structureElement(array)
+                              : nullptr;
+    if (!element) return false;
+    stackCalc.Drop();
+    stackCalc.Pop();
+    _codepos += 3;
+    assign((*slotVar)[local], *element);
+    return true;
+}
+
+bool StackFrame::ElementFromLocal(int32_t local) {
+    std::shared_ptr<HostArray> array;
+    HostObject* element = local >= 0 && static_cast<std::size_t>(local) < slotVar->Count() &&
+                                  structureIn((*slotVar)[local])
+                              ? structureElement(array)
+                              : nullptr;
+    if (!element) return false;
+    stackCalc.Drop();
+    stackCalc.Pop();
+    _codepos += 3;
+    assign(*element, (*slotVar)[local]);
+    return true;
+}
+
 namespace {
 
 NumberType elementNumber(const HostArray& array) {

@@ -157,6 +157,11 @@ class StackFrame {
     // assembly: the element or its field without the reference between them. False, with
     // nothing done, for any other element.
     bool ElementThen(bool load, const std::shared_ptr<IField>& field);
+    // ldelema, ldobj, stloc local, and ldelema, ldloc local, stobj, where the element and the
+    // value hold structures: one copied into the other in place. False, with nothing done, for
+    // anything else.
+    bool ElementToLocal(int32_t local);
+    bool ElementFromLocal(int32_t local);
     void Ldelem(NumberType type);
     void Ldelem_Ref();
     void Stelem(NumberType type);
@@ -234,6 +239,9 @@ class StackFrame {
     std::shared_ptr<RefObj> popReference();
     // The array popped into held, which keeps it for the instruction.
     const std::shared_ptr<HostArray>& popArray(HostObject& held);
+    // The structure element that the stack's array and index name, the array kept in array;
+    // null for an index outside it or an element of another kind.
+    HostObject* structureElement(std::shared_ptr<HostArray>& array);
     static HostObject nativeForm(const HostObject& value);
     // A single-precision variable holds single-precision values.
     static void roundSingle(const HostObject& stored);

@@ -375,8 +375,36 @@ auto unsignedOf = [](auto compare) {
     };
 };
 
-// next is the following instruction where two may run as one (no trace, no budget).
-bool fastStep(StackFrame& frame, const CodeBody::OpCode& op, const CodeBody::OpCode* next) {
+// The local that a load (or, with store, a store) names; -1 for another instruction.
+int32_t localOf(const CodeBody::OpCode& op, bool store) {
+    using C = CodeEx;
+    const C first = store ? C::Stloc_0 : C::Ldloc_0;
+    const auto code = static_cast<int32_t>(op.code);
+    if (code >= static_cast<int32_t>(first) && code <= static_cast<int32_t>(first) + 3)
+        return code - static_cast<int32_t>(first);
+    if (op.code == (store ? C::Stloc_S : C::Ldloc_S) || op.code == (store ? C::Stloc : C::Ldloc))
+        return op.tokenI32;
+    return -1;
+}
+
+// ldelema, then what takes the element's reference at once.
+bool elementStep(StackFrame& frame, const CodeBody::OpCode* next, const CodeBody::OpCode* third) {
+    using C = CodeEx;
+    if (!next) return false;
+    if (third && next->code == C::Ldobj && localOf(*third, true) >= 0 &&
+        frame.ElementToLocal(localOf(*third, true)))
+        return true;
+    if (third && third->code == C::Stobj && localOf(*next, false) >= 0 &&
+        frame.ElementFromLocal(localOf(*next, false)))
+        return true;
+    return (next->code == C::Ldobj || next->code == C::Ldfld) &&
+           frame.ElementThen(next->code == C::Ldobj, next->tokenField);
+}
+
+// next is the following instruction where two may run as one, third the one after it where
+// three may (no trace, no budget).
+bool fastStep(StackFrame& frame, const CodeBody::OpCode& op, const CodeBody::OpCode* next,
+              const CodeBody::OpCode* third) {
     using C = CodeEx;
     const int32_t code = static_cast<int32_t>(op.code);
     switch (op.code) {
@@ -384,8 +412,7 @@ bool fastStep(StackFrame& frame, const CodeBody::OpCode& op, const CodeBody::OpC
         case C::Ldloca:
             return fieldOf(frame, localAt(frame, op.tokenI32), next);
         case C::Ldelema:
-            return next && (next->code == C::Ldobj || next->code == C::Ldfld) &&
-                   frame.ElementThen(next->code == C::Ldobj, next->tokenField);
+            return elementStep(frame, next, third);
         case C::Ldloc_0:
         case C::Ldloc_1:
         case C::Ldloc_2:
@@ -834,7 +861,10 @@ HostObject ThreadContext::runCalls(std::size_t entry) {
                     if (untraced && fastRun_.run(frame, body)) continue;
                     const bool pairs =
                         untraced && static_cast<std::size_t>(frame._codepos) + 1 < count;
-                    if (fastStep(frame, op, pairs ? &op + 1 : nullptr)) continue;
+                    const bool triples =
+                        pairs && static_cast<std::size_t>(frame._codepos) + 2 < count;
+                    if (fastStep(frame, op, pairs ? &op + 1 : nullptr, triples ? &op + 2 : nullptr))
+                        continue;
                     if (op.code == CodeEx::Ret) {
                         if (returned(entry, result)) return result;
                         break;
