@@ -709,6 +709,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Loops", "LongArray", {int32_t(100)}, "4950000000000"},
                       Case{"Loops", "DoubleArray", {int32_t(100)}, "1237.5"},
                       Case{"Loops", "ByteArray", {int32_t(100)}, "11866"},
+                      Case{"Loops", "StructElements", {int32_t(10)}, "444,9,28,-1,1000"},
+                      Case{"Loops", "StructElements", {int32_t(1)}, "0,0,0,-1,1000"},
                       Case{"Loops", "CaughtPastTheEnd", {int32_t(5)}, "-6"},
                       Case{"Loops", "CaughtPastTheEnd", {int32_t(2)}, "6"}));
 
@@ -720,7 +722,9 @@ TEST(TypedPath, FailuresLeaveTheFrameAsTheHandlersDo) {
         HostErrorKind kind;
     };
     for (const Failing& f : {Failing{"PastTheEnd", HostErrorKind::IndexOutOfRange},
-                             Failing{"NullArray", HostErrorKind::NullReference}}) {
+                             Failing{"NullArray", HostErrorKind::NullReference},
+                             Failing{"StructPastTheEnd", HostErrorKind::IndexOutOfRange},
+                             Failing{"StructStorePastTheEnd", HostErrorKind::IndexOutOfRange}}) {
         std::string dumps[2];
         for (bool typed : {true, false}) {
             Running running;
