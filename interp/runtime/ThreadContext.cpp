@@ -255,6 +255,11 @@ const HostObject* argumentAt(StackFrame& frame, int32_t pos) {
     return args && static_cast<std::size_t>(pos) < args->size() ? &(*args)[pos] : nullptr;
 }
 
+bool instanceIn(const HostObject* slot) {
+    const auto* instance = slot ? slot->get<std::shared_ptr<Kestrum_Instance>>() : nullptr;
+    return instance && *instance;
+}
+
 bool fieldOf(StackFrame& frame, const HostObject* holder, const CodeBody::OpCode* next) {
     return next && next->code == CodeEx::Ldfld && frame.LdfldFrom(holder, next->tokenField);
 }
@@ -409,8 +414,17 @@ bool fastStep(StackFrame& frame, const CodeBody::OpCode& op, const CodeBody::OpC
     const int32_t code = static_cast<int32_t>(op.code);
     switch (op.code) {
         case C::Ldloca_S:
-        case C::Ldloca:
-            return fieldOf(frame, localAt(frame, op.tokenI32), next);
+        case C::Ldloca: {
+            const HostObject* slot = localAt(frame, op.tokenI32);
+            // ldloca, dup, ldfld, as a compound assignment to a field starts: the reference
+            // stays for the store, the field comes from the local itself.
+            if (third && next->code == C::Dup && third->code == C::Ldfld && third->tokenField &&
+                instanceIn(slot)) {
+                frame.Ldloca(op.tokenI32);
+                return frame.LdfldFrom(slot, third->tokenField);
+            }
+            return fieldOf(frame, slot, next);
+        }
         case C::Ldelema:
             return elementStep(frame, next, third);
         case C::Ldloc_0:
