@@ -248,6 +248,15 @@ void fuse(std::vector<FastOp>& ops, bool isStatic) {
         }
         op.index = first;
     }
+    // Two or fewer instructions with a typed form, then one without and no branch between.
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        std::size_t j = i;
+        while (j < ops.size() && j < i + 3 && plain[j].form != F::None && plain[j].form != F::Br &&
+               plain[j].form != F::Brtrue && plain[j].form != F::Brfalse &&
+               !isBranch(plain[j].form))
+            ++j;
+        ops[i].brief = j < i + 3 && j < ops.size() && plain[j].form == F::None;
+    }
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ struct FastOp {
     FastForm form = FastForm::None;
     // The evaluation stack entries the instruction takes.
     uint8_t pops = 0;
+    // A run that starts here ends after fewer instructions than entering the typed path costs:
+    // the handlers run them.
+    bool brief = false;
     // A slot, an argument, a branch target, a 32-bit constant or a NumberType.
     int32_t index = 0;
     union {

@@ -291,7 +291,8 @@ bool FastRun::run(StackFrame& frame, const CodeBody& body) {
     const auto count = static_cast<int32_t>(body.opCodes.size());
     const int32_t pos = frame._codepos;
     // The flat stack starts empty: an instruction that takes operands waits for the handler.
-    if (pos < 0 || pos >= count || ops[pos].form == F::None || ops[pos].pops > 0) return false;
+    if (pos < 0 || pos >= count || ops[pos].form == F::None || ops[pos].pops > 0 || ops[pos].brief)
+        return false;
     bind(frame);
     // Below the first slot lie slots of a kind that no handler takes: an instruction whose
     // operands were pushed before this run began stops instead of reading them.
