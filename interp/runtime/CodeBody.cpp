@@ -216,6 +216,10 @@ void fuse(std::vector<FastOp>& ops, bool isStatic) {
             op.index = first;
             op.i64 = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(second)) |
                                           static_cast<uint64_t>(ops[i + 2].index) << 32);
+            // An element widened to long at once, as a sum of ints into a long takes it.
+            if (op.form == F::LdelemVars && at(i + 3) == F::Conv &&
+                ops[i + 3].index == static_cast<int32_t>(NumberType::INT64))
+                op.i64 |= int64_t(1) << 40;
         } else if (variableOf(op, isStatic, first) && at(i + 1) == F::LdcI4 &&
                    isBinary(at(i + 2))) {
             op.form = shifted(at(i + 2), F::Add, F::AddVarK);

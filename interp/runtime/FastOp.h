@@ -14,7 +14,8 @@
 // (index and the low half of i64 name them, a local as its index, an argument p as -1 - p;
 // the high half is the target). ldloc a; ldc.i4 k; add; stloc a: IncLocal, k in i64. A load of
 // an array, ldlen, conv.i4: LdlenVar. Loads of an array and an index, then ldelem: LdelemVars
-// (named as Vars, the high half the element's NumberType). A load of a local or an argument,
+// (named as Vars, the high half the element's NumberType in its low byte, and bit 8 set where
+// conv.i8 follows, which it then runs too). A load of a local or an argument,
 // ldc.i4 k, op: VarK (named as Vars, k in i64). Two loads of variables that start no other
 // form: VarPair (named as Vars). A load of an index, then of an array, ldlen, conv.i4, blt:
 // BltLength (named as Vars, the index first).

@@ -533,10 +533,16 @@ form_LdelemVars : {
     const HostArray* array = arrayVariable(ip->index, locals, localCount, args, argCount);
     const VBox* index =
         int32Variable(static_cast<int32_t>(ip->i64), locals, localCount, args, argCount);
-    const auto type = static_cast<NumberType>(ip->i64 >> 32);
+    const auto type = static_cast<NumberType>((ip->i64 >> 32) & 0xff);
     if (top == end || !array || !index || !inBounds(*array, int32Slot(index->v32)) ||
         !plainElements(*array, type) || !loadElement(array->items()[index->v32], type, *top))
         goto pushVariable;
+    if ((ip->i64 >> 40 & 1) && top->kind == int32Kind) {
+        top->i64 = top->i32;
+        top->kind = int64Kind;
+        top->type = static_cast<uint8_t>(NumberType::INT64);
+        ip += 1;
+    }
     ++top;
     ip += 3;
     FAST_NEXT();

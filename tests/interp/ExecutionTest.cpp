@@ -709,6 +709,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Loops", "LongArray", {int32_t(100)}, "4950000000000"},
                       Case{"Loops", "DoubleArray", {int32_t(100)}, "1237.5"},
                       Case{"Loops", "ByteArray", {int32_t(100)}, "11866"},
+                      Case{"Loops", "IntsIntoLong", {int32_t(10)}, "-500000000"},
+                      Case{"Loops", "IntsIntoLong", {int32_t(100)}, "-705032704"},
                       Case{"Loops", "StructElements", {int32_t(10)}, "444,9,28,-1,1000"},
                       Case{"Loops", "StructElements", {int32_t(1)}, "0,0,0,-1,1000"},
                       Case{"Loops", "CaughtPastTheEnd", {int32_t(5)}, "-6"},
