@@ -249,8 +249,13 @@ bool StackFrame::zeroLocals() {
 void StackFrame::keepLocals() {
     MySlotVar& slots = *slotVar;
     const std::vector<VBox>* zeros = _body ? &_body->localZeros : nullptr;
-    if (!zeros || zeros->empty() || slotVar.use_count() != 1 || slots.Count() != zeros->size())
+    if (!zeros || slotVar.use_count() != 1 || slots.Count() != zeros->size())
         return slots.ClearVBox();
+    // No locals: nothing to clear, and the next call of any body without locals starts as is.
+    if (zeros->empty()) {
+        localsKept_ = true;
+        return;
+    }
     for (std::size_t i = 0; i < zeros->size(); ++i) {
         HostObject& slot = slots[i];
         if ((*zeros)[i].type == NumberType::IsNotNumber) {

@@ -831,7 +831,11 @@ HostObject ThreadContext::runCalls(std::size_t entry) {
                     const CodeBody::OpCode& op = ops[frame._codepos];
                     if (DebugLevel > 8) log(op.ToString());
                     const bool untraced = InstructionBudget < 0 && DebugLevel <= 8;
-                    if (untraced && fastRun_.run(frame, body)) continue;
+                    // Only an instruction with a typed form that takes no operands starts a run.
+                    const FastOp& fast = body.fastOps[frame._codepos];
+                    if (untraced && fast.form != FastForm::None && fast.pops == 0 &&
+                        fastRun_.run(frame, body))
+                        continue;
                     const bool pairs =
                         untraced && static_cast<std::size_t>(frame._codepos) + 1 < count;
                     if (fastStep(frame, op, pairs ? &op + 1 : nullptr)) continue;
