@@ -256,12 +256,14 @@ FAST_INLINE bool storeElement(HostObject& item, NumberType type, const Slot& val
 }  // namespace
 
 void FastRun::bind(StackFrame& frame) {
+    // The views only grow: frames of different shapes take turns without resizing them.
     MySlotVar& slots = *frame.slotVar;
-    locals_.resize(slots.Count());
-    for (std::size_t i = 0; i < locals_.size(); ++i) locals_[i] = {slots[i].box(), &slots[i]};
-    const std::size_t count = frame._params ? frame._params->size() : 0;
-    args_.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
+    localCount_ = slots.Count();
+    if (locals_.size() < localCount_) locals_.resize(localCount_);
+    for (std::size_t i = 0; i < localCount_; ++i) locals_[i] = {slots[i].box(), &slots[i]};
+    argCount_ = frame._params ? frame._params->size() : 0;
+    if (args_.size() < argCount_) args_.resize(argCount_);
+    for (std::size_t i = 0; i < argCount_; ++i) {
         const HostObject& arg = (*frame._params)[i];
         args_[i] = {arg.box(), &arg};
     }
@@ -306,8 +308,8 @@ bool FastRun::run(StackFrame& frame, const CodeBody& body) {
     const int32_t receiver = frame.isStatic() ? 0 : 1;
     const Var* const locals = locals_.data();
     const Var* const args = args_.data();
-    const auto localCount = static_cast<int32_t>(locals_.size());
-    const auto argCount = static_cast<int32_t>(args_.size());
+    const auto localCount = static_cast<int32_t>(localCount_);
+    const auto argCount = static_cast<int32_t>(argCount_);
     const FastOp* ip = ops + pos;
     const FastOp* const first = ip;
 #if defined(__GNUC__)

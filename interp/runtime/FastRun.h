@@ -51,5 +51,7 @@ class FastRun {
 
     std::vector<Var> locals_;
     std::vector<Var> args_;
+    std::size_t localCount_ = 0;
+    std::size_t argCount_ = 0;
     std::vector<Slot> stack_;
 };
