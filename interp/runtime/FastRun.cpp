@@ -269,7 +269,7 @@ void FastRun::bind(StackFrame& frame) {
     }
 }
 
-void FastRun::spill(StackFrame& frame, const Slot* top) {
+FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* top) {
     for (const Slot* slot = stack_.data() + floorSlots; slot != top; ++slot) {
         if (slot->kind == objectKind)
             frame.stackCalc.PushObject(*slot->ref);

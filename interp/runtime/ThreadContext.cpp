@@ -806,10 +806,11 @@ HostObject ThreadContext::runCalls(std::size_t entry) {
     for (;;) {
         std::exception_ptr uncaught;
         try {
+            // Written only by the return that ends the run.
+            HostObject result;
             while (!uncaught) {
                 // The innermost activation runs until it calls or returns; a call that a
                 // handler makes runs nested and leaves it innermost.
-                HostObject result;
                 if (!calls_.back().body) {
                     if (returned(entry, result)) return result;
                     continue;
