@@ -733,7 +733,7 @@ bool sameNumberSignature(const CodeBody::CallSite& invoke, const Method_Common_K
 
 }  // namespace
 
-bool ThreadContext::enterDelegate(StackFrame& frame, const CodeBody::CallSite& site) {
+bool ThreadContext::enterDelegate(StackFrame& frame, CodeBody::CallSite& site) {
     const std::size_t count = site.named->ParamList().Count();
     const HostObject* receiver = frame.stackCalc.ObjectAt(count);
     const auto* object = receiver ? receiver->get<std::shared_ptr<LibraryObject>>() : nullptr;
@@ -744,7 +744,11 @@ bool ThreadContext::enterDelegate(StackFrame& frame, const CodeBody::CallSite& s
     if (delegate->entries().size() != 1) return false;
     const HostDelegate::Entry& entry = delegate->entries().front();
     Method_Common_Kestrum* target = entry.method ? entry.method->interpreted() : nullptr;
-    if (!target || !sameNumberSignature(site, *target)) return false;
+    if (!target) return false;
+    if (site.sameNumbers != target) {
+        if (!sameNumberSignature(site, *target)) return false;
+        site.sameNumbers = target;
+    }
     if (!target->isStatic() && !entry.target.is<std::shared_ptr<Kestrum_Instance>>()) return false;
     Method_Common_Kestrum* runs = target->callTarget(entry.target, true).interpreted();
     if (!runs || runs->isCtor() || (runs != target && !sameNumberSignature(site, *runs)))
