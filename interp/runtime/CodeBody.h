@@ -99,6 +99,8 @@ class CodeBody {
         };
         Seen seen[2];
         uint8_t nextSeen = 0;
+        // The last delegate target found to take and give the same numbers as the site.
+        const Method_Common_Kestrum* sameNumbers = nullptr;
     };
     // The site of the call, callvirt or newobj at position pos; null for other instructions.
     CallSite* callSite(int32_t pos) const {

@@ -134,8 +134,8 @@ auto shrUnOf = [](Slot& left, const Slot& right) {
 };
 
 // A local (index >= 0) or an argument (-1 - position); null past their ends.
-FAST_INLINE const FastRun::Var* variable(int32_t v, const FastRun::Var* locals, int32_t localCount,
-                                         const FastRun::Var* args, int32_t argCount) {
+FAST_INLINE const HostObject* variable(int32_t v, const HostObject* locals, int32_t localCount,
+                                       const HostObject* args, int32_t argCount) {
     const bool local = v >= 0;
     const int32_t at = local ? v : -1 - v;
     if (at >= (local ? localCount : argCount)) return nullptr;
@@ -143,19 +143,18 @@ FAST_INLINE const FastRun::Var* variable(int32_t v, const FastRun::Var* locals, 
 }
 
 // The box of such a variable holding an Int32 number.
-FAST_INLINE const VBox* int32Variable(int32_t v, const FastRun::Var* locals, int32_t localCount,
-                                      const FastRun::Var* args, int32_t argCount) {
-    const FastRun::Var* var = variable(v, locals, localCount, args, argCount);
-    const VBox* box = var ? var->box : nullptr;
+FAST_INLINE const VBox* int32Variable(int32_t v, const HostObject* locals, int32_t localCount,
+                                      const HostObject* args, int32_t argCount) {
+    const HostObject* var = variable(v, locals, localCount, args, argCount);
+    const VBox* box = var ? var->box() : nullptr;
     return box && box->typeStack == NumberOnStack::Int32 ? box : nullptr;
 }
 
 // The array that such a variable holds.
-FAST_INLINE const HostArray* arrayVariable(int32_t v, const FastRun::Var* locals,
-                                           int32_t localCount, const FastRun::Var* args,
-                                           int32_t argCount) {
-    const FastRun::Var* var = variable(v, locals, localCount, args, argCount);
-    const auto* held = var && !var->box ? var->object->get<std::shared_ptr<HostArray>>() : nullptr;
+FAST_INLINE const HostArray* arrayVariable(int32_t v, const HostObject* locals, int32_t localCount,
+                                           const HostObject* args, int32_t argCount) {
+    const HostObject* var = variable(v, locals, localCount, args, argCount);
+    const auto* held = var && !var->box() ? var->get<std::shared_ptr<HostArray>>() : nullptr;
     return held ? held->get() : nullptr;
 }
 
@@ -167,11 +166,11 @@ FAST_INLINE bool setIf(Slot& left, const Slot& right, Compare compare) {
     return true;
 }
 
-FAST_INLINE void push(Slot*& top, const FastRun::Var& var) {
-    if (var.box) {
-        *top = numberSlot(*var.box);
+FAST_INLINE void push(Slot*& top, const HostObject& var) {
+    if (const VBox* box = var.box()) {
+        *top = numberSlot(*box);
     } else {
-        top->ref = var.object;
+        top->ref = &var;
         top->kind = FastRun::objectKind;
     }
     ++top;
@@ -257,17 +256,13 @@ FAST_INLINE bool storeElement(HostObject& item, NumberType type, const Slot& val
 
 void FastRun::bind(StackFrame& frame) {
     MySlotVar& slots = *frame.slotVar;
-    locals_.resize(slots.Count());
-    for (std::size_t i = 0; i < locals_.size(); ++i) locals_[i] = {slots[i].box(), &slots[i]};
-    const std::size_t count = frame._params ? frame._params->size() : 0;
-    args_.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const HostObject& arg = (*frame._params)[i];
-        args_[i] = {arg.box(), &arg};
-    }
+    localCount_ = slots.Count();
+    locals_ = slots.data();
+    argCount_ = frame._params ? frame._params->size() : 0;
+    args_ = frame._params ? frame._params->data() : nullptr;
 }
 
-void FastRun::spill(StackFrame& frame, const Slot* top) {
+FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* top) {
     for (const Slot* slot = stack_.data() + floorSlots; slot != top; ++slot) {
         if (slot->kind == objectKind)
             frame.stackCalc.PushObject(*slot->ref);
@@ -305,10 +300,10 @@ bool FastRun::run(StackFrame& frame, const CodeBody& body) {
     Slot* const end = base + height;
     Slot* top = base;
     const int32_t receiver = frame.isStatic() ? 0 : 1;
-    const Var* const locals = locals_.data();
-    const Var* const args = args_.data();
-    const auto localCount = static_cast<int32_t>(locals_.size());
-    const auto argCount = static_cast<int32_t>(args_.size());
+    const HostObject* const locals = locals_;
+    const HostObject* const args = args_;
+    const auto localCount = static_cast<int32_t>(localCount_);
+    const auto argCount = static_cast<int32_t>(argCount_);
     const FastOp* ip = ops + pos;
     const FastOp* const first = ip;
 #if defined(__GNUC__)
@@ -380,7 +375,7 @@ form_LdargParam : {
 form_Stloc : {
     right = top - 1;
     if (ip->index < 0 || ip->index >= localCount || right->kind > doubleKind) goto form_None;
-    VBox* held = locals[ip->index].box;
+    VBox* held = locals[ip->index].box();
     if (!held) goto form_None;
     store(*held, *right);
     --top;
@@ -421,37 +416,37 @@ form_Pop:
     ++ip;
     FAST_NEXT();
 
-#define FAST_BINARY(name, apply)                                                                 \
-    form_##name : right = top - 1;                                                               \
-    left = top - 2;                                                                              \
-    if (!apply(*left, *right)) goto form_None;                                                   \
-    --top;                                                                                       \
-    ++ip;                                                                                        \
-    FAST_NEXT();                                                                                 \
-    form_##name##K : {                                                                           \
-        const Slot constant = int32Slot(ip->index);                                              \
-        if (top[-1].kind != int32Kind || !apply(top[-1], constant)) goto form_LdcI4;             \
-        ip += 2;                                                                                 \
-        FAST_NEXT();                                                                             \
-    }                                                                                            \
-    form_##name##Store : {                                                                       \
-        right = top - 1;                                                                         \
-        left = top - 2;                                                                          \
-        VBox* held = ip->index >= 0 && ip->index < localCount ? locals[ip->index].box : nullptr; \
-        if (!held || !apply(*left, *right)) goto form_##name;                                    \
-        store(*held, *left);                                                                     \
-        top -= 2;                                                                                \
-        ip += 2;                                                                                 \
-        FAST_NEXT();                                                                             \
-    }                                                                                            \
-    form_##name##VarK : {                                                                        \
-        const VBox* held = int32Variable(ip->index, locals, localCount, args, argCount);         \
-        if (top == end || !held) goto pushVariable;                                              \
-        *top = numberSlot(*held);                                                                \
-        apply(*top, int32Slot(static_cast<int32_t>(ip->i64)));                                   \
-        ++top;                                                                                   \
-        ip += 3;                                                                                 \
-        FAST_NEXT();                                                                             \
+#define FAST_BINARY(name, apply)                                                                   \
+    form_##name : right = top - 1;                                                                 \
+    left = top - 2;                                                                                \
+    if (!apply(*left, *right)) goto form_None;                                                     \
+    --top;                                                                                         \
+    ++ip;                                                                                          \
+    FAST_NEXT();                                                                                   \
+    form_##name##K : {                                                                             \
+        const Slot constant = int32Slot(ip->index);                                                \
+        if (top[-1].kind != int32Kind || !apply(top[-1], constant)) goto form_LdcI4;               \
+        ip += 2;                                                                                   \
+        FAST_NEXT();                                                                               \
+    }                                                                                              \
+    form_##name##Store : {                                                                         \
+        right = top - 1;                                                                           \
+        left = top - 2;                                                                            \
+        VBox* held = ip->index >= 0 && ip->index < localCount ? locals[ip->index].box() : nullptr; \
+        if (!held || !apply(*left, *right)) goto form_##name;                                      \
+        store(*held, *left);                                                                       \
+        top -= 2;                                                                                  \
+        ip += 2;                                                                                   \
+        FAST_NEXT();                                                                               \
+    }                                                                                              \
+    form_##name##VarK : {                                                                          \
+        const VBox* held = int32Variable(ip->index, locals, localCount, args, argCount);           \
+        if (top == end || !held) goto pushVariable;                                                \
+        *top = numberSlot(*held);                                                                  \
+        apply(*top, int32Slot(static_cast<int32_t>(ip->i64)));                                     \
+        ++top;                                                                                     \
+        ip += 3;                                                                                   \
+        FAST_NEXT();                                                                               \
     }
     FAST_BINARY(Add, addOf)
     FAST_BINARY(Sub, subOf)
@@ -516,7 +511,7 @@ form_Brfalse:
 #undef FAST_BRANCH
 // A fused form whose first instruction loads the variable that index names.
 pushVariable : {
-    const FastRun::Var* var = variable(ip->index, locals, localCount, args, argCount);
+    const HostObject* var = variable(ip->index, locals, localCount, args, argCount);
     if (top == end || !var) goto form_None;
     push(top, *var);
     ++ip;
@@ -568,7 +563,7 @@ form_BltLength : {
     FAST_NEXT();
 }
 form_IncLocal : {
-    VBox* held = ip->index >= 0 && ip->index < localCount ? locals[ip->index].box : nullptr;
+    VBox* held = ip->index >= 0 && ip->index < localCount ? locals[ip->index].box() : nullptr;
     if (!held || held->typeStack != NumberOnStack::Int32) goto form_Ldloc;
     held->v32 =
         static_cast<int32_t>(static_cast<uint32_t>(held->v32) + static_cast<uint32_t>(ip->i64));

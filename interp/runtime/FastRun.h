@@ -36,11 +36,6 @@ class FastRun {
         uint8_t type;
     };
     static constexpr uint8_t objectKind = 3;
-    // A local or an argument: its number box, else the object it holds.
-    struct Var {
-        VBox* box;
-        const HostObject* object;
-    };
 
   private:
     // The kind of the slots below the first, which no handler takes.
@@ -49,7 +44,10 @@ class FastRun {
     void bind(StackFrame& frame);
     void spill(StackFrame& frame, const Slot* top);
 
-    std::vector<Var> locals_;
-    std::vector<Var> args_;
+    // The frame's locals and arguments, read in place: a number's box, else the object.
+    const HostObject* locals_ = nullptr;
+    const HostObject* args_ = nullptr;
+    std::size_t localCount_ = 0;
+    std::size_t argCount_ = 0;
     std::vector<Slot> stack_;
 };

@@ -5,7 +5,9 @@
 #include "interp/runtime/HostException.h"
 #include "interp/runtime/IKestrum_Environment.h"
 #include "interp/runtime/Kestrum_Instance.h"
+#include "interp/runtime/NativeType.h"
 #include "interp/runtime/Type_Common_Kestrum.h"
+#include "interp/runtime/ValueOnStack.h"
 
 namespace {
 
@@ -33,6 +35,16 @@ void Field_Common_Kestrum::Set(const HostObject& _this, const HostObject& value)
 HostObject Field_Common_Kestrum::Get(const HostObject& _this) {
     const HostObject* value = holderOf(*declaringType_, _this).FindField(key_);
     return value ? *value : HostObject();
+}
+
+NumberType Field_Common_Kestrum::numberType() const {
+    if (numberTypeKnown_) return numberType_;
+    const NativeType* native = fieldType_ ? fieldType_->TypeForSystem() : nullptr;
+    const NumberType code = native ? ValueOnStack::GetTypeCode(*native) : NumberType::IsNotNumber;
+    numberType_ = ValueOnStack::HasBox(code) ? code : NumberType::IsNotNumber;
+    // A type not known yet may be later.
+    numberTypeKnown_ = fieldType_ != nullptr;
+    return numberType_;
 }
 
 bool Field_Common_Kestrum::isStatic() const {

@@ -2,6 +2,7 @@
 
 #include "interp/runtime/IField.h"
 #include "interp/runtime/Kestrum_Instance.h"
+#include "interp/runtime/NumberType.h"
 
 class IlFieldDef;
 class Type_Common_Kestrum;
@@ -18,7 +19,15 @@ class Field_Common_Kestrum : public IField {
     bool isStatic() const override;
     ICLRType* DeclaringType() const override;
     ICLRType* FieldType() const override { return fieldType_; }
-    void setFieldType(ICLRType* type) { fieldType_ = type; }
+    void setFieldType(ICLRType* type) {
+        fieldType_ = type;
+        numberTypeKnown_ = false;
+    }
+    // The value an instance holds for this field, read in place; null when nothing was stored.
+    const HostObject* Find(const Kestrum_Instance& holder) const { return holder.FindField(key_); }
+    // The number type of the field's type, IsNotNumber for a type without a number box;
+    // worked out once per field type.
+    NumberType numberType() const;
     const IlFieldDef& field() const { return *field_; }
 
   private:
@@ -26,4 +35,6 @@ class Field_Common_Kestrum : public IField {
     const IlFieldDef* field_;
     ICLRType* fieldType_;
     Kestrum_Instance::FieldKey key_;
+    mutable NumberType numberType_ = NumberType::IsNotNumber;
+    mutable bool numberTypeKnown_ = false;
 };

@@ -77,7 +77,7 @@ HostObject MyCalcStack::Pop() {
 }
 
 void MyCalcStack::ClearVBox() {
-    drainUnused(true);
+    if (!unused.empty()) drainUnused(true);
     for (std::size_t i = 0; i < size_; ++i) entries_[i].object = HostObject();
     size_ = 0;
 }

@@ -46,10 +46,20 @@ class MyCalcStack {
     }
     // Pops the top entry, which the caller has read.
     void Drop() {
-        if (size_ > 0 && entries_[size_ - 1].own)
-            --size_;
-        else
-            Pop();
+        if (size_ > 0) {
+            Entry& entry = entries_[size_ - 1];
+            if (entry.own) {
+                --size_;
+                return;
+            }
+            // An object that is no number box goes without the copy Pop would hand back.
+            if (!entry.object.boxPointer()) {
+                entry.object = HostObject();
+                --size_;
+                return;
+            }
+        }
+        Pop();
     }
     void ClearVBox();
     std::size_t Count() const { return size_; }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <typeinfo>
 
 #include "interp/metadata/IlExceptionClause.h"
 #include "interp/metadata/IlFieldDef.h"
@@ -249,8 +250,13 @@ bool StackFrame::zeroLocals() {
 void StackFrame::keepLocals() {
     MySlotVar& slots = *slotVar;
     const std::vector<VBox>* zeros = _body ? &_body->localZeros : nullptr;
-    if (!zeros || zeros->empty() || slotVar.use_count() != 1 || slots.Count() != zeros->size())
+    if (!zeros || slotVar.use_count() != 1 || slots.Count() != zeros->size())
         return slots.ClearVBox();
+    // No locals: nothing to clear, and the next call of any body without locals starts as is.
+    if (zeros->empty()) {
+        localsKept_ = true;
+        return;
+    }
     for (std::size_t i = 0; i < zeros->size(); ++i) {
         HostObject& slot = slots[i];
         if ((*zeros)[i].type == NumberType::IsNotNumber) {
@@ -960,6 +966,20 @@ bool StackFrame::LdfldFrom(const HostObject* holder, const std::shared_ptr<IFiel
     if (!field || !instance || !*instance) return false;
     // A failure reading the field is the ldfld's.
     next();
+    if (typeid(*field) == typeid(Field_Common_Kestrum)) {
+        // The value read in place, and the field's number type known from before.
+        const auto& own = static_cast<const Field_Common_Kestrum&>(*field);
+        const HostObject* value = own.Find(**instance);
+        if (const NumberType code = own.numberType(); code != NumberType::IsNotNumber) {
+            VBox number(VBox::stackKindOf(code), code);
+            if (value && !value->isNull()) number.SetDirect(*value);
+            stackCalc.PushNumber(number);
+        } else {
+            pushValue(value ? *value : HostObject());
+        }
+        next();
+        return true;
+    }
     pushAs(field->FieldType(), field->Get(*holder));
     next();
     return true;

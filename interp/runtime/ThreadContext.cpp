@@ -774,7 +774,7 @@ bool sameNumberSignature(const CodeBody::CallSite& invoke, const Method_Common_K
 
 }  // namespace
 
-bool ThreadContext::enterDelegate(StackFrame& frame, const CodeBody::CallSite& site) {
+bool ThreadContext::enterDelegate(StackFrame& frame, CodeBody::CallSite& site) {
     const std::size_t count = site.named->ParamList().Count();
     const HostObject* receiver = frame.stackCalc.ObjectAt(count);
     const auto* object = receiver ? receiver->get<std::shared_ptr<LibraryObject>>() : nullptr;
@@ -785,7 +785,11 @@ bool ThreadContext::enterDelegate(StackFrame& frame, const CodeBody::CallSite& s
     if (delegate->entries().size() != 1) return false;
     const HostDelegate::Entry& entry = delegate->entries().front();
     Method_Common_Kestrum* target = entry.method ? entry.method->interpreted() : nullptr;
-    if (!target || !sameNumberSignature(site, *target)) return false;
+    if (!target) return false;
+    if (site.sameNumbers != target) {
+        if (!sameNumberSignature(site, *target)) return false;
+        site.sameNumbers = target;
+    }
     if (!target->isStatic() && !entry.target.is<std::shared_ptr<Kestrum_Instance>>()) return false;
     Method_Common_Kestrum* runs = target->callTarget(entry.target, true).interpreted();
     if (!runs || runs->isCtor() || (runs != target && !sameNumberSignature(site, *runs)))
@@ -847,10 +851,11 @@ HostObject ThreadContext::runCalls(std::size_t entry) {
     for (;;) {
         std::exception_ptr uncaught;
         try {
+            // Written only by the return that ends the run.
+            HostObject result;
             while (!uncaught) {
                 // The innermost activation runs until it calls or returns; a call that a
                 // handler makes runs nested and leaves it innermost.
-                HostObject result;
                 if (!calls_.back().body) {
                     if (returned(entry, result)) return result;
                     continue;
@@ -872,7 +877,11 @@ HostObject ThreadContext::runCalls(std::size_t entry) {
                     const CodeBody::OpCode& op = ops[frame._codepos];
                     if (DebugLevel > 8) log(op.ToString());
                     const bool untraced = InstructionBudget < 0 && DebugLevel <= 8;
-                    if (untraced && fastRun_.run(frame, body)) continue;
+                    // Only an instruction with a typed form that takes no operands starts a run.
+                    const FastOp& fast = body.fastOps[frame._codepos];
+                    if (untraced && fast.form != FastForm::None && fast.pops == 0 &&
+                        fastRun_.run(frame, body))
+                        continue;
                     const bool pairs =
                         untraced && static_cast<std::size_t>(frame._codepos) + 1 < count;
                     const bool triples =

@@ -136,7 +136,7 @@ class ThreadContext {
                      bool isVirtual);
     // The Invoke of a delegate over one interpreted method whose parameters and result are
     // numbers, run as a call of that method; false leaves it to the native call.
-    bool enterDelegate(StackFrame& frame, const CodeBody::CallSite& site);
+    bool enterDelegate(StackFrame& frame, CodeBody::CallSite& site);
     // Ends the innermost activation; true when it was the entry, with its result in out.
     bool returned(std::size_t entry, HostObject& out);
     // A failure finds its catch or cleanup clause, innermost activation first; false when it
