@@ -543,8 +543,8 @@ form_LdelemVars : {
     FAST_NEXT();
 }
 form_VarPair : {
-    const FastRun::Var* a = variable(ip->index, locals, localCount, args, argCount);
-    const FastRun::Var* b =
+    const HostObject* a = variable(ip->index, locals, localCount, args, argCount);
+    const HostObject* b =
         variable(static_cast<int32_t>(ip->i64), locals, localCount, args, argCount);
     if (end - top < 2 || !a || !b) goto pushVariable;
     push(top, *a);
