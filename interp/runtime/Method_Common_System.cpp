@@ -1,5 +1,6 @@
 #include "interp/runtime/Method_Common_System.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "interp/runtime/HostArray.h"
@@ -232,6 +233,27 @@ HostObject Method_Common_System::call(const HostObject& target,
             ref.slot->Set(passed[ref.position]);
     }
     return result;
+}
+
+HostObject Method_Common_System::InvokeInPlace(ThreadContext* context, const HostObject& _this,
+                                               std::vector<HostObject>& args) {
+    const auto& params = method_->parameters();
+    const std::size_t count = std::min(args.size(), params.size());
+    bool byRef = false;
+    for (std::size_t i = 0; i < count && !byRef; ++i) byRef = args[i].is<std::shared_ptr<RefObj>>();
+    // By-reference slots are written back after the call, which the copying road does.
+    if (byRef || isStringConcat() || method_->isConstructor())
+        return Invoke(context, _this, args, false);
+    for (std::size_t i = 0; i < count; ++i) {
+        HostObject& arg = args[i];
+        const NativeType& param = *params[i];
+        if (toEnum(param, arg, arg)) continue;
+        if (resign<int64_t, uint64_t>(param, NumberType::UINT64, arg, arg)) continue;
+        if (resign<uint64_t, int64_t>(param, NumberType::INT64, arg, arg)) continue;
+        if (resign<int32_t, uint32_t>(param, NumberType::UINT32, arg, arg)) continue;
+        resign<uint32_t, int32_t>(param, NumberType::INT32, arg, arg);
+    }
+    return method_->invoke(method_->isStatic() ? HostObject() : _this, args);
 }
 
 HostObject Method_Common_System::Invoke(ThreadContext*, const HostObject& _this,

@@ -11,6 +11,7 @@ NativeMethod::NativeMethod(const NativeType& declaring, std::string name, bool i
     : declaring_(&declaring),
       name_(std::move(name)),
       isStatic_(isStatic),
+      constructor_(name_ == ".ctor"),
       params_(std::move(params)),
       result_(result),
       call_(std::move(call)) {}

@@ -24,6 +24,7 @@
 #include "interp/runtime/Kestrum_Instance.h"
 #include "interp/runtime/MethodParamList.h"
 #include "interp/runtime/Method_Common_Kestrum.h"
+#include "interp/runtime/Method_Common_System.h"
 #include "interp/runtime/NativeType.h"
 #include "interp/runtime/NativeTypes.h"
 #include "interp/runtime/NumberConversions.h"
@@ -1629,6 +1630,18 @@ void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& me
     EndCall(*method, std::move(result), reference, shape.ctorName);
 }
 
+void StackFrame::CallNative(ThreadContext& context, Method_Common_System& method, bool isVirtual,
+                            bool ctorName) {
+    ArgumentsInUse arguments(callArgs_, method.ParamList().Count());
+    PopArguments(context, method, true, callArgs_);
+    std::shared_ptr<RefObj> reference;
+    HostObject target = PopTarget(method, ctorName, reference);
+    std::shared_ptr<IMethod> over = isVirtual ? overrideFor(method, target) : nullptr;
+    HostObject result = over ? over->Invoke(&context, target, callArgs_, isVirtual)
+                             : method.InvokeInPlace(&context, target, callArgs_);
+    EndCall(method, std::move(result), reference, ctorName);
+}
+
 void StackFrame::EndCall(IMethod& method, HostObject result,
                          const std::shared_ptr<RefObj>& reference, bool ctorName) {
     if (reference && ctorName && !returnsValue(method)) reference->Set(result);
@@ -1652,17 +1665,21 @@ void StackFrame::EndNewObj(HostObject result) {
 
 std::shared_ptr<IMethod> StackFrame::overrideOf(const std::shared_ptr<IMethod>& method,
                                                 const HostObject& target) {
+    std::shared_ptr<IMethod> found = overrideFor(*method, target);
+    return found ? found : method;
+}
+
+std::shared_ptr<IMethod> StackFrame::overrideFor(IMethod& method, const HostObject& target) {
     // A native virtual method (ToString, Equals, GetHashCode) on an interpreted object reaches
     // the object's override; interpreted methods find theirs in their own Invoke.
     const auto* instance = target.get<std::shared_ptr<Kestrum_Instance>>();
-    if (!instance || !*instance || !(*instance)->type() ||
-        dynamic_cast<IMethod_Sharp*>(method.get()))
-        return method;
-    ICLRType* declaring = method->DeclaringType();
+    if (!instance || !*instance || !(*instance)->type() || dynamic_cast<IMethod_Sharp*>(&method))
+        return nullptr;
+    ICLRType* declaring = method.DeclaringType();
     std::shared_ptr<IMethod> found = declaring && declaring->FullName() == "System.Object"
-                                         ? (*instance)->type()->ObjectOverride(method->Name())
-                                         : (*instance)->type()->GetVMethod(*method);
-    return found && found.get() != method.get() ? found : method;
+                                         ? (*instance)->type()->ObjectOverride(method.Name())
+                                         : (*instance)->type()->GetVMethod(method);
+    return found && found.get() != &method ? found : nullptr;
 }
 
 void StackFrame::NewObj(ThreadContext& context, const std::shared_ptr<IMethod>& method) {

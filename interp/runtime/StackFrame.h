@@ -16,6 +16,7 @@
 class CodeBody;
 class MethodParamList;
 class Method_Common_Kestrum;
+class Method_Common_System;
 class ICLRType;
 class RefObj;
 class IField;
@@ -189,6 +190,9 @@ class StackFrame {
     void Call(ThreadContext& context, const std::shared_ptr<IMethod>& method, bool isVirtual);
     void Call(ThreadContext& context, const std::shared_ptr<IMethod>& method, bool isVirtual,
               CallShape shape);
+    // A plain call of a native method that the call site found once.
+    void CallNative(ThreadContext& context, Method_Common_System& method, bool isVirtual,
+                    bool ctorName);
     // The halves of a call that the dispatch loop runs itself. The arguments of method, last
     // first, into `into`, which holds one entry per parameter.
     void PopArguments(ThreadContext& context, IMethod& method, bool crossBind,
@@ -223,6 +227,8 @@ class StackFrame {
     HostObject prepareArgument(ThreadContext& context, bool interpretedCallee, ICLRType* type,
                                HostObject v, bool crossBind);
     void pushResult(IMethod& method, HostObject result);
+    // Null when method itself runs.
+    static std::shared_ptr<IMethod> overrideFor(IMethod& method, const HostObject& target);
     static std::shared_ptr<IMethod> overrideOf(const std::shared_ptr<IMethod>& method,
                                                const HostObject& target);
     void pushValue(HostObject value);

@@ -655,7 +655,14 @@ bool ThreadContext::enterCall(StackFrame& frame, const CodeBody& body, const Cod
     CodeBody::CallSite& site = callSite(body, op, frame._codepos);
     IMethod* named = site.named;
     Method_Common_Kestrum* own = site.interpreted;
-    if (!own) return named && named->invokesDelegate() && enterDelegate(frame, site);
+    if (!own) {
+        if (!named) return false;
+        if (named->invokesDelegate()) return enterDelegate(frame, site);
+        Method_Common_System* native = named->native();
+        if (!native || op.code == CodeEx::Newobj) return false;
+        frame.CallNative(*this, *native, op.code == CodeEx::Callvirt, op.callShape.ctorName);
+        return true;
+    }
     const bool newObj = op.code == CodeEx::Newobj;
     const bool ctorName = op.callShape.ctorName;
     if (!newObj && !ctorName && enterDirect(frame, site, *own, op.code == CodeEx::Callvirt))
