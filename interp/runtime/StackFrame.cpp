@@ -1491,6 +1491,12 @@ HostObject StackFrame::prepareArgument(ThreadContext& context, bool interpretedC
     return v;
 }
 
+bool StackFrame::takesInt32(ThreadContext& context, ICLRType* type) {
+    const NativeTypes& natives = context.environment().nativeTypes();
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return !native || native == natives.number(NumberType::INT32) || native == &natives.object();
+}
+
 void StackFrame::PopArguments(ThreadContext& context, IMethod& method, bool crossBind,
                               std::span<HostObject> into) {
     const MethodParamList& list = method.ParamList();
@@ -1501,6 +1507,11 @@ void StackFrame::PopArguments(ThreadContext& context, IMethod& method, bool cros
         if (number && !stackCalc.ObjectAt(0)) {
             HostObject v = number->BoxDefine();
             stackCalc.Drop();
+            // Only an int32 may change on its way, into the parameter's own kind.
+            if (v.isBoxedPrimitive() && (!v.is<int32_t>() || takesInt32(context, list[i]))) {
+                into[i] = std::move(v);
+                continue;
+            }
             into[i] = prepareArgument(context, false, list[i], std::move(v), crossBind);
             continue;
         }

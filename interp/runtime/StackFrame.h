@@ -227,6 +227,8 @@ class StackFrame {
     HostObject prepareArgument(ThreadContext& context, bool interpretedCallee, ICLRType* type,
                                HostObject v, bool crossBind);
     void pushResult(IMethod& method, HostObject result);
+    // Whether an int32 argument goes to a native parameter of the type unchanged.
+    static bool takesInt32(ThreadContext& context, ICLRType* type);
     // Null when method itself runs.
     static std::shared_ptr<IMethod> overrideFor(IMethod& method, const HostObject& target);
     static std::shared_ptr<IMethod> overrideOf(const std::shared_ptr<IMethod>& method,
