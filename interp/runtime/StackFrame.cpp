@@ -1653,6 +1653,23 @@ void StackFrame::CallNative(ThreadContext& context, Method_Common_System& method
     EndCall(method, std::move(result), reference, ctorName);
 }
 
+bool StackFrame::CallNativeOnLocal(ThreadContext& context, Method_Common_System& method,
+                                   int32_t pos, bool isVirtual) {
+    if (!slotVar) return false;
+    slotVar->Extend(static_cast<std::size_t>(pos));
+    HostObject target = (*slotVar)[static_cast<std::size_t>(pos)];
+    // At the call, which any failure is reported at.
+    next();
+    ArgumentsInUse arguments(callArgs_, 0);
+    if (VBox* box = target.box()) target = box->BoxDefine();
+    if (target.isNull() && !takesNullThis(method)) nullReference();
+    std::shared_ptr<IMethod> over = isVirtual ? overrideFor(method, target) : nullptr;
+    HostObject result = over ? over->Invoke(&context, target, callArgs_, isVirtual)
+                             : method.InvokeInPlace(&context, target, callArgs_);
+    EndCall(method, std::move(result), nullptr, false);
+    return true;
+}
+
 void StackFrame::EndCall(IMethod& method, HostObject result,
                          const std::shared_ptr<RefObj>& reference, bool ctorName) {
     if (reference && ctorName && !returnsValue(method)) reference->Set(result);

@@ -193,6 +193,10 @@ class StackFrame {
     // A plain call of a native method that the call site found once.
     void CallNative(ThreadContext& context, Method_Common_System& method, bool isVirtual,
                     bool ctorName);
+    // The same for a member without parameters on local pos, whose address the instruction
+    // before the call would push; false, with nothing done, where the frame has no locals.
+    bool CallNativeOnLocal(ThreadContext& context, Method_Common_System& method, int32_t pos,
+                           bool isVirtual);
     // The halves of a call that the dispatch loop runs itself. The arguments of method, last
     // first, into `into`, which holds one entry per parameter.
     void PopArguments(ThreadContext& context, IMethod& method, bool crossBind,

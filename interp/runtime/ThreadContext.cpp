@@ -30,6 +30,7 @@
 #include "interp/runtime/Kestrum_Instance.h"
 #include "interp/runtime/MethodParamList.h"
 #include "interp/runtime/Method_Common_Kestrum.h"
+#include "interp/runtime/Method_Common_System.h"
 #include "interp/runtime/MyCalcStack.h"
 #include "interp/runtime/MySlotVar.h"
 #include "interp/runtime/NativeType.h"
@@ -701,6 +702,23 @@ bool ThreadContext::enterCall(StackFrame& frame, const CodeBody& body, const Cod
     return true;
 }
 
+bool ThreadContext::callOnLocal(StackFrame& frame, const CodeBody& body,
+                                const CodeBody::OpCode& op) {
+    // ldloca then a call of a native member without parameters, as a foreach over a
+    // structure enumerator makes: the member runs on the local without a reference to it.
+    if ((op.code != CodeEx::Ldloca && op.code != CodeEx::Ldloca_S) || op.tokenI32 < 0) return false;
+    const CodeBody::OpCode& call = (&op)[1];
+    if ((call.code != CodeEx::Call && call.code != CodeEx::Callvirt) ||
+        call.callShape.kind != StackFrame::CallKind::Plain || call.callShape.ctorName)
+        return false;
+    CodeBody::CallSite& site = callSite(body, call, frame._codepos + 1);
+    Method_Common_System* native = site.named ? site.named->native() : nullptr;
+    if (!native || native->invokesDelegate() || native->isStatic() ||
+        native->ParamList().Count() != 0)
+        return false;
+    return frame.CallNativeOnLocal(*this, *native, op.tokenI32, call.code == CodeEx::Callvirt);
+}
+
 bool ThreadContext::enterDirect(StackFrame& frame, CodeBody::CallSite& site,
                                 Method_Common_Kestrum& named, bool isVirtual) {
     Method_Common_Kestrum* runs = &named;
@@ -854,6 +872,7 @@ HostObject ThreadContext::runCalls(std::size_t entry) {
                          op.code == CodeEx::Newobj) &&
                         enterCall(frame, body, op))
                         break;
+                    if (pairs && callOnLocal(frame, body, op)) continue;
                     dispatch(frame, op);
                 }
             }
