@@ -1515,7 +1515,14 @@ void StackFrame::PopArguments(ThreadContext& context, IMethod& method, bool cros
             into[i] = prepareArgument(context, false, list[i], std::move(v), crossBind);
             continue;
         }
-        into[i] = prepareArgument(context, interpretedCallee, list[i], stackCalc.Pop(), crossBind);
+        HostObject v = stackCalc.Pop();
+        // Only interpreted objects, boxes and int32s change on their way to a native callee.
+        if (!interpretedCallee && !v.box() && !v.is<int32_t>() &&
+            !v.is<std::shared_ptr<Kestrum_Instance>>()) {
+            into[i] = std::move(v);
+            continue;
+        }
+        into[i] = prepareArgument(context, interpretedCallee, list[i], std::move(v), crossBind);
     }
 }
 
