@@ -7,6 +7,7 @@
 
 class ICLRType;
 class Method_Common_Kestrum;
+class Method_Common_System;
 class MethodParamList;
 class ThreadContext;
 
@@ -28,6 +29,8 @@ class IMethod {
     virtual const MethodParamList& ParamList() const = 0;
     // The interpreted method this is, for the call paths that run per call (no cast there).
     virtual Method_Common_Kestrum* interpreted() { return nullptr; }
+    // The same for a native method.
+    virtual Method_Common_System* native() { return nullptr; }
     virtual bool isInterpreted() const { return false; }
     // The Invoke of a core-library delegate type: the dispatch loop may run it as a call of the
     // delegate's interpreted method.

@@ -1,5 +1,8 @@
 #include "interp/runtime/Method_Common_System.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "interp/runtime/HostArray.h"
@@ -230,6 +233,51 @@ HostObject Method_Common_System::call(const HostObject& target,
             box->SetDirect(passed[ref.position]);
         else
             ref.slot->Set(passed[ref.position]);
+    }
+    return result;
+}
+
+HostObject Method_Common_System::InvokeInPlace(ThreadContext* context, const HostObject& _this,
+                                               std::vector<HostObject>& args) {
+    if (isStringConcat() || method_->isConstructor()) return Invoke(context, _this, args, false);
+    const auto& params = method_->parameters();
+    const std::size_t count = std::min(args.size(), params.size());
+    // By-reference slots, read into the list and written back after the call; the list held
+    // the only reference to a slot, so it is held here meanwhile.
+    struct ByRef {
+        std::size_t position;
+        std::shared_ptr<RefObj> slot;
+        HostObject read;
+    };
+    constexpr std::size_t MostByRefs = 4;
+    std::optional<std::array<ByRef, MostByRefs>> byRefs;
+    std::size_t refCount = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        HostObject& arg = args[i];
+        if (auto* ref = arg.get<std::shared_ptr<RefObj>>(); ref && *ref) {
+            if (refCount == MostByRefs) return Invoke(context, _this, args, false);
+            if (!byRefs) byRefs.emplace();
+            ByRef& taken = (*byRefs)[refCount++];
+            taken.position = i;
+            taken.slot = std::move(*ref);
+            taken.read = taken.slot->Get();
+            arg = taken.read.box() ? taken.read.box()->BoxDefine() : taken.read;
+            continue;
+        }
+        const NativeType& param = *params[i];
+        if (toEnum(param, arg, arg)) continue;
+        if (resign<int64_t, uint64_t>(param, NumberType::UINT64, arg, arg)) continue;
+        if (resign<uint64_t, int64_t>(param, NumberType::INT64, arg, arg)) continue;
+        if (resign<int32_t, uint32_t>(param, NumberType::UINT32, arg, arg)) continue;
+        resign<uint32_t, int32_t>(param, NumberType::INT32, arg, arg);
+    }
+    HostObject result = method_->invoke(method_->isStatic() ? HostObject() : _this, args);
+    for (std::size_t r = 0; r < refCount; ++r) {
+        ByRef& ref = (*byRefs)[r];
+        if (VBox* box = ref.read.box())
+            box->SetDirect(args[ref.position]);
+        else
+            ref.slot->Set(args[ref.position]);
     }
     return result;
 }

@@ -27,6 +27,11 @@ class Method_Common_System : public IMethod_System {
     ICLRType* ReturnType() const override { return returnType_; }
     const MethodParamList& ParamList() const override { return paramList_; }
     bool invokesDelegate() const override { return delegateInvoke_; }
+    Method_Common_System* native() override { return this; }
+    // Invoke with a list that the caller gives up: numbers are fixed where they lie instead of
+    // in a copy. The list's entries are left changed.
+    HostObject InvokeInPlace(ThreadContext* context, const HostObject& _this,
+                             std::vector<HostObject>& args);
 
   private:
     HostObject construct(std::span<const HostObject> args) const;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "interp/runtime/HostDictionary.h"
 #include "interp/runtime/HostException.h"
+#include "interp/runtime/HostList.h"
+#include "interp/runtime/LibraryObject.h"
 #include "interp/runtime/NativeType.h"
 
 NativeMethod::NativeMethod(const NativeType& declaring, std::string name, bool isStatic,
@@ -11,6 +14,7 @@ NativeMethod::NativeMethod(const NativeType& declaring, std::string name, bool i
     : declaring_(&declaring),
       name_(std::move(name)),
       isStatic_(isStatic),
+      constructor_(name_ == ".ctor"),
       params_(std::move(params)),
       result_(result),
       call_(std::move(call)) {}
@@ -37,7 +41,17 @@ bool NativeMethod::takes(const HostObject& self) const {
     // class's own member, which reads the receiver; a nullable value is held as its value or
     // as null; an enumeration value may be held as its number.
     if (declaring_->isInterface()) return !self.isNull();
-    // The common case first, before the names of the special ones are compared.
+    // The common case first, before the names of the special ones are compared: an object of
+    // the very type, then any instance.
+    if (const auto* object = self.get<std::shared_ptr<LibraryObject>>();
+        object && *object && &(*object)->type() == declaring_)
+        return true;
+    if (const auto* list = self.get<std::shared_ptr<HostList>>();
+        list && *list && &(*list)->type() == declaring_)
+        return true;
+    if (const auto* map = self.get<std::shared_ptr<HostDictionary>>();
+        map && *map && &(*map)->type() == declaring_)
+        return true;
     if (declaring_->isInstance(self)) return true;
     const NativeType* definition = declaring_->genericDefinition();
     if (definition && definition->fullName() == "System.Nullable`1") return true;

@@ -24,7 +24,7 @@ class NativeMethod {
 
     const std::string& name() const { return name_; }
     bool isStatic() const { return isStatic_; }
-    bool isConstructor() const { return name_ == ".ctor"; }
+    bool isConstructor() const { return constructor_; }
     const NativeType& declaringType() const { return *declaring_; }
     const std::vector<const NativeType*>& parameters() const { return params_; }
     // Absent for constructors.
@@ -48,6 +48,8 @@ class NativeMethod {
     const NativeType* declaring_;
     std::string name_;
     bool isStatic_;
+    // Read on every call, so the name is compared once.
+    bool constructor_;
     std::vector<const NativeType*> params_;
     const NativeType* result_;
     Call call_;

@@ -25,6 +25,7 @@
 #include "interp/runtime/Kestrum_Instance.h"
 #include "interp/runtime/MethodParamList.h"
 #include "interp/runtime/Method_Common_Kestrum.h"
+#include "interp/runtime/Method_Common_System.h"
 #include "interp/runtime/NativeType.h"
 #include "interp/runtime/NativeTypes.h"
 #include "interp/runtime/NumberConversions.h"
@@ -1551,6 +1552,12 @@ HostObject StackFrame::prepareArgument(ThreadContext& context, bool interpretedC
     return v;
 }
 
+bool StackFrame::takesInt32(ThreadContext& context, ICLRType* type) {
+    const NativeTypes& natives = context.environment().nativeTypes();
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return !native || native == natives.number(NumberType::INT32) || native == &natives.object();
+}
+
 void StackFrame::PopArguments(ThreadContext& context, IMethod& method, bool crossBind,
                               std::span<HostObject> into) {
     const MethodParamList& list = method.ParamList();
@@ -1561,10 +1568,22 @@ void StackFrame::PopArguments(ThreadContext& context, IMethod& method, bool cros
         if (number && !stackCalc.ObjectAt(0)) {
             HostObject v = number->BoxDefine();
             stackCalc.Drop();
+            // Only an int32 may change on its way, into the parameter's own kind.
+            if (v.isBoxedPrimitive() && (!v.is<int32_t>() || takesInt32(context, list[i]))) {
+                into[i] = std::move(v);
+                continue;
+            }
             into[i] = prepareArgument(context, false, list[i], std::move(v), crossBind);
             continue;
         }
-        into[i] = prepareArgument(context, interpretedCallee, list[i], stackCalc.Pop(), crossBind);
+        HostObject v = stackCalc.Pop();
+        // Only interpreted objects, boxes and int32s change on their way to a native callee.
+        if (!interpretedCallee && !v.box() && !v.is<int32_t>() &&
+            !v.is<std::shared_ptr<Kestrum_Instance>>()) {
+            into[i] = std::move(v);
+            continue;
+        }
+        into[i] = prepareArgument(context, interpretedCallee, list[i], std::move(v), crossBind);
     }
 }
 
@@ -1690,6 +1709,35 @@ void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& me
     EndCall(*method, std::move(result), reference, shape.ctorName);
 }
 
+void StackFrame::CallNative(ThreadContext& context, Method_Common_System& method, bool isVirtual,
+                            bool ctorName) {
+    ArgumentsInUse arguments(callArgs_, method.ParamList().Count());
+    PopArguments(context, method, true, callArgs_);
+    std::shared_ptr<RefObj> reference;
+    HostObject target = PopTarget(method, ctorName, reference);
+    std::shared_ptr<IMethod> over = isVirtual ? overrideFor(method, target) : nullptr;
+    HostObject result = over ? over->Invoke(&context, target, callArgs_, isVirtual)
+                             : method.InvokeInPlace(&context, target, callArgs_);
+    EndCall(method, std::move(result), reference, ctorName);
+}
+
+bool StackFrame::CallNativeOnLocal(ThreadContext& context, Method_Common_System& method,
+                                   int32_t pos, bool isVirtual) {
+    if (!slotVar) return false;
+    slotVar->Extend(static_cast<std::size_t>(pos));
+    HostObject target = (*slotVar)[static_cast<std::size_t>(pos)];
+    // At the call, which any failure is reported at.
+    next();
+    ArgumentsInUse arguments(callArgs_, 0);
+    if (VBox* box = target.box()) target = box->BoxDefine();
+    if (target.isNull() && !takesNullThis(method)) nullReference();
+    std::shared_ptr<IMethod> over = isVirtual ? overrideFor(method, target) : nullptr;
+    HostObject result = over ? over->Invoke(&context, target, callArgs_, isVirtual)
+                             : method.InvokeInPlace(&context, target, callArgs_);
+    EndCall(method, std::move(result), nullptr, false);
+    return true;
+}
+
 void StackFrame::EndCall(IMethod& method, HostObject result,
                          const std::shared_ptr<RefObj>& reference, bool ctorName) {
     if (reference && ctorName && !returnsValue(method)) reference->Set(result);
@@ -1713,17 +1761,21 @@ void StackFrame::EndNewObj(HostObject result) {
 
 std::shared_ptr<IMethod> StackFrame::overrideOf(const std::shared_ptr<IMethod>& method,
                                                 const HostObject& target) {
+    std::shared_ptr<IMethod> found = overrideFor(*method, target);
+    return found ? found : method;
+}
+
+std::shared_ptr<IMethod> StackFrame::overrideFor(IMethod& method, const HostObject& target) {
     // A native virtual method (ToString, Equals, GetHashCode) on an interpreted object reaches
     // the object's override; interpreted methods find theirs in their own Invoke.
     const auto* instance = target.get<std::shared_ptr<Kestrum_Instance>>();
-    if (!instance || !*instance || !(*instance)->type() ||
-        dynamic_cast<IMethod_Sharp*>(method.get()))
-        return method;
-    ICLRType* declaring = method->DeclaringType();
+    if (!instance || !*instance || !(*instance)->type() || dynamic_cast<IMethod_Sharp*>(&method))
+        return nullptr;
+    ICLRType* declaring = method.DeclaringType();
     std::shared_ptr<IMethod> found = declaring && declaring->FullName() == "System.Object"
-                                         ? (*instance)->type()->ObjectOverride(method->Name())
-                                         : (*instance)->type()->GetVMethod(*method);
-    return found && found.get() != method.get() ? found : method;
+                                         ? (*instance)->type()->ObjectOverride(method.Name())
+                                         : (*instance)->type()->GetVMethod(method);
+    return found && found.get() != &method ? found : nullptr;
 }
 
 void StackFrame::NewObj(ThreadContext& context, const std::shared_ptr<IMethod>& method) {

@@ -16,6 +16,7 @@
 class CodeBody;
 class MethodParamList;
 class Method_Common_Kestrum;
+class Method_Common_System;
 class ICLRType;
 class RefObj;
 class IField;
@@ -194,6 +195,13 @@ class StackFrame {
     void Call(ThreadContext& context, const std::shared_ptr<IMethod>& method, bool isVirtual);
     void Call(ThreadContext& context, const std::shared_ptr<IMethod>& method, bool isVirtual,
               CallShape shape);
+    // A plain call of a native method that the call site found once.
+    void CallNative(ThreadContext& context, Method_Common_System& method, bool isVirtual,
+                    bool ctorName);
+    // The same for a member without parameters on local pos, whose address the instruction
+    // before the call would push; false, with nothing done, where the frame has no locals.
+    bool CallNativeOnLocal(ThreadContext& context, Method_Common_System& method, int32_t pos,
+                           bool isVirtual);
     // The halves of a call that the dispatch loop runs itself. The arguments of method, last
     // first, into `into`, which holds one entry per parameter.
     void PopArguments(ThreadContext& context, IMethod& method, bool crossBind,
@@ -228,6 +236,10 @@ class StackFrame {
     HostObject prepareArgument(ThreadContext& context, bool interpretedCallee, ICLRType* type,
                                HostObject v, bool crossBind);
     void pushResult(IMethod& method, HostObject result);
+    // Whether an int32 argument goes to a native parameter of the type unchanged.
+    static bool takesInt32(ThreadContext& context, ICLRType* type);
+    // Null when method itself runs.
+    static std::shared_ptr<IMethod> overrideFor(IMethod& method, const HostObject& target);
     static std::shared_ptr<IMethod> overrideOf(const std::shared_ptr<IMethod>& method,
                                                const HostObject& target);
     void pushValue(HostObject value);

@@ -30,6 +30,7 @@
 #include "interp/runtime/Kestrum_Instance.h"
 #include "interp/runtime/MethodParamList.h"
 #include "interp/runtime/Method_Common_Kestrum.h"
+#include "interp/runtime/Method_Common_System.h"
 #include "interp/runtime/MyCalcStack.h"
 #include "interp/runtime/MySlotVar.h"
 #include "interp/runtime/NativeType.h"
@@ -696,7 +697,14 @@ bool ThreadContext::enterCall(StackFrame& frame, const CodeBody& body, const Cod
     CodeBody::CallSite& site = callSite(body, op, frame._codepos);
     IMethod* named = site.named;
     Method_Common_Kestrum* own = site.interpreted;
-    if (!own) return named && named->invokesDelegate() && enterDelegate(frame, site);
+    if (!own) {
+        if (!named) return false;
+        if (named->invokesDelegate()) return enterDelegate(frame, site);
+        Method_Common_System* native = named->native();
+        if (!native || op.code == CodeEx::Newobj) return false;
+        frame.CallNative(*this, *native, op.code == CodeEx::Callvirt, op.callShape.ctorName);
+        return true;
+    }
     const bool newObj = op.code == CodeEx::Newobj;
     const bool ctorName = op.callShape.ctorName;
     if (!newObj && !ctorName && enterDirect(frame, site, *own, op.code == CodeEx::Callvirt))
@@ -733,6 +741,23 @@ bool ThreadContext::enterCall(StackFrame& frame, const CodeBody& body, const Cod
     else
         enter(*runs, runs->name(), isCtor, std::span(args).subspan(1), count > 0, std::move(how));
     return true;
+}
+
+bool ThreadContext::callOnLocal(StackFrame& frame, const CodeBody& body,
+                                const CodeBody::OpCode& op) {
+    // ldloca then a call of a native member without parameters, as a foreach over a
+    // structure enumerator makes: the member runs on the local without a reference to it.
+    if ((op.code != CodeEx::Ldloca && op.code != CodeEx::Ldloca_S) || op.tokenI32 < 0) return false;
+    const CodeBody::OpCode& call = (&op)[1];
+    if ((call.code != CodeEx::Call && call.code != CodeEx::Callvirt) ||
+        call.callShape.kind != StackFrame::CallKind::Plain || call.callShape.ctorName)
+        return false;
+    CodeBody::CallSite& site = callSite(body, call, frame._codepos + 1);
+    Method_Common_System* native = site.named ? site.named->native() : nullptr;
+    if (!native || native->invokesDelegate() || native->isStatic() ||
+        native->ParamList().Count() != 0)
+        return false;
+    return frame.CallNativeOnLocal(*this, *native, op.tokenI32, call.code == CodeEx::Callvirt);
 }
 
 bool ThreadContext::enterDirect(StackFrame& frame, CodeBody::CallSite& site,
@@ -900,6 +925,7 @@ HostObject ThreadContext::runCalls(std::size_t entry) {
                          op.code == CodeEx::Newobj) &&
                         enterCall(frame, body, op))
                         break;
+                    if (pairs && callOnLocal(frame, body, op)) continue;
                     dispatch(frame, op);
                 }
             }

@@ -125,6 +125,8 @@ class ThreadContext {
     HostObject runCalls(std::size_t entry);
     // A call instruction to an interpreted method, run in the loop; false for other calls.
     bool enterCall(StackFrame& frame, const CodeBody& body, const CodeBody::OpCode& op);
+    // Runs op, a local's address, and the native call after it as one; false where it cannot.
+    bool callOnLocal(StackFrame& frame, const CodeBody& body, const CodeBody::OpCode& op);
     // The call site at pos filled for this context.
     CodeBody::CallSite& callSite(const CodeBody& body, const CodeBody::OpCode& op, int32_t pos);
     // The method an instruction names, held by this context's cache.

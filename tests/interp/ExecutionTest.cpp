@@ -183,7 +183,12 @@ INSTANTIATE_TEST_SUITE_P(Natives, Results,
                                            Case{"Natives", "FormatMany", {}, "1.5bcnamed d"},
                                            Case{"Natives", "BadFormats", {}, "!!!!"},
                                            Case{"Natives", "StructKey", {}, "71"},
-                                           Case{"Natives", "Plain", {}, "False"}));
+                                           Case{"Natives", "Plain", {}, "False"},
+                                           Case{"Natives",
+                                                "OnLocals",
+                                                {},
+                                                "3|Collection was modified; enumeration "
+                                                "operation may not execute.|70|False4"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, Results,
