@@ -1216,29 +1216,27 @@ HostObject* StackFrame::structureElement(std::shared_ptr<HostArray>& array) {
 }
 
 bool StackFrame::ElementToLocal(int32_t local) {
-    std::shared_ptr<HostArray> array;
-    HostObject* element = local >= 0 && static_cast<std::size_t>(local) < slotVar->Count()
-                              ? structureElement(array)
-                              : nullptr;
-    if (!element) return false;
-    stackCalc.Drop();
-    stackCalc.Pop();
-    _codepos += 3;
-    assign((*slotVar)[local], *element);
-    return true;
+    return copyElement(local, true);
 }
 
 bool StackFrame::ElementFromLocal(int32_t local) {
+    return copyElement(local, false);
+}
+
+bool StackFrame::copyElement(int32_t local, bool intoLocal) {
+    if (local < 0 || static_cast<std::size_t>(local) >= slotVar->Count()) return false;
+    HostObject& slot = (*slotVar)[local];
+    if (!intoLocal && !structureIn(slot)) return false;
     std::shared_ptr<HostArray> array;
-    HostObject* element = local >= 0 && static_cast<std::size_t>(local) < slotVar->Count() &&
-                                  structureIn((*slotVar)[local])
-                              ? structureElement(array)
-                              : nullptr;
+    HostObject* element = structureElement(array);
     if (!element) return false;
     stackCalc.Drop();
     stackCalc.Pop();
     _codepos += 3;
-    assign(*element, (*slotVar)[local]);
+    if (intoLocal)
+        assign(slot, *element);
+    else
+        assign(*element, slot);
     return true;
 }
 

@@ -254,6 +254,8 @@ class StackFrame {
     // The structure element that the stack's array and index name, the array kept in array;
     // null for an index outside it or an element of another kind.
     HostObject* structureElement(std::shared_ptr<HostArray>& array);
+    // ldelema then ldobj/stloc (into the local) or ldloc/stobj (from it) as one step.
+    bool copyElement(int32_t local, bool intoLocal);
     static HostObject nativeForm(const HostObject& value);
     // A single-precision variable holds single-precision values.
     static void roundSingle(const HostObject& stored);
