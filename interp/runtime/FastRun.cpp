@@ -198,23 +198,23 @@ FAST_INLINE bool inBounds(const HostArray& array, const Slot& index) {
            static_cast<std::size_t>(index.i32) < array.size();
 }
 
+// An integer element held as its own alternative, into the slot's field of that kind.
+template <typename T>
+FAST_INLINE bool loadAs(const HostObject& item, uint8_t kind, T Slot::*field, Slot& out) {
+    const T* v = item.get<T>();
+    if (!v) return false;
+    out.kind = kind;
+    out.*field = *v;
+    return true;
+}
+
 FAST_INLINE bool loadElement(const HostObject& item, NumberType type, Slot& out) {
     out.type = static_cast<uint8_t>(type);
     switch (type) {
         case NumberType::INT32:
-            if (const int32_t* v = item.get<int32_t>()) {
-                out.kind = int32Kind;
-                out.i32 = *v;
-                return true;
-            }
-            return false;
+            return loadAs(item, int32Kind, &Slot::i32, out);
         case NumberType::INT64:
-            if (const int64_t* v = item.get<int64_t>()) {
-                out.kind = int64Kind;
-                out.i64 = *v;
-                return true;
-            }
-            return false;
+            return loadAs(item, int64Kind, &Slot::i64, out);
         case NumberType::FLOAT:
         case NumberType::DOUBLE: {
             const float* f = item.get<float>();
