@@ -188,65 +188,54 @@ FAST_INLINE HostArray* arrayOf(const Slot& slot) {
     return array ? array->get() : nullptr;
 }
 
-// The element kinds read and written here: the array's own, with its variant alternative.
-FAST_INLINE bool plainElements(const HostArray& array, NumberType type) {
-    return !array.elementType().isEnum() && array.elementType().numberType() == type;
-}
-
 FAST_INLINE bool inBounds(const HostArray& array, const Slot& index) {
     return index.kind == int32Kind && index.i32 >= 0 &&
            static_cast<std::size_t>(index.i32) < array.size();
 }
 
-// An integer element held as its own alternative, into the slot's field of that kind.
-template <typename T>
-FAST_INLINE bool loadAs(const HostObject& item, uint8_t kind, T Slot::*field, Slot& out) {
-    const T* v = item.get<T>();
-    if (!v) return false;
-    out.kind = kind;
-    out.*field = *v;
-    return true;
-}
-
-FAST_INLINE bool loadElement(const HostObject& item, NumberType type, Slot& out) {
+// An element of a number array of the instruction's own element type, into a slot.
+FAST_INLINE bool loadElement(const HostArray& array, std::size_t at, NumberType type, Slot& out) {
+    if (array.numbers() != type) return false;
     out.type = static_cast<uint8_t>(type);
     switch (type) {
         case NumberType::INT32:
-            return loadAs(item, int32Kind, &Slot::i32, out);
-        case NumberType::INT64:
-            return loadAs(item, int64Kind, &Slot::i64, out);
-        case NumberType::FLOAT:
-        case NumberType::DOUBLE: {
-            const float* f = item.get<float>();
-            const double* d = item.get<double>();
-            if (!f && !d) return false;
-            out.kind = doubleKind;
-            out.f64 = f ? *f : *d;
+            out.kind = int32Kind;
+            out.i32 = array.number<int32_t>(at);
             return true;
-        }
+        case NumberType::INT64:
+            out.kind = int64Kind;
+            out.i64 = array.number<int64_t>(at);
+            return true;
+        case NumberType::FLOAT:
+            out.kind = doubleKind;
+            out.f64 = array.number<float>(at);
+            return true;
+        case NumberType::DOUBLE:
+            out.kind = doubleKind;
+            out.f64 = array.number<double>(at);
+            return true;
         default:
             return false;
     }
 }
 
-// An element of a number array holds its type's alternative from the start: it changes in
-// place.
-template <typename T>
-FAST_INLINE bool storeAs(HostObject& item, T value) {
-    T* held = item.edit<T>();
-    if (!held) return false;
-    *held = value;
-    return true;
-}
-
-FAST_INLINE bool storeElement(HostObject& item, NumberType type, const Slot& value) {
+// A store that needs no conversion: the value is already of the element's kind.
+FAST_INLINE bool storeElement(HostArray& array, std::size_t at, NumberType type,
+                              const Slot& value) {
+    if (array.numbers() != type) return false;
     switch (type) {
         case NumberType::INT32:
-            return value.kind == int32Kind && storeAs(item, value.i32);
+            if (value.kind != int32Kind) return false;
+            array.setNumber(at, value.i32);
+            return true;
         case NumberType::INT64:
-            return value.kind == int64Kind && storeAs(item, value.i64);
+            if (value.kind != int64Kind) return false;
+            array.setNumber(at, value.i64);
+            return true;
         case NumberType::DOUBLE:
-            return value.kind == doubleKind && storeAs(item, value.f64);
+            if (value.kind != doubleKind) return false;
+            array.setNumber(at, value.f64);
+            return true;
         default:
             return false;
     }
@@ -530,7 +519,7 @@ form_LdelemVars : {
         int32Variable(static_cast<int32_t>(ip->i64), locals, localCount, args, argCount);
     const auto type = static_cast<NumberType>((ip->i64 >> 32) & 0xff);
     if (top == end || !array || !index || !inBounds(*array, int32Slot(index->v32)) ||
-        !plainElements(*array, type) || !loadElement(array->items()[index->v32], type, *top))
+        !loadElement(*array, static_cast<std::size_t>(index->v32), type, *top))
         goto pushVariable;
     if ((ip->i64 >> 40 & 1) && top->kind == int32Kind) {
         top->i64 = top->i32;
@@ -599,9 +588,10 @@ form_Ldelem : {
     left = top - 2;
     const HostArray* array = arrayOf(*left);
     const auto type = static_cast<NumberType>(ip->index);
-    if (!array || !inBounds(*array, *right) || !plainElements(*array, type)) goto form_None;
     Slot loaded;
-    if (!loadElement(array->items()[right->i32], type, loaded)) goto form_None;
+    if (!array || !inBounds(*array, *right) ||
+        !loadElement(*array, static_cast<std::size_t>(right->i32), type, loaded))
+        goto form_None;
     *left = loaded;
     --top;
     ++ip;
@@ -612,8 +602,9 @@ form_Stelem : {
     const Slot& index = top[-2];
     HostArray* array = arrayOf(top[-3]);
     const auto type = static_cast<NumberType>(ip->index);
-    if (!array || !inBounds(*array, index) || !plainElements(*array, type)) goto form_None;
-    if (!storeElement(array->items()[index.i32], type, *right)) goto form_None;
+    if (!array || !inBounds(*array, index) ||
+        !storeElement(*array, static_cast<std::size_t>(index.i32), type, *right))
+        goto form_None;
     top -= 3;
     ++ip;
     FAST_NEXT();

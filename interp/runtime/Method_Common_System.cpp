@@ -66,7 +66,7 @@ std::string concatenated(std::span<const HostObject> args) {
         auto* array = args[0].get<std::shared_ptr<HostArray>>();
         if (!array || !*array) return textOf(args[0]);
         std::string out;
-        for (const HostObject& item : (*array)->items()) out += item.toText();
+        for (const HostObject& item : (*array)->values()) out += item.toText();
         return out;
     }
     std::string out;

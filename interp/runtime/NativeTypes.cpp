@@ -80,7 +80,7 @@ struct ValueVisitor {
     engine::Value operator()(const std::shared_ptr<HostArray>& a) const {
         if (!a) return {};
         engine::Value::Array out;
-        for (const HostObject& item : a->items()) out.push_back(types.toValue(item));
+        for (const HostObject& item : a->values()) out.push_back(types.toValue(item));
         return out;
     }
     engine::Value operator()(const engine::ObjectHandle& h) const { return h; }
@@ -550,7 +550,7 @@ HostObject NativeTypes::fromValue(const engine::Value& value, const NativeType& 
             const NativeType& element = declared.isArray() ? *declared.element() : object();
             auto array = std::make_shared<HostArray>(element, value.asArray().size());
             for (std::size_t i = 0; i < value.asArray().size(); ++i)
-                array->items()[i] = fromValue(value.asArray()[i], element);
+                array->put(i, fromValue(value.asArray()[i], element));
             return array;
         }
         case ValueKind::Function: {

@@ -66,8 +66,8 @@ HostObject* RefObj::Storage() {
         case RefType::arg:
             return &(*arguments_)[checkedPos(arguments_->size())];
         case RefType::Array: {
-            HostObject& item = _array->items()[checkedPos(_array->size())];
-            return item.is<std::shared_ptr<Kestrum_Instance>>() ? &item : nullptr;
+            HostObject* item = _array->object(checkedPos(_array->size()));
+            return item && item->is<std::shared_ptr<Kestrum_Instance>>() ? item : nullptr;
         }
         case RefType::field:
             break;

@@ -1158,7 +1158,8 @@ void StackFrame::NewArr(ICLRType* elementType) {
     if (sharp && !sharp->IsEnum() && sharp->type_Kestrum().isValueType()) {
         // Room for every field at once: the elements do not grow as their fields are set.
         const std::size_t fields = sharp->type_Kestrum().fields().size();
-        for (HostObject& item : array->items()) {
+        for (std::size_t i = 0; i < array->size(); ++i) {
+            HostObject& item = *array->object(i);
             item = sharp->InitObj();
             if (Kestrum_Instance* made = structureIn(item)) made->Fields.reserve(fields);
         }
@@ -1188,7 +1189,7 @@ bool StackFrame::ElementThen(bool load, const std::shared_ptr<IField>& field) {
     if (!number || !array || !*array || (!load && !field)) return false;
     const int32_t index = number->ToInt();
     if (index < 0 || static_cast<std::size_t>(index) >= (*array)->size()) return false;
-    HostObject element = (*array)->items()[static_cast<std::size_t>(index)];
+    HostObject element = (*array)->item(static_cast<std::size_t>(index));
     if (!structureIn(element)) return false;
     stackCalc.Drop();
     stackCalc.Pop();
@@ -1208,11 +1209,11 @@ HostObject* StackFrame::structureElement(std::shared_ptr<HostArray>& array) {
     if (!number || !items || !*items) return nullptr;
     const int32_t index = number->ToInt();
     if (index < 0 || static_cast<std::size_t>(index) >= (*items)->size()) return nullptr;
-    HostObject& element = (*items)->items()[static_cast<std::size_t>(index)];
-    if (!structureIn(element)) return nullptr;
+    HostObject* element = (*items)->object(static_cast<std::size_t>(index));
+    if (!element || !structureIn(*element)) return nullptr;
     // The array stays alive while its element is copied, though the stack lets it go.
     array = *items;
-    return &element;
+    return element;
 }
 
 bool StackFrame::ElementToLocal(int32_t local) {
@@ -1294,7 +1295,7 @@ void StackFrame::Ldelem(NumberType type) {
     }
     NumberType pushed = element == NumberType::BOOL || element == NumberType::CHAR ? element : type;
     VBox number(VBox::stackKindOf(pushed), pushed);
-    const HostObject& item = array->at(index);
+    const HostObject item = array->get(index);
     if (const HostEnum* e = item.get<HostEnum>())
         number.v32 = static_cast<int32_t>(e->value);
     else if (const uint64_t* u = item.get<uint64_t>())
@@ -1350,9 +1351,10 @@ void StackFrame::Stelem_Ref() {
     int32_t index = popIndex();
     HostObject held;
     const std::shared_ptr<HostArray>& array = popArray(held);
-    // An element that holds a structure takes the value into it (at checks the index).
-    if (structureIn(value) && structureIn(array->at(index)))
-        assign(array->items()[static_cast<std::size_t>(index)], std::move(value));
+    // An element that holds a structure takes the value into it (objectAt checks the index).
+    HostObject* element = structureIn(value) ? array->objectAt(index) : nullptr;
+    if (element && structureIn(*element))
+        assign(*element, std::move(value));
     else
         array->set(index, ownedCopy(nativeForm(value)));
     next();
@@ -1361,7 +1363,7 @@ void StackFrame::Stelem_Ref() {
 void StackFrame::FillArray(HostArray& array, const HostObject& data) {
     std::vector<uint8_t> raw;
     if (const auto* bytes = data.get<std::shared_ptr<HostArray>>(); bytes && *bytes) {
-        for (const HostObject& b : (*bytes)->items())
+        for (const HostObject& b : (*bytes)->values())
             raw.push_back(b.get<uint8_t>() ? *b.get<uint8_t>() : 0);
     } else if (const auto* field = data.get<std::shared_ptr<IField>>(); field && *field) {
         const auto* own = dynamic_cast<const Field_Common_Kestrum*>(field->get());

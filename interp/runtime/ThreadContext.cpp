@@ -1053,7 +1053,7 @@ HostObject tokenObject(const ThreadContext::TokenValue& token, const NativeTypes
     if (const auto* field = std::get_if<std::shared_ptr<IField>>(&token)) return *field;
     const auto& data = std::get<std::span<const uint8_t>>(token);
     auto bytes = std::make_shared<HostArray>(*natives.number(NumberType::BYTE), data.size());
-    for (std::size_t i = 0; i < data.size(); ++i) bytes->items()[i] = data[i];
+    for (std::size_t i = 0; i < data.size(); ++i) bytes->setNumber(i, data[i]);
     return bytes;
 }
 

@@ -229,7 +229,7 @@ TEST(Tokens, AnInterpretedFieldFillsAnArrayWithItsInitialData) {
     HostArray items(*running.env.nativeTypes().number(NumberType::INT32), 8);
     StackFrame::FillArray(items, data);
     std::string text;
-    for (const HostObject& item : items.items()) text += item.toText();
+    for (const HostObject& item : items.values()) text += item.toText();
     EXPECT_EQ(text, "31415926");
 }
 

@@ -77,17 +77,16 @@ void sortRange(HostArray& keys, HostArray* items, int64_t from, int64_t count,
     checkRange(keys, from, count);
     std::vector<std::size_t> order(static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = from + i;
-    auto& k = keys.items();
+    const std::vector<HostObject> k = keys.values();
     std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
         return compareWith(comparer, k[x], k[y]) < 0;
     });
-    std::vector<HostObject> sortedKeys, sortedItems;
-    for (std::size_t i : order) {
-        sortedKeys.push_back(k[i]);
-        if (items) sortedItems.push_back(items->items()[i]);
+    std::vector<HostObject> sortedItems;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (items) sortedItems.push_back(items->item(order[i]));
+        keys.put(from + i, k[order[i]]);
     }
-    std::copy(sortedKeys.begin(), sortedKeys.end(), k.begin() + from);
-    if (items) std::copy(sortedItems.begin(), sortedItems.end(), items->items().begin() + from);
+    for (std::size_t i = 0; i < sortedItems.size(); ++i) items->put(from + i, sortedItems[i]);
 }
 
 int32_t indexOf(const HostArray& a, const HostObject& value, int64_t from, int64_t count) {
@@ -95,7 +94,7 @@ int32_t indexOf(const HostArray& a, const HostObject& value, int64_t from, int64
     if (count < 0) count = static_cast<int64_t>(a.size()) - from;
     if (from + count > static_cast<int64_t>(a.size())) outOfRange("count");
     for (int64_t i = from; i < from + count; ++i)
-        if (equal(a.items()[i], value)) return static_cast<int32_t>(i);
+        if (equal(a.item(i), value)) return static_cast<int32_t>(i);
     return -1;
 }
 
@@ -103,7 +102,7 @@ int32_t binarySearch(const HostArray& a, const HostObject& value, const HostObje
     int64_t lo = 0, hi = static_cast<int64_t>(a.size()) - 1;
     while (lo <= hi) {
         int64_t mid = lo + (hi - lo) / 2;
-        int c = compareWith(comparer, a.items()[mid], value);
+        int c = compareWith(comparer, a.item(mid), value);
         if (c == 0) return static_cast<int32_t>(mid);
         if (c < 0)
             lo = mid + 1;
@@ -124,7 +123,8 @@ void copy(const HostObject& source, int64_t from, const HostObject& target, int6
         fail(HostErrorKind::Argument,
              "Destination array was not long enough. Check destIndex and length, and the array's "
              "lower bounds.");
-    std::vector<HostObject> moved(s.items().begin() + from, s.items().begin() + from + count);
+    std::vector<HostObject> moved;
+    for (int64_t i = from; i < from + count; ++i) moved.push_back(s.item(i));
     for (std::size_t i = 0; i < moved.size(); ++i) t.set(to + static_cast<int64_t>(i), moved[i]);
 }
 
@@ -210,13 +210,10 @@ void ClassLibrary::addArrays() {
     method(arrayType, "Clone", {}, obj, [](const HostObject& self, Args&) -> HostObject {
         if (Grid* g = objectOrNull<Grid>(self)) {
             HostObject copy = make<Grid>(g->type(), g->lengths, g->cells->size());
-            as<Grid>(copy).cells->items() = g->cells->items();
+            *as<Grid>(copy).cells = *g->cells;
             return copy;
         }
-        HostArray& a = array(self);
-        auto copy = std::make_shared<HostArray>(a.elementType(), a.size());
-        copy->items() = a.items();
-        return HostObject(copy);
+        return HostObject(std::make_shared<HostArray>(array(self)));
     });
     method(arrayType, "CopyTo", {arrays, i32}, &none(), [](const HostObject& self, Args& a) {
         copy(self, 0, a[0], integer(a[1]), static_cast<int64_t>(array(self).size()));
@@ -234,13 +231,12 @@ void ClassLibrary::addArrays() {
     staticMethod(arrayType, "Clear", {arrays, i32, i32}, &none(), [](const HostObject&, Args& a) {
         HostArray& target = array(a[0]);
         checkRange(target, integer(a[1]), integer(a[2]));
-        for (int64_t i = integer(a[1]); i < integer(a[1]) + integer(a[2]); ++i)
-            target.items()[i] = target.elementType().defaultValue();
+        target.clear(integer(a[1]), integer(a[2]));
         return HostObject();
     });
     auto reverse = [](HostArray& a, int64_t from, int64_t count) {
         checkRange(a, from, count);
-        std::reverse(a.items().begin() + from, a.items().begin() + from + count);
+        a.reverse(from, count);
         return HostObject();
     };
     staticMethod(arrayType, "Reverse", {arrays}, &none(), [reverse](const HostObject&, Args& a) {
@@ -311,8 +307,8 @@ void ClassLibrary::addArrays() {
             auto resized = std::make_shared<HostArray>(*t[0], static_cast<std::size_t>(size));
             if (!a[0].isNull()) {
                 HostArray& old = array(a[0]);
-                std::copy_n(old.items().begin(), std::min<std::size_t>(old.size(), resized->size()),
-                            resized->items().begin());
+                for (std::size_t i = 0; i < std::min(old.size(), resized->size()); ++i)
+                    resized->put(i, old.item(i));
             }
             a[0] = HostObject(resized);
             return HostObject();
@@ -342,7 +338,7 @@ void ClassLibrary::addArrays() {
         [](const Types&, Args& a) {
             HostArray& arr = array(a[0]);
             for (std::size_t i = arr.size(); i-- > 0;)
-                if (equal(arr.items()[i], a[1])) return HostObject(static_cast<int32_t>(i));
+                if (equal(arr.item(i), a[1])) return HostObject(static_cast<int32_t>(i));
             return HostObject(-1);
         });
     generic(
@@ -415,43 +411,45 @@ void ClassLibrary::addArrays() {
         yields,
         [](const Types&, Args& a) { return HostObject(binarySearch(array(a[0]), a[1], a[2])); });
     generic("Exists", 1, 2, predicate, flag, [](const Types&, Args& a) {
-        for (const HostObject& v : array(a[0]).items())
+        for (const HostObject& v : array(a[0]).values())
             if (truth(call(a[1], {v}, "match"))) return HostObject(true);
         return HostObject(false);
     });
     generic("TrueForAll", 1, 2, predicate, flag, [](const Types&, Args& a) {
-        for (const HostObject& v : array(a[0]).items())
+        for (const HostObject& v : array(a[0]).values())
             if (!truth(call(a[1], {v}, "match"))) return HostObject(false);
         return HostObject(true);
     });
     generic(
         "Find", 1, 2, predicate, [](const Types& t) { return Params{t[0]}; },
         [](const Types& t, Args& a) {
-            for (const HostObject& v : array(a[0]).items())
+            for (const HostObject& v : array(a[0]).values())
                 if (truth(call(a[1], {v}, "match"))) return v;
             return t[0]->defaultValue();
         });
     generic("FindIndex", 1, 2, predicate, yields, [](const Types&, Args& a) {
         HostArray& arr = array(a[0]);
         for (std::size_t i = 0; i < arr.size(); ++i)
-            if (truth(call(a[1], {arr.items()[i]}, "match")))
+            if (truth(call(a[1], {arr.item(i)}, "match")))
                 return HostObject(static_cast<int32_t>(i));
         return HostObject(-1);
     });
     generic("FindLastIndex", 1, 2, predicate, yields, [](const Types&, Args& a) {
         HostArray& arr = array(a[0]);
         for (std::size_t i = arr.size(); i-- > 0;)
-            if (truth(call(a[1], {arr.items()[i]}, "match")))
+            if (truth(call(a[1], {arr.item(i)}, "match")))
                 return HostObject(static_cast<int32_t>(i));
         return HostObject(-1);
     });
     generic(
         "FindAll", 1, 2, predicate, [of](const Types& t) { return Params{of(t[0])}; },
         [](const Types& t, Args& a) {
-            auto found = std::make_shared<HostArray>(*t[0], 0);
-            for (const HostObject& v : array(a[0]).items())
-                if (truth(call(a[1], {v}, "match"))) found->items().push_back(v);
-            return HostObject(found);
+            std::vector<HostObject> found;
+            for (const HostObject& v : array(a[0]).values())
+                if (truth(call(a[1], {v}, "match"))) found.push_back(v);
+            auto out = std::make_shared<HostArray>(*t[0], 0);
+            out->assign(found);
+            return HostObject(out);
         });
     generic(
         "ConvertAll", 2, 2,
@@ -463,7 +461,7 @@ void ClassLibrary::addArrays() {
             HostArray& source = array(a[0]);
             auto out = std::make_shared<HostArray>(*t[1], source.size());
             for (std::size_t i = 0; i < source.size(); ++i)
-                out->set(static_cast<int64_t>(i), call(a[1], {source.items()[i]}, "converter"));
+                out->set(static_cast<int64_t>(i), call(a[1], {source.item(i)}, "converter"));
             return HostObject(out);
         });
 }

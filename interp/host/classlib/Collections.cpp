@@ -99,7 +99,7 @@ HostObject invoke(const HostObject& function, std::vector<HostObject> args) {
 
 HostObject arrayWith(const NativeType& element, const std::vector<HostObject>& values) {
     auto array = std::make_shared<HostArray>(element, values.size());
-    array->items() = values;
+    array->assign(values);
     return array;
 }
 
@@ -142,7 +142,7 @@ int compareWith(const HostObject& comparer, const HostObject& a, const HostObjec
 }
 
 std::vector<HostObject> elementsOf(const HostObject& source) {
-    if (auto* a = source.get<std::shared_ptr<HostArray>>(); a && *a) return (*a)->items();
+    if (auto* a = source.get<std::shared_ptr<HostArray>>(); a && *a) return (*a)->values();
     if (auto* l = source.get<std::shared_ptr<HostList>>(); l && *l) return (*l)->items();
     if (source.isNull()) fail(HostErrorKind::ArgumentNull, "Value cannot be null.", "collection");
     std::vector<HostObject> out;

@@ -168,7 +168,7 @@ HostObject enumeratorOver(const HostObject& self, const NativeType& type,
 
 HostObject arrayWith(const NativeType& element, std::vector<HostObject> values) {
     auto array = std::make_shared<HostArray>(element, values.size());
-    array->items() = std::move(values);
+    array->assign(values);
     return HostObject(array);
 }
 

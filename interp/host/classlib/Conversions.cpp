@@ -93,14 +93,14 @@ bool toBoolean(const HostObject& value) {
 HostObject bytesOf(const NativeType& byte, const void* data, std::size_t size) {
     auto array = std::make_shared<HostArray>(byte, size);
     const auto* p = static_cast<const uint8_t*>(data);
-    for (std::size_t i = 0; i < size; ++i) array->items()[i] = p[i];
+    for (std::size_t i = 0; i < size; ++i) array->put(i, p[i]);
     return HostObject(array);
 }
 
 // size bytes of the array from a start index, as the machine (little-endian) lays them out.
 template <typename T>
 T fromBytes(const HostObject& array, const HostObject& start) {
-    const auto& items = held<HostArray>(array).items();
+    const HostArray& items = held<HostArray>(array);
     int64_t at = integer(start);
     if (at < 0 || static_cast<std::size_t>(at) >= items.size()) outOfRange("startIndex");
     if (static_cast<std::size_t>(at) + sizeof(T) > items.size())
@@ -108,7 +108,7 @@ T fromBytes(const HostObject& array, const HostObject& start) {
              "Destination array is not long enough to copy all the items in the collection.");
     uint8_t raw[sizeof(T)];
     for (std::size_t i = 0; i < sizeof(T); ++i)
-        raw[i] = static_cast<uint8_t>(integer(items[at + i]));
+        raw[i] = static_cast<uint8_t>(integer(items.item(at + i)));
     T out;
     std::memcpy(&out, raw, sizeof(T));
     return out;
@@ -257,7 +257,7 @@ void ClassLibrary::addConversions() {
                  });
     staticMethod(bits, "ToString", {&bytes}, s, [](const HostObject&, Args& a) {
         std::string out;
-        for (const HostObject& b : held<HostArray>(a[0]).items()) {
+        for (const HostObject& b : held<HostArray>(a[0]).values()) {
             char hex[4];
             std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(integer(b)));
             out += (out.empty() ? "" : "-") + std::string(hex);

@@ -33,7 +33,7 @@ std::size_t position(const HostObject& i, std::size_t limit, const char* param) 
 std::u16string charsOf(const HostObject& array) {
     std::u16string out;
     if (auto* a = array.get<std::shared_ptr<HostArray>>(); a && *a)
-        for (const HostObject& c : (*a)->items()) out += static_cast<char16_t>(integer(c));
+        for (const HostObject& c : (*a)->values()) out += static_cast<char16_t>(integer(c));
     return out;
 }
 
@@ -111,7 +111,7 @@ void ClassLibrary::addStringBuilder() {
             std::vector<HostObject> values(a.begin() + 1, a.end());
             if (a.size() == 2)
                 if (auto* array = a[1].get<std::shared_ptr<HostArray>>(); array && *array)
-                    values = (*array)->items();
+                    values = (*array)->values();
             builder(self).text += utf16(composite(classlib::text(a[0], "format"), values));
             return self;
         });

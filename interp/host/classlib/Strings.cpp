@@ -43,7 +43,7 @@ std::vector<HostObject> itemsOf(const HostObject& value) {
 U16 charSet(const HostObject& array) {
     U16 set;
     if (auto* a = array.get<std::shared_ptr<HostArray>>(); a && *a)
-        for (const HostObject& c : (*a)->items()) set += charOf(c);
+        for (const HostObject& c : (*a)->values()) set += charOf(c);
     return set;
 }
 
@@ -137,7 +137,7 @@ HostObject split(const HostObject& s, const U16& separators, bool removeEmpty,
     parts.push_back(current);
     if (removeEmpty) std::erase_if(parts, [](const U16& p) { return p.empty(); });
     auto result = std::make_shared<HostArray>(*array.element(), parts.size());
-    for (std::size_t i = 0; i < parts.size(); ++i) result->items()[i] = out(parts[i]);
+    for (std::size_t i = 0; i < parts.size(); ++i) result->put(i, out(parts[i]));
     return result;
 }
 
@@ -441,7 +441,7 @@ void ClassLibrary::addStrings() {
     method(string, "ToCharArray", {}, &chars, [&character](const HostObject& self, Args&) {
         U16 t = ::chars(self);
         auto array = std::make_shared<HostArray>(character, t.size());
-        for (std::size_t i = 0; i < t.size(); ++i) array->items()[i] = t[i];
+        for (std::size_t i = 0; i < t.size(); ++i) array->put(i, t[i]);
         return HostObject(array);
     });
     method(string, "ToString", {}, s, [](const HostObject& self, Args&) { return self; });
