@@ -169,6 +169,29 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Data", "RefOut", {}, "2145"},
                       Case{"Data", "Concat", {int32_t(3)}, "0,1,2,end"}));
 
+// Number arrays through the typed path, the handlers and the class library alike.
+INSTANTIATE_TEST_SUITE_P(
+    NumberArrays, Results,
+    ::testing::Values(
+        Case{"NumberArrays",
+             "Kinds",
+             {int32_t(200)},
+             "85 85 14064 51472 r 1675032704 4294965903 218802813927424 18446744073709551417 "
+             "66.33334 66.3333333333333 False 1756648764029 13266.6666692396 67"},
+        Case{"NumberArrays",
+             "Defaults",
+             {},
+             "0 False 2.98023223876953E-08 0 False 18446744073709551615"},
+        Case{"NumberArrays",
+             "Bounds",
+             {int32_t(4)},
+             "Index was outside the bounds of the array.|read 10|negative|null store|null "
+             "load|null length|4"},
+        Case{"NumberArrays",
+             "Library",
+             {},
+             "9,5,3,1 2 9,0,0,1,7,0 100,5,3,1,7,0 12 olleh 16909065 4 0.5"}));
+
 INSTANTIATE_TEST_SUITE_P(Virtuals, Results,
                          ::testing::Values(Case{"Virtuals", "Text", {}, "named a"},
                                            Case{"Virtuals", "Same", {}, "True"},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "interp/runtime/HostArray.h"
 #include "interp/runtime/HostException.h"
@@ -75,6 +77,91 @@ TEST_F(HostObjectTest, ArraysStoreByTheirElementType) {
     EXPECT_THROW(objects.get(1), HostException);
     EXPECT_TRUE(types.find("System.Object[]")->isAssignableFrom(*types.find("System.String[]")));
     EXPECT_FALSE(types.find("System.Object[]")->isAssignableFrom(*types.find("System.Int32[]")));
+}
+
+// An index failure as interpreted code sees it; empty where nothing failed.
+std::string indexFailure(const std::function<void()>& use) {
+    try {
+        use();
+    } catch (const HostException& e) {
+        return e.kind() == HostErrorKind::IndexOutOfRange ? e.message() : "other: " + e.message();
+    }
+    return "";
+}
+
+TEST_F(HostObjectTest, NumberArraysHandOutValuesOfTheirElementType) {
+    struct Row {
+        NumberType type;
+        HostObject stored;
+        const char* text;
+    };
+    const Row rows[] = {
+        {NumberType::BOOL, int32_t{2}, "True"},
+        {NumberType::CHAR, int32_t{65}, "A"},
+        {NumberType::SBYTE, int32_t{200}, "-56"},
+        {NumberType::BYTE, int32_t{300}, "44"},
+        {NumberType::INT16, int32_t{40000}, "-25536"},
+        {NumberType::UINT16, int32_t{-1}, "65535"},
+        {NumberType::INT32, int64_t{-5}, "-5"},
+        {NumberType::UINT32, int32_t{-1}, "4294967295"},
+        {NumberType::INT64, -2.75, "-2"},
+        {NumberType::UINT64, uint32_t{7}, "7"},
+        {NumberType::FLOAT, 1.0 / 3.0, "0.3333333"},
+        {NumberType::DOUBLE, int32_t{7}, "7"},
+    };
+    const NativeTypes& types = env.nativeTypes();
+    const std::string outside = "Index was outside the bounds of the array.";
+    for (const Row& row : rows) {
+        const NativeType& element = *types.number(row.type);
+        SCOPED_TRACE(element.fullName());
+        HostArray array(element, 3);
+        EXPECT_EQ(array.numbers(), row.type);
+        EXPECT_EQ(array.object(0), nullptr);
+        array.set(1, row.stored);
+        const HostObject expected = element.coerce(row.stored);
+        for (const HostObject& read : {array.get(1), array.item(1), array.values()[1]}) {
+            EXPECT_EQ(read.data().index(), expected.data().index());
+            EXPECT_EQ(read.toText(), row.text);
+        }
+        EXPECT_TRUE(array.get(1).sameAs(expected));
+        EXPECT_TRUE(array.get(0).sameAs(element.defaultValue()));
+        // A value put in as another number is converted as set converts it.
+        array.put(2, row.stored);
+        EXPECT_TRUE(array.item(2).sameAs(expected));
+        EXPECT_EQ(indexFailure([&] { array.get(3); }), outside);
+        EXPECT_EQ(indexFailure([&] { array.set(-1, row.stored); }), outside);
+        EXPECT_EQ(indexFailure([&] { array.objectAt(3); }), outside);
+    }
+    // A single-precision element keeps only single precision.
+    HostArray floats(*types.number(NumberType::FLOAT), 1);
+    floats.set(0, 0.1);
+    EXPECT_EQ(*floats.get(0).get<float>(), 0.1f);
+    // A value outside the stack kind of the element is refused and the element kept.
+    HostArray ints(*types.number(NumberType::INT32), 1);
+    ints.set(0, int32_t{7});
+    EXPECT_THROW(ints.set(0, int64_t{1} << 40), HostException);
+    EXPECT_EQ(ints.get(0).toText(), "7");
+}
+
+TEST_F(HostObjectTest, NumberArraysAreReorderedClearedAndCopiedInPlace) {
+    const NativeTypes& types = env.nativeTypes();
+    auto text = [](const HostArray& a) {
+        std::string out;
+        for (const HostObject& v : a.values()) out += v.toText() + ",";
+        return out;
+    };
+    for (const NativeType* element : {types.number(NumberType::INT16), &types.object()}) {
+        SCOPED_TRACE(element->fullName());
+        HostArray array(*element, 0);
+        array.assign({int16_t{1}, int16_t{2}, int16_t{3}, int16_t{4}, int16_t{5}});
+        EXPECT_EQ(array.size(), 5u);
+        array.reverse(1, 3);
+        EXPECT_EQ(text(array), "1,4,3,2,5,");
+        HostArray copy = array;
+        array.clear(0, 2);
+        EXPECT_EQ(text(copy), "1,4,3,2,5,");
+        EXPECT_EQ(text(array), element->isValueType() ? "0,0,3,2,5," : ",,3,2,5,");
+    }
 }
 
 }  // namespace
