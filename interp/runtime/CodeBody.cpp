@@ -138,20 +138,36 @@ FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next) {
             return formed(F::Conv, 1, static_cast<int32_t>(NumberType::UINT64));
         case C::Ldlen:
             return formed(F::Ldlen, 1);
+        case C::Ldelem_I1:
+            return formed(F::Ldelem, 2, static_cast<int32_t>(NumberType::SBYTE));
+        case C::Ldelem_U1:
+            return formed(F::Ldelem, 2, static_cast<int32_t>(NumberType::BYTE));
+        case C::Ldelem_I2:
+            return formed(F::Ldelem, 2, static_cast<int32_t>(NumberType::INT16));
+        case C::Ldelem_U2:
+            return formed(F::Ldelem, 2, static_cast<int32_t>(NumberType::UINT16));
         case C::Ldelem_I4:
         case C::Ldelem_I:
             return formed(F::Ldelem, 2, static_cast<int32_t>(NumberType::INT32));
+        case C::Ldelem_U4:
+            return formed(F::Ldelem, 2, static_cast<int32_t>(NumberType::UINT32));
         case C::Ldelem_I8:
             return formed(F::Ldelem, 2, static_cast<int32_t>(NumberType::INT64));
         case C::Ldelem_R4:
             return formed(F::Ldelem, 2, static_cast<int32_t>(NumberType::FLOAT));
         case C::Ldelem_R8:
             return formed(F::Ldelem, 2, static_cast<int32_t>(NumberType::DOUBLE));
+        case C::Stelem_I1:
+            return formed(F::Stelem, 3, static_cast<int32_t>(NumberType::SBYTE));
+        case C::Stelem_I2:
+            return formed(F::Stelem, 3, static_cast<int32_t>(NumberType::INT16));
         case C::Stelem_I4:
         case C::Stelem_I:
             return formed(F::Stelem, 3, static_cast<int32_t>(NumberType::INT32));
         case C::Stelem_I8:
             return formed(F::Stelem, 3, static_cast<int32_t>(NumberType::INT64));
+        case C::Stelem_R4:
+            return formed(F::Stelem, 3, static_cast<int32_t>(NumberType::FLOAT));
         case C::Stelem_R8:
             return formed(F::Stelem, 3, static_cast<int32_t>(NumberType::DOUBLE));
         default:

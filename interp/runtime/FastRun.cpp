@@ -6,6 +6,7 @@
 #include "interp/runtime/CodeBody.h"
 #include "interp/runtime/HostArray.h"
 #include "interp/runtime/NativeType.h"
+#include "interp/runtime/NumberConversions.h"
 #include "interp/runtime/StackFrame.h"
 #include "interp/runtime/VBox.h"
 #include "interp/runtime/ValueOnStack.h"
@@ -193,47 +194,108 @@ FAST_INLINE bool inBounds(const HostArray& array, const Slot& index) {
            static_cast<std::size_t>(index.i32) < array.size();
 }
 
-// An element of a number array of the instruction's own element type, into a slot.
+template <typename T>
+FAST_INLINE void loadInt32(const HostArray& array, std::size_t at, NumberType pushed, Slot& out) {
+    out.kind = int32Kind;
+    out.type = static_cast<uint8_t>(pushed);
+    out.i32 = static_cast<int32_t>(array.number<T>(at));
+}
+
+// An element of a number array as the instruction loads it: of the instruction's own type,
+// bool through the byte loads, char through ldelem.u2 and ulong through ldelem.i8, as the
+// handler pushes them.
 FAST_INLINE bool loadElement(const HostArray& array, std::size_t at, NumberType type, Slot& out) {
-    if (array.numbers() != type) return false;
-    out.type = static_cast<uint8_t>(type);
+    using N = NumberType;
+    const NumberType element = array.numbers();
+    if (element == N::BOOL && (type == N::SBYTE || type == N::BYTE)) {
+        loadInt32<bool>(array, at, N::BOOL, out);
+        return true;
+    }
+    if (element == N::CHAR && type == N::UINT16) {
+        loadInt32<char16_t>(array, at, N::CHAR, out);
+        return true;
+    }
+    if (element == N::UINT64 && type == N::INT64) {
+        out.kind = int64Kind;
+        out.type = static_cast<uint8_t>(N::INT64);
+        out.i64 = static_cast<int64_t>(array.number<uint64_t>(at));
+        return true;
+    }
+    if (element != type) return false;
     switch (type) {
-        case NumberType::INT32:
-            out.kind = int32Kind;
-            out.i32 = array.number<int32_t>(at);
+        case N::SBYTE:
+            loadInt32<int8_t>(array, at, type, out);
             return true;
-        case NumberType::INT64:
+        case N::BYTE:
+            loadInt32<uint8_t>(array, at, type, out);
+            return true;
+        case N::INT16:
+            loadInt32<int16_t>(array, at, type, out);
+            return true;
+        case N::UINT16:
+            loadInt32<uint16_t>(array, at, type, out);
+            return true;
+        case N::INT32:
+            loadInt32<int32_t>(array, at, type, out);
+            return true;
+        case N::UINT32:
+            loadInt32<uint32_t>(array, at, type, out);
+            return true;
+        case N::INT64:
             out.kind = int64Kind;
+            out.type = static_cast<uint8_t>(type);
             out.i64 = array.number<int64_t>(at);
             return true;
-        case NumberType::FLOAT:
+        case N::FLOAT:
+        case N::DOUBLE:
             out.kind = doubleKind;
-            out.f64 = array.number<float>(at);
-            return true;
-        case NumberType::DOUBLE:
-            out.kind = doubleKind;
-            out.f64 = array.number<double>(at);
+            out.type = static_cast<uint8_t>(type);
+            out.f64 = type == N::FLOAT ? array.number<float>(at) : array.number<double>(at);
             return true;
         default:
             return false;
     }
 }
 
-// A store that needs no conversion: the value is already of the element's kind.
+// A store of a value of the instruction's stack kind into an element it may write, converted
+// as the handler converts it: integers truncated to the element's width, bool as zero or not,
+// single precision rounded.
 FAST_INLINE bool storeElement(HostArray& array, std::size_t at, NumberType type,
                               const Slot& value) {
-    if (array.numbers() != type) return false;
+    using N = NumberType;
+    const NumberType element = array.numbers();
+    const bool int32 = value.kind == int32Kind;
     switch (type) {
-        case NumberType::INT32:
-            if (value.kind != int32Kind) return false;
+        case N::SBYTE:
+            if (!int32) return false;
+            if (element == N::BOOL) {
+                array.setNumber(at, value.i32 != 0);
+            } else if (element == N::SBYTE || element == N::BYTE) {
+                array.setNumber(at, static_cast<uint8_t>(value.i32));
+            } else {
+                return false;
+            }
+            return true;
+        case N::INT16:
+            if (!int32 || (element != N::INT16 && element != N::UINT16 && element != N::CHAR))
+                return false;
+            array.setNumber(at, static_cast<uint16_t>(value.i32));
+            return true;
+        case N::INT32:
+            if (!int32 || (element != N::INT32 && element != N::UINT32)) return false;
             array.setNumber(at, value.i32);
             return true;
-        case NumberType::INT64:
-            if (value.kind != int64Kind) return false;
+        case N::INT64:
+            if (value.kind != int64Kind || (element != N::INT64 && element != N::UINT64))
+                return false;
             array.setNumber(at, value.i64);
             return true;
-        case NumberType::DOUBLE:
-            if (value.kind != doubleKind) return false;
+        case N::FLOAT:
+            if (value.kind != doubleKind || element != N::FLOAT) return false;
+            array.setNumber(at, NumberConversions::toSingle(value.f64));
+            return true;
+        case N::DOUBLE:
+            if (value.kind != doubleKind || element != N::DOUBLE) return false;
             array.setNumber(at, value.f64);
             return true;
         default:

@@ -183,6 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              "0 False 2.98023223876953E-08 0 False 18446744073709551615"},
         Case{"NumberArrays",
+             "Stores",
+             {int32_t(40)},
+             "ABCDE TrueFalse 1099511627815 1099511627737 39.33333 False 39.3333333333333 -26536"},
+        Case{"NumberArrays",
              "Bounds",
              {int32_t(4)},
              "Index was outside the bounds of the array.|read 10|negative|null store|null "
