@@ -155,7 +155,7 @@ FAST_INLINE const VBox* int32Variable(int32_t v, const HostObject* locals, int32
 FAST_INLINE const HostArray* arrayVariable(int32_t v, const HostObject* locals, int32_t localCount,
                                            const HostObject* args, int32_t argCount) {
     const HostObject* var = variable(v, locals, localCount, args, argCount);
-    const auto* held = var && !var->box() ? var->get<std::shared_ptr<HostArray>>() : nullptr;
+    const auto* held = var ? var->get<std::shared_ptr<HostArray>>() : nullptr;
     return held ? held->get() : nullptr;
 }
 
@@ -201,27 +201,9 @@ FAST_INLINE void loadInt32(const HostArray& array, std::size_t at, NumberType pu
     out.i32 = static_cast<int32_t>(array.number<T>(at));
 }
 
-// An element of a number array as the instruction loads it: of the instruction's own type,
-// bool through the byte loads, char through ldelem.u2 and ulong through ldelem.i8, as the
-// handler pushes them.
-FAST_INLINE bool loadElement(const HostArray& array, std::size_t at, NumberType type, Slot& out) {
+// An element of the instruction's own element type.
+FAST_INLINE bool loadOwn(const HostArray& array, std::size_t at, NumberType type, Slot& out) {
     using N = NumberType;
-    const NumberType element = array.numbers();
-    if (element == N::BOOL && (type == N::SBYTE || type == N::BYTE)) {
-        loadInt32<bool>(array, at, N::BOOL, out);
-        return true;
-    }
-    if (element == N::CHAR && type == N::UINT16) {
-        loadInt32<char16_t>(array, at, N::CHAR, out);
-        return true;
-    }
-    if (element == N::UINT64 && type == N::INT64) {
-        out.kind = int64Kind;
-        out.type = static_cast<uint8_t>(N::INT64);
-        out.i64 = static_cast<int64_t>(array.number<uint64_t>(at));
-        return true;
-    }
-    if (element != type) return false;
     switch (type) {
         case N::SBYTE:
             loadInt32<int8_t>(array, at, type, out);
@@ -255,6 +237,30 @@ FAST_INLINE bool loadElement(const HostArray& array, std::size_t at, NumberType 
         default:
             return false;
     }
+}
+
+// An element of a number array as the instruction loads it: of the instruction's own type,
+// bool through the byte loads, char through ldelem.u2 and ulong through ldelem.i8, as the
+// handler pushes them.
+FAST_INLINE bool loadElement(const HostArray& array, std::size_t at, NumberType type, Slot& out) {
+    using N = NumberType;
+    const NumberType element = array.numbers();
+    if (element == type) return loadOwn(array, at, type, out);
+    if (element == N::BOOL && (type == N::SBYTE || type == N::BYTE)) {
+        loadInt32<bool>(array, at, N::BOOL, out);
+        return true;
+    }
+    if (element == N::CHAR && type == N::UINT16) {
+        loadInt32<char16_t>(array, at, N::CHAR, out);
+        return true;
+    }
+    if (element == N::UINT64 && type == N::INT64) {
+        out.kind = int64Kind;
+        out.type = static_cast<uint8_t>(N::INT64);
+        out.i64 = static_cast<int64_t>(array.number<uint64_t>(at));
+        return true;
+    }
+    return false;
 }
 
 // A store of a value of the instruction's stack kind into an element it may write, converted

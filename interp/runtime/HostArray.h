@@ -39,9 +39,6 @@ class HostArray {
     HostObject* object(std::size_t index) {
         return numbers_ == NumberType::IsNotNumber ? &objects_[index] : nullptr;
     }
-    const HostObject* object(std::size_t index) const {
-        return const_cast<HostArray*>(this)->object(index);
-    }
     // The same with the index checked as get checks it.
     HostObject* objectAt(int64_t index) { return object(checked(index)); }
     // Every element, in order.
