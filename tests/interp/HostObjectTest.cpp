@@ -164,4 +164,25 @@ TEST_F(HostObjectTest, NumberArraysAreReorderedClearedAndCopiedInPlace) {
     }
 }
 
+TEST_F(HostObjectTest, NumberArraysCrossToEngineValuesAndBack) {
+    const NativeTypes& types = env.nativeTypes();
+    auto ints = std::make_shared<HostArray>(*types.number(NumberType::INT32), 0);
+    ints->assign({int32_t{4}, int32_t{-5}});
+    const engine::Value value = types.toValue(HostObject(ints));
+    ASSERT_EQ(value.kind(), engine::ValueKind::Array);
+    ASSERT_EQ(value.asArray().size(), 2u);
+    EXPECT_EQ(value.asArray()[1].asInt(), -5);
+    for (const char* declared : {"System.Single[]", "System.Byte[]", "System.Object[]"}) {
+        SCOPED_TRACE(declared);
+        const NativeType& type = *types.find(declared);
+        HostObject back = types.fromValue(engine::Value(engine::Value::Array{4, 250}), type);
+        const auto* array = back.get<std::shared_ptr<HostArray>>();
+        ASSERT_TRUE(array && *array);
+        EXPECT_EQ((*array)->numbers(), type.element()->numberType());
+        const HostObject expected = type.element()->coerce(HostObject(int64_t{250}));
+        EXPECT_EQ((*array)->get(1).data().index(), expected.data().index());
+        EXPECT_EQ((*array)->get(1).toText(), "250");
+    }
+}
+
 }  // namespace
