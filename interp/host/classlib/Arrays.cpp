@@ -128,6 +128,19 @@ void copy(const HostObject& source, int64_t from, const HostObject& target, int6
     for (std::size_t i = 0; i < moved.size(); ++i) t.set(to + static_cast<int64_t>(i), moved[i]);
 }
 
+// The index of the first element whose match is wanted, each read as the calls before left the
+// array (with the element in found); size() where there is none.
+std::size_t firstWhere(const HostArray& a, const HostObject& match, bool wanted,
+                       HostObject* found = nullptr) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        HostObject v = a.item(i);
+        if (truth(call(match, {v}, "match")) != wanted) continue;
+        if (found) *found = std::move(v);
+        return i;
+    }
+    return a.size();
+}
+
 }  // namespace
 
 namespace classlib {
@@ -411,28 +424,24 @@ void ClassLibrary::addArrays() {
         yields,
         [](const Types&, Args& a) { return HostObject(binarySearch(array(a[0]), a[1], a[2])); });
     generic("Exists", 1, 2, predicate, flag, [](const Types&, Args& a) {
-        for (const HostObject& v : array(a[0]).values())
-            if (truth(call(a[1], {v}, "match"))) return HostObject(true);
-        return HostObject(false);
+        HostArray& arr = array(a[0]);
+        return HostObject(firstWhere(arr, a[1], true) < arr.size());
     });
     generic("TrueForAll", 1, 2, predicate, flag, [](const Types&, Args& a) {
-        for (const HostObject& v : array(a[0]).values())
-            if (!truth(call(a[1], {v}, "match"))) return HostObject(false);
-        return HostObject(true);
+        HostArray& arr = array(a[0]);
+        return HostObject(firstWhere(arr, a[1], false) == arr.size());
     });
     generic(
         "Find", 1, 2, predicate, [](const Types& t) { return Params{t[0]}; },
         [](const Types& t, Args& a) {
-            for (const HostObject& v : array(a[0]).values())
-                if (truth(call(a[1], {v}, "match"))) return v;
-            return t[0]->defaultValue();
+            HostArray& arr = array(a[0]);
+            HostObject found;
+            return firstWhere(arr, a[1], true, &found) < arr.size() ? found : t[0]->defaultValue();
         });
     generic("FindIndex", 1, 2, predicate, yields, [](const Types&, Args& a) {
         HostArray& arr = array(a[0]);
-        for (std::size_t i = 0; i < arr.size(); ++i)
-            if (truth(call(a[1], {arr.item(i)}, "match")))
-                return HostObject(static_cast<int32_t>(i));
-        return HostObject(-1);
+        const std::size_t i = firstWhere(arr, a[1], true);
+        return HostObject(i < arr.size() ? static_cast<int32_t>(i) : -1);
     });
     generic("FindLastIndex", 1, 2, predicate, yields, [](const Types&, Args& a) {
         HostArray& arr = array(a[0]);
@@ -444,9 +453,10 @@ void ClassLibrary::addArrays() {
     generic(
         "FindAll", 1, 2, predicate, [of](const Types& t) { return Params{of(t[0])}; },
         [](const Types& t, Args& a) {
+            HostArray& arr = array(a[0]);
             std::vector<HostObject> found;
-            for (const HostObject& v : array(a[0]).values())
-                if (truth(call(a[1], {v}, "match"))) found.push_back(v);
+            for (std::size_t i = 0; i < arr.size(); ++i)
+                if (HostObject v = arr.item(i); truth(call(a[1], {v}, "match"))) found.push_back(v);
             auto out = std::make_shared<HostArray>(*t[0], 0);
             out->assign(found);
             return HostObject(out);
