@@ -721,6 +721,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Loops", "CaughtPastTheEnd", {int32_t(5)}, "-6"},
                       Case{"Loops", "CaughtPastTheEnd", {int32_t(2)}, "6"}));
 
+// Members of the core library's int list, dictionary and list enumerator that the typed path
+// runs itself, their failures caught, and sites that also meet receivers it leaves to the call.
+INSTANTIATE_TEST_SUITE_P(
+    Collections, TypedPath,
+    ::testing::Values(
+        Case{"Loops",
+             "ListMembers",
+             {int32_t(10)},
+             "287,11,Index was out of range. Must be non-negative and less than the size of the "
+             "collection.\nParameter name: index|index"},
+        Case{"Loops",
+             "ListForeach",
+             {int32_t(10)},
+             "4560,Collection was modified; enumeration operation may not execute."},
+        Case{"Loops",
+             "DictionaryMembers",
+             {int32_t(10)},
+             "288,60,10,The given key was not present in the dictionary."},
+        Case{"Loops", "OtherReceivers", {int32_t(10)}, "90,990,7,null"}));
+
 // A failure inside a loop that the typed path runs stops on its instruction with the locals
 // the handlers would leave: the same failure, the same dump.
 TEST(TypedPath, FailuresLeaveTheFrameAsTheHandlersDo) {
@@ -731,7 +751,10 @@ TEST(TypedPath, FailuresLeaveTheFrameAsTheHandlersDo) {
     for (const Failing& f : {Failing{"PastTheEnd", HostErrorKind::IndexOutOfRange},
                              Failing{"NullArray", HostErrorKind::NullReference},
                              Failing{"StructPastTheEnd", HostErrorKind::IndexOutOfRange},
-                             Failing{"StructStorePastTheEnd", HostErrorKind::IndexOutOfRange}}) {
+                             Failing{"StructStorePastTheEnd", HostErrorKind::IndexOutOfRange},
+                             Failing{"ListPastTheEnd", HostErrorKind::ArgumentOutOfRange},
+                             Failing{"MissingKey", HostErrorKind::KeyNotFound},
+                             Failing{"ChangedInForeach", HostErrorKind::InvalidOperation}}) {
         std::string dumps[2];
         for (bool typed : {true, false}) {
             Running running;
