@@ -654,7 +654,8 @@ CodeBody::CallSite& ThreadContext::callSite(const CodeBody& body, const CodeBody
     if (method) {
         site.named = method.get();
         site.interpreted = method->interpreted();
-        site.returnsValue = StackFrame::returnsValue(*method);
+        site.result = StackFrame::resultShapeOf(*method);
+        site.returnsValue = site.result.returns;
         site.numbersOnly = Method_Common_Kestrum::numbersOnly(*method);
     }
     // Last: a failed resolution leaves the site empty, to be tried again.
@@ -702,7 +703,8 @@ bool ThreadContext::enterCall(StackFrame& frame, const CodeBody& body, const Cod
         if (named->invokesDelegate()) return enterDelegate(frame, site);
         Method_Common_System* native = named->native();
         if (!native || op.code == CodeEx::Newobj) return false;
-        frame.CallNative(*this, *native, op.code == CodeEx::Callvirt, op.callShape.ctorName);
+        frame.CallNative(*this, *native, op.code == CodeEx::Callvirt, op.callShape.ctorName,
+                         site.result);
         return true;
     }
     const bool newObj = op.code == CodeEx::Newobj;
@@ -757,7 +759,8 @@ bool ThreadContext::callOnLocal(StackFrame& frame, const CodeBody& body,
     if (!native || native->invokesDelegate() || native->isStatic() ||
         native->ParamList().Count() != 0)
         return false;
-    return frame.CallNativeOnLocal(*this, *native, op.tokenI32, call.code == CodeEx::Callvirt);
+    return frame.CallNativeOnLocal(*this, *native, op.tokenI32, call.code == CodeEx::Callvirt,
+                                   site.result);
 }
 
 bool ThreadContext::enterDirect(StackFrame& frame, CodeBody::CallSite& site,
