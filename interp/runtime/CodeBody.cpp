@@ -242,6 +242,12 @@ bool variableOf(const FastOp& op, bool isStatic, int32_t& variable) {
     }
 }
 
+// The library forms at an ldloca, which run the call after it too.
+bool runsTheCallAfter(FastForm form) {
+    return form == FastForm::DictionaryTryGetValue || form == FastForm::EnumeratorMoveNext ||
+           form == FastForm::EnumeratorCurrent;
+}
+
 // Gives a few common sequences one form at the position of their first instruction; the
 // instructions after it keep theirs, so a branch into the sequence still runs.
 void fuse(std::vector<FastOp>& ops, bool isStatic) {
@@ -310,7 +316,7 @@ void fuse(std::vector<FastOp>& ops, bool isStatic) {
         while (j < ops.size() && j < i + 3 && plain[j].form != F::None && plain[j].form != F::Br &&
                plain[j].form != F::Brtrue && plain[j].form != F::Brfalse &&
                !isBranch(plain[j].form))
-            ++j;
+            j += runsTheCallAfter(plain[j].form) ? 2 : 1;
         ops[i].brief = j < i + 3 && j < ops.size() && plain[j].form == F::None;
     }
 }

@@ -739,6 +739,7 @@ INSTANTIATE_TEST_SUITE_P(
              "DictionaryMembers",
              {int32_t(10)},
              "288,60,10,The given key was not present in the dictionary."},
+        Case{"Loops", "ForeachWithCalls", {int32_t(4)}, "01230;1;4;9;;;"},
         Case{"Loops", "OtherReceivers", {int32_t(10)}, "90,990,7,null"}));
 
 // A failure inside a loop that the typed path runs stops on its instruction with the locals
