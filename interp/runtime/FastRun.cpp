@@ -713,7 +713,7 @@ form_ListCount : {
 form_DictionaryGetItem : {
     HostDictionary* map = dictionaryOf(top[-2], *ip);
     if (!map || !plainInt32(top[-1])) goto form_None;
-    const int32_t* value = int32Of(map->find(HostObject(top[-1].i32)));
+    const int32_t* value = int32Of(map->findInt32(top[-1].i32));
     if (!value) goto form_None;
     top[-2] = int32Slot(*value);
     --top;
@@ -731,7 +731,7 @@ form_DictionarySetItem : {
 form_DictionaryContainsKey : {
     HostDictionary* map = dictionaryOf(top[-2], *ip);
     if (!map || !plainInt32(top[-1])) goto form_None;
-    top[-2] = truthSlot(map->find(HostObject(top[-1].i32)) != nullptr);
+    top[-2] = truthSlot(map->findInt32(top[-1].i32) != nullptr);
     --top;
     ++ip;
     FAST_NEXT();
@@ -740,7 +740,7 @@ form_DictionaryTryGetValue : {
     HostDictionary* map = dictionaryOf(top[-2], *ip);
     VBox* out = ip->index < localCount ? locals[ip->index].box() : nullptr;
     if (!map || !plainInt32(top[-1]) || !out || out->type != NumberType::INT32) goto form_None;
-    const HostObject* found = map->find(HostObject(top[-1].i32));
+    const HostObject* found = map->findInt32(top[-1].i32);
     const int32_t* value = int32Of(found);
     if (found && !value) goto form_None;
     out->v32 = value ? *value : 0;
