@@ -674,7 +674,7 @@ form_ListAdd : {
     HostList* list = listOf(top[-2], *ip);
     if (!list || !plainInt32(top[-1])) goto form_None;
     list->changed();
-    list->items().push_back(HostObject(top[-1].i32));
+    list->items().emplace_back(top[-1].i32);
     top -= 2;
     ++ip;
     FAST_NEXT();
