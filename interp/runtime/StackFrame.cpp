@@ -1760,7 +1760,13 @@ void StackFrame::EndCall(IMethod& method, HostObject result,
 void StackFrame::EndCall(const ResultShape& shape, HostObject result,
                          const std::shared_ptr<RefObj>& reference, bool ctorName) {
     if (reference && ctorName && !shape.returns) reference->Set(result);
-    pushResult(shape, std::move(result));
+    if (shape.returns && shape.dropped) {
+        // As the pop would leave it: a result box goes back to the pool.
+        if (result.box()) ValueOnStack::UnUseResult(result);
+        next();
+    } else {
+        pushResult(shape, std::move(result));
+    }
     next();
 }
 

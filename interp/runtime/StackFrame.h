@@ -200,6 +200,9 @@ class StackFrame {
     struct ResultShape {
         bool returns = false;
         NumberType number = NumberType::IsNotNumber;
+        // The instruction after the call pops the result: it is not pushed, and that
+        // instruction is passed over with the call.
+        bool dropped = false;
     };
     static ResultShape resultShapeOf(const IMethod& method);
     // A plain call of a native method that the call site found once, with its result's shape.

@@ -685,6 +685,22 @@ TEST(ThreadContextTest, TracesCallsAndInstructionsAboveLevelEight) {
     EXPECT_EQ(lines.back(), "<CallEnd>");
 }
 
+// A native call whose result the next instruction pops runs both at once, except where the
+// trace shows each instruction.
+TEST(ThreadContextTest, TracesThePopAfterANativeCall) {
+    Running running;
+    running.context.DebugLevel = 9;
+    EXPECT_EQ(running.text("Loops", "ForeachWithCalls", {int32_t(2)}), "010;1;;;");
+    const auto& lines = running.logger.lines;
+    auto call = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find(" Callvirt") != std::string::npos;
+    });
+    std::size_t pops = 0;
+    for (auto line = call; line != lines.end(); ++line)
+        if (line->size() > 4 && line->compare(line->size() - 4, 4, " Pop") == 0) ++pops;
+    EXPECT_GE(pops, 6u);
+}
+
 // The dispatch loop's typed path gives what the handlers give: a bound on the instructions
 // turns it off. The loops mix the kinds it runs with those it leaves to the handlers.
 class TypedPath : public ::testing::TestWithParam<Case> {};
