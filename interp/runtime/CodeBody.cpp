@@ -13,6 +13,7 @@
 #include "interp/metadata/IlTypeRef.h"
 #include "interp/runtime/HostException.h"
 #include "interp/runtime/ICLRType.h"
+#include "interp/runtime/IMethod.h"
 #include "interp/runtime/NativeType.h"
 #include "interp/runtime/ThreadContext.h"
 #include "interp/runtime/ValueOnStack.h"
@@ -40,6 +41,54 @@ FastOp formed(FastForm form, uint8_t pops, int32_t index = 0) {
     fast.pops = pops;
     fast.index = index;
     return fast;
+}
+
+// The typed form of a call of a host collection member over int32 (call, or the ldloca before
+// it where local names it), with the instantiated type in i64; none for other calls.
+FastOp libraryFormOf(const CodeBody::OpCode& call, int32_t local = -1) {
+    using F = FastForm;
+    struct Member {
+        const char* type;
+        const char* name;
+        std::size_t params;
+        F form;
+        uint8_t pops;
+        bool onLocal;
+    };
+    static constexpr const char* list = "System.Collections.Generic.List`1";
+    static constexpr const char* map = "System.Collections.Generic.Dictionary`2";
+    static constexpr const char* listEnumerator = "System.Collections.Generic.List`1+Enumerator";
+    static constexpr Member members[] = {
+        {list, "Add", 1, F::ListAdd, 2, false},
+        {list, "get_Item", 1, F::ListGetItem, 2, false},
+        {list, "set_Item", 2, F::ListSetItem, 3, false},
+        {list, "get_Count", 0, F::ListCount, 1, false},
+        {map, "get_Item", 1, F::DictionaryGetItem, 2, false},
+        {map, "set_Item", 2, F::DictionarySetItem, 3, false},
+        {map, "ContainsKey", 1, F::DictionaryContainsKey, 2, false},
+        {map, "TryGetValue", 2, F::DictionaryTryGetValue, 2, true},
+        {listEnumerator, "MoveNext", 0, F::EnumeratorMoveNext, 0, true},
+        {listEnumerator, "get_Current", 0, F::EnumeratorCurrent, 0, true},
+    };
+    if (call.code != CodeEx::Call && call.code != CodeEx::Callvirt) return FastOp();
+    const std::shared_ptr<IMethod> method = call.tokenMethod.lock();
+    if (!method || !method->native() || method->isStatic()) return FastOp();
+    const ICLRType* declaring = method->DeclaringType();
+    const NativeType* type = declaring ? declaring->TypeForSystem() : nullptr;
+    if (!type || !type->genericDefinition()) return FastOp();
+    for (const NativeType* argument : type->genericArguments())
+        if (argument->isEnum() || argument->numberType() != NumberType::INT32) return FastOp();
+    const std::string name = method->Name();
+    for (const Member& member : members) {
+        if (member.onLocal != (local >= 0) || name != member.name ||
+            method->ParamList().Count() != member.params ||
+            type->genericDefinition()->fullName() != member.type)
+            continue;
+        FastOp fast = formed(member.form, member.pops, local);
+        fast.i64 = static_cast<int64_t>(reinterpret_cast<intptr_t>(type));
+        return fast;
+    }
+    return FastOp();
 }
 
 // The typed form of an instruction. A load that ldfld follows keeps its handler's pairing.
@@ -79,6 +128,9 @@ FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next) {
         const uint8_t pops = which == 0 ? 0 : which <= 2 ? 1 : 2;
         return formed(branches[which], pops, op.tokenAddr_Index);
     }
+    if (code == C::Call || code == C::Callvirt) return libraryFormOf(op);
+    if ((code == C::Ldloca || code == C::Ldloca_S) && next && op.tokenI32 >= 0)
+        return libraryFormOf(*next, op.tokenI32);
     switch (code) {
         case C::Nop:
             return formed(F::Nop, 0);
@@ -206,6 +258,12 @@ bool variableOf(const FastOp& op, bool isStatic, int32_t& variable) {
     }
 }
 
+// The library forms at an ldloca, which run the call after it too.
+bool runsTheCallAfter(FastForm form) {
+    return form == FastForm::DictionaryTryGetValue || form == FastForm::EnumeratorMoveNext ||
+           form == FastForm::EnumeratorCurrent;
+}
+
 // Gives a few common sequences one form at the position of their first instruction; the
 // instructions after it keep theirs, so a branch into the sequence still runs.
 void fuse(std::vector<FastOp>& ops, bool isStatic) {
@@ -274,7 +332,7 @@ void fuse(std::vector<FastOp>& ops, bool isStatic) {
         while (j < ops.size() && j < i + 3 && plain[j].form != F::None && plain[j].form != F::Br &&
                plain[j].form != F::Brtrue && plain[j].form != F::Brfalse &&
                !isBranch(plain[j].form))
-            ++j;
+            j += runsTheCallAfter(plain[j].form) ? 2 : 1;
         ops[i].brief = j < i + 3 && j < ops.size() && plain[j].form == F::None;
     }
 }

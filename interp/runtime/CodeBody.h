@@ -91,6 +91,7 @@ class CodeBody {
         IMethod* named = nullptr;
         Method_Common_Kestrum* interpreted = nullptr;
         bool returnsValue = false;
+        StackFrame::ResultShape result;
         // All parameters and the result are numbers (or there is no result).
         bool numbersOnly = false;
         struct Seen {

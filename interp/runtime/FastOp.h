@@ -19,6 +19,16 @@
 // ldc.i4 k, op: VarK (named as Vars, k in i64). Two loads of variables that start no other
 // form: VarPair (named as Vars). A load of an index, then of an array, ldlen, conv.i4, blt:
 // BltLength (named as Vars, the index first).
+// Members of the host list, dictionary and list enumerator over int32 that the typed path runs
+// on its slots; i64 holds the instantiated type, which the receiver's own must be, or anything
+// else runs the call. Those of an enumerator or with an out parameter stand at the ldloca before
+// the call and run both, index naming the local.
+// clang-format off
+#define FAST_LIBRARY_FORMS(X)                                                                 \
+    X(ListAdd) X(ListGetItem) X(ListSetItem) X(ListCount) X(DictionaryGetItem)                \
+    X(DictionarySetItem) X(DictionaryContainsKey) X(DictionaryTryGetValue)                    \
+    X(EnumeratorMoveNext) X(EnumeratorCurrent)
+// clang-format on
 #define FAST_FUSED_K(name) name##K,
 #define FAST_FUSED_STORE(name) name##Store,
 #define FAST_FUSED_VARS(name) name##Vars,
@@ -37,6 +47,9 @@ enum class FastForm : uint8_t {
 #undef FAST_FORM_ENUM
         FAST_BINARY_FORMS(FAST_FUSED_K) FAST_BINARY_FORMS(FAST_FUSED_STORE)
             FAST_BRANCH_FORMS(FAST_FUSED_VARS) FAST_BINARY_FORMS(FAST_FUSED_VAR_K)
+#define FAST_FORM_ENUM(name) name,
+                FAST_LIBRARY_FORMS(FAST_FORM_ENUM)
+#undef FAST_FORM_ENUM
 };
 
 // One instruction in the dense form the typed path reads: 16 bytes beside the full record.

@@ -5,8 +5,11 @@
 #include "interp/metadata/IlMethodBody.h"
 #include "interp/runtime/CodeBody.h"
 #include "interp/runtime/HostArray.h"
+#include "interp/runtime/HostDictionary.h"
+#include "interp/runtime/HostList.h"
 #include "interp/runtime/NativeType.h"
 #include "interp/runtime/NumberConversions.h"
+#include "interp/runtime/SequenceEnumerator.h"
 #include "interp/runtime/StackFrame.h"
 #include "interp/runtime/VBox.h"
 #include "interp/runtime/ValueOnStack.h"
@@ -309,6 +312,52 @@ FAST_INLINE bool storeElement(HostArray& array, std::size_t at, NumberType type,
     }
 }
 
+// The receivers of the library forms: held by an object slot or a local, of the instantiated
+// type the form was prepared for.
+FAST_INLINE const NativeType* preparedType(const FastOp& op) {
+    return reinterpret_cast<const NativeType*>(static_cast<intptr_t>(op.i64));
+}
+
+template <typename T>
+FAST_INLINE T* heldOf(const HostObject& object, const FastOp& op) {
+    const auto* held = object.get<std::shared_ptr<T>>();
+    T* found = held ? held->get() : nullptr;
+    return found && &found->type() == preparedType(op) ? found : nullptr;
+}
+
+FAST_INLINE HostList* listOf(const Slot& slot, const FastOp& op) {
+    return slot.kind == FastRun::objectKind ? heldOf<HostList>(*slot.ref, op) : nullptr;
+}
+
+// A dictionary under the default equality, whose int32 keys the typed path compares itself.
+FAST_INLINE HostDictionary* dictionaryOf(const Slot& slot, const FastOp& op) {
+    HostDictionary* map =
+        slot.kind == FastRun::objectKind ? heldOf<HostDictionary>(*slot.ref, op) : nullptr;
+    return map && map->comparer.isNull() ? map : nullptr;
+}
+
+FAST_INLINE SequenceEnumerator* enumeratorOf(const HostObject& local, const FastOp& op) {
+    LibraryObject* object = heldOf<LibraryObject>(local, op);
+    return object && typeid(*object) == typeid(SequenceEnumerator)
+               ? static_cast<SequenceEnumerator*>(object)
+               : nullptr;
+}
+
+// An int32 that goes to the member as it is: the call would pass any other number type in its
+// own alternative, which the member converts.
+FAST_INLINE bool plainInt32(const Slot& slot) {
+    return slot.kind == int32Kind && slot.type == static_cast<uint8_t>(NumberType::INT32);
+}
+
+// An int32 item, index or value as the member hands it back.
+FAST_INLINE const int32_t* int32Of(const HostObject* item) {
+    return item ? item->get<int32_t>() : nullptr;
+}
+
+FAST_INLINE Slot truthSlot(bool v) {
+    return int32Slot(v ? 1 : 0, NumberType::BOOL);
+}
+
 }  // namespace
 
 void FastRun::bind(StackFrame& frame) {
@@ -372,7 +421,7 @@ bool FastRun::run(StackFrame& frame, const CodeBody& body) {
 #define FAST_LABEL_VAR_K(name) &&form_##name##VarK,
         FAST_PLAIN_FORMS(FAST_LABEL) FAST_BINARY_FORMS(FAST_LABEL_K)
             FAST_BINARY_FORMS(FAST_LABEL_STORE) FAST_BRANCH_FORMS(FAST_LABEL_VARS)
-                FAST_BINARY_FORMS(FAST_LABEL_VAR_K)
+                FAST_BINARY_FORMS(FAST_LABEL_VAR_K) FAST_LIBRARY_FORMS(FAST_LABEL)
 #undef FAST_LABEL
 #undef FAST_LABEL_K
 #undef FAST_LABEL_STORE
@@ -396,7 +445,8 @@ dispatch:
         FAST_PLAIN_FORMS(FAST_CASE)
         FAST_BINARY_FORMS(FAST_CASE_K)
         FAST_BINARY_FORMS(FAST_CASE_STORE)
-        FAST_BRANCH_FORMS(FAST_CASE_VARS) FAST_BINARY_FORMS(FAST_CASE_VAR_K)
+        FAST_BRANCH_FORMS(FAST_CASE_VARS)
+        FAST_BINARY_FORMS(FAST_CASE_VAR_K) FAST_LIBRARY_FORMS(FAST_CASE)
 #undef FAST_CASE
 #undef FAST_CASE_K
 #undef FAST_CASE_STORE
@@ -675,6 +725,105 @@ form_Stelem : {
         goto form_None;
     top -= 3;
     ++ip;
+    FAST_NEXT();
+}
+
+// The library forms change nothing before they know the member would not fail.
+form_ListAdd : {
+    HostList* list = listOf(top[-2], *ip);
+    if (!list || !plainInt32(top[-1])) goto form_None;
+    list->changed();
+    list->items().emplace_back(top[-1].i32);
+    top -= 2;
+    ++ip;
+    FAST_NEXT();
+}
+form_ListGetItem : {
+    HostList* list = listOf(top[-2], *ip);
+    right = top - 1;
+    if (!list || !plainInt32(*right) || static_cast<uint32_t>(right->i32) >= list->items().size())
+        goto form_None;
+    const int32_t* item = int32Of(&list->items()[static_cast<uint32_t>(right->i32)]);
+    if (!item) goto form_None;
+    top[-2] = int32Slot(*item);
+    --top;
+    ++ip;
+    FAST_NEXT();
+}
+form_ListSetItem : {
+    HostList* list = listOf(top[-3], *ip);
+    const Slot& index = top[-2];
+    if (!list || !plainInt32(index) || !plainInt32(top[-1]) ||
+        static_cast<uint32_t>(index.i32) >= list->items().size())
+        goto form_None;
+    list->changed();
+    list->items()[static_cast<uint32_t>(index.i32)] = HostObject(top[-1].i32);
+    top -= 3;
+    ++ip;
+    FAST_NEXT();
+}
+form_ListCount : {
+    HostList* list = listOf(top[-1], *ip);
+    if (!list) goto form_None;
+    top[-1] = int32Slot(static_cast<int32_t>(list->items().size()));
+    ++ip;
+    FAST_NEXT();
+}
+form_DictionaryGetItem : {
+    HostDictionary* map = dictionaryOf(top[-2], *ip);
+    if (!map || !plainInt32(top[-1])) goto form_None;
+    const int32_t* value = int32Of(map->findInt32(top[-1].i32));
+    if (!value) goto form_None;
+    top[-2] = int32Slot(*value);
+    --top;
+    ++ip;
+    FAST_NEXT();
+}
+form_DictionarySetItem : {
+    HostDictionary* map = dictionaryOf(top[-3], *ip);
+    if (!map || !plainInt32(top[-2]) || !plainInt32(top[-1])) goto form_None;
+    map->put(HostObject(top[-2].i32), HostObject(top[-1].i32), true);
+    top -= 3;
+    ++ip;
+    FAST_NEXT();
+}
+form_DictionaryContainsKey : {
+    HostDictionary* map = dictionaryOf(top[-2], *ip);
+    if (!map || !plainInt32(top[-1])) goto form_None;
+    top[-2] = truthSlot(map->findInt32(top[-1].i32) != nullptr);
+    --top;
+    ++ip;
+    FAST_NEXT();
+}
+form_DictionaryTryGetValue : {
+    HostDictionary* map = dictionaryOf(top[-2], *ip);
+    VBox* out = ip->index < localCount ? locals[ip->index].box() : nullptr;
+    if (!map || !plainInt32(top[-1]) || !out || out->type != NumberType::INT32) goto form_None;
+    const HostObject* found = map->findInt32(top[-1].i32);
+    const int32_t* value = int32Of(found);
+    if (found && !value) goto form_None;
+    out->v32 = value ? *value : 0;
+    top[-2] = truthSlot(found != nullptr);
+    --top;
+    ip += 2;
+    FAST_NEXT();
+}
+form_EnumeratorMoveNext : {
+    SequenceEnumerator* enumerator =
+        ip->index < localCount ? enumeratorOf(locals[ip->index], *ip) : nullptr;
+    bool more = false;
+    if (top == end || !enumerator || !enumerator->tryMoveNext(more)) goto form_None;
+    *top++ = truthSlot(more);
+    ip += 2;
+    FAST_NEXT();
+}
+form_EnumeratorCurrent : {
+    SequenceEnumerator* enumerator =
+        ip->index < localCount ? enumeratorOf(locals[ip->index], *ip) : nullptr;
+    const int32_t* item = enumerator ? int32Of(enumerator->currentItem()) : nullptr;
+    if (top == end || !item) goto form_None;
+    *top++ = int32Slot(*item);
+    ip += 2;
     FAST_NEXT();
 }
 }

@@ -38,15 +38,25 @@ bool HostDictionary::KeyEqual::operator()(const HostObject& a, const HostObject&
     return a.sameAs(b);
 }
 
-std::size_t HostDictionary::bucketOf(const HostObject& key, std::size_t hash) const {
+template <typename Equal>
+std::size_t HostDictionary::bucketWhere(std::size_t hash, Equal equal) const {
     const uint64_t tag = bucketFor(0, hash) >> 32;
     for (std::size_t at = firstBucket(hash);; at = next(at)) {
         const uint64_t held = index_[at];
         if (held == emptyBucket) return at;
         if (held == removedBucket || held >> 32 != tag) continue;
         const Entry& entry = slots_[slotIn(held)];
-        if (entry.hash == hash && KeyEqual()(key, entry.key)) return at;
+        if (entry.hash == hash && equal(entry.key)) return at;
     }
+}
+
+std::size_t HostDictionary::bucketOf(const HostObject& key, std::size_t hash) const {
+    return bucketWhere(hash, [&key](const HostObject& held) { return KeyEqual()(key, held); });
+}
+
+HostObject* HostDictionary::valueIn(std::size_t bucket) {
+    const uint64_t held = index_[bucket];
+    return held == emptyBucket ? nullptr : &slots_[slotIn(held)].value;
 }
 
 std::size_t HostDictionary::freeBucket(std::size_t hash) const {
@@ -75,8 +85,16 @@ void HostDictionary::rehash(std::size_t wanted) {
 
 HostObject* HostDictionary::find(const HostObject& key) {
     if (count_ == 0) return nullptr;
-    const uint64_t held = index_[bucketOf(key, KeyHash()(key))];
-    return held == emptyBucket ? nullptr : &slots_[slotIn(held)].value;
+    return valueIn(bucketOf(key, KeyHash()(key)));
+}
+
+HostObject* HostDictionary::findInt32(int32_t key) {
+    if (count_ == 0) return nullptr;
+    // As KeyHash and KeyEqual take a number: its own hash, and equal only in the same kind.
+    return valueIn(bucketWhere(std::hash<int32_t>()(key), [key](const HostObject& held) {
+        const int32_t* v = held.get<int32_t>();
+        return v && *v == key;
+    }));
 }
 
 bool HostDictionary::put(const HostObject& key, const HostObject& value, bool replace) {

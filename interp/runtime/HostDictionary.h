@@ -33,6 +33,8 @@ class HostDictionary {
     std::size_t size() const { return count_; }
     // The value of the key; null when absent.
     HostObject* find(const HostObject& key);
+    // The same for an int32 key, compared as find compares one, without making it an object.
+    HostObject* findInt32(int32_t key);
     // False, with nothing changed, when the key is present and replace is not asked.
     bool put(const HostObject& key, const HostObject& value, bool replace);
     bool erase(const HostObject& key);
@@ -55,6 +57,9 @@ class HostDictionary {
 
     // The bucket that holds the key's entry, or the empty one that ends its probe.
     std::size_t bucketOf(const HostObject& key, std::size_t hash) const;
+    template <typename Equal>
+    std::size_t bucketWhere(std::size_t hash, Equal equal) const;
+    HostObject* valueIn(std::size_t bucket);
     // A prime count of buckets, as the core library's dictionary keeps: keys that follow each
     // other stay near each other, and strides of a power of two still spread.
     std::size_t firstBucket(std::size_t hash) const { return hash % index_.size(); }

@@ -1543,12 +1543,21 @@ HostObject StackFrame::prepareArgument(ThreadContext& context, bool interpretedC
         single->vDF = static_cast<float>(single->vDF);
         v = single;
     }
-    if (v.is<int32_t>() && native && native != natives.number(NumberType::INT32) &&
-        native != &natives.object())
-        if (std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(type)) {
-            box->SetDirect(v);
-            v = interpretedCallee ? HostObject(box) : box->BoxDefine();
-        }
+    if (!v.is<int32_t>() || !native || native == natives.number(NumberType::INT32) ||
+        native == &natives.object())
+        return v;
+    // A native callee takes the parameter's own number, which needs no box of the pool.
+    if (!interpretedCallee) {
+        const NumberType code = ValueOnStack::GetTypeCode(*native);
+        if (!ValueOnStack::HasBox(code)) return v;
+        VBox number(VBox::stackKindOf(code), code);
+        number.SetDirect(v);
+        return number.BoxDefine();
+    }
+    if (std::shared_ptr<VBox> box = ValueOnStack::MakeVBox(type)) {
+        box->SetDirect(v);
+        v = HostObject(box);
+    }
     return v;
 }
 
@@ -1614,16 +1623,23 @@ bool StackFrame::returnsValue(const IMethod& method) {
     return native != &native->types().voidType();
 }
 
-void StackFrame::pushResult(IMethod& method, HostObject result) {
-    ICLRType* type = method.ReturnType();
-    if (!returnsValue(method)) return;
+StackFrame::ResultShape StackFrame::resultShapeOf(const IMethod& method) {
+    ResultShape shape;
+    shape.returns = returnsValue(method);
+    VBox number(NumberOnStack::Int32, NumberType::INT32);
+    if (shape.returns && zeroNumber(method.ReturnType(), number)) shape.number = number.type;
+    return shape;
+}
+
+void StackFrame::pushResult(const ResultShape& shape, HostObject result) {
+    if (!shape.returns) return;
     if (VBox* box = result.box()) {
         // The callee's result box goes back to the pool unless someone else holds it.
         stackCalc.PushNumber(*box);
         return ValueOnStack::UnUseResult(result);
     }
-    VBox number(NumberOnStack::Int32, NumberType::INT32);
-    if (!zeroNumber(type, number)) return stackCalc.PushObject(std::move(result));
+    if (shape.number == NumberType::IsNotNumber) return stackCalc.PushObject(std::move(result));
+    VBox number(VBox::stackKindOf(shape.number), shape.number);
     if (!result.isNull()) number.SetDirect(result);
     stackCalc.PushNumber(number);
 }
@@ -1710,7 +1726,7 @@ void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& me
 }
 
 void StackFrame::CallNative(ThreadContext& context, Method_Common_System& method, bool isVirtual,
-                            bool ctorName) {
+                            bool ctorName, const ResultShape& shape) {
     ArgumentsInUse arguments(callArgs_, method.ParamList().Count());
     PopArguments(context, method, true, callArgs_);
     std::shared_ptr<RefObj> reference;
@@ -1718,11 +1734,11 @@ void StackFrame::CallNative(ThreadContext& context, Method_Common_System& method
     std::shared_ptr<IMethod> over = isVirtual ? overrideFor(method, target) : nullptr;
     HostObject result = over ? over->Invoke(&context, target, callArgs_, isVirtual)
                              : method.InvokeInPlace(&context, target, callArgs_);
-    EndCall(method, std::move(result), reference, ctorName);
+    EndCall(shape, std::move(result), reference, ctorName);
 }
 
 bool StackFrame::CallNativeOnLocal(ThreadContext& context, Method_Common_System& method,
-                                   int32_t pos, bool isVirtual) {
+                                   int32_t pos, bool isVirtual, const ResultShape& shape) {
     if (!slotVar) return false;
     slotVar->Extend(static_cast<std::size_t>(pos));
     HostObject target = (*slotVar)[static_cast<std::size_t>(pos)];
@@ -1734,14 +1750,25 @@ bool StackFrame::CallNativeOnLocal(ThreadContext& context, Method_Common_System&
     std::shared_ptr<IMethod> over = isVirtual ? overrideFor(method, target) : nullptr;
     HostObject result = over ? over->Invoke(&context, target, callArgs_, isVirtual)
                              : method.InvokeInPlace(&context, target, callArgs_);
-    EndCall(method, std::move(result), nullptr, false);
+    EndCall(shape, std::move(result), nullptr, false);
     return true;
 }
 
 void StackFrame::EndCall(IMethod& method, HostObject result,
                          const std::shared_ptr<RefObj>& reference, bool ctorName) {
-    if (reference && ctorName && !returnsValue(method)) reference->Set(result);
-    pushResult(method, std::move(result));
+    EndCall(resultShapeOf(method), std::move(result), reference, ctorName);
+}
+
+void StackFrame::EndCall(const ResultShape& shape, HostObject result,
+                         const std::shared_ptr<RefObj>& reference, bool ctorName) {
+    if (reference && ctorName && !shape.returns) reference->Set(result);
+    if (shape.returns && shape.dropped) {
+        // As the pop would leave it: a result box goes back to the pool.
+        if (result.box()) ValueOnStack::UnUseResult(result);
+        next();
+    } else {
+        pushResult(shape, std::move(result));
+    }
     next();
 }
 

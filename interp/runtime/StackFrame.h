@@ -195,13 +195,23 @@ class StackFrame {
     void Call(ThreadContext& context, const std::shared_ptr<IMethod>& method, bool isVirtual);
     void Call(ThreadContext& context, const std::shared_ptr<IMethod>& method, bool isVirtual,
               CallShape shape);
-    // A plain call of a native method that the call site found once.
+    // What a call's result becomes on the stack, found once for a call site: nothing, a number
+    // of the return type, or the object as it is.
+    struct ResultShape {
+        bool returns = false;
+        NumberType number = NumberType::IsNotNumber;
+        // The instruction after the call pops the result: it is not pushed, and that
+        // instruction is passed over with the call.
+        bool dropped = false;
+    };
+    static ResultShape resultShapeOf(const IMethod& method);
+    // A plain call of a native method that the call site found once, with its result's shape.
     void CallNative(ThreadContext& context, Method_Common_System& method, bool isVirtual,
-                    bool ctorName);
+                    bool ctorName, const ResultShape& shape);
     // The same for a member without parameters on local pos, whose address the instruction
     // before the call would push; false, with nothing done, where the frame has no locals.
     bool CallNativeOnLocal(ThreadContext& context, Method_Common_System& method, int32_t pos,
-                           bool isVirtual);
+                           bool isVirtual, const ResultShape& shape);
     // The halves of a call that the dispatch loop runs itself. The arguments of method, last
     // first, into `into`, which holds one entry per parameter.
     void PopArguments(ThreadContext& context, IMethod& method, bool crossBind,
@@ -212,6 +222,8 @@ class StackFrame {
     // Takes the call's result as the instruction does and moves past it.
     void EndCall(IMethod& method, HostObject result, const std::shared_ptr<RefObj>& reference,
                  bool ctorName);
+    void EndCall(const ResultShape& shape, HostObject result,
+                 const std::shared_ptr<RefObj>& reference, bool ctorName);
     void EndNewObj(HostObject result);
     void EndCallNumber(IMethod& method, const VBox& result);
     void EndCallNumber(bool returnsValue, const VBox& result);
@@ -235,7 +247,7 @@ class StackFrame {
     static void compute(VBox& left, const VBox& right, Arith op);
     HostObject prepareArgument(ThreadContext& context, bool interpretedCallee, ICLRType* type,
                                HostObject v, bool crossBind);
-    void pushResult(IMethod& method, HostObject result);
+    void pushResult(const ResultShape& shape, HostObject result);
     // Whether an int32 argument goes to a native parameter of the type unchanged.
     static bool takesInt32(ThreadContext& context, ICLRType* type);
     // Null when method itself runs.

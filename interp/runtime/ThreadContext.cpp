@@ -654,12 +654,23 @@ CodeBody::CallSite& ThreadContext::callSite(const CodeBody& body, const CodeBody
     if (method) {
         site.named = method.get();
         site.interpreted = method->interpreted();
-        site.returnsValue = StackFrame::returnsValue(*method);
+        site.result = StackFrame::resultShapeOf(*method);
+        site.returnsValue = site.result.returns;
+        const auto after = static_cast<std::size_t>(pos) + 1;
+        site.result.dropped =
+            after < body.opCodes.size() && body.opCodes[after].code == CodeEx::Pop;
         site.numbersOnly = Method_Common_Kestrum::numbersOnly(*method);
     }
     // Last: a failed resolution leaves the site empty, to be tried again.
     site.context = serial_;
     return site;
+}
+
+StackFrame::ResultShape ThreadContext::resultOf(const CodeBody::CallSite& site) const {
+    StackFrame::ResultShape shape = site.result;
+    // The trace and the instruction budget see the pop run as its own instruction.
+    shape.dropped = shape.dropped && DebugLevel <= 8 && InstructionBudget < 0;
+    return shape;
 }
 
 namespace {
@@ -702,7 +713,8 @@ bool ThreadContext::enterCall(StackFrame& frame, const CodeBody& body, const Cod
         if (named->invokesDelegate()) return enterDelegate(frame, site);
         Method_Common_System* native = named->native();
         if (!native || op.code == CodeEx::Newobj) return false;
-        frame.CallNative(*this, *native, op.code == CodeEx::Callvirt, op.callShape.ctorName);
+        frame.CallNative(*this, *native, op.code == CodeEx::Callvirt, op.callShape.ctorName,
+                         resultOf(site));
         return true;
     }
     const bool newObj = op.code == CodeEx::Newobj;
@@ -757,7 +769,8 @@ bool ThreadContext::callOnLocal(StackFrame& frame, const CodeBody& body,
     if (!native || native->invokesDelegate() || native->isStatic() ||
         native->ParamList().Count() != 0)
         return false;
-    return frame.CallNativeOnLocal(*this, *native, op.tokenI32, call.code == CodeEx::Callvirt);
+    return frame.CallNativeOnLocal(*this, *native, op.tokenI32, call.code == CodeEx::Callvirt,
+                                   resultOf(site));
 }
 
 bool ThreadContext::enterDirect(StackFrame& frame, CodeBody::CallSite& site,

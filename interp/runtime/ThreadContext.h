@@ -127,6 +127,8 @@ class ThreadContext {
     bool enterCall(StackFrame& frame, const CodeBody& body, const CodeBody::OpCode& op);
     // Runs op, a local's address, and the native call after it as one; false where it cannot.
     bool callOnLocal(StackFrame& frame, const CodeBody& body, const CodeBody::OpCode& op);
+    // The site's result shape as this run takes it.
+    StackFrame::ResultShape resultOf(const CodeBody::CallSite& site) const;
     // The call site at pos filled for this context.
     CodeBody::CallSite& callSite(const CodeBody& body, const CodeBody::OpCode& op, int32_t pos);
     // The method an instruction names, held by this context's cache.

@@ -712,6 +712,22 @@ TEST(ThreadContextTest, TracesCallsAndInstructionsAboveLevelEight) {
     EXPECT_EQ(lines.back(), "<CallEnd>");
 }
 
+// A native call whose result the next instruction pops runs both at once, except where the
+// trace shows each instruction.
+TEST(ThreadContextTest, TracesThePopAfterANativeCall) {
+    Running running;
+    running.context.DebugLevel = 9;
+    EXPECT_EQ(running.text("Loops", "ForeachWithCalls", {int32_t(2)}), "010;1;;;");
+    const auto& lines = running.logger.lines;
+    auto call = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find(" Callvirt") != std::string::npos;
+    });
+    std::size_t pops = 0;
+    for (auto line = call; line != lines.end(); ++line)
+        if (line->size() > 4 && line->compare(line->size() - 4, 4, " Pop") == 0) ++pops;
+    EXPECT_GE(pops, 6u);
+}
+
 // The dispatch loop's typed path gives what the handlers give: a bound on the instructions
 // turns it off. The loops mix the kinds it runs with those it leaves to the handlers.
 class TypedPath : public ::testing::TestWithParam<Case> {};
@@ -748,6 +764,27 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Loops", "CaughtPastTheEnd", {int32_t(5)}, "-6"},
                       Case{"Loops", "CaughtPastTheEnd", {int32_t(2)}, "6"}));
 
+// Members of the core library's int list, dictionary and list enumerator that the typed path
+// runs itself, their failures caught, and sites that also meet receivers it leaves to the call.
+INSTANTIATE_TEST_SUITE_P(
+    Collections, TypedPath,
+    ::testing::Values(
+        Case{"Loops",
+             "ListMembers",
+             {int32_t(10)},
+             "287,11,Index was out of range. Must be non-negative and less than the size of the "
+             "collection.\nParameter name: index|index"},
+        Case{"Loops",
+             "ListForeach",
+             {int32_t(10)},
+             "4560,Collection was modified; enumeration operation may not execute."},
+        Case{"Loops",
+             "DictionaryMembers",
+             {int32_t(10)},
+             "288,60,10,The given key was not present in the dictionary."},
+        Case{"Loops", "ForeachWithCalls", {int32_t(4)}, "01230;1;4;9;;;"},
+        Case{"Loops", "OtherReceivers", {int32_t(10)}, "90,990,7,null"}));
+
 // A failure inside a loop that the typed path runs stops on its instruction with the locals
 // the handlers would leave: the same failure, the same dump.
 TEST(TypedPath, FailuresLeaveTheFrameAsTheHandlersDo) {
@@ -758,7 +795,10 @@ TEST(TypedPath, FailuresLeaveTheFrameAsTheHandlersDo) {
     for (const Failing& f : {Failing{"PastTheEnd", HostErrorKind::IndexOutOfRange},
                              Failing{"NullArray", HostErrorKind::NullReference},
                              Failing{"StructPastTheEnd", HostErrorKind::IndexOutOfRange},
-                             Failing{"StructStorePastTheEnd", HostErrorKind::IndexOutOfRange}}) {
+                             Failing{"StructStorePastTheEnd", HostErrorKind::IndexOutOfRange},
+                             Failing{"ListPastTheEnd", HostErrorKind::ArgumentOutOfRange},
+                             Failing{"MissingKey", HostErrorKind::KeyNotFound},
+                             Failing{"ChangedInForeach", HostErrorKind::InvalidOperation}}) {
         std::string dumps[2];
         for (bool typed : {true, false}) {
             Running running;

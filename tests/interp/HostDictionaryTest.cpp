@@ -87,6 +87,7 @@ TEST(HostDictionaryTest, MixedRunMatchesThePlainModel) {
                 const HostObject* found = dictionary.find(key);
                 auto it = model.where.find(key);
                 ASSERT_EQ(found != nullptr, it != model.where.end()) << "key " << key;
+                EXPECT_EQ(dictionary.findInt32(key), found) << "key " << key;
                 if (found) EXPECT_EQ(*found->get<int32_t>(), model.slots[it->second]->second);
             }
         }
@@ -100,6 +101,23 @@ TEST(HostDictionaryTest, MixedRunMatchesThePlainModel) {
     EXPECT_EQ(dictionary.find(strides[0]), nullptr);
     EXPECT_TRUE(dictionary.put(HostObject::text("k"), int32_t(1), false));
     EXPECT_EQ(*dictionary.find(HostObject::text("k"))->get<int32_t>(), 1);
+}
+
+// The int32 look-up takes only an int32 key, as the general one compares numbers by kind.
+TEST(HostDictionaryTest, Int32LookUpFindsOnlyInt32Keys) {
+    engine::TypeRegistry registry;
+    NativeTypes types(registry);
+    HostDictionary dictionary(types.object());
+    EXPECT_EQ(dictionary.findInt32(5), nullptr);
+    dictionary.put(int64_t(5), int32_t(1), false);
+    dictionary.put(HostObject::text("5"), int32_t(2), false);
+    dictionary.put(true, int32_t(3), false);
+    EXPECT_EQ(dictionary.findInt32(5), nullptr);
+    EXPECT_EQ(dictionary.findInt32(1), nullptr);
+    dictionary.put(int32_t(5), int32_t(4), false);
+    ASSERT_NE(dictionary.findInt32(5), nullptr);
+    EXPECT_EQ(dictionary.findInt32(5), dictionary.find(int32_t(5)));
+    EXPECT_EQ(*dictionary.findInt32(5)->get<int32_t>(), 4);
 }
 
 }  // namespace

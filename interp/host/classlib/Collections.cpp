@@ -10,19 +10,6 @@
 
 using namespace classlib;
 
-bool SequenceEnumerator::moveNext() {
-    if (changed_ && changed_())
-        fail(HostErrorKind::InvalidOperation,
-             "Collection was modified; enumeration operation may not execute.");
-    if (index_ < static_cast<long>(items_.size())) ++index_;
-    return index_ < static_cast<long>(items_.size());
-}
-
-HostObject SequenceEnumerator::current() const {
-    if (index_ < 0 || index_ >= static_cast<long>(items_.size())) return HostObject();
-    return items_[index_];
-}
-
 bool ComparedKey::equals(const LibraryObject& other) const {
     const auto* k = dynamic_cast<const ComparedKey*>(&other);
     return k && truth(callMember(comparer, "Equals", {value, k->value}));

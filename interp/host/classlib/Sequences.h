@@ -5,26 +5,7 @@
 
 #include "interp/runtime/HostObject.h"
 #include "interp/runtime/LibraryObject.h"
-
-// An enumerator over a collection's items as they stood when it was made; when the collection
-// changes meanwhile, the next step fails as the core library's enumerators do.
-class SequenceEnumerator : public LibraryObject {
-  public:
-    using Changed = std::function<bool()>;
-    SequenceEnumerator(const NativeType& type, std::vector<HostObject> items, Changed changed)
-        : LibraryObject(type), items_(std::move(items)), changed_(std::move(changed)) {}
-
-    bool moveNext();
-    HostObject current() const;
-    void reset() { index_ = -1; }
-    std::size_t size() const { return items_.size(); }
-    const std::vector<HostObject>& items() const { return items_; }
-
-  private:
-    std::vector<HostObject> items_;
-    Changed changed_;
-    long index_ = -1;
-};
+#include "interp/runtime/SequenceEnumerator.h"
 
 namespace classlib {
 
