@@ -19,6 +19,11 @@
 // ldc.i4 k, op: VarK (named as Vars, k in i64). Two loads of variables that start no other
 // form: VarPair (named as Vars). A load of an index, then of an array, ldlen, conv.i4, blt:
 // BltLength (named as Vars, the index first).
+// Forms on objects of interpreted types: Ldloca (the local in index), Ldfld and Stfld on a number
+// field (index its NumberType, and its stack kind in the next byte; i64 the
+// Field_Common_Kestrum), Ldelema of a structure element,
+// ldobj then stloc: LdobjStloc (the local in index), Stobj of a structure.
+#define FAST_STRUCT_FORMS(X) X(Ldloca) X(Ldfld) X(Stfld) X(Ldelema) X(LdobjStloc) X(Stobj)
 #define FAST_FUSED_K(name) name##K,
 #define FAST_FUSED_STORE(name) name##Store,
 #define FAST_FUSED_VARS(name) name##Vars,
@@ -33,11 +38,11 @@
 
 enum class FastForm : uint8_t {
 #define FAST_FORM_ENUM(name) name,
-    FAST_PLAIN_FORMS(FAST_FORM_ENUM)
-#undef FAST_FORM_ENUM
-        FAST_BINARY_FORMS(FAST_FUSED_K) FAST_BINARY_FORMS(FAST_FUSED_STORE)
-            FAST_BRANCH_FORMS(FAST_FUSED_VARS) FAST_BINARY_FORMS(FAST_FUSED_VAR_K)
+    FAST_PLAIN_FORMS(FAST_FORM_ENUM) FAST_BINARY_FORMS(FAST_FUSED_K)
+        FAST_BINARY_FORMS(FAST_FUSED_STORE) FAST_BRANCH_FORMS(FAST_FUSED_VARS)
+            FAST_BINARY_FORMS(FAST_FUSED_VAR_K) FAST_STRUCT_FORMS(FAST_FORM_ENUM)
 };
+#undef FAST_FORM_ENUM
 
 // One instruction in the dense form the typed path reads: 16 bytes beside the full record.
 struct FastOp {

@@ -4,8 +4,13 @@
 
 #include "interp/metadata/IlMethodBody.h"
 #include "interp/runtime/CodeBody.h"
+#include "interp/runtime/Field_Common_Kestrum.h"
 #include "interp/runtime/HostArray.h"
+#include "interp/runtime/Kestrum_Instance.h"
 #include "interp/runtime/NativeType.h"
+#include "interp/runtime/NumberConversions.h"
+#include "interp/runtime/RefObj.h"
+#include "interp/runtime/SpareBlocks.h"
 #include "interp/runtime/StackFrame.h"
 #include "interp/runtime/VBox.h"
 #include "interp/runtime/ValueOnStack.h"
@@ -13,6 +18,7 @@
 namespace {
 
 using Slot = FastRun::Slot;
+static_assert(sizeof(Slot) == 16);
 
 // The handlers' helpers belong in the loop's body: called, they would cost more than their work.
 #define FAST_INLINE [[gnu::always_inline]] inline
@@ -252,6 +258,81 @@ FAST_INLINE bool storeElement(HostObject& item, NumberType type, const Slot& val
     }
 }
 
+// The structure of the assembly that a value holds, or null.
+FAST_INLINE Kestrum_Instance* structureIn(const HostObject& value) {
+    const auto* instance = value.get<std::shared_ptr<Kestrum_Instance>>();
+    return instance && *instance && (*instance)->isStructure() ? instance->get() : nullptr;
+}
+
+// The element that an elementKind slot names; Ldelema checked its array and index.
+FAST_INLINE HostObject& elementOf(const Slot& slot) {
+    return (*slot.ref->get<std::shared_ptr<HostArray>>())
+        ->items()[static_cast<std::size_t>(slot.at)];
+}
+
+// The object of an interpreted type that a field instruction's target names: the one an object
+// slot holds, or the one at the address of a local or an element; null for anything else.
+FAST_INLINE Kestrum_Instance* instanceAt(const Slot& target, const HostObject* locals) {
+    const HostObject* holder;
+    if (target.kind == FastRun::objectKind)
+        holder = target.ref;
+    else if (target.kind == FastRun::localKind)
+        holder = locals + target.at;
+    else if (target.kind == FastRun::elementKind)
+        holder = &elementOf(target);
+    else
+        return nullptr;
+    const auto* instance = holder->get<std::shared_ptr<Kestrum_Instance>>();
+    return instance ? instance->get() : nullptr;
+}
+
+// A number field's value as the handler pushes it: zero where nothing was stored. False where
+// the value is held in another form than the field type's own, which the handler converts.
+FAST_INLINE bool heldField(const HostObject& value, NumberType type, Slot& out) {
+    if (out.kind == int32Kind) return loadAs(value, int32Kind, &Slot::i32, out);
+    if (out.kind == int64Kind) return loadAs(value, int64Kind, &Slot::i64, out);
+    if (type == NumberType::FLOAT) {
+        const float* f = value.get<float>();
+        if (f) out.f64 = *f;
+        return f != nullptr;
+    }
+    return type == NumberType::DOUBLE && loadAs(value, doubleKind, &Slot::f64, out);
+}
+
+// The field as FastOp holds it: its NumberType, then its stack kind.
+FAST_INLINE bool fieldSlot(const HostObject* value, int32_t field, Slot& out) {
+    const auto type = static_cast<NumberType>(field & 0xff);
+    out.type = static_cast<uint8_t>(type);
+    out.kind = static_cast<uint8_t>(field >> 8);
+    if (value && heldField(*value, type, out)) return true;
+    if (value && !value->isNull()) return false;
+    out.i64 = 0;
+    if (out.kind == doubleKind) out.f64 = 0;
+    return true;
+}
+
+// A number into a number field, converted to the field's type as the handler converts it.
+FAST_INLINE void storeField(HostObject& held, NumberType type, const Slot& value) {
+    if (type == NumberType::INT32 && value.kind == int32Kind) {
+        if (int32_t* own = held.edit<int32_t>())
+            *own = value.i32;
+        else
+            held = HostObject(value.i32);
+        return;
+    }
+    VBox number(VBox::stackKindOf(type), type);
+    number.Set(boxOf(value));
+    held = number.BoxDefine();
+}
+
+// Whether an object slot in [from, to) reads the variable in place: a copy that the handlers
+// would hold as an entry of its own.
+FAST_INLINE bool borrowed(const Slot* from, const Slot* to, const HostObject& variable) {
+    for (const Slot* slot = from; slot != to; ++slot)
+        if (slot->kind == FastRun::objectKind && slot->ref == &variable) return true;
+    return false;
+}
+
 }  // namespace
 
 void FastRun::bind(StackFrame& frame) {
@@ -266,6 +347,11 @@ FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* top) {
     for (const Slot* slot = stack_.data() + floorSlots; slot != top; ++slot) {
         if (slot->kind == objectKind)
             frame.stackCalc.PushObject(*slot->ref);
+        else if (slot->kind == localKind)
+            frame.stackCalc.PushObject(frame.localReference(slot->at));
+        else if (slot->kind == elementKind)
+            frame.stackCalc.PushObject(
+                makeSpare<RefObj>(*slot->ref->get<std::shared_ptr<HostArray>>(), slot->at));
         else
             frame.stackCalc.PushNumber(boxOf(*slot));
     }
@@ -315,7 +401,7 @@ bool FastRun::run(StackFrame& frame, const CodeBody& body) {
 #define FAST_LABEL_VAR_K(name) &&form_##name##VarK,
         FAST_PLAIN_FORMS(FAST_LABEL) FAST_BINARY_FORMS(FAST_LABEL_K)
             FAST_BINARY_FORMS(FAST_LABEL_STORE) FAST_BRANCH_FORMS(FAST_LABEL_VARS)
-                FAST_BINARY_FORMS(FAST_LABEL_VAR_K)
+                FAST_BINARY_FORMS(FAST_LABEL_VAR_K) FAST_STRUCT_FORMS(FAST_LABEL)
 #undef FAST_LABEL
 #undef FAST_LABEL_K
 #undef FAST_LABEL_STORE
@@ -339,7 +425,8 @@ dispatch:
         FAST_PLAIN_FORMS(FAST_CASE)
         FAST_BINARY_FORMS(FAST_CASE_K)
         FAST_BINARY_FORMS(FAST_CASE_STORE)
-        FAST_BRANCH_FORMS(FAST_CASE_VARS) FAST_BINARY_FORMS(FAST_CASE_VAR_K)
+        FAST_BRANCH_FORMS(FAST_CASE_VARS)
+        FAST_BINARY_FORMS(FAST_CASE_VAR_K) FAST_STRUCT_FORMS(FAST_CASE)
 #undef FAST_CASE
 #undef FAST_CASE_K
 #undef FAST_CASE_STORE
@@ -615,6 +702,70 @@ form_Stelem : {
     if (!array || !inBounds(*array, index) || !plainElements(*array, type)) goto form_None;
     if (!storeElement(array->items()[index.i32], type, *right)) goto form_None;
     top -= 3;
+    ++ip;
+    FAST_NEXT();
+}
+
+form_Ldloca:
+    if (top == end || ip->index < 0 || ip->index >= localCount) goto form_None;
+    top->kind = localKind;
+    top->at = ip->index;
+    ++top;
+    ++ip;
+    FAST_NEXT();
+form_Ldfld : {
+    right = top - 1;
+    const Kestrum_Instance* instance = instanceAt(*right, locals);
+    const auto* field = reinterpret_cast<const Field_Common_Kestrum*>(ip->i64);
+    Slot loaded;
+    if (!instance || !fieldSlot(field->Find(*instance), ip->index, loaded)) goto form_None;
+    *right = loaded;
+    ++ip;
+    FAST_NEXT();
+}
+form_Stfld : {
+    right = top - 1;
+    Kestrum_Instance* instance = instanceAt(top[-2], locals);
+    if (!instance || right->kind > doubleKind) goto form_None;
+    const auto* field = reinterpret_cast<const Field_Common_Kestrum*>(ip->i64);
+    storeField(field->At(*instance), static_cast<NumberType>(ip->index & 0xff), *right);
+    top -= 2;
+    ++ip;
+    FAST_NEXT();
+}
+form_Ldelema : {
+    right = top - 1;
+    left = top - 2;
+    HostArray* array = arrayOf(*left);
+    if (!array || !inBounds(*array, *right) || !structureIn(array->items()[right->i32]))
+        goto form_None;
+    left->kind = elementKind;
+    left->at = right->i32;
+    --top;
+    ++ip;
+    FAST_NEXT();
+}
+form_LdobjStloc : {
+    right = top - 1;
+    if (right->kind != elementKind || ip->index < 0 || ip->index >= localCount) goto form_None;
+    HostObject& local = (*frame.slotVar)[ip->index];
+    // The handlers would hold a loaded copy of the local as an entry of its own, so that the
+    // store could not write into it.
+    if (!structureIn(local) || borrowed(base, right, local)) goto form_None;
+    if (!StackFrame::assignInPlace(local, elementOf(*right)))
+        StackFrame::assign(local, elementOf(*right));
+    --top;
+    ip += 2;
+    FAST_NEXT();
+}
+form_Stobj : {
+    right = top - 1;
+    left = top - 2;
+    if (left->kind != elementKind || right->kind != objectKind || !structureIn(*right->ref))
+        goto form_None;
+    if (!StackFrame::assignInPlace(elementOf(*left), *right->ref))
+        StackFrame::assign(elementOf(*left), *right->ref);
+    top -= 2;
     ++ip;
     FAST_NEXT();
 }

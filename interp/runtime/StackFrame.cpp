@@ -1433,15 +1433,32 @@ HostObject StackFrame::ownedCopy(HostObject value) {
     return valueCopy(value);
 }
 
+namespace {
+
+// A field value of a plain kind written over one of the same kind, without the variant's
+// general assignment.
+template <typename... T>
+bool copyPlain(HostObject& into, const HostObject& from) {
+    auto copy = [&](auto* held, const auto* value) {
+        if (!held || !value) return false;
+        *held = *value;
+        return true;
+    };
+    return (copy(into.edit<T>(), from.get<T>()) || ...);
+}
+
+}  // namespace
+
 void StackFrame::assign(HostObject& storage, HostObject value) {
+    if (!assignInPlace(storage, value)) storage = ownedCopy(std::move(value));
+}
+
+bool StackFrame::assignInPlace(HostObject& storage, const HostObject& value) {
     Kestrum_Instance* from = structureIn(value);
     const auto* held = from ? storage.get<std::shared_ptr<Kestrum_Instance>>() : nullptr;
-    if (!held || !*held || held->use_count() != 1 || (*held)->type() != from->type()) {
-        storage = ownedCopy(std::move(value));
-        return;
-    }
+    if (!held || !*held || held->use_count() != 1 || (*held)->type() != from->type()) return false;
     Kestrum_Instance& into = **held;
-    if (&into == from) return;
+    if (&into == from) return true;
     auto sameName = [](const Kestrum_Instance::FieldSlot& a, const Kestrum_Instance::FieldSlot& b) {
         return a.name == b.name;
     };
@@ -1452,11 +1469,14 @@ void StackFrame::assign(HostObject& storage, HostObject value) {
     }
     for (std::size_t i = 0; i < into.Fields.size(); ++i) {
         const HostObject& field = from->Fields[i].value;
+        HostObject& target = into.Fields[i].value;
+        if (copyPlain<int32_t, int64_t, double, float, bool>(target, field)) continue;
         if (structureIn(field))
-            assign(into.Fields[i].value, field);
+            assign(target, field);
         else
-            into.Fields[i].value = field;
+            target = field;
     }
+    return true;
 }
 
 std::shared_ptr<RefObj> StackFrame::popReference() {
