@@ -718,6 +718,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Loops", "IntsIntoLong", {int32_t(100)}, "-705032704"},
                       Case{"Loops", "StructElements", {int32_t(10)}, "444,9,28,-1,1000"},
                       Case{"Loops", "StructElements", {int32_t(1)}, "0,0,0,-1,1000"},
+                      Case{"Loops", "FieldKinds", {int32_t(10)},
+                           "45,45000000000,22.5,1,70,44999999999,0.1,165,88.0000003799796"},
+                      Case{"Loops", "FieldKinds", {int32_t(1)},
+                           "0,0,0,0.1,7,-1,0.1,0,0.100000001490116"},
+                      Case{"Loops", "StructCopies", {int32_t(5)}, "1,20,10,1,40,30,2,1,2,40,680"},
+                      Case{"Loops", "StructCopies", {int32_t(1)}, "1,20,10,1,40,30,2,1,2,30,0"},
+                      Case{"Loops", "NestedFields", {int32_t(6)}, "30,24,10"},
                       Case{"Loops", "CaughtPastTheEnd", {int32_t(5)}, "-6"},
                       Case{"Loops", "CaughtPastTheEnd", {int32_t(2)}, "6"}));
 
@@ -731,7 +738,10 @@ TEST(TypedPath, FailuresLeaveTheFrameAsTheHandlersDo) {
     for (const Failing& f : {Failing{"PastTheEnd", HostErrorKind::IndexOutOfRange},
                              Failing{"NullArray", HostErrorKind::NullReference},
                              Failing{"StructPastTheEnd", HostErrorKind::IndexOutOfRange},
-                             Failing{"StructStorePastTheEnd", HostErrorKind::IndexOutOfRange}}) {
+                             Failing{"StructStorePastTheEnd", HostErrorKind::IndexOutOfRange},
+                             Failing{"FieldPastTheEnd", HostErrorKind::IndexOutOfRange},
+                             Failing{"FieldOfNullArray", HostErrorKind::NullReference},
+                             Failing{"FieldOfNullObject", HostErrorKind::NullReference}}) {
         std::string dumps[2];
         for (bool typed : {true, false}) {
             Running running;
