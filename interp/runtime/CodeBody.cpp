@@ -306,6 +306,19 @@ void fuse(std::vector<FastOp>& ops, bool isStatic) {
         }
         op.index = first;
     }
+    // Then the element and field sequences of structures.
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        FastOp& op = ops[i];
+        if (op.form == F::VarPair && at(i + 2) == F::Ldelema) {
+            op.form = at(i + 3) == F::LdobjStloc                       ? F::ElemToLocal
+                      : at(i + 3) == F::Ldloc && at(i + 4) == F::Stobj ? F::ElemFromLocal
+                                                                       : F::ElemAddr;
+        } else if (op.form == F::Ldloca && at(i + 1) == F::Ldfld) {
+            op.form = F::LdlocaFld;
+        } else if (op.form == F::Ldloca && at(i + 1) == F::Dup && at(i + 2) == F::Ldfld) {
+            op.form = F::LdlocaDupFld;
+        }
+    }
     // Two or fewer instructions with a typed form, then one without and no branch between.
     for (std::size_t i = 0; i < ops.size(); ++i) {
         std::size_t j = i;

@@ -22,8 +22,14 @@
 // Forms on objects of interpreted types: Ldloca (the local in index), Ldfld and Stfld on a number
 // field (index its NumberType, and its stack kind in the next byte; i64 the
 // Field_Common_Kestrum), Ldelema of a structure element,
-// ldobj then stloc: LdobjStloc (the local in index), Stobj of a structure.
-#define FAST_STRUCT_FORMS(X) X(Ldloca) X(Ldfld) X(Stfld) X(Ldelema) X(LdobjStloc) X(Stobj)
+// ldobj then stloc: LdobjStloc (the local in index), Stobj of a structure. Joined, named as
+// Vars: loads of an array and an index, then ldelema: ElemAddr; then LdobjStloc: ElemToLocal;
+// then ldloc, Stobj: ElemFromLocal. Ldloca then Ldfld: LdlocaFld; Ldloca, Dup, Ldfld:
+// LdlocaDupFld. Each reads the operands of the instructions it joins from their own records.
+#define FAST_STRUCT_FORMS(X)                                                       \
+    X(Ldloca)                                                                      \
+    X(Ldfld) X(Stfld) X(Ldelema) X(LdobjStloc) X(Stobj) X(ElemAddr) X(ElemToLocal) \
+        X(ElemFromLocal) X(LdlocaFld) X(LdlocaDupFld)
 #define FAST_FUSED_K(name) name##K,
 #define FAST_FUSED_STORE(name) name##Store,
 #define FAST_FUSED_VARS(name) name##Vars,

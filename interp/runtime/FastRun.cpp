@@ -325,6 +325,27 @@ FAST_INLINE void storeField(HostObject& held, NumberType type, const Slot& value
     held = number.BoxDefine();
 }
 
+// The structure element that an array variable and an index variable name (as Vars); null
+// where the handlers take them.
+FAST_INLINE HostObject* elementAt(const FastOp& op, const HostObject* locals, int32_t localCount,
+                                  const HostObject* args, int32_t argCount) {
+    const HostObject* var = variable(op.index, locals, localCount, args, argCount);
+    const auto* held = var && !var->box() ? var->get<std::shared_ptr<HostArray>>() : nullptr;
+    const VBox* index =
+        int32Variable(static_cast<int32_t>(op.i64), locals, localCount, args, argCount);
+    if (!held || !*held || !index || index->v32 < 0 ||
+        static_cast<std::size_t>(index->v32) >= (*held)->size())
+        return nullptr;
+    HostObject& element = (*held)->items()[static_cast<std::size_t>(index->v32)];
+    return structureIn(element) ? &element : nullptr;
+}
+
+// A structure of a local written into a structure, or one read into a local: in place where
+// nothing else holds the target.
+FAST_INLINE void copyStructure(HostObject& into, const HostObject& from) {
+    if (!StackFrame::assignInPlace(into, from)) StackFrame::assign(into, from);
+}
+
 // Whether an object slot in [from, to) reads the variable in place: a copy that the handlers
 // would hold as an entry of its own.
 FAST_INLINE bool borrowed(const Slot* from, const Slot* to, const HostObject& variable) {
@@ -752,8 +773,7 @@ form_LdobjStloc : {
     // The handlers would hold a loaded copy of the local as an entry of its own, so that the
     // store could not write into it.
     if (!structureIn(local) || borrowed(base, right, local)) goto form_None;
-    if (!StackFrame::assignInPlace(local, elementOf(*right)))
-        StackFrame::assign(local, elementOf(*right));
+    copyStructure(local, elementOf(*right));
     --top;
     ip += 2;
     FAST_NEXT();
@@ -763,10 +783,60 @@ form_Stobj : {
     left = top - 2;
     if (left->kind != elementKind || right->kind != objectKind || !structureIn(*right->ref))
         goto form_None;
-    if (!StackFrame::assignInPlace(elementOf(*left), *right->ref))
-        StackFrame::assign(elementOf(*left), *right->ref);
+    copyStructure(elementOf(*left), *right->ref);
     top -= 2;
     ++ip;
+    FAST_NEXT();
+}
+
+form_ElemAddr : {
+    const HostObject* array = variable(ip->index, locals, localCount, args, argCount);
+    if (top == end || !elementAt(*ip, locals, localCount, args, argCount)) goto form_VarPair;
+    const VBox* index =
+        variable(static_cast<int32_t>(ip->i64), locals, localCount, args, argCount)->box();
+    top->ref = array;
+    top->kind = elementKind;
+    top->at = index->v32;
+    ++top;
+    ip += 3;
+    FAST_NEXT();
+}
+form_ElemToLocal : {
+    HostObject* element = elementAt(*ip, locals, localCount, args, argCount);
+    const int32_t local = ip[3].index;
+    if (!element || local < 0 || local >= localCount) goto form_VarPair;
+    HostObject& into = (*frame.slotVar)[local];
+    if (!structureIn(into) || borrowed(base, top, into)) goto form_VarPair;
+    copyStructure(into, *element);
+    ip += 5;
+    FAST_NEXT();
+}
+form_ElemFromLocal : {
+    HostObject* element = elementAt(*ip, locals, localCount, args, argCount);
+    const int32_t local = ip[3].index;
+    if (!element || local < 0 || local >= localCount || !structureIn(locals[local]))
+        goto form_VarPair;
+    copyStructure(*element, locals[local]);
+    ip += 5;
+    FAST_NEXT();
+}
+form_LdlocaFld:
+form_LdlocaDupFld : {
+    const bool dup = ip->form == F::LdlocaDupFld;
+    const FastOp& load = ip[dup ? 2 : 1];
+    if (end - top < (dup ? 2 : 1) || ip->index < 0 || ip->index >= localCount) goto form_Ldloca;
+    const auto* instance = locals[ip->index].get<std::shared_ptr<Kestrum_Instance>>();
+    const auto* field = reinterpret_cast<const Field_Common_Kestrum*>(load.i64);
+    Slot loaded;
+    if (!instance || !*instance || !fieldSlot(field->Find(**instance), load.index, loaded))
+        goto form_Ldloca;
+    if (dup) {
+        top->kind = localKind;
+        top->at = ip->index;
+        ++top;
+    }
+    *top++ = loaded;
+    ip += dup ? 3 : 2;
     FAST_NEXT();
 }
 }

@@ -1459,17 +1459,14 @@ bool StackFrame::assignInPlace(HostObject& storage, const HostObject& value) {
     if (!held || !*held || held->use_count() != 1 || (*held)->type() != from->type()) return false;
     Kestrum_Instance& into = **held;
     if (&into == from) return true;
-    auto sameName = [](const Kestrum_Instance::FieldSlot& a, const Kestrum_Instance::FieldSlot& b) {
-        return a.name == b.name;
-    };
-    if (!std::equal(into.Fields.begin(), into.Fields.end(), from->Fields.begin(),
-                    from->Fields.end(), sameName)) {
-        into.Fields.clear();
-        for (const auto& field : from->Fields) into.Fields.push_back({field.name, HostObject()});
-    }
-    for (std::size_t i = 0; i < into.Fields.size(); ++i) {
-        const HostObject& field = from->Fields[i].value;
-        HostObject& target = into.Fields[i].value;
+    // The fields take the source's names in its order, then its values.
+    auto& fields = into.Fields;
+    const auto& source = from->Fields;
+    if (fields.size() != source.size()) fields.resize(source.size());
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        fields[i].name = source[i].name;
+        const HostObject& field = source[i].value;
+        HostObject& target = fields[i].value;
         if (copyPlain<int32_t, int64_t, double, float, bool>(target, field)) continue;
         if (structureIn(field))
             assign(target, field);
