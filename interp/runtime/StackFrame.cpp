@@ -1462,11 +1462,14 @@ bool StackFrame::assignInPlace(HostObject& storage, const HostObject& value) {
     // The fields take the source's names in its order, then its values.
     auto& fields = into.Fields;
     const auto& source = from->Fields;
-    if (fields.size() != source.size()) fields.resize(source.size());
-    for (std::size_t i = 0; i < source.size(); ++i) {
-        fields[i].name = source[i].name;
-        const HostObject& field = source[i].value;
-        HostObject& target = fields[i].value;
+    const std::size_t count = source.size();
+    if (fields.size() != count) fields.resize(count);
+    Kestrum_Instance::FieldSlot* const slots = fields.data();
+    const Kestrum_Instance::FieldSlot* const sourceSlots = source.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        slots[i].name = sourceSlots[i].name;
+        const HostObject& field = sourceSlots[i].value;
+        HostObject& target = slots[i].value;
         if (copyPlain<int32_t, int64_t, double, float, bool>(target, field)) continue;
         if (structureIn(field))
             assign(target, field);
