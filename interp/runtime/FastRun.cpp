@@ -22,6 +22,7 @@ static_assert(sizeof(Slot) == 16);
 
 // The handlers' helpers belong in the loop's body: called, they would cost more than their work.
 #define FAST_INLINE [[gnu::always_inline]] inline
+#define FAST_INLINE_LAMBDA __attribute__((always_inline))
 
 constexpr uint8_t int32Kind = static_cast<uint8_t>(NumberOnStack::Int32);
 constexpr uint8_t int64Kind = static_cast<uint8_t>(NumberOnStack::Int64);
@@ -113,27 +114,27 @@ FAST_INLINE bool bothInt32(const Slot& left, const Slot& right) {
     return left.kind == int32Kind && right.kind == int32Kind;
 }
 
-auto addOf = [](Slot& left, const Slot& right) { return binary(left, right, std::plus<>()); };
-auto subOf = [](Slot& left, const Slot& right) { return binary(left, right, std::minus<>()); };
-auto mulOf = [](Slot& left, const Slot& right) { return binary(left, right, std::multiplies<>()); };
-auto andOf = [](Slot& left, const Slot& right) {
-    return binary(left, right, std::bit_and<>(), false);
-};
-auto orOf = [](Slot& left, const Slot& right) {
-    return binary(left, right, std::bit_or<>(), false);
-};
-auto xorOf = [](Slot& left, const Slot& right) {
-    return binary(left, right, std::bit_xor<>(), false);
-};
-auto shlOf = [](Slot& left, const Slot& right) {
+auto addOf = [](Slot& left, const Slot& right)
+                 FAST_INLINE_LAMBDA { return binary(left, right, std::plus<>()); };
+auto subOf = [](Slot& left, const Slot& right)
+                 FAST_INLINE_LAMBDA { return binary(left, right, std::minus<>()); };
+auto mulOf = [](Slot& left, const Slot& right)
+                 FAST_INLINE_LAMBDA { return binary(left, right, std::multiplies<>()); };
+auto andOf = [](Slot& left, const Slot& right)
+                 FAST_INLINE_LAMBDA { return binary(left, right, std::bit_and<>(), false); };
+auto orOf = [](Slot& left, const Slot& right)
+                FAST_INLINE_LAMBDA { return binary(left, right, std::bit_or<>(), false); };
+auto xorOf = [](Slot& left, const Slot& right)
+                 FAST_INLINE_LAMBDA { return binary(left, right, std::bit_xor<>(), false); };
+auto shlOf = [](Slot& left, const Slot& right) FAST_INLINE_LAMBDA {
     return shift(left, right, [](int32_t a, int32_t n) {
         return static_cast<int32_t>(static_cast<uint32_t>(a) << n);
     });
 };
-auto shrOf = [](Slot& left, const Slot& right) {
+auto shrOf = [](Slot& left, const Slot& right) FAST_INLINE_LAMBDA {
     return shift(left, right, [](int32_t a, int32_t n) { return a >> n; });
 };
-auto shrUnOf = [](Slot& left, const Slot& right) {
+auto shrUnOf = [](Slot& left, const Slot& right) FAST_INLINE_LAMBDA {
     return shift(left, right, [](int32_t a, int32_t n) {
         return static_cast<int32_t>(static_cast<uint32_t>(a) >> n);
     });
