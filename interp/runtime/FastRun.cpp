@@ -341,6 +341,15 @@ FAST_INLINE HostObject* elementAt(const FastOp& op, const HostObject* locals, in
     return structureIn(element) ? &element : nullptr;
 }
 
+// The number field that a Ldfld record names, of the local that a Ldloca record names.
+FAST_INLINE bool localField(const FastOp& address, const FastOp& load, const HostObject* locals,
+                            int32_t localCount, Slot& out) {
+    if (address.index < 0 || address.index >= localCount) return false;
+    const auto* instance = locals[address.index].get<std::shared_ptr<Kestrum_Instance>>();
+    const auto* field = reinterpret_cast<const Field_Common_Kestrum*>(load.i64);
+    return instance && *instance && fieldSlot(field->Find(**instance), load.index, out);
+}
+
 // A structure of a local written into a structure, or one read into a local: in place where
 // nothing else holds the target.
 FAST_INLINE void copyStructure(HostObject& into, const HostObject& from) {
@@ -821,23 +830,21 @@ form_ElemFromLocal : {
     ip += 5;
     FAST_NEXT();
 }
-form_LdlocaFld:
-form_LdlocaDupFld : {
-    const bool dup = ip->form == F::LdlocaDupFld;
-    const FastOp& load = ip[dup ? 2 : 1];
-    if (end - top < (dup ? 2 : 1) || ip->index < 0 || ip->index >= localCount) goto form_Ldloca;
-    const auto* instance = locals[ip->index].get<std::shared_ptr<Kestrum_Instance>>();
-    const auto* field = reinterpret_cast<const Field_Common_Kestrum*>(load.i64);
+form_LdlocaFld : {
     Slot loaded;
-    if (!instance || !*instance || !fieldSlot(field->Find(**instance), load.index, loaded))
-        goto form_Ldloca;
-    if (dup) {
-        top->kind = localKind;
-        top->at = ip->index;
-        ++top;
-    }
+    if (top == end || !localField(*ip, ip[1], locals, localCount, loaded)) goto form_Ldloca;
     *top++ = loaded;
-    ip += dup ? 3 : 2;
+    ip += 2;
+    FAST_NEXT();
+}
+form_LdlocaDupFld : {
+    Slot loaded;
+    if (end - top < 2 || !localField(*ip, ip[2], locals, localCount, loaded)) goto form_Ldloca;
+    top->kind = localKind;
+    top->at = ip->index;
+    top[1] = loaded;
+    top += 2;
+    ip += 3;
     FAST_NEXT();
 }
 }
