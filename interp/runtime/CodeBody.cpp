@@ -70,8 +70,9 @@ FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next,
 // anything else taking it (a call on the local, initobj) keeps its handler's pairing.
 bool addressUsedByField(const CodeBody::OpCode* next, const CodeBody::OpCode* third) {
     if (!next) return false;
-    if (next->code == CodeEx::Dup || next->code == CodeEx::Ldfld)
-        return numberField(next->code == CodeEx::Ldfld ? *next : third ? *third : *next);
+    if (next->code == CodeEx::Ldfld) return numberField(*next);
+    if (next->code == CodeEx::Dup)
+        return third && third->code == CodeEx::Ldfld && numberField(*third);
     const FastOp value = fastOpOf(*next, nullptr, nullptr);
     return value.form != FastForm::None && value.pops == 0;
 }

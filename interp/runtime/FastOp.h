@@ -26,10 +26,11 @@
 // Vars: loads of an array and an index, then ldelema: ElemAddr; then LdobjStloc: ElemToLocal;
 // then ldloc, Stobj: ElemFromLocal. Ldloca then Ldfld: LdlocaFld; Ldloca, Dup, Ldfld:
 // LdlocaDupFld. Each reads the operands of the instructions it joins from their own records.
-#define FAST_STRUCT_FORMS(X)                                                       \
-    X(Ldloca)                                                                      \
-    X(Ldfld) X(Stfld) X(Ldelema) X(LdobjStloc) X(Stobj) X(ElemAddr) X(ElemToLocal) \
-        X(ElemFromLocal) X(LdlocaFld) X(LdlocaDupFld)
+// clang-format off
+#define FAST_STRUCT_FORMS(X)                                                                 \
+    X(Ldloca) X(Ldfld) X(Stfld) X(Ldelema) X(LdobjStloc) X(Stobj) X(ElemAddr) X(ElemToLocal) \
+    X(ElemFromLocal) X(LdlocaFld) X(LdlocaDupFld)
+// clang-format on
 #define FAST_FUSED_K(name) name##K,
 #define FAST_FUSED_STORE(name) name##Store,
 #define FAST_FUSED_VARS(name) name##Vars,
