@@ -8,7 +8,6 @@
 #include "interp/runtime/HostArray.h"
 #include "interp/runtime/Kestrum_Instance.h"
 #include "interp/runtime/NativeType.h"
-#include "interp/runtime/NumberConversions.h"
 #include "interp/runtime/RefObj.h"
 #include "interp/runtime/SpareBlocks.h"
 #include "interp/runtime/StackFrame.h"
