@@ -729,6 +729,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Loops", "NestedFields", {int32_t(6)}, "30,24,10"},
         Case{"Loops", "FieldsOfAnUnsetLocal", {int32_t(20)}, "1073"},
         Case{"Loops", "FieldsOfAnUnsetLocal", {int32_t(1)}, "0"},
+        Case{"Loops", "ElementMethods", {int32_t(5)}, "30"},
         Case{"Loops", "CaughtPastTheEnd", {int32_t(5)}, "-6"},
         Case{"Loops", "CaughtPastTheEnd", {int32_t(2)}, "6"}));
 
