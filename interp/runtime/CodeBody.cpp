@@ -11,6 +11,7 @@
 #include "interp/metadata/IlParameter.h"
 #include "interp/metadata/IlSequencePoint.h"
 #include "interp/metadata/IlTypeRef.h"
+#include "interp/runtime/Field_Common_Kestrum.h"
 #include "interp/runtime/HostException.h"
 #include "interp/runtime/ICLRType.h"
 #include "interp/runtime/IMethod.h"
@@ -91,12 +92,48 @@ FastOp libraryFormOf(const CodeBody::OpCode& call, int32_t local = -1) {
     return FastOp();
 }
 
-// The typed form of an instruction. A load that ldfld follows keeps its handler's pairing.
-FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next) {
+// The field of an interpreted type's instances that ldfld or stfld reads or writes in place as
+// a number; null for any other.
+const Field_Common_Kestrum* numberField(const CodeBody::OpCode& op) {
+    const IField* field = op.tokenField.get();
+    if (!field || typeid(*field) != typeid(Field_Common_Kestrum) || field->isStatic())
+        return nullptr;
+    const auto& own = static_cast<const Field_Common_Kestrum&>(*field);
+    return own.numberType() == NumberType::IsNotNumber ? nullptr : &own;
+}
+
+// The field's NumberType in the low byte of index, its stack kind in the next.
+FastOp fieldForm(FastForm form, uint8_t pops, const Field_Common_Kestrum& field) {
+    const NumberType type = field.numberType();
+    FastOp fast =
+        formed(form, pops,
+               static_cast<int32_t>(type) | static_cast<int32_t>(VBox::stackKindOf(type)) << 8);
+    fast.i64 = reinterpret_cast<int64_t>(&field);
+    return fast;
+}
+
+FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next,
+                const CodeBody::OpCode* third);
+
+// A local's address has a typed form where a field of the local is read or written next;
+// anything else taking it (a call on the local, initobj) keeps its handler's pairing.
+bool addressUsedByField(const CodeBody::OpCode* next, const CodeBody::OpCode* third) {
+    if (!next) return false;
+    if (next->code == CodeEx::Ldfld) return numberField(*next);
+    if (next->code == CodeEx::Dup)
+        return third && third->code == CodeEx::Ldfld && numberField(*third);
+    const FastOp value = fastOpOf(*next, nullptr, nullptr);
+    return value.form != FastForm::None && value.pops == 0;
+}
+
+// The typed form of an instruction. A load that an untyped ldfld follows keeps its handler's
+// pairing.
+FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next,
+                const CodeBody::OpCode* third) {
     using C = CodeEx;
     using F = FastForm;
     const CodeEx code = op.code;
-    const bool fieldFollows = next && next->code == C::Ldfld;
+    const bool fieldFollows = next && next->code == C::Ldfld && !numberField(*next);
     if (between(code, C::Ldloc_0, C::Ldloc_3) || code == C::Ldloc_S || code == C::Ldloc)
         return fieldFollows ? FastOp() : formed(F::Ldloc, 0, op.tokenI32);
     if (between(code, C::Ldarg_0, C::Ldarg_3))
@@ -129,8 +166,11 @@ FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next) {
         return formed(branches[which], pops, op.tokenAddr_Index);
     }
     if (code == C::Call || code == C::Callvirt) return libraryFormOf(op);
-    if ((code == C::Ldloca || code == C::Ldloca_S) && next && op.tokenI32 >= 0)
-        return libraryFormOf(*next, op.tokenI32);
+    if ((code == C::Ldloca || code == C::Ldloca_S) && next && op.tokenI32 >= 0) {
+        // An enumerator's or an out parameter's local; else a structure's fields may follow.
+        const FastOp member = libraryFormOf(*next, op.tokenI32);
+        if (member.form != F::None) return member;
+    }
     switch (code) {
         case C::Nop:
             return formed(F::Nop, 0);
@@ -222,6 +262,24 @@ FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next) {
             return formed(F::Stelem, 3, static_cast<int32_t>(NumberType::FLOAT));
         case C::Stelem_R8:
             return formed(F::Stelem, 3, static_cast<int32_t>(NumberType::DOUBLE));
+        case C::Ldloca_S:
+        case C::Ldloca:
+            return addressUsedByField(next, third) ? formed(F::Ldloca, 0, op.tokenI32) : FastOp();
+        case C::Ldfld:
+        case C::Stfld: {
+            const Field_Common_Kestrum* field = numberField(op);
+            if (!field) return FastOp();
+            return code == C::Ldfld ? fieldForm(F::Ldfld, 1, *field)
+                                    : fieldForm(F::Stfld, 2, *field);
+        }
+        case C::Ldelema:
+            return formed(F::Ldelema, 2);
+        case C::Ldobj: {
+            const FastOp store = next ? fastOpOf(*next, nullptr, nullptr) : FastOp();
+            return store.form == F::Stloc ? formed(F::LdobjStloc, 1, store.index) : FastOp();
+        }
+        case C::Stobj:
+            return formed(F::Stobj, 2);
         default:
             return FastOp();
     }
@@ -326,6 +384,19 @@ void fuse(std::vector<FastOp>& ops, bool isStatic) {
         }
         op.index = first;
     }
+    // Then the element and field sequences of structures.
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        FastOp& op = ops[i];
+        if (op.form == F::VarPair && at(i + 2) == F::Ldelema) {
+            op.form = at(i + 3) == F::LdobjStloc                       ? F::ElemToLocal
+                      : at(i + 3) == F::Ldloc && at(i + 4) == F::Stobj ? F::ElemFromLocal
+                                                                       : F::ElemAddr;
+        } else if (op.form == F::Ldloca && at(i + 1) == F::Ldfld) {
+            op.form = F::LdlocaFld;
+        } else if (op.form == F::Ldloca && at(i + 1) == F::Dup && at(i + 2) == F::Ldfld) {
+            op.form = F::LdlocaDupFld;
+        }
+    }
     // Two or fewer instructions with a typed form, then one without and no branch between.
     for (std::size_t i = 0; i < ops.size(); ++i) {
         std::size_t j = i;
@@ -393,7 +464,8 @@ void CodeBody::Init(IKestrum_Environment& env) {
         opCodes[i].InitToken(context, *this, instructions[i].operand());
     fastOps.reserve(opCodes.size() + 1);
     for (std::size_t i = 0; i < opCodes.size(); ++i)
-        fastOps.push_back(fastOpOf(opCodes[i], i + 1 < opCodes.size() ? &opCodes[i + 1] : nullptr));
+        fastOps.push_back(fastOpOf(opCodes[i], i + 1 < opCodes.size() ? &opCodes[i + 1] : nullptr,
+                                   i + 2 < opCodes.size() ? &opCodes[i + 2] : nullptr));
     fuse(fastOps, method->isStatic());
     // Past the last instruction the typed path stops, and the loop reports the position.
     fastOps.emplace_back();

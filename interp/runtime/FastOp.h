@@ -29,6 +29,18 @@
     X(DictionarySetItem) X(DictionaryContainsKey) X(DictionaryTryGetValue)                    \
     X(EnumeratorMoveNext) X(EnumeratorCurrent)
 // clang-format on
+// Forms on objects of interpreted types: Ldloca (the local in index), Ldfld and Stfld on a number
+// field (index its NumberType, and its stack kind in the next byte; i64 the
+// Field_Common_Kestrum), Ldelema of a structure element,
+// ldobj then stloc: LdobjStloc (the local in index), Stobj of a structure. Joined, named as
+// Vars: loads of an array and an index, then ldelema: ElemAddr; then LdobjStloc: ElemToLocal;
+// then ldloc, Stobj: ElemFromLocal. Ldloca then Ldfld: LdlocaFld; Ldloca, Dup, Ldfld:
+// LdlocaDupFld. Each reads the operands of the instructions it joins from their own records.
+// clang-format off
+#define FAST_STRUCT_FORMS(X)                                                                 \
+    X(Ldloca) X(Ldfld) X(Stfld) X(Ldelema) X(LdobjStloc) X(Stobj) X(ElemAddr) X(ElemToLocal) \
+    X(ElemFromLocal) X(LdlocaFld) X(LdlocaDupFld)
+// clang-format on
 #define FAST_FUSED_K(name) name##K,
 #define FAST_FUSED_STORE(name) name##Store,
 #define FAST_FUSED_VARS(name) name##Vars,
@@ -43,14 +55,12 @@
 
 enum class FastForm : uint8_t {
 #define FAST_FORM_ENUM(name) name,
-    FAST_PLAIN_FORMS(FAST_FORM_ENUM)
-#undef FAST_FORM_ENUM
-        FAST_BINARY_FORMS(FAST_FUSED_K) FAST_BINARY_FORMS(FAST_FUSED_STORE)
-            FAST_BRANCH_FORMS(FAST_FUSED_VARS) FAST_BINARY_FORMS(FAST_FUSED_VAR_K)
-#define FAST_FORM_ENUM(name) name,
-                FAST_LIBRARY_FORMS(FAST_FORM_ENUM)
-#undef FAST_FORM_ENUM
+    FAST_PLAIN_FORMS(FAST_FORM_ENUM) FAST_BINARY_FORMS(FAST_FUSED_K)
+        FAST_BINARY_FORMS(FAST_FUSED_STORE) FAST_BRANCH_FORMS(FAST_FUSED_VARS)
+            FAST_BINARY_FORMS(FAST_FUSED_VAR_K) FAST_LIBRARY_FORMS(FAST_FORM_ENUM)
+                FAST_STRUCT_FORMS(FAST_FORM_ENUM)
 };
+#undef FAST_FORM_ENUM
 
 // One instruction in the dense form the typed path reads: 16 bytes beside the full record.
 struct FastOp {

@@ -4,12 +4,16 @@
 
 #include "interp/metadata/IlMethodBody.h"
 #include "interp/runtime/CodeBody.h"
+#include "interp/runtime/Field_Common_Kestrum.h"
 #include "interp/runtime/HostArray.h"
 #include "interp/runtime/HostDictionary.h"
 #include "interp/runtime/HostList.h"
+#include "interp/runtime/Kestrum_Instance.h"
 #include "interp/runtime/NativeType.h"
 #include "interp/runtime/NumberConversions.h"
+#include "interp/runtime/RefObj.h"
 #include "interp/runtime/SequenceEnumerator.h"
+#include "interp/runtime/SpareBlocks.h"
 #include "interp/runtime/StackFrame.h"
 #include "interp/runtime/VBox.h"
 #include "interp/runtime/ValueOnStack.h"
@@ -17,9 +21,11 @@
 namespace {
 
 using Slot = FastRun::Slot;
+static_assert(sizeof(Slot) == 16);
 
 // The handlers' helpers belong in the loop's body: called, they would cost more than their work.
 #define FAST_INLINE [[gnu::always_inline]] inline
+#define FAST_INLINE_LAMBDA __attribute__((always_inline))
 
 constexpr uint8_t int32Kind = static_cast<uint8_t>(NumberOnStack::Int32);
 constexpr uint8_t int64Kind = static_cast<uint8_t>(NumberOnStack::Int64);
@@ -111,27 +117,27 @@ FAST_INLINE bool bothInt32(const Slot& left, const Slot& right) {
     return left.kind == int32Kind && right.kind == int32Kind;
 }
 
-auto addOf = [](Slot& left, const Slot& right) { return binary(left, right, std::plus<>()); };
-auto subOf = [](Slot& left, const Slot& right) { return binary(left, right, std::minus<>()); };
-auto mulOf = [](Slot& left, const Slot& right) { return binary(left, right, std::multiplies<>()); };
-auto andOf = [](Slot& left, const Slot& right) {
-    return binary(left, right, std::bit_and<>(), false);
-};
-auto orOf = [](Slot& left, const Slot& right) {
-    return binary(left, right, std::bit_or<>(), false);
-};
-auto xorOf = [](Slot& left, const Slot& right) {
-    return binary(left, right, std::bit_xor<>(), false);
-};
-auto shlOf = [](Slot& left, const Slot& right) {
+auto addOf = [](Slot& left, const Slot& right)
+                 FAST_INLINE_LAMBDA { return binary(left, right, std::plus<>()); };
+auto subOf = [](Slot& left, const Slot& right)
+                 FAST_INLINE_LAMBDA { return binary(left, right, std::minus<>()); };
+auto mulOf = [](Slot& left, const Slot& right)
+                 FAST_INLINE_LAMBDA { return binary(left, right, std::multiplies<>()); };
+auto andOf = [](Slot& left, const Slot& right)
+                 FAST_INLINE_LAMBDA { return binary(left, right, std::bit_and<>(), false); };
+auto orOf = [](Slot& left, const Slot& right)
+                FAST_INLINE_LAMBDA { return binary(left, right, std::bit_or<>(), false); };
+auto xorOf = [](Slot& left, const Slot& right)
+                 FAST_INLINE_LAMBDA { return binary(left, right, std::bit_xor<>(), false); };
+auto shlOf = [](Slot& left, const Slot& right) FAST_INLINE_LAMBDA {
     return shift(left, right, [](int32_t a, int32_t n) {
         return static_cast<int32_t>(static_cast<uint32_t>(a) << n);
     });
 };
-auto shrOf = [](Slot& left, const Slot& right) {
+auto shrOf = [](Slot& left, const Slot& right) FAST_INLINE_LAMBDA {
     return shift(left, right, [](int32_t a, int32_t n) { return a >> n; });
 };
-auto shrUnOf = [](Slot& left, const Slot& right) {
+auto shrUnOf = [](Slot& left, const Slot& right) FAST_INLINE_LAMBDA {
     return shift(left, right, [](int32_t a, int32_t n) {
         return static_cast<int32_t>(static_cast<uint32_t>(a) >> n);
     });
@@ -358,6 +364,121 @@ FAST_INLINE Slot truthSlot(bool v) {
     return int32Slot(v ? 1 : 0, NumberType::BOOL);
 }
 
+// The structure of the assembly that a value holds, or null.
+FAST_INLINE Kestrum_Instance* structureIn(const HostObject& value) {
+    const auto* instance = value.get<std::shared_ptr<Kestrum_Instance>>();
+    return instance && *instance && (*instance)->isStructure() ? instance->get() : nullptr;
+}
+
+// The element that an elementKind slot names; Ldelema checked its array and index.
+FAST_INLINE HostObject& elementOf(const Slot& slot) {
+    return *(*slot.ref->get<std::shared_ptr<HostArray>>())
+                ->object(static_cast<std::size_t>(slot.at));
+}
+
+// The object of an interpreted type that a field instruction's target names: the one an object
+// slot holds, or the one at the address of a local or an element; null for anything else.
+FAST_INLINE Kestrum_Instance* instanceAt(const Slot& target, const HostObject* locals) {
+    const HostObject* holder;
+    if (target.kind == FastRun::objectKind)
+        holder = target.ref;
+    else if (target.kind == FastRun::localKind)
+        holder = locals + target.at;
+    else if (target.kind == FastRun::elementKind)
+        holder = &elementOf(target);
+    else
+        return nullptr;
+    const auto* instance = holder->get<std::shared_ptr<Kestrum_Instance>>();
+    return instance ? instance->get() : nullptr;
+}
+
+// A number held as its own alternative, into the slot's field of that kind.
+template <typename T>
+FAST_INLINE bool loadAs(const HostObject& item, uint8_t kind, T Slot::*field, Slot& out) {
+    const T* v = item.get<T>();
+    if (!v) return false;
+    out.kind = kind;
+    out.*field = *v;
+    return true;
+}
+
+// A number field's value as the handler pushes it: zero where nothing was stored. False where
+// the value is held in another form than the field type's own, which the handler converts.
+FAST_INLINE bool heldField(const HostObject& value, NumberType type, Slot& out) {
+    if (out.kind == int32Kind) return loadAs(value, int32Kind, &Slot::i32, out);
+    if (out.kind == int64Kind) return loadAs(value, int64Kind, &Slot::i64, out);
+    if (type == NumberType::FLOAT) {
+        const float* f = value.get<float>();
+        if (f) out.f64 = *f;
+        return f != nullptr;
+    }
+    return type == NumberType::DOUBLE && loadAs(value, doubleKind, &Slot::f64, out);
+}
+
+// The field as FastOp holds it: its NumberType, then its stack kind.
+FAST_INLINE bool fieldSlot(const HostObject* value, int32_t field, Slot& out) {
+    const auto type = static_cast<NumberType>(field & 0xff);
+    out.type = static_cast<uint8_t>(type);
+    out.kind = static_cast<uint8_t>(field >> 8);
+    if (value && heldField(*value, type, out)) return true;
+    if (value && !value->isNull()) return false;
+    out.i64 = 0;
+    if (out.kind == doubleKind) out.f64 = 0;
+    return true;
+}
+
+// A number into a number field, converted to the field's type as the handler converts it.
+FAST_INLINE void storeField(HostObject& held, NumberType type, const Slot& value) {
+    if (type == NumberType::INT32 && value.kind == int32Kind) {
+        if (int32_t* own = held.edit<int32_t>())
+            *own = value.i32;
+        else
+            held = HostObject(value.i32);
+        return;
+    }
+    VBox number(VBox::stackKindOf(type), type);
+    number.Set(boxOf(value));
+    held = number.BoxDefine();
+}
+
+// The structure element that an array variable and an index variable name (as Vars); null
+// where the handlers take them.
+FAST_INLINE HostObject* elementAt(const FastOp& op, const HostObject* locals, int32_t localCount,
+                                  const HostObject* args, int32_t argCount) {
+    const HostObject* var = variable(op.index, locals, localCount, args, argCount);
+    const auto* held = var && !var->box() ? var->get<std::shared_ptr<HostArray>>() : nullptr;
+    const VBox* index =
+        int32Variable(static_cast<int32_t>(op.i64), locals, localCount, args, argCount);
+    if (!held || !*held || !index || index->v32 < 0 ||
+        static_cast<std::size_t>(index->v32) >= (*held)->size())
+        return nullptr;
+    HostObject* element = (*held)->object(static_cast<std::size_t>(index->v32));
+    return element && structureIn(*element) ? element : nullptr;
+}
+
+// The number field that a Ldfld record names, of the local that a Ldloca record names.
+FAST_INLINE bool localField(const FastOp& address, const FastOp& load, const HostObject* locals,
+                            int32_t localCount, Slot& out) {
+    if (address.index < 0 || address.index >= localCount) return false;
+    const auto* instance = locals[address.index].get<std::shared_ptr<Kestrum_Instance>>();
+    const auto* field = reinterpret_cast<const Field_Common_Kestrum*>(load.i64);
+    return instance && *instance && fieldSlot(field->Find(**instance), load.index, out);
+}
+
+// A structure of a local written into a structure, or one read into a local: in place where
+// nothing else holds the target.
+FAST_INLINE void copyStructure(HostObject& into, const HostObject& from) {
+    if (!StackFrame::assignInPlace(into, from)) StackFrame::assign(into, from);
+}
+
+// Whether an object slot in [from, to) reads the variable in place: a copy that the handlers
+// would hold as an entry of its own.
+FAST_INLINE bool borrowed(const Slot* from, const Slot* to, const HostObject& variable) {
+    for (const Slot* slot = from; slot != to; ++slot)
+        if (slot->kind == FastRun::objectKind && slot->ref == &variable) return true;
+    return false;
+}
+
 }  // namespace
 
 void FastRun::bind(StackFrame& frame) {
@@ -372,6 +493,11 @@ FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* top) {
     for (const Slot* slot = stack_.data() + floorSlots; slot != top; ++slot) {
         if (slot->kind == objectKind)
             frame.stackCalc.PushObject(*slot->ref);
+        else if (slot->kind == localKind)
+            frame.stackCalc.PushObject(frame.localReference(slot->at));
+        else if (slot->kind == elementKind)
+            frame.stackCalc.PushObject(
+                makeSpare<RefObj>(*slot->ref->get<std::shared_ptr<HostArray>>(), slot->at));
         else
             frame.stackCalc.PushNumber(boxOf(*slot));
     }
@@ -422,6 +548,7 @@ bool FastRun::run(StackFrame& frame, const CodeBody& body) {
         FAST_PLAIN_FORMS(FAST_LABEL) FAST_BINARY_FORMS(FAST_LABEL_K)
             FAST_BINARY_FORMS(FAST_LABEL_STORE) FAST_BRANCH_FORMS(FAST_LABEL_VARS)
                 FAST_BINARY_FORMS(FAST_LABEL_VAR_K) FAST_LIBRARY_FORMS(FAST_LABEL)
+                    FAST_STRUCT_FORMS(FAST_LABEL)
 #undef FAST_LABEL
 #undef FAST_LABEL_K
 #undef FAST_LABEL_STORE
@@ -446,7 +573,8 @@ dispatch:
         FAST_BINARY_FORMS(FAST_CASE_K)
         FAST_BINARY_FORMS(FAST_CASE_STORE)
         FAST_BRANCH_FORMS(FAST_CASE_VARS)
-        FAST_BINARY_FORMS(FAST_CASE_VAR_K) FAST_LIBRARY_FORMS(FAST_CASE)
+        FAST_BINARY_FORMS(FAST_CASE_VAR_K)
+        FAST_LIBRARY_FORMS(FAST_CASE) FAST_STRUCT_FORMS(FAST_CASE)
 #undef FAST_CASE
 #undef FAST_CASE_K
 #undef FAST_CASE_STORE
@@ -824,6 +952,116 @@ form_EnumeratorCurrent : {
     if (top == end || !item) goto form_None;
     *top++ = int32Slot(*item);
     ip += 2;
+    FAST_NEXT();
+}
+form_Ldloca:
+    if (top == end || ip->index < 0 || ip->index >= localCount) goto form_None;
+    top->kind = localKind;
+    top->at = ip->index;
+    ++top;
+    ++ip;
+    FAST_NEXT();
+form_Ldfld : {
+    right = top - 1;
+    const Kestrum_Instance* instance = instanceAt(*right, locals);
+    const auto* field = reinterpret_cast<const Field_Common_Kestrum*>(ip->i64);
+    Slot loaded;
+    if (!instance || !fieldSlot(field->Find(*instance), ip->index, loaded)) goto form_None;
+    *right = loaded;
+    ++ip;
+    FAST_NEXT();
+}
+form_Stfld : {
+    right = top - 1;
+    Kestrum_Instance* instance = instanceAt(top[-2], locals);
+    if (!instance || right->kind > doubleKind) goto form_None;
+    const auto* field = reinterpret_cast<const Field_Common_Kestrum*>(ip->i64);
+    storeField(field->At(*instance), static_cast<NumberType>(ip->index & 0xff), *right);
+    top -= 2;
+    ++ip;
+    FAST_NEXT();
+}
+form_Ldelema : {
+    right = top - 1;
+    left = top - 2;
+    HostArray* array = arrayOf(*left);
+    HostObject* element = array && inBounds(*array, *right) ? array->object(right->i32) : nullptr;
+    if (!element || !structureIn(*element)) goto form_None;
+    left->kind = elementKind;
+    left->at = right->i32;
+    --top;
+    ++ip;
+    FAST_NEXT();
+}
+form_LdobjStloc : {
+    right = top - 1;
+    if (right->kind != elementKind || ip->index < 0 || ip->index >= localCount) goto form_None;
+    HostObject& local = (*frame.slotVar)[ip->index];
+    // The handlers would hold a loaded copy of the local as an entry of its own, so that the
+    // store could not write into it.
+    if (!structureIn(local) || borrowed(base, right, local)) goto form_None;
+    copyStructure(local, elementOf(*right));
+    --top;
+    ip += 2;
+    FAST_NEXT();
+}
+form_Stobj : {
+    right = top - 1;
+    left = top - 2;
+    if (left->kind != elementKind || right->kind != objectKind || !structureIn(*right->ref))
+        goto form_None;
+    copyStructure(elementOf(*left), *right->ref);
+    top -= 2;
+    ++ip;
+    FAST_NEXT();
+}
+
+form_ElemAddr : {
+    const HostObject* array = variable(ip->index, locals, localCount, args, argCount);
+    if (top == end || !elementAt(*ip, locals, localCount, args, argCount)) goto form_VarPair;
+    const VBox* index =
+        variable(static_cast<int32_t>(ip->i64), locals, localCount, args, argCount)->box();
+    top->ref = array;
+    top->kind = elementKind;
+    top->at = index->v32;
+    ++top;
+    ip += 3;
+    FAST_NEXT();
+}
+form_ElemToLocal : {
+    HostObject* element = elementAt(*ip, locals, localCount, args, argCount);
+    const int32_t local = ip[3].index;
+    if (!element || local < 0 || local >= localCount) goto form_VarPair;
+    HostObject& into = (*frame.slotVar)[local];
+    if (!structureIn(into) || borrowed(base, top, into)) goto form_VarPair;
+    copyStructure(into, *element);
+    ip += 5;
+    FAST_NEXT();
+}
+form_ElemFromLocal : {
+    HostObject* element = elementAt(*ip, locals, localCount, args, argCount);
+    const int32_t local = ip[3].index;
+    if (!element || local < 0 || local >= localCount || !structureIn(locals[local]))
+        goto form_VarPair;
+    copyStructure(*element, locals[local]);
+    ip += 5;
+    FAST_NEXT();
+}
+form_LdlocaFld : {
+    Slot loaded;
+    if (top == end || !localField(*ip, ip[1], locals, localCount, loaded)) goto form_Ldloca;
+    *top++ = loaded;
+    ip += 2;
+    FAST_NEXT();
+}
+form_LdlocaDupFld : {
+    Slot loaded;
+    if (end - top < 2 || !localField(*ip, ip[2], locals, localCount, loaded)) goto form_Ldloca;
+    top->kind = localKind;
+    top->at = ip->index;
+    top[1] = loaded;
+    top += 2;
+    ip += 3;
     FAST_NEXT();
 }
 }

@@ -30,12 +30,19 @@ class FastRun {
             double f64;
             const HostObject* ref;
         };
-        // NumberOnStack, or objectKind.
+        // NumberOnStack, objectKind, localKind or elementKind.
         uint8_t kind;
         // NumberType of a number.
         uint8_t type;
+        // The local whose address a localKind slot is, the element's index in the array that
+        // an elementKind slot's ref holds.
+        int32_t at;
     };
     static constexpr uint8_t objectKind = 3;
+    // The address of a local (ldloca), or of a structure element (ldelema) of an array that a
+    // local or an argument holds.
+    static constexpr uint8_t localKind = 5;
+    static constexpr uint8_t elementKind = 6;
 
   private:
     // The kind of the slots below the first, which no handler takes.

@@ -25,6 +25,8 @@ class Field_Common_Kestrum : public IField {
     }
     // The value an instance holds for this field, read in place; null when nothing was stored.
     const HostObject* Find(const Kestrum_Instance& holder) const { return holder.FindField(key_); }
+    // Where an instance holds the field's value, added empty when nothing was stored.
+    HostObject& At(Kestrum_Instance& holder) const { return holder.FieldAt(key_); }
     // The number type of the field's type, IsNotNumber for a type without a number box;
     // worked out once per field type.
     NumberType numberType() const;

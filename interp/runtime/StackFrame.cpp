@@ -1435,30 +1435,50 @@ HostObject StackFrame::ownedCopy(HostObject value) {
     return valueCopy(value);
 }
 
+namespace {
+
+// A field value of a plain kind written over one of the same kind, without the variant's
+// general assignment.
+template <typename... T>
+bool copyPlain(HostObject& into, const HostObject& from) {
+    auto copy = [&](auto* held, const auto* value) {
+        if (!held || !value) return false;
+        *held = *value;
+        return true;
+    };
+    return (copy(into.edit<T>(), from.get<T>()) || ...);
+}
+
+}  // namespace
+
 void StackFrame::assign(HostObject& storage, HostObject value) {
+    if (!assignInPlace(storage, value)) storage = ownedCopy(std::move(value));
+}
+
+bool StackFrame::assignInPlace(HostObject& storage, const HostObject& value) {
     Kestrum_Instance* from = structureIn(value);
     const auto* held = from ? storage.get<std::shared_ptr<Kestrum_Instance>>() : nullptr;
-    if (!held || !*held || held->use_count() != 1 || (*held)->type() != from->type()) {
-        storage = ownedCopy(std::move(value));
-        return;
-    }
+    if (!held || !*held || held->use_count() != 1 || (*held)->type() != from->type()) return false;
     Kestrum_Instance& into = **held;
-    if (&into == from) return;
-    auto sameName = [](const Kestrum_Instance::FieldSlot& a, const Kestrum_Instance::FieldSlot& b) {
-        return a.name == b.name;
-    };
-    if (!std::equal(into.Fields.begin(), into.Fields.end(), from->Fields.begin(),
-                    from->Fields.end(), sameName)) {
-        into.Fields.clear();
-        for (const auto& field : from->Fields) into.Fields.push_back({field.name, HostObject()});
-    }
-    for (std::size_t i = 0; i < into.Fields.size(); ++i) {
-        const HostObject& field = from->Fields[i].value;
+    if (&into == from) return true;
+    // The fields take the source's names in its order, then its values.
+    auto& fields = into.Fields;
+    const auto& source = from->Fields;
+    const std::size_t count = source.size();
+    if (fields.size() != count) fields.resize(count);
+    Kestrum_Instance::FieldSlot* const slots = fields.data();
+    const Kestrum_Instance::FieldSlot* const sourceSlots = source.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        slots[i].name = sourceSlots[i].name;
+        const HostObject& field = sourceSlots[i].value;
+        HostObject& target = slots[i].value;
+        if (copyPlain<int32_t, int64_t, double, float, bool>(target, field)) continue;
         if (structureIn(field))
-            assign(into.Fields[i].value, field);
+            assign(target, field);
         else
-            into.Fields[i].value = field;
+            target = field;
     }
+    return true;
 }
 
 std::shared_ptr<RefObj> StackFrame::popReference() {

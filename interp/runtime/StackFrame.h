@@ -84,6 +84,9 @@ class StackFrame {
     void Ldloc(int32_t pos);
     void Stloc(int32_t pos);
     void Ldloca(int32_t pos);
+    // One reference per local for the life of the call: loops take a local's address over and
+    // over (an enumerator, an out argument, a structure).
+    const std::shared_ptr<RefObj>& localReference(int32_t pos);
     void Dup();
     void Pop();
 
@@ -183,6 +186,9 @@ class StackFrame {
     // Stores a value as an assignment does. A structure goes into the structure of its type that
     // the storage holds when nothing else shares that one, so a copy allocates nothing.
     static void assign(HostObject& storage, HostObject value);
+    // That store where it writes into the storage's own structure; false, with nothing done,
+    // where the storage would take a copy.
+    static bool assignInPlace(HostObject& storage, const HostObject& value);
 
     // Calls. A few core-library members run here instead of being called; which one a call
     // names is found once from its declaring type and name.
@@ -308,10 +314,6 @@ class StackFrame {
     void singleArgument(std::size_t pos, const VBox& value);
     void setArgument(std::size_t pos, const HostObject& value, const ICLRType* declared,
                      bool typed);
-    // One reference per local for the life of the call: loops take a local's address over and
-    // over (an enumerator, an out argument, a structure).
-    const std::shared_ptr<RefObj>& localReference(int32_t pos);
-
     std::vector<std::shared_ptr<RefObj>> localRefs_;
 
     std::vector<Pending> pending_;

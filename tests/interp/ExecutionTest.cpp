@@ -746,23 +746,35 @@ TEST_P(TypedPath, AnswersAsTheHandlersDo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Loops, TypedPath,
-    ::testing::Values(Case{"Loops", "LongCounter", {int64_t(1000)}, "1498500"},
-                      Case{"Loops", "Doubles", {int32_t(20)}, "14919.6552853584"},
-                      Case{"Loops", "Singles", {int32_t(30)}, "3.099999"},
-                      Case{"Loops", "ByteWraps", {int32_t(10)}, "4"},
-                      Case{"Loops", "Shifts", {int32_t(100)}, "-1872572882"},
-                      Case{"Loops", "Unsigned", {uint32_t(0xFFFFFFF0), uint32_t(0xFFFFFFFF)}, "15"},
-                      Case{"Loops", "Arguments", {int32_t(-5), int32_t(100)}, "4935"},
-                      Case{"Loops", "Flags", {int32_t(100)}, "2499"},
-                      Case{"Loops", "LongArray", {int32_t(100)}, "4950000000000"},
-                      Case{"Loops", "DoubleArray", {int32_t(100)}, "1237.5"},
-                      Case{"Loops", "ByteArray", {int32_t(100)}, "11866"},
-                      Case{"Loops", "IntsIntoLong", {int32_t(10)}, "-500000000"},
-                      Case{"Loops", "IntsIntoLong", {int32_t(100)}, "-705032704"},
-                      Case{"Loops", "StructElements", {int32_t(10)}, "444,9,28,-1,1000"},
-                      Case{"Loops", "StructElements", {int32_t(1)}, "0,0,0,-1,1000"},
-                      Case{"Loops", "CaughtPastTheEnd", {int32_t(5)}, "-6"},
-                      Case{"Loops", "CaughtPastTheEnd", {int32_t(2)}, "6"}));
+    ::testing::Values(
+        Case{"Loops", "LongCounter", {int64_t(1000)}, "1498500"},
+        Case{"Loops", "Doubles", {int32_t(20)}, "14919.6552853584"},
+        Case{"Loops", "Singles", {int32_t(30)}, "3.099999"},
+        Case{"Loops", "ByteWraps", {int32_t(10)}, "4"},
+        Case{"Loops", "Shifts", {int32_t(100)}, "-1872572882"},
+        Case{"Loops", "Unsigned", {uint32_t(0xFFFFFFF0), uint32_t(0xFFFFFFFF)}, "15"},
+        Case{"Loops", "Arguments", {int32_t(-5), int32_t(100)}, "4935"},
+        Case{"Loops", "Flags", {int32_t(100)}, "2499"},
+        Case{"Loops", "LongArray", {int32_t(100)}, "4950000000000"},
+        Case{"Loops", "DoubleArray", {int32_t(100)}, "1237.5"},
+        Case{"Loops", "ByteArray", {int32_t(100)}, "11866"},
+        Case{"Loops", "IntsIntoLong", {int32_t(10)}, "-500000000"},
+        Case{"Loops", "IntsIntoLong", {int32_t(100)}, "-705032704"},
+        Case{"Loops", "StructElements", {int32_t(10)}, "444,9,28,-1,1000"},
+        Case{"Loops", "StructElements", {int32_t(1)}, "0,0,0,-1,1000"},
+        Case{"Loops",
+             "FieldKinds",
+             {int32_t(10)},
+             "45,45000000000,22.5,1,70,44999999999,0.1,165,88.0000003799796"},
+        Case{"Loops", "FieldKinds", {int32_t(1)}, "0,0,0,0.1,7,-1,0.1,0,0.100000001490116"},
+        Case{"Loops", "StructCopies", {int32_t(5)}, "1,20,10,1,40,30,2,1,2,40,680"},
+        Case{"Loops", "StructCopies", {int32_t(1)}, "1,20,10,1,40,30,2,1,2,30,0"},
+        Case{"Loops", "NestedFields", {int32_t(6)}, "30,24,10"},
+        Case{"Loops", "FieldsOfAnUnsetLocal", {int32_t(20)}, "1073"},
+        Case{"Loops", "FieldsOfAnUnsetLocal", {int32_t(1)}, "0"},
+        Case{"Loops", "ElementMethods", {int32_t(5)}, "30"},
+        Case{"Loops", "CaughtPastTheEnd", {int32_t(5)}, "-6"},
+        Case{"Loops", "CaughtPastTheEnd", {int32_t(2)}, "6"}));
 
 // Members of the core library's int list, dictionary and list enumerator that the typed path
 // runs itself, their failures caught, and sites that also meet receivers it leaves to the call.
@@ -798,7 +810,10 @@ TEST(TypedPath, FailuresLeaveTheFrameAsTheHandlersDo) {
                              Failing{"StructStorePastTheEnd", HostErrorKind::IndexOutOfRange},
                              Failing{"ListPastTheEnd", HostErrorKind::ArgumentOutOfRange},
                              Failing{"MissingKey", HostErrorKind::KeyNotFound},
-                             Failing{"ChangedInForeach", HostErrorKind::InvalidOperation}}) {
+                             Failing{"ChangedInForeach", HostErrorKind::InvalidOperation},
+                             Failing{"FieldPastTheEnd", HostErrorKind::IndexOutOfRange},
+                             Failing{"FieldOfNullArray", HostErrorKind::NullReference},
+                             Failing{"FieldOfNullObject", HostErrorKind::NullReference}}) {
         std::string dumps[2];
         for (bool typed : {true, false}) {
             Running running;
