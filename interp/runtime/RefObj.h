@@ -24,6 +24,8 @@ class RefObj {
     RefObj(std::shared_ptr<HostArray> array, int32_t index);
 
     RefType type() const { return type_; }
+    // The field a field reference names; null for other references.
+    const IField* field() const { return _field.get(); }
     int32_t pos() const { return pos_; }
     HostObject Get() const;
     void Set(const HostObject& value);

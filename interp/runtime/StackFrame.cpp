@@ -89,6 +89,18 @@ Kestrum_Instance* structureIn(const HostObject& value) {
     return instance && *instance && (*instance)->isStructure() ? instance->get() : nullptr;
 }
 
+// A structure type of the assembly (not an enumeration), whose instances are values.
+ICLRType_Sharp* structureType(ICLRType* type) {
+    auto* sharp = dynamic_cast<ICLRType_Sharp*>(type);
+    return sharp && !sharp->IsEnum() && sharp->type_Kestrum().isValueType() ? sharp : nullptr;
+}
+
+// Storage of a structure that holds nothing yet (a fresh local, a nested field never written)
+// stands for the structure's default: its fields read as their defaults.
+bool defaultStructure(const HostObject& target, const IField& field) {
+    return target.isNull() && !field.isStatic() && structureType(field.DeclaringType());
+}
+
 [[noreturn]] void nullReference() {
     throw HostException(HostErrorKind::NullReference,
                         "Object reference not set to an instance of an object.");
@@ -957,6 +969,10 @@ HostObject StackFrame::popObject() {
 void StackFrame::Ldfld(const std::shared_ptr<IField>& field) {
     if (!field) nullReference();
     HostObject target = popObject();
+    if (defaultStructure(target, *field)) {
+        pushAs(field->FieldType(), HostObject());
+        return next();
+    }
     if (target.isNull()) nullReference();
     pushAs(field->FieldType(), field->Get(target));
     next();
@@ -988,7 +1004,14 @@ bool StackFrame::LdfldFrom(const HostObject* holder, const std::shared_ptr<IFiel
 
 void StackFrame::Ldflda(const std::shared_ptr<IField>& field) {
     if (!field) nullReference();
-    HostObject target = popObject();
+    HostObject popped = stackCalc.Pop();
+    const auto* ref = popped.get<std::shared_ptr<RefObj>>();
+    HostObject target = ref && *ref ? (*ref)->Get() : popped;
+    if (ref && *ref && defaultStructure(target, *field)) {
+        // The address of a field inside it needs the structure itself.
+        (*ref)->Set(field->DeclaringType()->InitObj());
+        target = (*ref)->Get();
+    }
     if (target.isNull()) nullReference();
     stackCalc.PushObject(makeSpare<RefObj>(field, std::move(target)));
     next();
@@ -1007,7 +1030,7 @@ void StackFrame::Stfld(const std::shared_ptr<IField>& field) {
     HostObject target = stackCalc.Pop();
     if (const auto* ref = target.get<std::shared_ptr<RefObj>>(); ref && *ref) {
         HostObject referenced = (*ref)->Get();
-        if (referenced.isNull() && !field->isStatic()) {
+        if (defaultStructure(referenced, *field)) {
             (*ref)->Set(field->DeclaringType()->InitObj());
             referenced = (*ref)->Get();
         }
@@ -1154,8 +1177,7 @@ void StackFrame::NewArr(ICLRType* elementType) {
                             "Arithmetic operation resulted in an overflow.");
     auto array = std::make_shared<HostArray>(*elementType->TypeForSystem(), length);
     // Structures of the assembly are values: their array starts with default instances.
-    auto* sharp = dynamic_cast<ICLRType_Sharp*>(elementType);
-    if (sharp && !sharp->IsEnum() && sharp->type_Kestrum().isValueType()) {
+    if (ICLRType_Sharp* sharp = structureType(elementType)) {
         // Room for every field at once: the elements do not grow as their fields are set.
         const std::size_t fields = sharp->type_Kestrum().fields().size();
         for (std::size_t i = 0; i < array->size(); ++i) {
@@ -1497,6 +1519,14 @@ void StackFrame::Ldind(const char* name) {
     if (VBox* box = value.box()) {
         stackCalc.Push(box->Clone());
         return next();
+    }
+    // A number field never written holds its type's zero.
+    if (value.isNull() && (*ref)->field()) {
+        VBox zero(NumberOnStack::Int32, NumberType::INT32);
+        if (zeroNumber((*ref)->field()->FieldType(), zero)) {
+            stackCalc.PushNumber(zero);
+            return next();
+        }
     }
     NumberType type = numberTypeOf(value);
     if (type == NumberType::IsNotNumber) nullReference();

@@ -770,6 +770,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Loops", "StructCopies", {int32_t(5)}, "1,20,10,1,40,30,2,1,2,40,680"},
         Case{"Loops", "StructCopies", {int32_t(1)}, "1,20,10,1,40,30,2,1,2,30,0"},
         Case{"Loops", "NestedFields", {int32_t(6)}, "30,24,10"},
+        Case{"Loops", "UnsetNestedStructures", {int32_t(5)}, "10,0,5,0,5,0,7"},
         Case{"Loops", "FieldsOfAnUnsetLocal", {int32_t(20)}, "1073"},
         Case{"Loops", "FieldsOfAnUnsetLocal", {int32_t(1)}, "0"},
         Case{"Loops", "ElementMethods", {int32_t(5)}, "30"},
