@@ -79,7 +79,12 @@ FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next) {
         const uint8_t pops = which == 0 ? 0 : which <= 2 ? 1 : 2;
         return formed(branches[which], pops, op.tokenAddr_Index);
     }
+    if ((code == C::Call || code == C::Callvirt) &&
+        op.callShape.kind == StackFrame::CallKind::Plain && !op.callShape.ctorName)
+        return formed(F::Call, 1);
     switch (code) {
+        case C::Ret:
+            return formed(F::Ret, 1);
         case C::Nop:
             return formed(F::Nop, 0);
         case C::Dup:
@@ -165,6 +170,12 @@ bool isBinary(FastForm form) {
 
 bool isBranch(FastForm form) {
     return form >= FastForm::Beq && form <= FastForm::BltUn;
+}
+
+// Where a run that the loop starts ends: a call or a return goes on in the run only from a
+// callee that the run entered.
+bool stopsRun(FastForm form) {
+    return form == FastForm::None || form == FastForm::Call || form == FastForm::Ret;
 }
 
 FastForm shifted(FastForm form, FastForm from, FastForm to) {
@@ -255,11 +266,11 @@ void fuse(std::vector<FastOp>& ops, bool isStatic) {
     // Two or fewer instructions with a typed form, then one without and no branch between.
     for (std::size_t i = 0; i < ops.size(); ++i) {
         std::size_t j = i;
-        while (j < ops.size() && j < i + 3 && plain[j].form != F::None && plain[j].form != F::Br &&
+        while (j < ops.size() && j < i + 3 && !stopsRun(plain[j].form) && plain[j].form != F::Br &&
                plain[j].form != F::Brtrue && plain[j].form != F::Brfalse &&
                !isBranch(plain[j].form))
             ++j;
-        ops[i].brief = j < i + 3 && j < ops.size() && plain[j].form == F::None;
+        ops[i].brief = j < i + 3 && j < ops.size() && stopsRun(plain[j].form);
     }
 }
 

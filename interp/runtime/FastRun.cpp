@@ -7,6 +7,7 @@
 #include "interp/runtime/HostArray.h"
 #include "interp/runtime/NativeType.h"
 #include "interp/runtime/StackFrame.h"
+#include "interp/runtime/ThreadContext.h"
 #include "interp/runtime/VBox.h"
 #include "interp/runtime/ValueOnStack.h"
 
@@ -262,13 +263,24 @@ void FastRun::bind(StackFrame& frame) {
     args_ = frame._params ? frame._params->data() : nullptr;
 }
 
-FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* top) {
-    for (const Slot* slot = stack_.data() + floorSlots; slot != top; ++slot) {
+VBox FastRun::numberOf(const Slot& slot) {
+    return boxOf(slot);
+}
+
+FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* from, const Slot* top) {
+    for (const Slot* slot = from; slot != top; ++slot) {
         if (slot->kind == objectKind)
             frame.stackCalc.PushObject(*slot->ref);
         else
             frame.stackCalc.PushNumber(boxOf(*slot));
     }
+}
+
+FastRun::Slot* FastRun::window(std::size_t floor, std::size_t height) {
+    if (stack_.size() < floor + 1 + height) stack_.resize((floor + 1 + height) * 2);
+    // The callee's instructions stop at its floor instead of reading its caller's values.
+    stack_[floor].kind = floorKind;
+    return stack_.data() + floor + 1;
 }
 
 // Handlers are labels: under GCC and clang each ends in its own indirect jump, elsewhere in
@@ -280,32 +292,53 @@ FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* top) {
 #define FAST_NEXT() goto dispatch
 #endif
 
-bool FastRun::run(StackFrame& frame, const CodeBody& body) {
+bool FastRun::run(StackFrame& entry, const CodeBody& entryBody) {
     using F = FastForm;
-    const FastOp* const ops = body.fastOps.data();
-    const auto count = static_cast<int32_t>(body.opCodes.size());
-    const int32_t pos = frame._codepos;
+    const FastOp* ops = entryBody.fastOps.data();
+    const auto count = static_cast<int32_t>(entryBody.opCodes.size());
+    const int32_t pos = entry._codepos;
     // The flat stack starts empty: an instruction that takes operands waits for the handler.
     if (pos < 0 || pos >= count || ops[pos].form == F::None || ops[pos].pops > 0 || ops[pos].brief)
         return false;
-    bind(frame);
+    // What a failure to raise past a call left.
+    levels_.clear();
+    StackFrame* frame = &entry;
+    const CodeBody* body = &entryBody;
+    bind(*frame);
     // Below the first slot lie slots of a kind that no handler takes: an instruction whose
     // operands were pushed before this run began stops instead of reading them.
-    const std::size_t height = body.bodyNative().maxStack() + 1;
+    std::size_t height = entryBody.bodyNative().maxStack() + 1;
     if (stack_.size() < height + floorSlots) {
         stack_.resize(height + floorSlots);
         for (std::size_t i = 0; i < floorSlots; ++i) stack_[i].kind = floorKind;
     }
-    Slot* const base = stack_.data() + floorSlots;
-    Slot* const end = base + height;
+    Slot* base = stack_.data() + floorSlots;
+    Slot* end = base + height;
     Slot* top = base;
-    const int32_t receiver = frame.isStatic() ? 0 : 1;
-    const HostObject* const locals = locals_;
-    const HostObject* const args = args_;
-    const auto localCount = static_cast<int32_t>(localCount_);
-    const auto argCount = static_cast<int32_t>(argCount_);
+    int32_t receiver = frame->isStatic() ? 0 : 1;
+    const HostObject* locals = locals_;
+    const HostObject* args = args_;
+    auto localCount = static_cast<int32_t>(localCount_);
+    auto argCount = static_cast<int32_t>(argCount_);
     const FastOp* ip = ops + pos;
     const FastOp* const first = ip;
+    bool called = false;
+    // Points the loop at the frame that now runs.
+    auto enterFrame = [&](StackFrame& now, const CodeBody& code, Slot* from, Slot* to) {
+        frame = &now;
+        body = &code;
+        ops = code.fastOps.data();
+        height = code.bodyNative().maxStack() + 1;
+        base = from;
+        end = from + height;
+        top = to;
+        receiver = now.isStatic() ? 0 : 1;
+        bind(now);
+        locals = locals_;
+        args = args_;
+        localCount = static_cast<int32_t>(localCount_);
+        argCount = static_cast<int32_t>(argCount_);
+    };
 #if defined(__GNUC__)
     static void* const labels[] = {
 #define FAST_LABEL(name) &&form_##name,
@@ -349,9 +382,40 @@ dispatch:
 #endif
 
 form_None:
-    frame._codepos = static_cast<int32_t>(ip - ops);
-    spill(frame, top);
-    return ip != first;
+    frame->_codepos = static_cast<int32_t>(ip - ops);
+    for (const Level& level : levels_)
+        spill(*level.frame, stack_.data() + level.base, stack_.data() + level.held);
+    levels_.clear();
+    spill(*frame, base, top);
+    return called || ip != first;
+form_Call : {
+    const auto at = static_cast<int32_t>(ip - ops);
+    std::size_t taken = 0;
+    StackFrame* callee = context_.enterTyped(*body, at, base, top, taken);
+    if (!callee) goto form_None;
+    called = true;
+    frame->_codepos = at;
+    const auto held = static_cast<std::size_t>(top - stack_.data()) - taken;
+    levels_.push_back({frame, body, static_cast<std::size_t>(base - stack_.data()), held, at});
+    const CodeBody& code = *callee->codebody();
+    Slot* from = window(held, code.bodyNative().maxStack() + 1);
+    enterFrame(*callee, code, from, from);
+    ip = ops;
+    FAST_NEXT();
+}
+form_Ret : {
+    // The entry frame returns through the loop; so does anything but one number.
+    if (levels_.empty() || top != base + 1 || base->kind > doubleKind) goto form_None;
+    const Slot result = *base;
+    const bool returns = context_.returnedTyped();
+    const Level caller = levels_.back();
+    levels_.pop_back();
+    enterFrame(*caller.frame, *caller.body, stack_.data() + caller.base,
+               stack_.data() + caller.held);
+    if (returns) *top++ = result;
+    ip = ops + caller.call + 1;
+    FAST_NEXT();
+}
 form_Nop:
     ++ip;
     FAST_NEXT();
