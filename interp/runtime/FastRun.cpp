@@ -298,10 +298,18 @@ bool FastRun::run(StackFrame& entry, const CodeBody& entryBody) {
     const auto count = static_cast<int32_t>(entryBody.opCodes.size());
     const int32_t pos = entry._codepos;
     // The flat stack starts empty: an instruction that takes operands waits for the handler.
-    if (pos < 0 || pos >= count || ops[pos].form == F::None || ops[pos].pops > 0 || ops[pos].brief)
+    // A nested run (interpreted code that a call or a return here would start) keeps to the
+    // handlers: the slots hold this run's callers.
+    if (pos < 0 || pos >= count || ops[pos].form == F::None || ops[pos].pops > 0 ||
+        ops[pos].brief || running_)
         return false;
+    struct Running {
+        explicit Running(bool& flag) : flag(flag) { flag = true; }
+        ~Running() { flag = false; }
+        bool& flag;
+    } running(running_);
     // What a failure to raise past a call left.
-    levels_.clear();
+    levelCount_ = 0;
     StackFrame* frame = &entry;
     const CodeBody* body = &entryBody;
     bind(*frame);
@@ -324,11 +332,12 @@ bool FastRun::run(StackFrame& entry, const CodeBody& entryBody) {
     const FastOp* const first = ip;
     bool called = false;
     // Points the loop at the frame that now runs.
-    auto enterFrame = [&](StackFrame& now, const CodeBody& code, Slot* from, Slot* to) {
+    auto enterFrame = [&](StackFrame& now, const CodeBody& code, std::size_t slots, Slot* from,
+                          Slot* to) {
         frame = &now;
         body = &code;
         ops = code.fastOps.data();
-        height = code.bodyNative().maxStack() + 1;
+        height = slots;
         base = from;
         end = from + height;
         top = to;
@@ -383,9 +392,9 @@ dispatch:
 
 form_None:
     frame->_codepos = static_cast<int32_t>(ip - ops);
-    for (const Level& level : levels_)
-        spill(*level.frame, stack_.data() + level.base, stack_.data() + level.held);
-    levels_.clear();
+    for (const Level* level = levels_.data(); level != levels_.data() + levelCount_; ++level)
+        spill(*level->frame, stack_.data() + level->base, stack_.data() + level->held);
+    levelCount_ = 0;
     spill(*frame, base, top);
     return called || ip != first;
 form_Call : {
@@ -396,21 +405,23 @@ form_Call : {
     called = true;
     frame->_codepos = at;
     const auto held = static_cast<std::size_t>(top - stack_.data()) - taken;
-    levels_.push_back({frame, body, static_cast<std::size_t>(base - stack_.data()), held, at});
+    if (levelCount_ == levels_.size()) levels_.resize(levelCount_ * 2 + 16);
+    levels_[levelCount_++] = {frame, body, height, static_cast<std::size_t>(base - stack_.data()),
+                              held,  at};
     const CodeBody& code = *callee->codebody();
-    Slot* from = window(held, code.bodyNative().maxStack() + 1);
-    enterFrame(*callee, code, from, from);
+    const std::size_t slots = code.bodyNative().maxStack() + 1;
+    Slot* from = window(held, slots);
+    enterFrame(*callee, code, slots, from, from);
     ip = ops;
     FAST_NEXT();
 }
 form_Ret : {
     // The entry frame returns through the loop; so does anything but one number.
-    if (levels_.empty() || top != base + 1 || base->kind > doubleKind) goto form_None;
+    if (levelCount_ == 0 || top != base + 1 || base->kind > doubleKind) goto form_None;
     const Slot result = *base;
     const bool returns = context_.returnedTyped();
-    const Level caller = levels_.back();
-    levels_.pop_back();
-    enterFrame(*caller.frame, *caller.body, stack_.data() + caller.base,
+    const Level& caller = levels_[--levelCount_];
+    enterFrame(*caller.frame, *caller.body, caller.height, stack_.data() + caller.base,
                stack_.data() + caller.held);
     if (returns) *top++ = result;
     ip = ops + caller.call + 1;

@@ -55,6 +55,7 @@ class FastRun {
     struct Level {
         StackFrame* frame;
         const CodeBody* body;
+        std::size_t height;
         std::size_t base;
         std::size_t held;
         int32_t call;
@@ -65,7 +66,10 @@ class FastRun {
     Slot* window(std::size_t floor, std::size_t height);
 
     ThreadContext& context_;
+    // Grown, never shrunk: levels_[0, levelCount_) are the callers waiting now.
     std::vector<Level> levels_;
+    std::size_t levelCount_ = 0;
+    bool running_ = false;
 
     // The frame's locals and arguments, read in place: a number's box, else the object.
     const HostObject* locals_ = nullptr;
