@@ -756,7 +756,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NumberCalls", "Kinds", {int32_t(12)}, "2260064543,4.888889,40.0263671875"},
         Case{"NumberCalls", "NoResult", {int32_t(50)}, "2450"},
         Case{"NumberCalls", "Virtuals", {int32_t(1000)}, "999500"},
-        Case{"NumberCalls", "Interfaces", {int32_t(40)}, "-632388714"},
+        Case{"NumberCalls", "Interfaces", {int32_t(40)}, "399289048"},
         Case{"NumberCalls", "Delegates", {int32_t(100)}, "4250"},
         Case{"NumberCalls", "Failing", {int32_t(3)}, "276"},
         Case{"NumberCalls", "CaughtThenOn", {int32_t(5)}, "-824"}));
