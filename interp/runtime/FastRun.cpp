@@ -298,16 +298,8 @@ bool FastRun::run(StackFrame& entry, const CodeBody& entryBody) {
     const auto count = static_cast<int32_t>(entryBody.opCodes.size());
     const int32_t pos = entry._codepos;
     // The flat stack starts empty: an instruction that takes operands waits for the handler.
-    // A nested run (interpreted code that a call or a return here would start) keeps to the
-    // handlers: the slots hold this run's callers.
-    if (pos < 0 || pos >= count || ops[pos].form == F::None || ops[pos].pops > 0 ||
-        ops[pos].brief || running_)
+    if (pos < 0 || pos >= count || ops[pos].form == F::None || ops[pos].pops > 0 || ops[pos].brief)
         return false;
-    struct Running {
-        explicit Running(bool& flag) : flag(flag) { flag = true; }
-        ~Running() { flag = false; }
-        bool& flag;
-    } running(running_);
     // What a failure to raise past a call left.
     levelCount_ = 0;
     StackFrame* frame = &entry;
@@ -332,22 +324,6 @@ bool FastRun::run(StackFrame& entry, const CodeBody& entryBody) {
     const FastOp* const first = ip;
     bool called = false;
     // Points the loop at the frame that now runs.
-    auto enterFrame = [&](StackFrame& now, const CodeBody& code, std::size_t slots, Slot* from,
-                          Slot* to) {
-        frame = &now;
-        body = &code;
-        ops = code.fastOps.data();
-        height = slots;
-        base = from;
-        end = from + height;
-        top = to;
-        receiver = now.isStatic() ? 0 : 1;
-        bind(now);
-        locals = locals_;
-        args = args_;
-        localCount = static_cast<int32_t>(localCount_);
-        argCount = static_cast<int32_t>(argCount_);
-    };
 #if defined(__GNUC__)
     static void* const labels[] = {
 #define FAST_LABEL(name) &&form_##name,
@@ -408,12 +384,13 @@ form_Call : {
     if (levelCount_ == levels_.size()) levels_.resize(levelCount_ * 2 + 16);
     levels_[levelCount_++] = {frame, body, height, static_cast<std::size_t>(base - stack_.data()),
                               held,  at};
-    const CodeBody& code = *callee->codebody();
-    const std::size_t slots = code.bodyNative().maxStack() + 1;
-    Slot* from = window(held, slots);
-    enterFrame(*callee, code, slots, from, from);
-    ip = ops;
-    FAST_NEXT();
+    frame = callee;
+    body = callee->codebody();
+    height = body->bodyNative().maxStack() + 1;
+    base = window(held, height);
+    top = base;
+    ip = body->fastOps.data();
+    goto rebind;
 }
 form_Ret : {
     // The entry frame returns through the loop; so does anything but one number.
@@ -421,12 +398,26 @@ form_Ret : {
     const Slot result = *base;
     const bool returns = context_.returnedTyped();
     const Level& caller = levels_[--levelCount_];
-    enterFrame(*caller.frame, *caller.body, caller.height, stack_.data() + caller.base,
-               stack_.data() + caller.held);
+    frame = caller.frame;
+    body = caller.body;
+    height = caller.height;
+    base = stack_.data() + caller.base;
+    top = stack_.data() + caller.held;
     if (returns) *top++ = result;
-    ip = ops + caller.call + 1;
-    FAST_NEXT();
+    ip = body->fastOps.data() + caller.call + 1;
+    goto rebind;
 }
+// The loop goes on in another frame: its locals, arguments and window.
+rebind:
+    ops = body->fastOps.data();
+    end = base + height;
+    receiver = frame->isStatic() ? 0 : 1;
+    bind(*frame);
+    locals = locals_;
+    args = args_;
+    localCount = static_cast<int32_t>(localCount_);
+    argCount = static_cast<int32_t>(argCount_);
+    FAST_NEXT();
 form_Nop:
     ++ip;
     FAST_NEXT();

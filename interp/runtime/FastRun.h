@@ -69,7 +69,6 @@ class FastRun {
     // Grown, never shrunk: levels_[0, levelCount_) are the callers waiting now.
     std::vector<Level> levels_;
     std::size_t levelCount_ = 0;
-    bool running_ = false;
 
     // The frame's locals and arguments, read in place: a number's box, else the object.
     const HostObject* locals_ = nullptr;
