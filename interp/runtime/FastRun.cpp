@@ -368,9 +368,11 @@ dispatch:
 
 form_None:
     frame->_codepos = static_cast<int32_t>(ip - ops);
-    for (const Level* level = levels_.data(); level != levels_.data() + levelCount_; ++level)
-        spill(*level->frame, stack_.data() + level->base, stack_.data() + level->held);
-    levelCount_ = 0;
+    if (levelCount_ > 0) {
+        for (const Level* level = levels_.data(); level != levels_.data() + levelCount_; ++level)
+            spill(*level->frame, stack_.data() + level->base, stack_.data() + level->held);
+        levelCount_ = 0;
+    }
     spill(*frame, base, top);
     return called || ip != first;
 form_Call : {

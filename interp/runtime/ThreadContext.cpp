@@ -984,12 +984,13 @@ HostObject ThreadContext::runCalls(std::size_t entry) {
                     const bool untraced = InstructionBudget < 0 && DebugLevel <= 8;
                     // Only an instruction with a typed form that takes no operands starts a run.
                     const FastOp& fast = body.fastOps[frame._codepos];
-                    const std::size_t active = calls_.size();
-                    if (untraced && fast.form != FastForm::None && fast.pops == 0 &&
-                        fastRun_.run(frame, body)) {
-                        // Stopped inside a callee that it entered.
-                        if (calls_.size() != active) break;
-                        continue;
+                    if (untraced && fast.form != FastForm::None && fast.pops == 0) {
+                        const std::size_t active = calls_.size();
+                        if (fastRun_.run(frame, body)) {
+                            // Stopped inside a callee that it entered.
+                            if (calls_.size() != active) break;
+                            continue;
+                        }
                     }
                     const bool pairs =
                         untraced && static_cast<std::size_t>(frame._codepos) + 1 < count;
