@@ -300,7 +300,7 @@ bool FastRun::run(StackFrame& entry, const CodeBody& entryBody) {
     // The flat stack starts empty: an instruction that takes operands waits for the handler.
     if (pos < 0 || pos >= count || ops[pos].form == F::None || ops[pos].pops > 0 || ops[pos].brief)
         return false;
-    // What a failure to raise past a call left.
+    // Callers that a failure thrown while entering a call left behind.
     levelCount_ = 0;
     StackFrame* frame = &entry;
     const CodeBody* body = &entryBody;
@@ -322,8 +322,8 @@ bool FastRun::run(StackFrame& entry, const CodeBody& entryBody) {
     auto argCount = static_cast<int32_t>(argCount_);
     const FastOp* ip = ops + pos;
     const FastOp* const first = ip;
+    // A call made here leaves the entry frame elsewhere: the run went on even where ip is back.
     bool called = false;
-    // Points the loop at the frame that now runs.
 #if defined(__GNUC__)
     static void* const labels[] = {
 #define FAST_LABEL(name) &&form_##name,
