@@ -165,13 +165,21 @@ FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next,
         const uint8_t pops = which == 0 ? 0 : which <= 2 ? 1 : 2;
         return formed(branches[which], pops, op.tokenAddr_Index);
     }
-    if (code == C::Call || code == C::Callvirt) return libraryFormOf(op);
+    if (code == C::Call || code == C::Callvirt) {
+        const FastOp member = libraryFormOf(op);
+        if (member.form != F::None) return member;
+        const bool plain =
+            op.callShape.kind == StackFrame::CallKind::Plain && !op.callShape.ctorName;
+        return plain ? formed(F::Call, 1) : FastOp();
+    }
     if ((code == C::Ldloca || code == C::Ldloca_S) && next && op.tokenI32 >= 0) {
         // An enumerator's or an out parameter's local; else a structure's fields may follow.
         const FastOp member = libraryFormOf(*next, op.tokenI32);
         if (member.form != F::None) return member;
     }
     switch (code) {
+        case C::Ret:
+            return formed(F::Ret, 1);
         case C::Nop:
             return formed(F::Nop, 0);
         case C::Dup:
@@ -293,6 +301,12 @@ bool isBranch(FastForm form) {
     return form >= FastForm::Beq && form <= FastForm::BltUn;
 }
 
+// Where a run that the loop starts ends: a call or a return goes on in the run only from a
+// callee that the run entered.
+bool stopsRun(FastForm form) {
+    return form == FastForm::None || form == FastForm::Call || form == FastForm::Ret;
+}
+
 FastForm shifted(FastForm form, FastForm from, FastForm to) {
     return static_cast<FastForm>(static_cast<int>(form) - static_cast<int>(from) +
                                  static_cast<int>(to));
@@ -400,11 +414,11 @@ void fuse(std::vector<FastOp>& ops, bool isStatic) {
     // Two or fewer instructions with a typed form, then one without and no branch between.
     for (std::size_t i = 0; i < ops.size(); ++i) {
         std::size_t j = i;
-        while (j < ops.size() && j < i + 3 && plain[j].form != F::None && plain[j].form != F::Br &&
+        while (j < ops.size() && j < i + 3 && !stopsRun(plain[j].form) && plain[j].form != F::Br &&
                plain[j].form != F::Brtrue && plain[j].form != F::Brfalse &&
                !isBranch(plain[j].form))
             j += runsTheCallAfter(plain[j].form) ? 2 : 1;
-        ops[i].brief = j < i + 3 && j < ops.size() && plain[j].form == F::None;
+        ops[i].brief = j < i + 3 && j < ops.size() && stopsRun(plain[j].form);
     }
 }
 

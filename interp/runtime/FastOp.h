@@ -4,7 +4,8 @@
 
 // The typed forms that FastRun executes without the evaluation stack's entries or boxes. Ldarg
 // takes an argument by its position in the frame's list, LdargParam by its parameter index (an
-// instance method's receiver comes first); Conv, Ldelem and Stelem hold their NumberType.
+// instance method's receiver comes first); Conv, Ldelem and Stelem hold their NumberType. Call
+// is a call or callvirt of a method that the loop would call as it is, Ret a ret.
 #define FAST_BINARY_FORMS(X) X(Add) X(Sub) X(Mul) X(And) X(Or) X(Xor) X(Shl) X(Shr) X(ShrUn)
 #define FAST_BRANCH_FORMS(X) \
     X(Beq) X(BneUn) X(Bge) X(Bgt) X(Ble) X(Blt) X(BgeUn) X(BgtUn) X(BleUn) X(BltUn)
@@ -50,7 +51,7 @@
     X(None) X(Nop) X(Ldloc) X(Stloc) X(Ldarg) X(LdargParam) X(LdcI4) X(LdcI8) X(LdcR4)        \
     X(LdcR8) X(Dup) X(Pop) FAST_BINARY_FORMS(X) X(Ceq) X(Cgt) X(CgtUn) X(Clt) X(CltUn) X(Br)  \
     X(Brtrue) X(Brfalse) FAST_BRANCH_FORMS(X) X(Conv) X(Ldlen) X(Ldelem) X(Stelem)            \
-    X(IncLocal) X(LdlenVar) X(LdelemVars) X(VarPair) X(BltLength)
+    X(IncLocal) X(LdlenVar) X(LdelemVars) X(VarPair) X(BltLength) X(Call) X(Ret)
 // clang-format on
 
 enum class FastForm : uint8_t {

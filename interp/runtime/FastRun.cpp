@@ -15,6 +15,7 @@
 #include "interp/runtime/SequenceEnumerator.h"
 #include "interp/runtime/SpareBlocks.h"
 #include "interp/runtime/StackFrame.h"
+#include "interp/runtime/ThreadContext.h"
 #include "interp/runtime/VBox.h"
 #include "interp/runtime/ValueOnStack.h"
 
@@ -489,8 +490,12 @@ void FastRun::bind(StackFrame& frame) {
     args_ = frame._params ? frame._params->data() : nullptr;
 }
 
-FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* top) {
-    for (const Slot* slot = stack_.data() + floorSlots; slot != top; ++slot) {
+VBox FastRun::numberOf(const Slot& slot) {
+    return boxOf(slot);
+}
+
+FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* from, const Slot* top) {
+    for (const Slot* slot = from; slot != top; ++slot) {
         if (slot->kind == objectKind)
             frame.stackCalc.PushObject(*slot->ref);
         else if (slot->kind == localKind)
@@ -503,6 +508,13 @@ FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* top) {
     }
 }
 
+FastRun::Slot* FastRun::window(std::size_t floor, std::size_t height) {
+    if (stack_.size() < floor + 1 + height) stack_.resize((floor + 1 + height) * 2);
+    // The callee's instructions stop at its floor instead of reading its caller's values.
+    stack_[floor].kind = floorKind;
+    return stack_.data() + floor + 1;
+}
+
 // Handlers are labels: under GCC and clang each ends in its own indirect jump, elsewhere in
 // a switch over the forms. Nothing in them raises a failure: what would fail stops the run,
 // and the instruction's handler raises it with the frame on that instruction.
@@ -512,32 +524,38 @@ FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* top) {
 #define FAST_NEXT() goto dispatch
 #endif
 
-bool FastRun::run(StackFrame& frame, const CodeBody& body) {
+bool FastRun::run(StackFrame& entry, const CodeBody& entryBody) {
     using F = FastForm;
-    const FastOp* const ops = body.fastOps.data();
-    const auto count = static_cast<int32_t>(body.opCodes.size());
-    const int32_t pos = frame._codepos;
+    const FastOp* ops = entryBody.fastOps.data();
+    const auto count = static_cast<int32_t>(entryBody.opCodes.size());
+    const int32_t pos = entry._codepos;
     // The flat stack starts empty: an instruction that takes operands waits for the handler.
     if (pos < 0 || pos >= count || ops[pos].form == F::None || ops[pos].pops > 0 || ops[pos].brief)
         return false;
-    bind(frame);
+    // Callers that a failure thrown while entering a call left behind.
+    levelCount_ = 0;
+    StackFrame* frame = &entry;
+    const CodeBody* body = &entryBody;
+    bind(*frame);
     // Below the first slot lie slots of a kind that no handler takes: an instruction whose
     // operands were pushed before this run began stops instead of reading them.
-    const std::size_t height = body.bodyNative().maxStack() + 1;
+    std::size_t height = entryBody.bodyNative().maxStack() + 1;
     if (stack_.size() < height + floorSlots) {
         stack_.resize(height + floorSlots);
         for (std::size_t i = 0; i < floorSlots; ++i) stack_[i].kind = floorKind;
     }
-    Slot* const base = stack_.data() + floorSlots;
-    Slot* const end = base + height;
+    Slot* base = stack_.data() + floorSlots;
+    Slot* end = base + height;
     Slot* top = base;
-    const int32_t receiver = frame.isStatic() ? 0 : 1;
-    const HostObject* const locals = locals_;
-    const HostObject* const args = args_;
-    const auto localCount = static_cast<int32_t>(localCount_);
-    const auto argCount = static_cast<int32_t>(argCount_);
+    int32_t receiver = frame->isStatic() ? 0 : 1;
+    const HostObject* locals = locals_;
+    const HostObject* args = args_;
+    auto localCount = static_cast<int32_t>(localCount_);
+    auto argCount = static_cast<int32_t>(argCount_);
     const FastOp* ip = ops + pos;
     const FastOp* const first = ip;
+    // A call made here leaves the entry frame elsewhere: the run went on even where ip is back.
+    bool called = false;
 #if defined(__GNUC__)
     static void* const labels[] = {
 #define FAST_LABEL(name) &&form_##name,
@@ -584,9 +602,59 @@ dispatch:
 #endif
 
 form_None:
-    frame._codepos = static_cast<int32_t>(ip - ops);
-    spill(frame, top);
-    return ip != first;
+    frame->_codepos = static_cast<int32_t>(ip - ops);
+    if (levelCount_ > 0) {
+        for (const Level* level = levels_.data(); level != levels_.data() + levelCount_; ++level)
+            spill(*level->frame, stack_.data() + level->base, stack_.data() + level->held);
+        levelCount_ = 0;
+    }
+    spill(*frame, base, top);
+    return called || ip != first;
+form_Call : {
+    const auto at = static_cast<int32_t>(ip - ops);
+    std::size_t taken = 0;
+    StackFrame* callee = context_.enterTyped(*body, at, base, top, taken);
+    if (!callee) goto form_None;
+    called = true;
+    frame->_codepos = at;
+    const auto held = static_cast<std::size_t>(top - stack_.data()) - taken;
+    if (levelCount_ == levels_.size()) levels_.resize(levelCount_ * 2 + 16);
+    levels_[levelCount_++] = {frame, body, height, static_cast<std::size_t>(base - stack_.data()),
+                              held,  at};
+    frame = callee;
+    body = callee->codebody();
+    height = body->bodyNative().maxStack() + 1;
+    base = window(held, height);
+    top = base;
+    ip = body->fastOps.data();
+    goto rebind;
+}
+form_Ret : {
+    // The entry frame returns through the loop; so does anything but one number.
+    if (levelCount_ == 0 || top != base + 1 || base->kind > doubleKind) goto form_None;
+    const Slot result = *base;
+    const bool returns = context_.returnedTyped();
+    const Level& caller = levels_[--levelCount_];
+    frame = caller.frame;
+    body = caller.body;
+    height = caller.height;
+    base = stack_.data() + caller.base;
+    top = stack_.data() + caller.held;
+    if (returns) *top++ = result;
+    ip = body->fastOps.data() + caller.call + 1;
+    goto rebind;
+}
+// The loop goes on in another frame: its locals, arguments and window.
+rebind:
+    ops = body->fastOps.data();
+    end = base + height;
+    receiver = frame->isStatic() ? 0 : 1;
+    bind(*frame);
+    locals = locals_;
+    args = args_;
+    localCount = static_cast<int32_t>(localCount_);
+    argCount = static_cast<int32_t>(argCount_);
+    FAST_NEXT();
 form_Nop:
     ++ip;
     FAST_NEXT();
@@ -996,7 +1064,7 @@ form_Ldelema : {
 form_LdobjStloc : {
     right = top - 1;
     if (right->kind != elementKind || ip->index < 0 || ip->index >= localCount) goto form_None;
-    HostObject& local = (*frame.slotVar)[ip->index];
+    HostObject& local = (*frame->slotVar)[ip->index];
     // The handlers would hold a loaded copy of the local as an entry of its own, so that the
     // store could not write into it.
     if (!structureIn(local) || borrowed(base, right, local)) goto form_None;
@@ -1032,7 +1100,7 @@ form_ElemToLocal : {
     HostObject* element = elementAt(*ip, locals, localCount, args, argCount);
     const int32_t local = ip[3].index;
     if (!element || local < 0 || local >= localCount) goto form_VarPair;
-    HostObject& into = (*frame.slotVar)[local];
+    HostObject& into = (*frame->slotVar)[local];
     if (!structureIn(into) || borrowed(base, top, into)) goto form_VarPair;
     copyStructure(into, *element);
     ip += 5;

@@ -7,6 +7,7 @@
 class CodeBody;
 class HostObject;
 class StackFrame;
+class ThreadContext;
 class VBox;
 
 // The typed path of the dispatch loop: runs a frame's instructions while they have a typed form
@@ -15,8 +16,14 @@ class VBox;
 // frame stays what the handlers and the dump see. Where an instruction needs what it does not
 // hold (an operand pushed before it began, an object, another number kind, a failure to raise)
 // it stops before it, hands its slots to the evaluation stack and leaves it to the handler.
+// A call of an interpreted method whose arguments are numbers enters the callee's frame and
+// goes on in its body, the callee's values above the caller's; its return comes back the same
+// way. Where such a callee stops, every caller's values go to its own evaluation stack first,
+// so the frames are what the loop would have made.
 class FastRun {
   public:
+    explicit FastRun(ThreadContext& context) : context_(context) {}
+
     // False when not one instruction ran. The caller checks budget and trace, which this
     // path does not keep.
     bool run(StackFrame& frame, const CodeBody& body);
@@ -43,13 +50,32 @@ class FastRun {
     // local or an argument holds.
     static constexpr uint8_t localKind = 5;
     static constexpr uint8_t elementKind = 6;
+    // The number a slot below objectKind holds, as a box holds it.
+    static VBox numberOf(const Slot& slot);
 
   private:
     // The kind of the slots below the first, which no handler takes.
     static constexpr uint8_t floorKind = 4;
     static constexpr std::size_t floorSlots = 3;
+    // A caller waiting in the run for the callee it entered: its values lie in the flat stack
+    // from base up to held, below the call's arguments.
+    struct Level {
+        StackFrame* frame;
+        const CodeBody* body;
+        std::size_t height;
+        std::size_t base;
+        std::size_t held;
+        int32_t call;
+    };
     void bind(StackFrame& frame);
-    void spill(StackFrame& frame, const Slot* top);
+    void spill(StackFrame& frame, const Slot* from, const Slot* top);
+    // Room for a window of height slots above a floor slot at index floor.
+    Slot* window(std::size_t floor, std::size_t height);
+
+    ThreadContext& context_;
+    // Grown, never shrunk: levels_[0, levelCount_) are the callers waiting now.
+    std::vector<Level> levels_;
+    std::size_t levelCount_ = 0;
 
     // The frame's locals and arguments, read in place: a number's box, else the object.
     const HostObject* locals_ = nullptr;

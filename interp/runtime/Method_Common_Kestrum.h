@@ -23,6 +23,7 @@ class Method_Common_Kestrum final : public IMethod_Sharp {
 
     // Prepared on first request; a failed preparation keeps nothing and is tried again.
     std::shared_ptr<const CodeBody> body() const override { return preparedBody(); }
+    bool bodyPrepared() const { return body_ != nullptr; }
     const std::shared_ptr<const CodeBody>& preparedBody() const {
         if (!body_) prepareBody();
         return body_;

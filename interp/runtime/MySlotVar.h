@@ -25,6 +25,7 @@ class MySlotVar {
     }
     std::size_t Count() const { return slots_.size(); }
     const HostObject* data() const { return slots_.data(); }
+    HostObject* data() { return slots_.data(); }
     // Appends empty slots until slot pos exists.
     void Extend(std::size_t pos);
     // The store of a popped value into slot pos: value types are copied, a numeric slot keeps

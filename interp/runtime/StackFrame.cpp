@@ -238,23 +238,23 @@ void StackFrame::Init(const std::shared_ptr<const CodeBody>& body) {
 
 bool StackFrame::zeroLocals() {
     MySlotVar& slots = *slotVar;
-    static const std::vector<VBox> none;
-    const std::vector<VBox>& zeros = _body ? _body->localZeros : none;
-    if (slots.Count() != zeros.size()) return false;
-    for (std::size_t i = 0; i < zeros.size(); ++i) {
-        HostObject& slot = slots[i];
-        if (zeros[i].type == NumberType::IsNotNumber) {
+    const std::size_t count = _body ? _body->localZeros.size() : 0;
+    if (slots.Count() != count) return false;
+    // Every call enters here: the slots are walked without the checked index.
+    const VBox* zero = count ? _body->localZeros.data() : nullptr;
+    for (HostObject *slot = slots.data(), *last = slot + count; slot != last; ++slot, ++zero) {
+        if (zero->type == NumberType::IsNotNumber) {
             // A kept box of another body's number local goes.
-            if (slot.box()) slot = std::shared_ptr<VBox>();
+            if (slot->box()) *slot = std::shared_ptr<VBox>();
             continue;
         }
-        VBox* box = slot.box();
+        VBox* box = slot->box();
         if (!box) {
-            auto made = std::make_shared<VBox>(zeros[i]);
+            auto made = std::make_shared<VBox>(*zero);
             box = made.get();
-            slot = std::move(made);
+            *slot = std::move(made);
         }
-        *box = zeros[i];
+        *box = *zero;
         box->refcount = 1;
     }
     return true;
@@ -266,18 +266,15 @@ void StackFrame::keepLocals() {
     if (!zeros || slotVar.use_count() != 1 || slots.Count() != zeros->size())
         return slots.ClearVBox();
     // No locals: nothing to clear, and the next call of any body without locals starts as is.
-    if (zeros->empty()) {
-        localsKept_ = true;
-        return;
-    }
-    for (std::size_t i = 0; i < zeros->size(); ++i) {
-        HostObject& slot = slots[i];
-        if ((*zeros)[i].type == NumberType::IsNotNumber) {
+    const VBox* zero = zeros->data();
+    for (HostObject *slot = slots.data(), *last = slot + zeros->size(); slot != last;
+         ++slot, ++zero) {
+        if (zero->type == NumberType::IsNotNumber) {
             // As a local without a number box starts.
-            slot = std::shared_ptr<VBox>();
+            *slot = std::shared_ptr<VBox>();
             continue;
         }
-        const std::shared_ptr<VBox>* box = slot.boxPointer();
+        const std::shared_ptr<VBox>* box = slot->boxPointer();
         if (!box || !*box || box->use_count() != 1 || (*box)->refcount != 1)
             return slots.ClearVBox();
     }

@@ -60,6 +60,13 @@ class StackFrame {
     // given, or popped from below the arguments where the callee has one.
     void PassArguments(ThreadContext& context, const Method_Common_Kestrum& named,
                        StackFrame& callee, const HostObject* receiver = nullptr);
+    // PassArguments for arguments that are numbers held elsewhere: room for count, then each
+    // one and the receiver.
+    void BeginArguments(std::size_t count) { beginArguments(count); }
+    void NumberArgument(std::size_t pos, const VBox& value, bool single) {
+        numberArgument(pos, value, single);
+    }
+    void ReceiverArgument(const HostObject& receiver) { (*_params)[0] = receiver; }
     // The body to run, null for none; its locals start at zero.
     void Init(const std::shared_ptr<const CodeBody>& body);
     void SetCodePos(int32_t offset);
@@ -69,6 +76,12 @@ class StackFrame {
     // A number left on the stack returns as a value, without a box.
     bool ReturnsNumber() { return stackCalc.NumberAt(0) != nullptr; }
     VBox ReturnNumber();
+    // The same where the number was held off the stack, which is empty.
+    void ReturnTaken() {
+        finished_ = true;
+        keepLocals();
+        stackCalc.ClearVBox();
+    }
 
     // Constants, arguments, locals and the stack.
     void Nop();

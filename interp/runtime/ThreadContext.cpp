@@ -688,11 +688,16 @@ IMethod& dispatched(Method_Common_Kestrum& named, const HostObject& target, bool
 }
 
 // The same through the site's memory of the receiver types it met last.
+Method_Common_Kestrum* remembered(const CodeBody::CallSite& site, const ICLRType_Sharp* type) {
+    for (const CodeBody::CallSite::Seen& seen : site.seen)
+        if (type && seen.type == type) return seen.runs;
+    return nullptr;
+}
+
 Method_Common_Kestrum* dispatched(CodeBody::CallSite& site, Method_Common_Kestrum& named,
                                   const HostObject& target, const ICLRType_Sharp* type,
                                   bool isVirtual) {
-    for (const CodeBody::CallSite::Seen& seen : site.seen)
-        if (type && seen.type == type) return seen.runs;
+    if (Method_Common_Kestrum* seen = remembered(site, type)) return seen;
     Method_Common_Kestrum* runs = dispatched(named, target, isVirtual).interpreted();
     if (type && runs) {
         site.seen[site.nextSeen] = {type, runs};
@@ -785,14 +790,20 @@ bool ThreadContext::enterDirect(StackFrame& frame, CodeBody::CallSite& site,
     }
     if (!runs || runs->isCtor()) return false;
     if (stacks.size() >= MaxDepth) stackOverflow();
-    StackFrame& callee = open(*runs, runs->name(), false, nullptr);
-    Activation& entered = calls_.back();
-    entered.site = &named;
-    entered.method = runs;
-    entered.returns = site.returnsValue ? 1 : 0;
+    StackFrame& callee = openCall(*runs, named, site);
     frame.PassArguments(*this, named, callee);
     prepare(runs->preparedBody(), callee);
     return true;
+}
+
+StackFrame& ThreadContext::openCall(Method_Common_Kestrum& runs, IMethod& named,
+                                    const CodeBody::CallSite& site) {
+    StackFrame& callee = open(runs, runs.name(), false, nullptr);
+    Activation& entered = calls_.back();
+    entered.site = &named;
+    entered.method = &runs;
+    entered.returns = site.returnsValue ? 1 : 0;
+    return callee;
 }
 
 namespace {
@@ -812,37 +823,106 @@ bool sameNumberSignature(const CodeBody::CallSite& invoke, const Method_Common_K
 
 }  // namespace
 
-bool ThreadContext::enterDelegate(StackFrame& frame, CodeBody::CallSite& site) {
-    const std::size_t count = site.named->ParamList().Count();
-    const HostObject* receiver = frame.stackCalc.ObjectAt(count);
+Method_Common_Kestrum* ThreadContext::delegateTarget(CodeBody::CallSite& site,
+                                                     const HostObject* receiver, bool resolves,
+                                                     HostObject& self) {
     const auto* object = receiver ? receiver->get<std::shared_ptr<LibraryObject>>() : nullptr;
     // Nothing derives from HostDelegate: a type test is enough, and cheaper than a cast.
     const LibraryObject* held = object ? object->get() : nullptr;
-    if (!held || typeid(*held) != typeid(HostDelegate)) return false;
+    if (!held || typeid(*held) != typeid(HostDelegate)) return nullptr;
     const auto* delegate = static_cast<const HostDelegate*>(held);
-    if (delegate->entries().size() != 1) return false;
+    if (delegate->entries().size() != 1) return nullptr;
     const HostDelegate::Entry& entry = delegate->entries().front();
     Method_Common_Kestrum* target = entry.method ? entry.method->interpreted() : nullptr;
-    if (!target) return false;
+    if (!target) return nullptr;
     if (site.sameNumbers != target) {
-        if (!sameNumberSignature(site, *target)) return false;
+        if (!sameNumberSignature(site, *target)) return nullptr;
         site.sameNumbers = target;
     }
-    if (!target->isStatic() && !entry.target.is<std::shared_ptr<Kestrum_Instance>>()) return false;
+    // Finding an override may resolve types, which runs class constructors.
+    if (!target->isStatic() && (!resolves || !entry.target.is<std::shared_ptr<Kestrum_Instance>>()))
+        return nullptr;
     Method_Common_Kestrum* runs = target->callTarget(entry.target, true).interpreted();
     if (!runs || runs->isCtor() || (runs != target && !sameNumberSignature(site, *runs)))
-        return false;
+        return nullptr;
+    self = entry.target;
+    return runs;
+}
+
+bool ThreadContext::enterDelegate(StackFrame& frame, CodeBody::CallSite& site) {
+    const std::size_t count = site.named->ParamList().Count();
+    HostObject self;
+    Method_Common_Kestrum* runs = delegateTarget(site, frame.stackCalc.ObjectAt(count), true, self);
+    if (!runs) return false;
     if (stacks.size() >= MaxDepth) stackOverflow();
-    HostObject self = entry.target;
-    StackFrame& callee = open(*runs, runs->name(), false, nullptr);
-    Activation& entered = calls_.back();
-    entered.site = site.named;
-    entered.method = runs;
-    entered.returns = site.returnsValue ? 1 : 0;
+    StackFrame& callee = openCall(*runs, *site.named, site);
     frame.PassArguments(*this, *runs, callee, &self);
     frame.stackCalc.Drop();
     prepare(runs->preparedBody(), callee);
     return true;
+}
+
+StackFrame* ThreadContext::enterTyped(const CodeBody& body, int32_t pos, const FastRun::Slot* from,
+                                      const FastRun::Slot* top, std::size_t& taken) {
+    // Only a site this context filled: filling one resolves methods, which may run
+    // class constructors while the typed path holds its callers' values.
+    CodeBody::CallSite* site = body.callSite(pos);
+    if (!site || site->context != serial_ || !site->named || stacks.size() >= MaxDepth)
+        return nullptr;
+    Method_Common_Kestrum* named = site->interpreted;
+    const bool delegate = !named && site->named->invokesDelegate();
+    if (!named && !delegate) return nullptr;
+    const std::size_t count = site->named->ParamList().Count();
+    const bool hasReceiver = delegate || !named->isStatic();
+    taken = count + (hasReceiver ? 1 : 0);
+    if (static_cast<std::size_t>(top - from) < taken) return nullptr;
+    for (const FastRun::Slot* arg = top - count; arg != top; ++arg)
+        if (arg->kind >= FastRun::objectKind) return nullptr;
+    // The caller's values wait as numbers: an object they borrowed could change meanwhile.
+    for (const FastRun::Slot* held = from; held != top - taken; ++held)
+        if (held->kind >= FastRun::objectKind) return nullptr;
+    const FastRun::Slot* below = top - count - 1;
+    const HostObject* receiver =
+        hasReceiver && below->kind == FastRun::objectKind ? below->ref : nullptr;
+    if (hasReceiver && !receiver) return nullptr;
+    Method_Common_Kestrum* runs = named;
+    HostObject self;
+    if (delegate) {
+        runs = delegateTarget(*site, receiver, false, self);
+    } else if (receiver) {
+        const auto* instance = receiver->get<std::shared_ptr<Kestrum_Instance>>();
+        if (!instance || !*instance) return nullptr;
+        const bool isVirtual = body.opCodes[pos].code == CodeEx::Callvirt;
+        // A site that has not met this receiver's type finds its override in the loop.
+        runs = isVirtual ? remembered(*site, (*instance)->type()) : named;
+        self = *receiver;
+    }
+    if (!runs || runs->isCtor() || !runs->bodyPrepared()) return nullptr;
+    const std::shared_ptr<const CodeBody>& code = runs->preparedBody();
+    if (!code || code->opCodes.empty() || !code->bodyNative().exceptionClauses().empty())
+        return nullptr;
+    // From here on as enterDirect and enterDelegate, the arguments from the slots.
+    const Method_Common_Kestrum& params = delegate ? *runs : *named;
+    StackFrame& callee = openCall(*runs, *site->named, *site);
+    const std::size_t first = callee.isStatic() ? 0 : 1;
+    if (count + first > 0) callee.BeginArguments(count + first);
+    const FastRun::Slot* args = top - count;
+    for (std::size_t i = 0; i < count; ++i)
+        callee.NumberArgument(first + i, FastRun::numberOf(args[i]), params.singleParam(i));
+    if (first) callee.ReceiverArgument(self);
+    prepare(code, callee);
+    return &callee;
+}
+
+bool ThreadContext::returnedTyped() {
+    Activation& last = calls_.back();
+    running_ = last.callerRunning;
+    last.frame->ReturnTaken();
+    const bool returns = last.returns > 0;
+    const std::size_t depth = last.depth;
+    calls_.pop_back();
+    TruncateStacks(depth);
+    return returns;
 }
 
 bool ThreadContext::returned(std::size_t entry, HostObject& out) {
@@ -917,9 +997,14 @@ HostObject ThreadContext::runCalls(std::size_t entry) {
                     const bool untraced = InstructionBudget < 0 && DebugLevel <= 8;
                     // Only an instruction with a typed form that takes no operands starts a run.
                     const FastOp& fast = body.fastOps[frame._codepos];
-                    if (untraced && fast.form != FastForm::None && fast.pops == 0 &&
-                        fastRun_.run(frame, body))
-                        continue;
+                    if (untraced && fast.form != FastForm::None && fast.pops == 0) {
+                        const std::size_t active = calls_.size();
+                        if (fastRun_.run(frame, body)) {
+                            // Stopped inside a callee that it entered.
+                            if (calls_.size() != active) break;
+                            continue;
+                        }
+                    }
                     const bool pairs =
                         untraced && static_cast<std::size_t>(frame._codepos) + 1 < count;
                     const bool triples =

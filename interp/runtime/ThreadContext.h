@@ -138,9 +138,28 @@ class ThreadContext {
     // between. False, with nothing done, for any other call.
     bool enterDirect(StackFrame& frame, CodeBody::CallSite& site, Method_Common_Kestrum& named,
                      bool isVirtual);
+    // The callee's frame and activation for a call through named at site.
+    StackFrame& openCall(Method_Common_Kestrum& runs, IMethod& named,
+                         const CodeBody::CallSite& site);
     // The Invoke of a delegate over one interpreted method whose parameters and result are
     // numbers, run as a call of that method; false leaves it to the native call.
     bool enterDelegate(StackFrame& frame, CodeBody::CallSite& site);
+    // The method that the delegate in receiver runs as such a call, with its target in self;
+    // null for any other delegate, and without resolves for one whose target needs its
+    // override found.
+    Method_Common_Kestrum* delegateTarget(CodeBody::CallSite& site, const HostObject* receiver,
+                                          bool resolves, HostObject& self);
+    // A call that the typed path makes without leaving its loop: the callee's frame and
+    // activation as enterDirect or enterDelegate make them, the arguments taken from the
+    // caller's slots (from up to top), and taken set to their number. Null, with nothing done,
+    // for a call that the loop makes: arguments or waiting values that are no numbers, a site
+    // or an override not found before, a body with exception clauses, or the depth limit.
+    StackFrame* enterTyped(const CodeBody& body, int32_t pos, const FastRun::Slot* from,
+                           const FastRun::Slot* top, std::size_t& taken);
+    // Ends the innermost activation, which enterTyped entered and whose result the typed path
+    // holds; true when the call leaves that result.
+    bool returnedTyped();
+    friend class FastRun;
     // Ends the innermost activation; true when it was the entry, with its result in out.
     bool returned(std::size_t entry, HostObject& out);
     // A failure finds its catch or cleanup clause, innermost activation first; false when it
@@ -170,7 +189,7 @@ class ThreadContext {
     std::unordered_map<const IlFieldRef*, std::shared_ptr<IField>> fieldCache_;
     NativeStack nativeStack_;
     std::vector<Activation> calls_;
-    FastRun fastRun_;
+    FastRun fastRun_{*this};
     // Frame records of finished calls, taken again by the next ones.
     std::vector<std::unique_ptr<StackFrame>> spareFrames_;
     // The arguments of the call being entered.

@@ -832,5 +832,55 @@ TEST(TypedPath, FailuresLeaveTheFrameAsTheHandlersDo) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Calls, TypedPath,
+    ::testing::Values(
+        Case{"NumberCalls", "Recursive", {int32_t(15)}, "610"},
+        Case{"NumberCalls", "Kinds", {int32_t(12)}, "2260064543,4.888889,40.0263671875"},
+        Case{"NumberCalls", "NoResult", {int32_t(50)}, "2450"},
+        Case{"NumberCalls", "Virtuals", {int32_t(1000)}, "999500"},
+        Case{"NumberCalls", "Interfaces", {int32_t(40)}, "399289048"},
+        Case{"NumberCalls", "Delegates", {int32_t(100)}, "4250"},
+        Case{"NumberCalls", "Failing", {int32_t(3)}, "276"},
+        Case{"NumberCalls", "CaughtThenOn", {int32_t(5)}, "-824"}));
+
+// Calls that the typed path makes itself leave, where a callee fails, the frames that the loop
+// would have made: every caller on its call with its arguments, the same failure, the same dump.
+TEST(TypedPath, FailuresInCalleesLeaveTheFramesAsTheLoopDoes) {
+    struct Failing {
+        const char* method;
+        int32_t arg;
+        int64_t maxDepth;
+        const char* innermost;
+    };
+    for (const Failing& f :
+         {Failing{"Failing", 0, 60000, "Divide"}, Failing{"Down", 100, 100, "Down"}}) {
+        std::string dumps[2];
+        std::string messages[2];
+        HostErrorKind kinds[2] = {};
+        for (bool typed : {true, false}) {
+            Running running;
+            running.context.MaxDepth = static_cast<std::size_t>(f.maxDepth);
+            if (!typed) running.context.InstructionBudget = std::numeric_limits<int64_t>::max();
+            try {
+                running.run("NumberCalls", f.method, {f.arg});
+                ADD_FAILURE() << f.method << " did not fail";
+            } catch (const HostException& e) {
+                kinds[typed] = e.kind();
+                messages[typed] = e.what();
+            }
+            dumps[typed] = running.context.Dump();
+            // Innermost first.
+            const auto& frames = running.context.GetStackFrames();
+            ASSERT_FALSE(frames.empty()) << f.method;
+            EXPECT_NE(frames.back()->Name.find(f.innermost), std::string::npos) << f.method;
+        }
+        EXPECT_NE(dumps[1].find(f.innermost), std::string::npos) << f.method;
+        EXPECT_EQ(kinds[1], kinds[0]) << f.method;
+        EXPECT_EQ(messages[1], messages[0]) << f.method;
+        EXPECT_EQ(dumps[1], dumps[0]) << f.method;
+    }
+}
+
 }  // namespace
 }  // namespace kestrum

@@ -16,10 +16,10 @@ rpg_csharp_library(${il_out}/Optimised/HotFixHost.dll SOURCES ${il_sources}/HotF
 rpg_csharp_library(${il_out}/Kinds.dll SOURCES ${il_sources}/Kinds.cs
     COMMENT "Compiling the type-system fixture assembly")
 rpg_csharp_library(${il_out}/Exec.dll SOURCES ${il_sources}/Exec.cs ${il_sources}/Faults.cs
-    ${il_sources}/Loops.cs
+    ${il_sources}/Loops.cs ${il_sources}/NumberCalls.cs
     COMMENT "Compiling the execution fixture assembly")
 rpg_csharp_library(${il_out}/Optimised/Exec.dll SOURCES ${il_sources}/Exec.cs ${il_sources}/Faults.cs
-    ${il_sources}/Loops.cs
+    ${il_sources}/Loops.cs ${il_sources}/NumberCalls.cs
     OPTIMIZE
     COMMENT "Compiling the execution fixture assembly as shipped (optimised)")
 # The class-library fixture, built as in development and as shipped (optimised), and the
