@@ -253,6 +253,8 @@ FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next,
             return formed(F::Ldelem, 2, static_cast<int32_t>(NumberType::UINT32));
         case C::Ldelem_I8:
             return formed(F::Ldelem, 2, static_cast<int32_t>(NumberType::INT64));
+        case C::Ldelem_Ref:
+            return formed(F::LdelemRef, 2);
         case C::Ldelem_R4:
             return formed(F::Ldelem, 2, static_cast<int32_t>(NumberType::FLOAT));
         case C::Ldelem_R8:

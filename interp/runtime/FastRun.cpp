@@ -658,6 +658,21 @@ rebind:
 form_Nop:
     ++ip;
     FAST_NEXT();
+form_LdelemRef : {
+    // An object of an interpreted class, read in place: while a run holds it, nothing stores
+    // objects into arrays (those stores are the handlers') and the array's holder stays.
+    right = top - 1;
+    left = top - 2;
+    HostArray* array = arrayOf(*left);
+    const HostObject* element =
+        array && inBounds(*array, *right) ? array->object(right->i32) : nullptr;
+    const auto* instance = element ? element->get<std::shared_ptr<Kestrum_Instance>>() : nullptr;
+    if (!instance || !*instance || (*instance)->isStructure()) goto form_None;
+    left->ref = element;
+    --top;
+    ++ip;
+    FAST_NEXT();
+}
 form_Ldloc:
     if (top == end || ip->index < 0 || ip->index >= localCount) goto form_None;
     push(top, locals[ip->index]);

@@ -814,7 +814,9 @@ TEST(TypedPath, FailuresLeaveTheFrameAsTheHandlersDo) {
                              Failing{"ChangedInForeach", HostErrorKind::InvalidOperation},
                              Failing{"FieldPastTheEnd", HostErrorKind::IndexOutOfRange},
                              Failing{"FieldOfNullArray", HostErrorKind::NullReference},
-                             Failing{"FieldOfNullObject", HostErrorKind::NullReference}}) {
+                             Failing{"FieldOfNullObject", HostErrorKind::NullReference},
+                             Failing{"NullReceiverInArray", HostErrorKind::NullReference},
+                             Failing{"ObjectPastTheEnd", HostErrorKind::IndexOutOfRange}}) {
         std::string dumps[2];
         for (bool typed : {true, false}) {
             Running running;
