@@ -1,5 +1,6 @@
 #include "interp/runtime/CodeBody.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "interp/metadata/IlDocument.h"
@@ -264,9 +265,54 @@ bool runsTheCallAfter(FastForm form) {
            form == FastForm::EnumeratorCurrent;
 }
 
+// The steps of a statement that starts at i, computes an int32 from variables and constants
+// and stores it in a local, appended to steps; the count of its instructions, or 0 where the
+// instructions there are no such statement (or one the forms above run as well).
+std::size_t statementOf(const std::vector<FastOp>& plain, std::size_t i, bool isStatic,
+                        std::vector<FastStep>& steps) {
+    using F = FastForm;
+    using Op = FastStep::Op;
+    // Binary forms in the order of the step operations, three to a form.
+    auto binaryStep = [](F form, int operand) {
+        return static_cast<Op>(static_cast<int>(Op::AddTop) +
+                               3 * (static_cast<int>(form) - static_cast<int>(F::Add)) + operand);
+    };
+    std::vector<FastStep> found;
+    int depth = 0;
+    for (std::size_t j = i; j < plain.size(); ++j) {
+        const FastOp& op = plain[j];
+        int32_t variable;
+        const bool isVariable = variableOf(op, isStatic, variable);
+        if (isVariable || op.form == F::LdcI4) {
+            const int32_t value = isVariable ? variable : op.index;
+            // A load that a binary operation takes at once is that operation's operand.
+            if (depth >= 1 && j + 1 < plain.size() && isBinary(plain[j + 1].form)) {
+                found.push_back({binaryStep(plain[j + 1].form, isVariable ? 1 : 2), value});
+                ++j;
+            } else {
+                if (++depth > fastStatementDepth) return 0;
+                found.push_back({isVariable ? Op::PushVar : Op::PushConst, value});
+            }
+        } else if (isBinary(op.form) && depth >= 2) {
+            --depth;
+            found.push_back({binaryStep(op.form, 0), 0});
+        } else if (op.form == F::Stloc && depth == 1 && op.index >= 0) {
+            found.push_back({Op::Store, op.index});
+            // Shorter ones run as well in the forms above.
+            const std::size_t count = j + 1 - i;
+            if (count < 5) return 0;
+            steps.insert(steps.end(), found.begin(), found.end());
+            return count;
+        } else {
+            return 0;
+        }
+    }
+    return 0;
+}
+
 // Gives a few common sequences one form at the position of their first instruction; the
 // instructions after it keep theirs, so a branch into the sequence still runs.
-void fuse(std::vector<FastOp>& ops, bool isStatic) {
+void fuse(std::vector<FastOp>& ops, bool isStatic, std::vector<FastStep>& steps) {
     using F = FastForm;
     auto at = [&](std::size_t i) { return i < ops.size() ? ops[i].form : F::None; };
     const std::vector<FastOp> plain = ops;
@@ -277,6 +323,14 @@ void fuse(std::vector<FastOp>& ops, bool isStatic) {
             at(i + 3) == F::Stloc && ops[i + 3].index == op.index) {
             op.form = F::IncLocal;
             op.i64 = ops[i + 1].index;
+        } else if (std::size_t start = steps.size(),
+                   count =
+                       variableOf(op, isStatic, first) ? statementOf(plain, i, isStatic, steps) : 0;
+                   count > 0) {
+            op.form = F::Int32Statement;
+            op.index = first;
+            op.i64 = static_cast<int64_t>(static_cast<uint64_t>(start) |
+                                          static_cast<uint64_t>(count) << 32);
         } else if (variableOf(op, isStatic, first) && at(i + 1) == F::Ldlen &&
                    at(i + 2) == F::Conv &&
                    ops[i + 2].index == static_cast<int32_t>(NumberType::INT32)) {
@@ -337,6 +391,36 @@ void fuse(std::vector<FastOp>& ops, bool isStatic) {
     }
 }
 
+// The variables that the forms read as Int32 numbers, as counts of locals and arguments.
+void int32RangeOf(const std::vector<FastOp>& ops, const std::vector<FastStep>& steps,
+                  int32_t& locals, int32_t& args) {
+    using F = FastForm;
+    auto note = [&](int32_t v) {
+        if (v >= 0)
+            locals = std::max(locals, v + 1);
+        else
+            args = std::max(args, -v);
+    };
+    const auto low = [](const FastOp& op) { return static_cast<int32_t>(op.i64); };
+    for (const FastOp& op : ops) {
+        if (op.form >= F::AddVarK && op.form <= F::ShrUnVarK) {
+            note(op.index);
+        } else if (op.form >= F::BeqVars && op.form <= F::BltUnVars) {
+            note(op.index);
+            note(low(op));
+        } else if (op.form == F::LdelemVars) {
+            note(low(op));
+        } else if (op.form == F::BltLength || op.form == F::IncLocal) {
+            note(op.index);
+        }
+    }
+    for (const FastStep& step : steps)
+        if (step.op == FastStep::Op::Store || step.op == FastStep::Op::PushVar ||
+            (step.op >= FastStep::Op::AddTop &&
+             (static_cast<int>(step.op) - static_cast<int>(FastStep::Op::AddTop)) % 3 == 1))
+            note(step.value);
+}
+
 }  // namespace
 
 CodeBody::CodeBody(IKestrum_Environment& env, const IlMethodDef& method) : method(&method) {
@@ -394,7 +478,11 @@ void CodeBody::Init(IKestrum_Environment& env) {
     fastOps.reserve(opCodes.size() + 1);
     for (std::size_t i = 0; i < opCodes.size(); ++i)
         fastOps.push_back(fastOpOf(opCodes[i], i + 1 < opCodes.size() ? &opCodes[i + 1] : nullptr));
-    fuse(fastOps, method->isStatic());
+    fuse(fastOps, method->isStatic(), fastSteps);
+    int32RangeOf(fastOps, fastSteps, int32Locals, int32Args);
+        for (std::size_t i = 0; i < opCodes.size(); ++i)
+            fprintf(stderr, "%zu %s form=%d idx=%d i64=%lld\n", i, opCodes[i].ToString().c_str(),
+                    int(fastOps[i].form), fastOps[i].index, (long long)fastOps[i].i64);
     // Past the last instruction the typed path stops, and the loop reports the position.
     fastOps.emplace_back();
     bInited = true;

@@ -137,6 +137,38 @@ auto shrUnOf = [](Slot& left, const Slot& right) {
     });
 };
 
+// The int32 operations as the binary forms run them on two Int32 numbers.
+FAST_INLINE int32_t wrapped(uint32_t v) {
+    return static_cast<int32_t>(v);
+}
+FAST_INLINE int32_t int32Add(int32_t a, int32_t b) {
+    return wrapped(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+FAST_INLINE int32_t int32Sub(int32_t a, int32_t b) {
+    return wrapped(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+FAST_INLINE int32_t int32Mul(int32_t a, int32_t b) {
+    return wrapped(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+FAST_INLINE int32_t int32And(int32_t a, int32_t b) {
+    return a & b;
+}
+FAST_INLINE int32_t int32Or(int32_t a, int32_t b) {
+    return a | b;
+}
+FAST_INLINE int32_t int32Xor(int32_t a, int32_t b) {
+    return a ^ b;
+}
+FAST_INLINE int32_t int32Shl(int32_t a, int32_t n) {
+    return wrapped(static_cast<uint32_t>(a) << (n & 31));
+}
+FAST_INLINE int32_t int32Shr(int32_t a, int32_t n) {
+    return a >> (n & 31);
+}
+FAST_INLINE int32_t int32ShrUn(int32_t a, int32_t n) {
+    return wrapped(static_cast<uint32_t>(a) >> (n & 31));
+}
+
 // A local (index >= 0) or an argument (-1 - position); null past their ends.
 FAST_INLINE const HostObject* variable(int32_t v, const HostObject* locals, int32_t localCount,
                                        const HostObject* args, int32_t argCount) {
@@ -368,6 +400,20 @@ void FastRun::bind(StackFrame& frame) {
     args_ = frame._params ? frame._params->data() : nullptr;
 }
 
+VBox* const* FastRun::bindInt32(const CodeBody& body) {
+    const auto args = static_cast<std::size_t>(body.int32Args);
+    int32s_.resize(args + static_cast<std::size_t>(body.int32Locals));
+    auto int32Box = [](const HostObject& var) {
+        VBox* box = var.box();
+        return box && box->typeStack == NumberOnStack::Int32 ? box : nullptr;
+    };
+    for (std::size_t p = 0; p < args; ++p)
+        int32s_[args - 1 - p] = p < argCount_ ? int32Box(args_[p]) : nullptr;
+    for (std::size_t l = 0; l + args < int32s_.size(); ++l)
+        int32s_[args + l] = l < localCount_ ? int32Box(locals_[l]) : nullptr;
+    return int32s_.data() + args;
+}
+
 FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* top) {
     for (const Slot* slot = stack_.data() + floorSlots; slot != top; ++slot) {
         if (slot->kind == objectKind)
@@ -382,8 +428,10 @@ FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* top) {
 // and the instruction's handler raises it with the frame on that instruction.
 #if defined(__GNUC__)
 #define FAST_NEXT() goto* labels[static_cast<uint8_t>(ip->form)]
+#define FAST_STEP_NEXT() goto* stepLabels[static_cast<uint8_t>(step->op)]
 #else
 #define FAST_NEXT() goto dispatch
+#define FAST_STEP_NEXT() goto stepDispatch
 #endif
 
 bool FastRun::run(StackFrame& frame, const CodeBody& body) {
@@ -395,6 +443,8 @@ bool FastRun::run(StackFrame& frame, const CodeBody& body) {
     if (pos < 0 || pos >= count || ops[pos].form == F::None || ops[pos].pops > 0 || ops[pos].brief)
         return false;
     bind(frame);
+    // Nothing in a run replaces a variable's box or changes its kind.
+    VBox* const* const int32s = bindInt32(body);
     // Below the first slot lie slots of a kind that no handler takes: an instruction whose
     // operands were pushed before this run began stops instead of reading them.
     const std::size_t height = body.bodyNative().maxStack() + 1;
@@ -412,6 +462,7 @@ bool FastRun::run(StackFrame& frame, const CodeBody& body) {
     const auto argCount = static_cast<int32_t>(argCount_);
     const FastOp* ip = ops + pos;
     const FastOp* const first = ip;
+    const FastStep* const steps = body.fastSteps.data();
 #if defined(__GNUC__)
     static void* const labels[] = {
 #define FAST_LABEL(name) &&form_##name,
@@ -422,15 +473,26 @@ bool FastRun::run(StackFrame& frame, const CodeBody& body) {
         FAST_PLAIN_FORMS(FAST_LABEL) FAST_BINARY_FORMS(FAST_LABEL_K)
             FAST_BINARY_FORMS(FAST_LABEL_STORE) FAST_BRANCH_FORMS(FAST_LABEL_VARS)
                 FAST_BINARY_FORMS(FAST_LABEL_VAR_K) FAST_LIBRARY_FORMS(FAST_LABEL)
+                    FAST_STATEMENT_FORMS(FAST_LABEL)
 #undef FAST_LABEL
 #undef FAST_LABEL_K
 #undef FAST_LABEL_STORE
 #undef FAST_LABEL_VARS
 #undef FAST_LABEL_VAR_K
     };
+    static void* const stepLabels[] = {
+#define FAST_STEP_LABEL(name) &&step_##name,
+        FAST_STEP_FORMS(FAST_STEP_LABEL)
+#undef FAST_STEP_LABEL
+    };
 #endif
     Slot* right;
     Slot* left;
+    // The registers and the step of an Int32Statement.
+    int32_t registers[fastStatementDepth];
+    int32_t* high = registers;
+    const FastStep* step = steps;
+    VBox* stepBox = nullptr;
     FAST_NEXT();
 #if !defined(__GNUC__)
 dispatch:
@@ -446,7 +508,8 @@ dispatch:
         FAST_BINARY_FORMS(FAST_CASE_K)
         FAST_BINARY_FORMS(FAST_CASE_STORE)
         FAST_BRANCH_FORMS(FAST_CASE_VARS)
-        FAST_BINARY_FORMS(FAST_CASE_VAR_K) FAST_LIBRARY_FORMS(FAST_CASE)
+        FAST_BINARY_FORMS(FAST_CASE_VAR_K)
+        FAST_LIBRARY_FORMS(FAST_CASE) FAST_STATEMENT_FORMS(FAST_CASE)
 #undef FAST_CASE
 #undef FAST_CASE_K
 #undef FAST_CASE_STORE
@@ -547,7 +610,7 @@ form_Pop:
         FAST_NEXT();                                                                               \
     }                                                                                              \
     form_##name##VarK : {                                                                          \
-        const VBox* held = int32Variable(ip->index, locals, localCount, args, argCount);           \
+        const VBox* held = int32s[ip->index];                                                      \
         if (top == end || !held) goto pushVariable;                                                \
         *top = numberSlot(*held);                                                                  \
         apply(*top, int32Slot(static_cast<int32_t>(ip->i64)));                                     \
@@ -590,20 +653,19 @@ form_Brfalse:
     ip = (right->i32 != 0) == (ip->form == F::Brtrue) ? ops + ip->index : ip + 1;
     FAST_NEXT();
 
-#define FAST_BRANCH(name, compare)                                                            \
-    form_##name : right = top - 1;                                                            \
-    left = top - 2;                                                                           \
-    if (!bothInt32(*left, *right)) goto form_None;                                            \
-    top -= 2;                                                                                 \
-    ip = compare(left->i32, right->i32) ? ops + ip->index : ip + 1;                           \
-    FAST_NEXT();                                                                              \
-    form_##name##Vars : {                                                                     \
-        const VBox* a = int32Variable(ip->index, locals, localCount, args, argCount);         \
-        const VBox* b =                                                                       \
-            int32Variable(static_cast<int32_t>(ip->i64), locals, localCount, args, argCount); \
-        if (!a || !b) goto pushVariable;                                                      \
-        ip = compare(a->v32, b->v32) ? ops + static_cast<int32_t>(ip->i64 >> 32) : ip + 3;    \
-        FAST_NEXT();                                                                          \
+#define FAST_BRANCH(name, compare)                                                         \
+    form_##name : right = top - 1;                                                         \
+    left = top - 2;                                                                        \
+    if (!bothInt32(*left, *right)) goto form_None;                                         \
+    top -= 2;                                                                              \
+    ip = compare(left->i32, right->i32) ? ops + ip->index : ip + 1;                        \
+    FAST_NEXT();                                                                           \
+    form_##name##Vars : {                                                                  \
+        const VBox* a = int32s[ip->index];                                                 \
+        const VBox* b = int32s[static_cast<int32_t>(ip->i64)];                             \
+        if (!a || !b) goto pushVariable;                                                   \
+        ip = compare(a->v32, b->v32) ? ops + static_cast<int32_t>(ip->i64 >> 32) : ip + 3; \
+        FAST_NEXT();                                                                       \
     }
     FAST_BRANCH(Beq, std::equal_to<>())
     FAST_BRANCH(BneUn, std::not_equal_to<>())
@@ -633,8 +695,7 @@ form_LdlenVar : {
 }
 form_LdelemVars : {
     const HostArray* array = arrayVariable(ip->index, locals, localCount, args, argCount);
-    const VBox* index =
-        int32Variable(static_cast<int32_t>(ip->i64), locals, localCount, args, argCount);
+    const VBox* index = int32s[static_cast<int32_t>(ip->i64)];
     const auto type = static_cast<NumberType>((ip->i64 >> 32) & 0xff);
     if (top == end || !array || !index || !inBounds(*array, int32Slot(index->v32)) ||
         !loadElement(*array, static_cast<std::size_t>(index->v32), type, *top))
@@ -660,7 +721,7 @@ form_VarPair : {
     FAST_NEXT();
 }
 form_BltLength : {
-    const VBox* index = int32Variable(ip->index, locals, localCount, args, argCount);
+    const VBox* index = int32s[ip->index];
     const HostArray* array =
         arrayVariable(static_cast<int32_t>(ip->i64), locals, localCount, args, argCount);
     if (!index || !array) goto pushVariable;
@@ -670,8 +731,8 @@ form_BltLength : {
     FAST_NEXT();
 }
 form_IncLocal : {
-    VBox* held = ip->index >= 0 && ip->index < localCount ? locals[ip->index].box() : nullptr;
-    if (!held || held->typeStack != NumberOnStack::Int32) goto form_Ldloc;
+    VBox* held = int32s[ip->index];
+    if (!held) goto form_Ldloc;
     held->v32 =
         static_cast<int32_t>(static_cast<uint32_t>(held->v32) + static_cast<uint32_t>(ip->i64));
     ip += 4;
@@ -825,5 +886,61 @@ form_EnumeratorCurrent : {
     *top++ = int32Slot(*item);
     ip += 2;
     FAST_NEXT();
+}
+// The statement writes nothing before its store, so a variable that holds no Int32 number runs
+// the statement's instructions in their own forms from the first.
+form_Int32Statement : {
+    high = registers;
+    step = steps + static_cast<uint32_t>(ip->i64);
+    FAST_STEP_NEXT();
+#if !defined(__GNUC__)
+stepDispatch:
+    switch (step->op) {
+#define FAST_STEP_CASE(name) \
+    case FastStep::Op::name: \
+        goto step_##name;
+        FAST_STEP_FORMS(FAST_STEP_CASE)
+#undef FAST_STEP_CASE
+    }
+#endif
+step_PushVar:
+    stepBox = int32s[step->value];
+    if (!stepBox) goto pushVariable;
+    *high++ = stepBox->v32;
+    ++step;
+    FAST_STEP_NEXT();
+step_PushConst:
+    *high++ = step->value;
+    ++step;
+    FAST_STEP_NEXT();
+step_Store:
+    stepBox = int32s[step->value];
+    if (!stepBox) goto pushVariable;
+    stepBox->v32 = high[-1];
+    ip += static_cast<uint32_t>(ip->i64 >> 32);
+    FAST_NEXT();
+#define FAST_STEP(name, apply)                                    \
+    step_##name##Top : --high;                                    \
+    high[-1] = apply(high[-1], high[0]);                          \
+    ++step;                                                       \
+    FAST_STEP_NEXT();                                             \
+    step_##name##Var : stepBox = int32s[step->value];             \
+    if (!stepBox) goto pushVariable;                              \
+    high[-1] = apply(high[-1], stepBox->v32);                     \
+    ++step;                                                       \
+    FAST_STEP_NEXT();                                             \
+    step_##name##Const : high[-1] = apply(high[-1], step->value); \
+    ++step;                                                       \
+    FAST_STEP_NEXT();
+    FAST_STEP(Add, int32Add)
+    FAST_STEP(Sub, int32Sub)
+    FAST_STEP(Mul, int32Mul)
+    FAST_STEP(And, int32And)
+    FAST_STEP(Or, int32Or)
+    FAST_STEP(Xor, int32Xor)
+    FAST_STEP(Shl, int32Shl)
+    FAST_STEP(Shr, int32Shr)
+    FAST_STEP(ShrUn, int32ShrUn)
+#undef FAST_STEP
 }
 }

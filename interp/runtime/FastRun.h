@@ -42,6 +42,9 @@ class FastRun {
     static constexpr uint8_t floorKind = 4;
     static constexpr std::size_t floorSlots = 3;
     void bind(StackFrame& frame);
+    // The boxes of the variables that the body's forms read as Int32 numbers, null for those
+    // that hold no Int32 number; arguments below the first local, the last first.
+    VBox* const* bindInt32(const CodeBody& body);
     void spill(StackFrame& frame, const Slot* top);
 
     // The frame's locals and arguments, read in place: a number's box, else the object.
@@ -50,4 +53,5 @@ class FastRun {
     std::size_t localCount_ = 0;
     std::size_t argCount_ = 0;
     std::vector<Slot> stack_;
+    std::vector<VBox*> int32s_;
 };
