@@ -169,6 +169,77 @@ FAST_INLINE int32_t int32ShrUn(int32_t a, int32_t n) {
     return wrapped(static_cast<uint32_t>(a) >> (n & 31));
 }
 
+// Runs an Int32Statement's steps, the top of its registers apart from those below it (the
+// first push puts the unset top there). False, having written nothing, where a variable holds
+// no Int32 number. Apart from the loop, so that its registers stay in the machine's.
+[[gnu::noinline]] bool runStatement(const FastStep* step, VBox* const* int32s) {
+    int32_t registers[fastStatementDepth];
+    int32_t* high = registers;
+    int32_t top = 0;
+    VBox* box;
+#if defined(__GNUC__)
+    static void* const labels[] = {
+#define FAST_STEP_LABEL(name) &&step_##name,
+        FAST_STEP_FORMS(FAST_STEP_LABEL)
+#undef FAST_STEP_LABEL
+    };
+#define FAST_STEP_NEXT() goto* labels[static_cast<uint8_t>(step->op)]
+#else
+#define FAST_STEP_NEXT() goto dispatch
+#endif
+    FAST_STEP_NEXT();
+#if !defined(__GNUC__)
+dispatch:
+    switch (step->op) {
+#define FAST_STEP_CASE(name) \
+    case FastStep::Op::name: \
+        goto step_##name;
+        FAST_STEP_FORMS(FAST_STEP_CASE)
+#undef FAST_STEP_CASE
+    }
+#endif
+step_PushVar:
+    box = int32s[step->value];
+    if (!box) return false;
+    *high++ = top;
+    top = box->v32;
+    ++step;
+    FAST_STEP_NEXT();
+step_PushConst:
+    *high++ = top;
+    top = step->value;
+    ++step;
+    FAST_STEP_NEXT();
+step_Store:
+    box = int32s[step->value];
+    if (!box) return false;
+    box->v32 = top;
+    return true;
+#define FAST_STEP(name, apply)                          \
+    step_##name##Top : top = apply(*--high, top);       \
+    ++step;                                             \
+    FAST_STEP_NEXT();                                   \
+    step_##name##Var : box = int32s[step->value];       \
+    if (!box) return false;                             \
+    top = apply(top, box->v32);                         \
+    ++step;                                             \
+    FAST_STEP_NEXT();                                   \
+    step_##name##Const : top = apply(top, step->value); \
+    ++step;                                             \
+    FAST_STEP_NEXT();
+    FAST_STEP(Add, int32Add)
+    FAST_STEP(Sub, int32Sub)
+    FAST_STEP(Mul, int32Mul)
+    FAST_STEP(And, int32And)
+    FAST_STEP(Or, int32Or)
+    FAST_STEP(Xor, int32Xor)
+    FAST_STEP(Shl, int32Shl)
+    FAST_STEP(Shr, int32Shr)
+    FAST_STEP(ShrUn, int32ShrUn)
+#undef FAST_STEP
+#undef FAST_STEP_NEXT
+}
+
 // A local (index >= 0) or an argument (-1 - position); null past their ends.
 FAST_INLINE const HostObject* variable(int32_t v, const HostObject* locals, int32_t localCount,
                                        const HostObject* args, int32_t argCount) {
@@ -428,10 +499,8 @@ FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* top) {
 // and the instruction's handler raises it with the frame on that instruction.
 #if defined(__GNUC__)
 #define FAST_NEXT() goto* labels[static_cast<uint8_t>(ip->form)]
-#define FAST_STEP_NEXT() goto* stepLabels[static_cast<uint8_t>(step->op)]
 #else
 #define FAST_NEXT() goto dispatch
-#define FAST_STEP_NEXT() goto stepDispatch
 #endif
 
 bool FastRun::run(StackFrame& frame, const CodeBody& body) {
@@ -480,19 +549,9 @@ bool FastRun::run(StackFrame& frame, const CodeBody& body) {
 #undef FAST_LABEL_VARS
 #undef FAST_LABEL_VAR_K
     };
-    static void* const stepLabels[] = {
-#define FAST_STEP_LABEL(name) &&step_##name,
-        FAST_STEP_FORMS(FAST_STEP_LABEL)
-#undef FAST_STEP_LABEL
-    };
 #endif
     Slot* right;
     Slot* left;
-    // The registers and the step of an Int32Statement.
-    int32_t registers[fastStatementDepth];
-    int32_t* high = registers;
-    const FastStep* step = steps;
-    VBox* stepBox = nullptr;
     FAST_NEXT();
 #if !defined(__GNUC__)
 dispatch:
@@ -889,58 +948,8 @@ form_EnumeratorCurrent : {
 }
 // The statement writes nothing before its store, so a variable that holds no Int32 number runs
 // the statement's instructions in their own forms from the first.
-form_Int32Statement : {
-    high = registers;
-    step = steps + static_cast<uint32_t>(ip->i64);
-    FAST_STEP_NEXT();
-#if !defined(__GNUC__)
-stepDispatch:
-    switch (step->op) {
-#define FAST_STEP_CASE(name) \
-    case FastStep::Op::name: \
-        goto step_##name;
-        FAST_STEP_FORMS(FAST_STEP_CASE)
-#undef FAST_STEP_CASE
-    }
-#endif
-step_PushVar:
-    stepBox = int32s[step->value];
-    if (!stepBox) goto pushVariable;
-    *high++ = stepBox->v32;
-    ++step;
-    FAST_STEP_NEXT();
-step_PushConst:
-    *high++ = step->value;
-    ++step;
-    FAST_STEP_NEXT();
-step_Store:
-    stepBox = int32s[step->value];
-    if (!stepBox) goto pushVariable;
-    stepBox->v32 = high[-1];
+form_Int32Statement:
+    if (!runStatement(steps + static_cast<uint32_t>(ip->i64), int32s)) goto pushVariable;
     ip += static_cast<uint32_t>(ip->i64 >> 32);
     FAST_NEXT();
-#define FAST_STEP(name, apply)                                    \
-    step_##name##Top : --high;                                    \
-    high[-1] = apply(high[-1], high[0]);                          \
-    ++step;                                                       \
-    FAST_STEP_NEXT();                                             \
-    step_##name##Var : stepBox = int32s[step->value];             \
-    if (!stepBox) goto pushVariable;                              \
-    high[-1] = apply(high[-1], stepBox->v32);                     \
-    ++step;                                                       \
-    FAST_STEP_NEXT();                                             \
-    step_##name##Const : high[-1] = apply(high[-1], step->value); \
-    ++step;                                                       \
-    FAST_STEP_NEXT();
-    FAST_STEP(Add, int32Add)
-    FAST_STEP(Sub, int32Sub)
-    FAST_STEP(Mul, int32Mul)
-    FAST_STEP(And, int32And)
-    FAST_STEP(Or, int32Or)
-    FAST_STEP(Xor, int32Xor)
-    FAST_STEP(Shl, int32Shl)
-    FAST_STEP(Shr, int32Shr)
-    FAST_STEP(ShrUn, int32ShrUn)
-#undef FAST_STEP
-}
 }
