@@ -360,6 +360,10 @@ void fuse(std::vector<FastOp>& ops, bool isStatic, std::vector<FastStep>& steps)
             op.index = ops[i + 1].index;
         }
     }
+    // The step and test of a counting loop, as one.
+    for (std::size_t i = 0; i + 4 < ops.size(); ++i)
+        if (ops[i].form == F::IncLocal && ops[i + 4].form == F::BltVars)
+            ops[i].form = F::IncLocalBlt;
     // Then loads that the forms above left alone, read in their own forms.
     for (std::size_t i = 0; i + 1 < ops.size(); ++i) {
         FastOp& op = ops[i];
@@ -410,7 +414,7 @@ void int32RangeOf(const std::vector<FastOp>& ops, const std::vector<FastStep>& s
             note(low(op));
         } else if (op.form == F::LdelemVars) {
             note(low(op));
-        } else if (op.form == F::BltLength || op.form == F::IncLocal) {
+        } else if (op.form == F::BltLength || op.form == F::IncLocal || op.form == F::IncLocalBlt) {
             note(op.index);
         }
     }
@@ -480,9 +484,9 @@ void CodeBody::Init(IKestrum_Environment& env) {
         fastOps.push_back(fastOpOf(opCodes[i], i + 1 < opCodes.size() ? &opCodes[i + 1] : nullptr));
     fuse(fastOps, method->isStatic(), fastSteps);
     int32RangeOf(fastOps, fastSteps, int32Locals, int32Args);
-        for (std::size_t i = 0; i < opCodes.size(); ++i)
-            fprintf(stderr, "%zu %s form=%d idx=%d i64=%lld\n", i, opCodes[i].ToString().c_str(),
-                    int(fastOps[i].form), fastOps[i].index, (long long)fastOps[i].i64);
+    for (std::size_t i = 0; i < opCodes.size(); ++i)
+        fprintf(stderr, "%zu %s form=%d idx=%d i64=%lld\n", i, opCodes[i].ToString().c_str(),
+                int(fastOps[i].form), fastOps[i].index, (long long)fastOps[i].i64);
     // Past the last instruction the typed path stops, and the loop reports the position.
     fastOps.emplace_back();
     bInited = true;

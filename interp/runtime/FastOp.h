@@ -35,8 +35,9 @@
 #define FAST_FUSED_VAR_K(name) name##VarK,
 // A statement that computes an int32 from int32 variables and constants and stores it in a
 // local: Int32Statement, named as its first load (as Vars), i64 the start of its steps in
-// CodeBody::fastSteps (low half) and the count of instructions it runs (high half).
-#define FAST_STATEMENT_FORMS(X) X(Int32Statement)
+// CodeBody::fastSteps (low half) and the count of instructions it runs (high half). An
+// IncLocal that a BltVars follows, which it then runs too: IncLocalBlt (named as IncLocal).
+#define FAST_STATEMENT_FORMS(X) X(Int32Statement) X(IncLocalBlt)
 // clang-format off
 #define FAST_PLAIN_FORMS(X)                                                                   \
     X(None) X(Nop) X(Ldloc) X(Stloc) X(Ldarg) X(LdargParam) X(LdcI4) X(LdcI8) X(LdcR4)        \

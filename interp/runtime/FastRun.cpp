@@ -948,6 +948,18 @@ form_EnumeratorCurrent : {
 }
 // The statement writes nothing before its store, so a variable that holds no Int32 number runs
 // the statement's instructions in their own forms from the first.
+form_IncLocalBlt : {
+    VBox* held = int32s[ip->index];
+    if (!held) goto form_Ldloc;
+    held->v32 =
+        static_cast<int32_t>(static_cast<uint32_t>(held->v32) + static_cast<uint32_t>(ip->i64));
+    ip += 4;
+    const VBox* a = int32s[ip->index];
+    const VBox* b = int32s[static_cast<int32_t>(ip->i64)];
+    if (!a || !b) goto pushVariable;
+    ip = a->v32 < b->v32 ? ops + static_cast<int32_t>(ip->i64 >> 32) : ip + 3;
+    FAST_NEXT();
+}
 form_Int32Statement:
     if (!runStatement(steps + static_cast<uint32_t>(ip->i64), int32s)) goto pushVariable;
     ip += static_cast<uint32_t>(ip->i64 >> 32);
