@@ -484,9 +484,6 @@ void CodeBody::Init(IKestrum_Environment& env) {
         fastOps.push_back(fastOpOf(opCodes[i], i + 1 < opCodes.size() ? &opCodes[i + 1] : nullptr));
     fuse(fastOps, method->isStatic(), fastSteps);
     int32RangeOf(fastOps, fastSteps, int32Locals, int32Args);
-    for (std::size_t i = 0; i < opCodes.size(); ++i)
-        fprintf(stderr, "%zu %s form=%d idx=%d i64=%lld\n", i, opCodes[i].ToString().c_str(),
-                int(fastOps[i].form), fastOps[i].index, (long long)fastOps[i].i64);
     // Past the last instruction the typed path stops, and the loop reports the position.
     fastOps.emplace_back();
     bInited = true;

@@ -797,6 +797,7 @@ TEST(TypedPath, FailuresLeaveTheFrameAsTheHandlersDo) {
         HostErrorKind kind;
     };
     for (const Failing& f : {Failing{"PastTheEnd", HostErrorKind::IndexOutOfRange},
+                             Failing{"StatementsPastTheEnd", HostErrorKind::IndexOutOfRange},
                              Failing{"NullArray", HostErrorKind::NullReference},
                              Failing{"StructPastTheEnd", HostErrorKind::IndexOutOfRange},
                              Failing{"StructStorePastTheEnd", HostErrorKind::IndexOutOfRange},
