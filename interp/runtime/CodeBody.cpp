@@ -275,7 +275,7 @@ std::size_t statementOf(const std::vector<FastOp>& plain, std::size_t i, bool is
     // Binary forms in the order of the step operations, three to a form.
     auto binaryStep = [](F form, int operand) {
         return static_cast<Op>(static_cast<int>(Op::AddTop) +
-                               3 * (static_cast<int>(form) - static_cast<int>(F::Add)) + operand);
+                               4 * (static_cast<int>(form) - static_cast<int>(F::Add)) + operand);
     };
     std::vector<FastStep> found;
     int depth = 0;
@@ -297,7 +297,11 @@ std::size_t statementOf(const std::vector<FastOp>& plain, std::size_t i, bool is
             --depth;
             found.push_back({binaryStep(op.form, 0), 0});
         } else if (op.form == F::Stloc && depth == 1 && op.index >= 0) {
-            found.push_back({Op::Store, op.index});
+            const int top = static_cast<int>(found.back().op) - static_cast<int>(Op::AddTop);
+            if (top >= 0 && top % 4 == 0)
+                found.back() = {static_cast<Op>(static_cast<int>(found.back().op) + 3), op.index};
+            else
+                found.push_back({Op::Store, op.index});
             // Shorter ones run as well in the forms above.
             const std::size_t count = j + 1 - i;
             if (count < 5) return 0;
@@ -418,11 +422,13 @@ void int32RangeOf(const std::vector<FastOp>& ops, const std::vector<FastStep>& s
             note(op.index);
         }
     }
-    for (const FastStep& step : steps)
+    // Of each binary operation's four steps, the second names a variable and the fourth a local.
+    for (const FastStep& step : steps) {
+        const int binary = static_cast<int>(step.op) - static_cast<int>(FastStep::Op::AddTop);
         if (step.op == FastStep::Op::Store || step.op == FastStep::Op::PushVar ||
-            (step.op >= FastStep::Op::AddTop &&
-             (static_cast<int>(step.op) - static_cast<int>(FastStep::Op::AddTop)) % 3 == 1))
+            (binary >= 0 && binary % 2 == 1))
             note(step.value);
+    }
 }
 
 }  // namespace

@@ -76,9 +76,10 @@ static_assert(sizeof(FastOp) == 16);
 
 // One step of an Int32Statement, on a few int32 registers: a load pushes a variable (named as
 // Vars) or a constant, a binary operation takes the top two, or the top and the variable or
-// constant in value; the last step stores the top in local value.
+// constant in value; the last step stores the top in local value, or takes the top two and
+// stores the result there (TopStore).
 // clang-format off
-#define FAST_STEP_OPERANDS(X, name) X(name##Top) X(name##Var) X(name##Const)
+#define FAST_STEP_OPERANDS(X, name) X(name##Top) X(name##Var) X(name##Const) X(name##TopStore)
 #define FAST_STEP_FORMS(X)                                                                   \
     X(PushVar) X(PushConst) X(Store)                                                          \
     FAST_STEP_OPERANDS(X, Add) FAST_STEP_OPERANDS(X, Sub) FAST_STEP_OPERANDS(X, Mul)          \

@@ -226,7 +226,11 @@ step_Store:
     FAST_STEP_NEXT();                                   \
     step_##name##Const : top = apply(top, step->value); \
     ++step;                                             \
-    FAST_STEP_NEXT();
+    FAST_STEP_NEXT();                                   \
+    step_##name##TopStore : box = int32s[step->value];  \
+    if (!box) return false;                             \
+    box->v32 = apply(*--high, top);                     \
+    return true;
     FAST_STEP(Add, int32Add)
     FAST_STEP(Sub, int32Sub)
     FAST_STEP(Mul, int32Mul)
