@@ -272,7 +272,7 @@ std::size_t statementOf(const std::vector<FastOp>& plain, std::size_t i, bool is
                         std::vector<FastStep>& steps) {
     using F = FastForm;
     using Op = FastStep::Op;
-    // Binary forms in the order of the step operations, three to a form.
+    // Binary forms in the order of the step operations, four to a form.
     auto binaryStep = [](F form, int operand) {
         return static_cast<Op>(static_cast<int>(Op::AddTop) +
                                4 * (static_cast<int>(form) - static_cast<int>(F::Add)) + operand);
