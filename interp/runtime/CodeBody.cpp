@@ -1,5 +1,6 @@
 #include "interp/runtime/CodeBody.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "interp/metadata/IlDocument.h"
@@ -338,9 +339,58 @@ bool runsTheCallAfter(FastForm form) {
            form == FastForm::EnumeratorCurrent;
 }
 
+// The steps of a statement that starts at i, computes an int32 from variables and constants
+// and stores it in a local, appended to steps; the count of its instructions, or 0 where the
+// instructions there are no such statement (or one the forms above run as well).
+std::size_t statementOf(const std::vector<FastOp>& plain, std::size_t i, bool isStatic,
+                        std::vector<FastStep>& steps) {
+    using F = FastForm;
+    using Op = FastStep::Op;
+    // Binary forms in the order of the step operations, four to a form.
+    auto binaryStep = [](F form, int operand) {
+        return static_cast<Op>(static_cast<int>(Op::AddTop) +
+                               4 * (static_cast<int>(form) - static_cast<int>(F::Add)) + operand);
+    };
+    std::vector<FastStep> found;
+    int depth = 0;
+    for (std::size_t j = i; j < plain.size(); ++j) {
+        const FastOp& op = plain[j];
+        int32_t variable;
+        const bool isVariable = variableOf(op, isStatic, variable);
+        if (isVariable || op.form == F::LdcI4) {
+            const int32_t value = isVariable ? variable : op.index;
+            // A load that a binary operation takes at once is that operation's operand.
+            if (depth >= 1 && j + 1 < plain.size() && isBinary(plain[j + 1].form)) {
+                found.push_back({binaryStep(plain[j + 1].form, isVariable ? 1 : 2), value});
+                ++j;
+            } else {
+                if (++depth > fastStatementDepth) return 0;
+                found.push_back({isVariable ? Op::PushVar : Op::PushConst, value});
+            }
+        } else if (isBinary(op.form) && depth >= 2) {
+            --depth;
+            found.push_back({binaryStep(op.form, 0), 0});
+        } else if (op.form == F::Stloc && depth == 1 && op.index >= 0) {
+            const int top = static_cast<int>(found.back().op) - static_cast<int>(Op::AddTop);
+            if (top >= 0 && top % 4 == 0)
+                found.back() = {static_cast<Op>(static_cast<int>(found.back().op) + 3), op.index};
+            else
+                found.push_back({Op::Store, op.index});
+            // Shorter ones run as well in the forms above.
+            const std::size_t count = j + 1 - i;
+            if (count < 5) return 0;
+            steps.insert(steps.end(), found.begin(), found.end());
+            return count;
+        } else {
+            return 0;
+        }
+    }
+    return 0;
+}
+
 // Gives a few common sequences one form at the position of their first instruction; the
 // instructions after it keep theirs, so a branch into the sequence still runs.
-void fuse(std::vector<FastOp>& ops, bool isStatic) {
+void fuse(std::vector<FastOp>& ops, bool isStatic, std::vector<FastStep>& steps) {
     using F = FastForm;
     auto at = [&](std::size_t i) { return i < ops.size() ? ops[i].form : F::None; };
     const std::vector<FastOp> plain = ops;
@@ -351,6 +401,14 @@ void fuse(std::vector<FastOp>& ops, bool isStatic) {
             at(i + 3) == F::Stloc && ops[i + 3].index == op.index) {
             op.form = F::IncLocal;
             op.i64 = ops[i + 1].index;
+        } else if (std::size_t start = steps.size(),
+                   count =
+                       variableOf(op, isStatic, first) ? statementOf(plain, i, isStatic, steps) : 0;
+                   count > 0) {
+            op.form = F::Int32Statement;
+            op.index = first;
+            op.i64 = static_cast<int64_t>(static_cast<uint64_t>(start) |
+                                          static_cast<uint64_t>(count) << 32);
         } else if (variableOf(op, isStatic, first) && at(i + 1) == F::Ldlen &&
                    at(i + 2) == F::Conv &&
                    ops[i + 2].index == static_cast<int32_t>(NumberType::INT32)) {
@@ -380,6 +438,10 @@ void fuse(std::vector<FastOp>& ops, bool isStatic) {
             op.index = ops[i + 1].index;
         }
     }
+    // The step and test of a counting loop, as one.
+    for (std::size_t i = 0; i + 4 < ops.size(); ++i)
+        if (ops[i].form == F::IncLocal && ops[i + 4].form == F::BltVars)
+            ops[i].form = F::IncLocalBlt;
     // Then loads that the forms above left alone, read in their own forms.
     for (std::size_t i = 0; i + 1 < ops.size(); ++i) {
         FastOp& op = ops[i];
@@ -421,6 +483,38 @@ void fuse(std::vector<FastOp>& ops, bool isStatic) {
                !isBranch(plain[j].form))
             j += runsTheCallAfter(plain[j].form) ? 2 : 1;
         ops[i].brief = j < i + 3 && j < ops.size() && stopsRun(plain[j].form);
+    }
+}
+
+// The variables that the forms read as Int32 numbers, as counts of locals and arguments.
+void int32RangeOf(const std::vector<FastOp>& ops, const std::vector<FastStep>& steps,
+                  int32_t& locals, int32_t& args) {
+    using F = FastForm;
+    auto note = [&](int32_t v) {
+        if (v >= 0)
+            locals = std::max(locals, v + 1);
+        else
+            args = std::max(args, -v);
+    };
+    const auto low = [](const FastOp& op) { return static_cast<int32_t>(op.i64); };
+    for (const FastOp& op : ops) {
+        if (op.form >= F::AddVarK && op.form <= F::ShrUnVarK) {
+            note(op.index);
+        } else if (op.form >= F::BeqVars && op.form <= F::BltUnVars) {
+            note(op.index);
+            note(low(op));
+        } else if (op.form == F::LdelemVars) {
+            note(low(op));
+        } else if (op.form == F::BltLength || op.form == F::IncLocal || op.form == F::IncLocalBlt) {
+            note(op.index);
+        }
+    }
+    // Of each binary operation's four steps, the second names a variable and the fourth a local.
+    for (const FastStep& step : steps) {
+        const int binary = static_cast<int>(step.op) - static_cast<int>(FastStep::Op::AddTop);
+        if (step.op == FastStep::Op::Store || step.op == FastStep::Op::PushVar ||
+            (binary >= 0 && binary % 2 == 1))
+            note(step.value);
     }
 }
 
@@ -482,7 +576,8 @@ void CodeBody::Init(IKestrum_Environment& env) {
     for (std::size_t i = 0; i < opCodes.size(); ++i)
         fastOps.push_back(fastOpOf(opCodes[i], i + 1 < opCodes.size() ? &opCodes[i + 1] : nullptr,
                                    i + 2 < opCodes.size() ? &opCodes[i + 2] : nullptr));
-    fuse(fastOps, method->isStatic());
+    fuse(fastOps, method->isStatic(), fastSteps);
+    int32RangeOf(fastOps, fastSteps, int32Locals, int32Args);
     // Past the last instruction the typed path stops, and the loop reports the position.
     fastOps.emplace_back();
     bInited = true;

@@ -79,6 +79,12 @@ class CodeBody {
     // The typed form of each instruction, by position, and a None after the last; None where
     // only the handler runs it.
     std::vector<FastOp> fastOps;
+    // The steps of the Int32Statement forms in fastOps.
+    std::vector<FastStep> fastSteps;
+    // The locals (from 0) and arguments (from position 0) that typed forms read as Int32
+    // numbers: FastRun finds their boxes once per run.
+    int32_t int32Locals = 0;
+    int32_t int32Args = 0;
     std::unordered_map<int32_t, int32_t> addr;
     std::string doc;
 

@@ -46,6 +46,11 @@
 #define FAST_FUSED_STORE(name) name##Store,
 #define FAST_FUSED_VARS(name) name##Vars,
 #define FAST_FUSED_VAR_K(name) name##VarK,
+// A statement that computes an int32 from int32 variables and constants and stores it in a
+// local: Int32Statement, named as its first load (as Vars), i64 the start of its steps in
+// CodeBody::fastSteps (low half) and the count of instructions it runs (high half). An
+// IncLocal that a BltVars follows, which it then runs too: IncLocalBlt (named as IncLocal).
+#define FAST_STATEMENT_FORMS(X) X(Int32Statement) X(IncLocalBlt)
 // clang-format off
 #define FAST_PLAIN_FORMS(X)                                                                   \
     X(None) X(Nop) X(Ldloc) X(Stloc) X(Ldarg) X(LdargParam) X(LdcI4) X(LdcI8) X(LdcR4)        \
@@ -60,7 +65,7 @@ enum class FastForm : uint8_t {
     FAST_PLAIN_FORMS(FAST_FORM_ENUM) FAST_BINARY_FORMS(FAST_FUSED_K)
         FAST_BINARY_FORMS(FAST_FUSED_STORE) FAST_BRANCH_FORMS(FAST_FUSED_VARS)
             FAST_BINARY_FORMS(FAST_FUSED_VAR_K) FAST_LIBRARY_FORMS(FAST_FORM_ENUM)
-                FAST_STRUCT_FORMS(FAST_FORM_ENUM)
+                FAST_STRUCT_FORMS(FAST_FORM_ENUM) FAST_STATEMENT_FORMS(FAST_FORM_ENUM)
 };
 #undef FAST_FORM_ENUM
 
@@ -80,3 +85,28 @@ struct FastOp {
     };
 };
 static_assert(sizeof(FastOp) == 16);
+
+// One step of an Int32Statement, on a few int32 registers: a load pushes a variable (named as
+// Vars) or a constant, a binary operation takes the top two, or the top and the variable or
+// constant in value; the last step stores the top in local value, or takes the top two and
+// stores the result there (TopStore).
+// clang-format off
+#define FAST_STEP_OPERANDS(X, name) X(name##Top) X(name##Var) X(name##Const) X(name##TopStore)
+#define FAST_STEP_FORMS(X)                                                                   \
+    X(PushVar) X(PushConst) X(Store)                                                          \
+    FAST_STEP_OPERANDS(X, Add) FAST_STEP_OPERANDS(X, Sub) FAST_STEP_OPERANDS(X, Mul)          \
+    FAST_STEP_OPERANDS(X, And) FAST_STEP_OPERANDS(X, Or) FAST_STEP_OPERANDS(X, Xor)           \
+    FAST_STEP_OPERANDS(X, Shl) FAST_STEP_OPERANDS(X, Shr) FAST_STEP_OPERANDS(X, ShrUn)
+// clang-format on
+
+struct FastStep {
+    enum class Op : uint8_t {
+#define FAST_STEP_ENUM(name) name,
+        FAST_STEP_FORMS(FAST_STEP_ENUM)
+#undef FAST_STEP_ENUM
+    };
+    Op op = Op::Store;
+    int32_t value = 0;
+};
+// The registers a statement may use at once.
+constexpr int fastStatementDepth = 8;

@@ -144,6 +144,113 @@ auto shrUnOf = [](Slot& left, const Slot& right) FAST_INLINE_LAMBDA {
     });
 };
 
+// The int32 operations as the binary forms run them on two Int32 numbers.
+FAST_INLINE int32_t wrapped(uint32_t v) {
+    return static_cast<int32_t>(v);
+}
+FAST_INLINE int32_t int32Add(int32_t a, int32_t b) {
+    return wrapped(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+FAST_INLINE int32_t int32Sub(int32_t a, int32_t b) {
+    return wrapped(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+FAST_INLINE int32_t int32Mul(int32_t a, int32_t b) {
+    return wrapped(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+FAST_INLINE int32_t int32And(int32_t a, int32_t b) {
+    return a & b;
+}
+FAST_INLINE int32_t int32Or(int32_t a, int32_t b) {
+    return a | b;
+}
+FAST_INLINE int32_t int32Xor(int32_t a, int32_t b) {
+    return a ^ b;
+}
+FAST_INLINE int32_t int32Shl(int32_t a, int32_t n) {
+    return wrapped(static_cast<uint32_t>(a) << (n & 31));
+}
+FAST_INLINE int32_t int32Shr(int32_t a, int32_t n) {
+    return a >> (n & 31);
+}
+FAST_INLINE int32_t int32ShrUn(int32_t a, int32_t n) {
+    return wrapped(static_cast<uint32_t>(a) >> (n & 31));
+}
+
+// Runs an Int32Statement's steps, the top of its registers apart from those below it (the
+// first push puts the unset top there). False, having written nothing, where a variable holds
+// no Int32 number. Apart from the loop, so that its registers stay in the machine's.
+[[gnu::noinline]] bool runStatement(const FastStep* step, VBox* const* int32s) {
+    int32_t registers[fastStatementDepth];
+    int32_t* high = registers;
+    int32_t top = 0;
+    VBox* box;
+#if defined(__GNUC__)
+    static void* const labels[] = {
+#define FAST_STEP_LABEL(name) &&step_##name,
+        FAST_STEP_FORMS(FAST_STEP_LABEL)
+#undef FAST_STEP_LABEL
+    };
+#define FAST_STEP_NEXT() goto* labels[static_cast<uint8_t>(step->op)]
+#else
+#define FAST_STEP_NEXT() goto dispatch
+#endif
+    FAST_STEP_NEXT();
+#if !defined(__GNUC__)
+dispatch:
+    switch (step->op) {
+#define FAST_STEP_CASE(name) \
+    case FastStep::Op::name: \
+        goto step_##name;
+        FAST_STEP_FORMS(FAST_STEP_CASE)
+#undef FAST_STEP_CASE
+    }
+#endif
+step_PushVar:
+    box = int32s[step->value];
+    if (!box) return false;
+    *high++ = top;
+    top = box->v32;
+    ++step;
+    FAST_STEP_NEXT();
+step_PushConst:
+    *high++ = top;
+    top = step->value;
+    ++step;
+    FAST_STEP_NEXT();
+step_Store:
+    box = int32s[step->value];
+    if (!box) return false;
+    box->v32 = top;
+    return true;
+#define FAST_STEP(name, apply)                          \
+    step_##name##Top : top = apply(*--high, top);       \
+    ++step;                                             \
+    FAST_STEP_NEXT();                                   \
+    step_##name##Var : box = int32s[step->value];       \
+    if (!box) return false;                             \
+    top = apply(top, box->v32);                         \
+    ++step;                                             \
+    FAST_STEP_NEXT();                                   \
+    step_##name##Const : top = apply(top, step->value); \
+    ++step;                                             \
+    FAST_STEP_NEXT();                                   \
+    step_##name##TopStore : box = int32s[step->value];  \
+    if (!box) return false;                             \
+    box->v32 = apply(*--high, top);                     \
+    return true;
+    FAST_STEP(Add, int32Add)
+    FAST_STEP(Sub, int32Sub)
+    FAST_STEP(Mul, int32Mul)
+    FAST_STEP(And, int32And)
+    FAST_STEP(Or, int32Or)
+    FAST_STEP(Xor, int32Xor)
+    FAST_STEP(Shl, int32Shl)
+    FAST_STEP(Shr, int32Shr)
+    FAST_STEP(ShrUn, int32ShrUn)
+#undef FAST_STEP
+#undef FAST_STEP_NEXT
+}
+
 // A local (index >= 0) or an argument (-1 - position); null past their ends.
 FAST_INLINE const HostObject* variable(int32_t v, const HostObject* locals, int32_t localCount,
                                        const HostObject* args, int32_t argCount) {
@@ -490,6 +597,20 @@ void FastRun::bind(StackFrame& frame) {
     args_ = frame._params ? frame._params->data() : nullptr;
 }
 
+VBox* const* FastRun::bindInt32(const CodeBody& body) {
+    const auto args = static_cast<std::size_t>(body.int32Args);
+    int32s_.resize(args + static_cast<std::size_t>(body.int32Locals));
+    auto int32Box = [](const HostObject& var) {
+        VBox* box = var.box();
+        return box && box->typeStack == NumberOnStack::Int32 ? box : nullptr;
+    };
+    for (std::size_t p = 0; p < args; ++p)
+        int32s_[args - 1 - p] = p < argCount_ ? int32Box(args_[p]) : nullptr;
+    for (std::size_t l = 0; l + args < int32s_.size(); ++l)
+        int32s_[args + l] = l < localCount_ ? int32Box(locals_[l]) : nullptr;
+    return int32s_.data() + args;
+}
+
 VBox FastRun::numberOf(const Slot& slot) {
     return boxOf(slot);
 }
@@ -537,6 +658,8 @@ bool FastRun::run(StackFrame& entry, const CodeBody& entryBody) {
     StackFrame* frame = &entry;
     const CodeBody* body = &entryBody;
     bind(*frame);
+    // Nothing in a run replaces a variable's box or changes its kind.
+    VBox* const* int32s = bindInt32(*body);
     // Below the first slot lie slots of a kind that no handler takes: an instruction whose
     // operands were pushed before this run began stops instead of reading them.
     std::size_t height = entryBody.bodyNative().maxStack() + 1;
@@ -556,6 +679,7 @@ bool FastRun::run(StackFrame& entry, const CodeBody& entryBody) {
     const FastOp* const first = ip;
     // A call made here leaves the entry frame elsewhere: the run went on even where ip is back.
     bool called = false;
+    const FastStep* steps = body->fastSteps.data();
 #if defined(__GNUC__)
     static void* const labels[] = {
 #define FAST_LABEL(name) &&form_##name,
@@ -566,7 +690,7 @@ bool FastRun::run(StackFrame& entry, const CodeBody& entryBody) {
         FAST_PLAIN_FORMS(FAST_LABEL) FAST_BINARY_FORMS(FAST_LABEL_K)
             FAST_BINARY_FORMS(FAST_LABEL_STORE) FAST_BRANCH_FORMS(FAST_LABEL_VARS)
                 FAST_BINARY_FORMS(FAST_LABEL_VAR_K) FAST_LIBRARY_FORMS(FAST_LABEL)
-                    FAST_STRUCT_FORMS(FAST_LABEL)
+                    FAST_STRUCT_FORMS(FAST_LABEL) FAST_STATEMENT_FORMS(FAST_LABEL)
 #undef FAST_LABEL
 #undef FAST_LABEL_K
 #undef FAST_LABEL_STORE
@@ -592,7 +716,7 @@ dispatch:
         FAST_BINARY_FORMS(FAST_CASE_STORE)
         FAST_BRANCH_FORMS(FAST_CASE_VARS)
         FAST_BINARY_FORMS(FAST_CASE_VAR_K)
-        FAST_LIBRARY_FORMS(FAST_CASE) FAST_STRUCT_FORMS(FAST_CASE)
+        FAST_LIBRARY_FORMS(FAST_CASE) FAST_STRUCT_FORMS(FAST_CASE) FAST_STATEMENT_FORMS(FAST_CASE)
 #undef FAST_CASE
 #undef FAST_CASE_K
 #undef FAST_CASE_STORE
@@ -650,6 +774,8 @@ rebind:
     end = base + height;
     receiver = frame->isStatic() ? 0 : 1;
     bind(*frame);
+    int32s = bindInt32(*body);
+    steps = body->fastSteps.data();
     locals = locals_;
     args = args_;
     localCount = static_cast<int32_t>(localCount_);
@@ -758,7 +884,7 @@ form_Pop:
         FAST_NEXT();                                                                               \
     }                                                                                              \
     form_##name##VarK : {                                                                          \
-        const VBox* held = int32Variable(ip->index, locals, localCount, args, argCount);           \
+        const VBox* held = int32s[ip->index];                                                      \
         if (top == end || !held) goto pushVariable;                                                \
         *top = numberSlot(*held);                                                                  \
         apply(*top, int32Slot(static_cast<int32_t>(ip->i64)));                                     \
@@ -801,20 +927,19 @@ form_Brfalse:
     ip = (right->i32 != 0) == (ip->form == F::Brtrue) ? ops + ip->index : ip + 1;
     FAST_NEXT();
 
-#define FAST_BRANCH(name, compare)                                                            \
-    form_##name : right = top - 1;                                                            \
-    left = top - 2;                                                                           \
-    if (!bothInt32(*left, *right)) goto form_None;                                            \
-    top -= 2;                                                                                 \
-    ip = compare(left->i32, right->i32) ? ops + ip->index : ip + 1;                           \
-    FAST_NEXT();                                                                              \
-    form_##name##Vars : {                                                                     \
-        const VBox* a = int32Variable(ip->index, locals, localCount, args, argCount);         \
-        const VBox* b =                                                                       \
-            int32Variable(static_cast<int32_t>(ip->i64), locals, localCount, args, argCount); \
-        if (!a || !b) goto pushVariable;                                                      \
-        ip = compare(a->v32, b->v32) ? ops + static_cast<int32_t>(ip->i64 >> 32) : ip + 3;    \
-        FAST_NEXT();                                                                          \
+#define FAST_BRANCH(name, compare)                                                         \
+    form_##name : right = top - 1;                                                         \
+    left = top - 2;                                                                        \
+    if (!bothInt32(*left, *right)) goto form_None;                                         \
+    top -= 2;                                                                              \
+    ip = compare(left->i32, right->i32) ? ops + ip->index : ip + 1;                        \
+    FAST_NEXT();                                                                           \
+    form_##name##Vars : {                                                                  \
+        const VBox* a = int32s[ip->index];                                                 \
+        const VBox* b = int32s[static_cast<int32_t>(ip->i64)];                             \
+        if (!a || !b) goto pushVariable;                                                   \
+        ip = compare(a->v32, b->v32) ? ops + static_cast<int32_t>(ip->i64 >> 32) : ip + 3; \
+        FAST_NEXT();                                                                       \
     }
     FAST_BRANCH(Beq, std::equal_to<>())
     FAST_BRANCH(BneUn, std::not_equal_to<>())
@@ -844,8 +969,7 @@ form_LdlenVar : {
 }
 form_LdelemVars : {
     const HostArray* array = arrayVariable(ip->index, locals, localCount, args, argCount);
-    const VBox* index =
-        int32Variable(static_cast<int32_t>(ip->i64), locals, localCount, args, argCount);
+    const VBox* index = int32s[static_cast<int32_t>(ip->i64)];
     const auto type = static_cast<NumberType>((ip->i64 >> 32) & 0xff);
     if (top == end || !array || !index || !inBounds(*array, int32Slot(index->v32)) ||
         !loadElement(*array, static_cast<std::size_t>(index->v32), type, *top))
@@ -871,7 +995,7 @@ form_VarPair : {
     FAST_NEXT();
 }
 form_BltLength : {
-    const VBox* index = int32Variable(ip->index, locals, localCount, args, argCount);
+    const VBox* index = int32s[ip->index];
     const HostArray* array =
         arrayVariable(static_cast<int32_t>(ip->i64), locals, localCount, args, argCount);
     if (!index || !array) goto pushVariable;
@@ -881,8 +1005,8 @@ form_BltLength : {
     FAST_NEXT();
 }
 form_IncLocal : {
-    VBox* held = ip->index >= 0 && ip->index < localCount ? locals[ip->index].box() : nullptr;
-    if (!held || held->typeStack != NumberOnStack::Int32) goto form_Ldloc;
+    VBox* held = int32s[ip->index];
+    if (!held) goto form_Ldloc;
     held->v32 =
         static_cast<int32_t>(static_cast<uint32_t>(held->v32) + static_cast<uint32_t>(ip->i64));
     ip += 4;
@@ -1147,4 +1271,22 @@ form_LdlocaDupFld : {
     ip += 3;
     FAST_NEXT();
 }
+// The statement writes nothing before its store, so a variable that holds no Int32 number runs
+// the statement's instructions in their own forms from the first.
+form_IncLocalBlt : {
+    VBox* held = int32s[ip->index];
+    if (!held) goto form_Ldloc;
+    held->v32 =
+        static_cast<int32_t>(static_cast<uint32_t>(held->v32) + static_cast<uint32_t>(ip->i64));
+    ip += 4;
+    const VBox* a = int32s[ip->index];
+    const VBox* b = int32s[static_cast<int32_t>(ip->i64)];
+    if (!a || !b) goto pushVariable;
+    ip = a->v32 < b->v32 ? ops + static_cast<int32_t>(ip->i64 >> 32) : ip + 3;
+    FAST_NEXT();
+}
+form_Int32Statement:
+    if (!runStatement(steps + static_cast<uint32_t>(ip->i64), int32s)) goto pushVariable;
+    ip += static_cast<uint32_t>(ip->i64 >> 32);
+    FAST_NEXT();
 }

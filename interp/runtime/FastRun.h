@@ -68,6 +68,9 @@ class FastRun {
         int32_t call;
     };
     void bind(StackFrame& frame);
+    // The boxes of the variables that the body's forms read as Int32 numbers, null for those
+    // that hold no Int32 number; arguments below the first local, the last first.
+    VBox* const* bindInt32(const CodeBody& body);
     void spill(StackFrame& frame, const Slot* from, const Slot* top);
     // Room for a window of height slots above a floor slot at index floor.
     Slot* window(std::size_t floor, std::size_t height);
@@ -83,4 +86,5 @@ class FastRun {
     std::size_t localCount_ = 0;
     std::size_t argCount_ = 0;
     std::vector<Slot> stack_;
+    std::vector<VBox*> int32s_;
 };

@@ -752,6 +752,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Loops", "Singles", {int32_t(30)}, "3.099999"},
         Case{"Loops", "ByteWraps", {int32_t(10)}, "4"},
         Case{"Loops", "Shifts", {int32_t(100)}, "-1872572882"},
+        Case{"Loops",
+             "Statements",
+             {int32_t(50), int32_t(3)},
+             "77475586,-867816896,-3606,141814912,543561037,1"},
         Case{"Loops", "Unsigned", {uint32_t(0xFFFFFFF0), uint32_t(0xFFFFFFFF)}, "15"},
         Case{"Loops", "Arguments", {int32_t(-5), int32_t(100)}, "4935"},
         Case{"Loops", "Flags", {int32_t(100)}, "2499"},
@@ -806,6 +810,7 @@ TEST(TypedPath, FailuresLeaveTheFrameAsTheHandlersDo) {
         HostErrorKind kind;
     };
     for (const Failing& f : {Failing{"PastTheEnd", HostErrorKind::IndexOutOfRange},
+                             Failing{"StatementsPastTheEnd", HostErrorKind::IndexOutOfRange},
                              Failing{"NullArray", HostErrorKind::NullReference},
                              Failing{"StructPastTheEnd", HostErrorKind::IndexOutOfRange},
                              Failing{"StructStorePastTheEnd", HostErrorKind::IndexOutOfRange},
