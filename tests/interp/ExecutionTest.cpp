@@ -843,6 +843,7 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, TypedPath,
     ::testing::Values(
         Case{"NumberCalls", "Recursive", {int32_t(15)}, "610"},
+        Case{"NumberCalls", "StatementsAcrossCalls", {int32_t(40)}, "-1124255359"},
         Case{"NumberCalls", "Kinds", {int32_t(12)}, "2260064543,4.888889,40.0263671875"},
         Case{"NumberCalls", "NoResult", {int32_t(50)}, "2450"},
         Case{"NumberCalls", "Virtuals", {int32_t(1000)}, "999500"},
