@@ -96,7 +96,6 @@ class CodeBody {
         uint64_t context = 0;
         IMethod* named = nullptr;
         Method_Common_Kestrum* interpreted = nullptr;
-        bool returnsValue = false;
         StackFrame::ResultShape result;
         // All parameters and the result are numbers (or there is no result).
         bool numbersOnly = false;

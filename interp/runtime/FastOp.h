@@ -56,7 +56,7 @@
     X(None) X(Nop) X(Ldloc) X(Stloc) X(Ldarg) X(LdargParam) X(LdcI4) X(LdcI8) X(LdcR4)        \
     X(LdcR8) X(Dup) X(Pop) FAST_BINARY_FORMS(X) X(Ceq) X(Cgt) X(CgtUn) X(Clt) X(CltUn) X(Br)  \
     X(Brtrue) X(Brfalse) FAST_BRANCH_FORMS(X) X(Conv) X(Ldlen) X(Ldelem) X(Stelem)            \
-    X(IncLocal) X(LdlenVar) X(LdelemVars) X(VarPair) X(BltLength) X(Call) X(Ret)      \
+    X(IncLocal) X(LdlenVar) X(LdelemVars) X(VarPair) X(BltLength) X(Call) X(Ret)             \
     X(LdelemRef)
 // clang-format on
 

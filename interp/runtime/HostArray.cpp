@@ -88,11 +88,7 @@ HostObject HostArray::get(int64_t index) const {
 }
 
 void HostArray::set(int64_t index, const HostObject& value) {
-    const std::size_t at = checked(index);
-    if (numbers_ == NumberType::IsNotNumber)
-        objects_[at] = element_->coerce(value);
-    else
-        put(at, element_->coerce(value));
+    put(checked(index), element_->coerce(value));
 }
 
 HostObject HostArray::item(std::size_t index) const {

@@ -655,7 +655,6 @@ CodeBody::CallSite& ThreadContext::callSite(const CodeBody& body, const CodeBody
         site.named = method.get();
         site.interpreted = method->interpreted();
         site.result = StackFrame::resultShapeOf(*method);
-        site.returnsValue = site.result.returns;
         const auto after = static_cast<std::size_t>(pos) + 1;
         site.result.dropped =
             after < body.opCodes.size() && body.opCodes[after].code == CodeEx::Pop;
@@ -802,7 +801,7 @@ StackFrame& ThreadContext::openCall(Method_Common_Kestrum& runs, IMethod& named,
     Activation& entered = calls_.back();
     entered.site = &named;
     entered.method = &runs;
-    entered.returns = site.returnsValue ? 1 : 0;
+    entered.returns = site.result.returns ? 1 : 0;
     return callee;
 }
 
