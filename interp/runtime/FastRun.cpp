@@ -9,6 +9,7 @@
 #include "interp/runtime/HostDictionary.h"
 #include "interp/runtime/HostList.h"
 #include "interp/runtime/Kestrum_Instance.h"
+#include "interp/runtime/Method_Common_Kestrum.h"
 #include "interp/runtime/NativeType.h"
 #include "interp/runtime/NumberConversions.h"
 #include "interp/runtime/RefObj.h"
@@ -629,6 +630,86 @@ FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* from, const Slot*
     }
 }
 
+FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args) {
+    if (lightCount_ == lights_.size()) lights_.push_back(std::make_unique<Light>());
+    Light& light = *lights_[lightCount_];
+    const CodeBody& code = *callee.code;
+    const auto int32Args = static_cast<std::size_t>(code.int32Args);
+    const std::vector<VBox>& zeros = code.localZeros;
+    if (light.bound != &code) {
+        light.bound = &code;
+        light.numbers = true;
+        light.locals.resize(zeros.size());
+        light.int32s.assign(int32Args + static_cast<std::size_t>(code.int32Locals), nullptr);
+        for (std::size_t i = 0; i < zeros.size(); ++i) {
+            if (zeros[i].type == NumberType::IsNotNumber) {
+                light.numbers = false;
+                break;
+            }
+            if (!light.locals[i].box()) light.locals[i] = std::make_shared<VBox>(zeros[i]);
+            if (i + int32Args < light.int32s.size() && zeros[i].typeStack == NumberOnStack::Int32)
+                light.int32s[int32Args + i] = light.locals[i].box();
+        }
+    }
+    if (!light.numbers) return nullptr;
+    light.runs = callee.runs;
+    light.named = callee.named;
+    light.body = &code;
+    light.returns = callee.returns;
+    light.isStatic = callee.runs->isStatic();
+    const std::size_t first = light.isStatic ? 0 : 1;
+    const std::size_t count = callee.count + first;
+    if (light.args.size() != count) light.args.resize(count);
+    // As the frame's own arguments take them: a single-precision parameter holds its value
+    // rounded.
+    for (std::size_t i = 0; i < callee.count; ++i) {
+        HostObject& slot = light.args[first + i];
+        VBox* box = slot.box();
+        if (!box) {
+            auto made = std::make_shared<VBox>(NumberOnStack::Int32, NumberType::INT32);
+            box = made.get();
+            slot = std::move(made);
+        }
+        if (callee.params->singleParam(i)) {
+            box->typeStack = NumberOnStack::Double;
+            box->type = NumberType::FLOAT;
+            box->Set(boxOf(args[i]));
+            box->vDF = static_cast<float>(box->vDF);
+        } else {
+            *box = boxOf(args[i]);
+        }
+        box->refcount = 0;
+    }
+    if (first) light.args[0] = std::move(callee.self);
+    callee.self = HostObject();
+    // As StackFrame::zeroLocals starts them.
+    const VBox* zero = zeros.data();
+    for (HostObject* local = light.locals.data(); local != light.locals.data() + zeros.size();
+         ++local, ++zero) {
+        VBox* box = local->box();
+        *box = *zero;
+        box->refcount = 1;
+    }
+    for (std::size_t p = 0; p < int32Args; ++p) {
+        VBox* box = p < count ? light.args[p].box() : nullptr;
+        light.int32s[int32Args - 1 - p] =
+            box && box->typeStack == NumberOnStack::Int32 ? box : nullptr;
+    }
+    ++lightCount_;
+    return &light;
+}
+
+StackFrame* FastRun::materialize(Light* current) {
+    for (Level* level = levels_.data(); level != levels_.data() + levelCount_; ++level) {
+        if (!level->light) continue;
+        StackFrame& made = context_.materialize(*level->light);
+        made._codepos = level->call;
+        level->frame = &made;
+        level->light = nullptr;
+    }
+    return &context_.materialize(*current);
+}
+
 FastRun::Slot* FastRun::window(std::size_t floor, std::size_t height) {
     if (stack_.size() < floor + 1 + height) stack_.resize((floor + 1 + height) * 2);
     // The callee's instructions stop at its floor instead of reading its caller's values.
@@ -655,7 +736,10 @@ bool FastRun::run(StackFrame& entry, const CodeBody& entryBody) {
         return false;
     // Callers that a failure thrown while entering a call left behind.
     levelCount_ = 0;
+    lightCount_ = 0;
     StackFrame* frame = &entry;
+    // The light call running now, whose frame is null.
+    Light* light = nullptr;
     const CodeBody* body = &entryBody;
     bind(*frame);
     // Nothing in a run replaces a variable's box or changes its kind.
@@ -726,6 +810,7 @@ dispatch:
 #endif
 
 form_None:
+    if (light) frame = materialize(light);
     frame->_codepos = static_cast<int32_t>(ip - ops);
     if (levelCount_ > 0) {
         for (const Level* level = levels_.data(); level != levels_.data() + levelCount_; ++level)
@@ -733,53 +818,99 @@ form_None:
         levelCount_ = 0;
     }
     spill(*frame, base, top);
+    // The frames hold their receivers now, and the spilled values what the slots borrowed.
+    for (std::size_t i = 0; i < lightCount_; ++i)
+        if (!lights_[i]->isStatic) lights_[i]->args[0] = HostObject();
+    lightCount_ = 0;
     return called || ip != first;
 form_Call : {
     const auto at = static_cast<int32_t>(ip - ops);
     std::size_t taken = 0;
-    StackFrame* callee = context_.enterTyped(*body, at, base, top, taken);
-    if (!callee) goto form_None;
+    if (!context_.typedCallee(*body, at, base, top, lightCount_, callee_, taken)) goto form_None;
+    const Slot* passed = top - callee_.count;
+    Light* entered = enterLight(callee_, passed);
+    StackFrame* callee = nullptr;
+    if (!entered) {
+        // A frame goes only above frames: the loop makes this call.
+        if (light) {
+            callee_.self = HostObject();
+            goto form_None;
+        }
+        callee = context_.enterTyped(callee_, passed);
+    }
     called = true;
-    frame->_codepos = at;
+    if (frame) frame->_codepos = at;
     const auto held = static_cast<std::size_t>(top - stack_.data()) - taken;
     if (levelCount_ == levels_.size()) levels_.resize(levelCount_ * 2 + 16);
-    levels_[levelCount_++] = {frame, body, height, static_cast<std::size_t>(base - stack_.data()),
-                              held,  at};
-    frame = callee;
-    body = callee->codebody();
+    levels_[levelCount_++] = {
+        frame,    light, body,   height, static_cast<std::size_t>(base - stack_.data()),
+        held,     at,    locals, args,   localCount,
+        argCount, int32s};
+    body = entered ? entered->body : callee->codebody();
     height = body->bodyNative().maxStack() + 1;
     base = window(held, height);
     top = base;
     ip = body->fastOps.data();
-    goto rebind;
+    frame = callee;
+    light = entered;
+    if (!light) goto rebind;
+    locals = light->locals.data();
+    args = light->args.data();
+    localCount = static_cast<int32_t>(light->locals.size());
+    argCount = static_cast<int32_t>(light->args.size());
+    int32s = light->int32s.data() + body->int32Args;
+    receiver = light->isStatic ? 0 : 1;
+    goto rebound;
 }
 form_Ret : {
-    // The entry frame returns through the loop; so does anything but one number.
-    if (levelCount_ == 0 || top != base + 1 || base->kind > doubleKind) goto form_None;
+    // The entry frame returns through the loop; so does anything but one number, or nothing
+    // from a light call that gives nothing.
+    if (levelCount_ == 0) goto form_None;
+    const bool number = top == base + 1 && base->kind <= doubleKind;
     const Slot result = *base;
-    const bool returns = context_.returnedTyped();
+    bool returns;
+    if (light) {
+        if (!number && (top != base || light->returns)) goto form_None;
+        returns = number && light->returns;
+        if (!light->isStatic) light->args[0] = HostObject();
+        --lightCount_;
+    } else {
+        if (!number) goto form_None;
+        returns = context_.returnedTyped();
+    }
+    const bool fromLight = light != nullptr;
     const Level& caller = levels_[--levelCount_];
     frame = caller.frame;
+    light = caller.light;
     body = caller.body;
     height = caller.height;
     base = stack_.data() + caller.base;
     top = stack_.data() + caller.held;
     if (returns) *top++ = result;
     ip = body->fastOps.data() + caller.call + 1;
-    goto rebind;
+    // A frame's callee that was a frame bound variables of its own.
+    if (!fromLight) goto rebind;
+    locals = caller.locals;
+    args = caller.args;
+    localCount = caller.localCount;
+    argCount = caller.argCount;
+    int32s = caller.int32s;
+    receiver = light ? (light->isStatic ? 0 : 1) : (frame->isStatic() ? 0 : 1);
+    goto rebound;
 }
 // The loop goes on in another frame: its locals, arguments and window.
 rebind:
-    ops = body->fastOps.data();
-    end = base + height;
     receiver = frame->isStatic() ? 0 : 1;
     bind(*frame);
     int32s = bindInt32(*body);
-    steps = body->fastSteps.data();
     locals = locals_;
     args = args_;
     localCount = static_cast<int32_t>(localCount_);
     argCount = static_cast<int32_t>(argCount_);
+rebound:
+    ops = body->fastOps.data();
+    end = base + height;
+    steps = body->fastSteps.data();
     FAST_NEXT();
 form_Nop:
     ++ip;
@@ -1203,7 +1334,7 @@ form_Ldelema : {
 form_LdobjStloc : {
     right = top - 1;
     if (right->kind != elementKind || ip->index < 0 || ip->index >= localCount) goto form_None;
-    HostObject& local = (*frame->slotVar)[ip->index];
+    auto& local = const_cast<HostObject&>(locals[ip->index]);
     // The handlers would hold a loaded copy of the local as an entry of its own, so that the
     // store could not write into it.
     if (!structureIn(local) || borrowed(base, right, local)) goto form_None;
@@ -1239,7 +1370,7 @@ form_ElemToLocal : {
     HostObject* element = elementAt(*ip, locals, localCount, args, argCount);
     const int32_t local = ip[3].index;
     if (!element || local < 0 || local >= localCount) goto form_VarPair;
-    HostObject& into = (*frame->slotVar)[local];
+    auto& into = const_cast<HostObject&>(locals[local]);
     if (!structureIn(into) || borrowed(base, top, into)) goto form_VarPair;
     copyStructure(into, *element);
     ip += 5;

@@ -2,10 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "interp/runtime/HostObject.h"
+
 class CodeBody;
-class HostObject;
+class IMethod;
+class Method_Common_Kestrum;
 class StackFrame;
 class ThreadContext;
 class VBox;
@@ -57,16 +61,64 @@ class FastRun {
     // The kind of the slots below the first, which no handler takes.
     static constexpr uint8_t floorKind = 4;
     static constexpr std::size_t floorSlots = 3;
+
+  public:
+    // The interpreted method that a call made by the run runs (ThreadContext::typedCallee).
+    struct Callee {
+        Method_Common_Kestrum* runs = nullptr;
+        // The method the site names, and the one whose parameters say which are single.
+        IMethod* named = nullptr;
+        const Method_Common_Kestrum* params = nullptr;
+        const CodeBody* code = nullptr;
+        // The receiver the callee gets, where it has one.
+        HostObject self;
+        // The parameters after the receiver.
+        std::size_t count = 0;
+        bool returns = false;
+    };
+    // A call that the run made without a frame: what the loop's frame and activation would
+    // hold, made only when the run stops inside it (ThreadContext::materialize). Its number
+    // variables are boxes of its own, kept for the next call at the same depth.
+    struct Light {
+        Method_Common_Kestrum* runs = nullptr;
+        IMethod* named = nullptr;
+        const CodeBody* body = nullptr;
+        bool returns = false;
+        bool isStatic = true;
+        // The receiver first where there is one, then the numbers as the frame would hold them.
+        std::vector<HostObject> args;
+        std::vector<HostObject> locals;
+        // As bindInt32 finds them, the arguments below the first local.
+        std::vector<VBox*> int32s;
+        // The body whose locals and their int32 boxes locals and int32s hold.
+        const CodeBody* bound = nullptr;
+        // bound's locals are all numbers, which a light call needs.
+        bool numbers = false;
+    };
+
+  private:
     // A caller waiting in the run for the callee it entered: its values lie in the flat stack
-    // from base up to held, below the call's arguments.
+    // from base up to held, below the call's arguments. The variables it had bound stay valid
+    // while a light callee runs, which binds none of the frame's.
     struct Level {
         StackFrame* frame;
+        Light* light;
         const CodeBody* body;
         std::size_t height;
         std::size_t base;
         std::size_t held;
         int32_t call;
+        const HostObject* locals;
+        const HostObject* args;
+        int32_t localCount;
+        int32_t argCount;
+        VBox* const* int32s;
     };
+    // The light call at the next depth for the callee the context found, its arguments taken
+    // from the slots; null where the callee's locals are not all numbers.
+    Light* enterLight(Callee& callee, const Slot* args);
+    // The frames of the light calls waiting now, outermost first, then current's.
+    StackFrame* materialize(Light* current);
     void bind(StackFrame& frame);
     // The boxes of the variables that the body's forms read as Int32 numbers, null for those
     // that hold no Int32 number; arguments below the first local, the last first.
@@ -87,4 +139,8 @@ class FastRun {
     std::size_t argCount_ = 0;
     std::vector<Slot> stack_;
     std::vector<VBox*> int32s_;
+    // lights_[0, lightCount_) are the light calls running now, the last innermost.
+    std::vector<std::unique_ptr<Light>> lights_;
+    std::size_t lightCount_ = 0;
+    Callee callee_;
 };

@@ -797,11 +797,15 @@ bool ThreadContext::enterDirect(StackFrame& frame, CodeBody::CallSite& site,
 
 StackFrame& ThreadContext::openCall(Method_Common_Kestrum& runs, IMethod& named,
                                     const CodeBody::CallSite& site) {
+    return openCall(runs, named, site.result.returns);
+}
+
+StackFrame& ThreadContext::openCall(Method_Common_Kestrum& runs, IMethod& named, bool returns) {
     StackFrame& callee = open(runs, runs.name(), false, nullptr);
     Activation& entered = calls_.back();
     entered.site = &named;
     entered.method = &runs;
-    entered.returns = site.result.returns ? 1 : 0;
+    entered.returns = returns ? 1 : 0;
     return callee;
 }
 
@@ -861,56 +865,90 @@ bool ThreadContext::enterDelegate(StackFrame& frame, CodeBody::CallSite& site) {
     return true;
 }
 
-StackFrame* ThreadContext::enterTyped(const CodeBody& body, int32_t pos, const FastRun::Slot* from,
-                                      const FastRun::Slot* top, std::size_t& taken) {
+bool ThreadContext::typedCallee(const CodeBody& body, int32_t pos, const FastRun::Slot* from,
+                                const FastRun::Slot* top, std::size_t waiting, FastRun::Callee& out,
+                                std::size_t& taken) {
     // Only a site this context filled: filling one resolves methods, which may run
     // class constructors while the typed path holds its callers' values.
     CodeBody::CallSite* site = body.callSite(pos);
-    if (!site || site->context != serial_ || !site->named || stacks.size() >= MaxDepth)
-        return nullptr;
+    if (!site || site->context != serial_ || !site->named || stacks.size() + waiting >= MaxDepth)
+        return false;
     Method_Common_Kestrum* named = site->interpreted;
     const bool delegate = !named && site->named->invokesDelegate();
-    if (!named && !delegate) return nullptr;
+    if (!named && !delegate) return false;
     const std::size_t count = site->named->ParamList().Count();
     const bool hasReceiver = delegate || !named->isStatic();
     taken = count + (hasReceiver ? 1 : 0);
-    if (static_cast<std::size_t>(top - from) < taken) return nullptr;
+    if (static_cast<std::size_t>(top - from) < taken) return false;
     for (const FastRun::Slot* arg = top - count; arg != top; ++arg)
-        if (arg->kind >= FastRun::objectKind) return nullptr;
+        if (arg->kind >= FastRun::objectKind) return false;
     // The caller's values wait as numbers: an object they borrowed could change meanwhile.
     for (const FastRun::Slot* held = from; held != top - taken; ++held)
-        if (held->kind >= FastRun::objectKind) return nullptr;
+        if (held->kind >= FastRun::objectKind) return false;
     const FastRun::Slot* below = top - count - 1;
     const HostObject* receiver =
         hasReceiver && below->kind == FastRun::objectKind ? below->ref : nullptr;
-    if (hasReceiver && !receiver) return nullptr;
+    if (hasReceiver && !receiver) return false;
     Method_Common_Kestrum* runs = named;
-    HostObject self;
     if (delegate) {
-        runs = delegateTarget(*site, receiver, false, self);
+        runs = delegateTarget(*site, receiver, false, out.self);
     } else if (receiver) {
         const auto* instance = receiver->get<std::shared_ptr<Kestrum_Instance>>();
-        if (!instance || !*instance) return nullptr;
+        if (!instance || !*instance) return false;
         const bool isVirtual = body.opCodes[pos].code == CodeEx::Callvirt;
         // A site that has not met this receiver's type finds its override in the loop.
         runs = isVirtual ? remembered(*site, (*instance)->type()) : named;
-        self = *receiver;
     }
-    if (!runs || runs->isCtor() || !runs->bodyPrepared()) return nullptr;
-    const std::shared_ptr<const CodeBody>& code = runs->preparedBody();
-    if (!code || code->opCodes.empty() || !code->bodyNative().exceptionClauses().empty())
-        return nullptr;
+    const CodeBody* code =
+        runs && !runs->isCtor() && runs->bodyPrepared() ? runs->preparedBody().get() : nullptr;
+    if (!code || code->opCodes.empty() || !code->bodyNative().exceptionClauses().empty()) {
+        out.self = HostObject();
+        return false;
+    }
+    if (receiver && !delegate) out.self = *receiver;
+    out.runs = runs;
+    out.named = site->named;
+    out.params = delegate ? runs : named;
+    out.code = code;
+    out.count = count;
+    out.returns = site->result.returns;
+    return true;
+}
+
+StackFrame* ThreadContext::enterTyped(FastRun::Callee& typed, const FastRun::Slot* args) {
     // From here on as enterDirect and enterDelegate, the arguments from the slots.
-    const Method_Common_Kestrum& params = delegate ? *runs : *named;
-    StackFrame& callee = openCall(*runs, *site->named, *site);
+    StackFrame& callee = openCall(*typed.runs, *typed.named, typed.returns);
     const std::size_t first = callee.isStatic() ? 0 : 1;
-    if (count + first > 0) callee.BeginArguments(count + first);
-    const FastRun::Slot* args = top - count;
-    for (std::size_t i = 0; i < count; ++i)
-        callee.NumberArgument(first + i, FastRun::numberOf(args[i]), params.singleParam(i));
-    if (first) callee.ReceiverArgument(self);
-    prepare(code, callee);
+    if (typed.count + first > 0) callee.BeginArguments(typed.count + first);
+    for (std::size_t i = 0; i < typed.count; ++i)
+        callee.NumberArgument(first + i, FastRun::numberOf(args[i]), typed.params->singleParam(i));
+    if (first) callee.ReceiverArgument(typed.self);
+    typed.self = HostObject();
+    prepare(typed.runs->preparedBody(), callee);
     return &callee;
+}
+
+StackFrame& ThreadContext::materialize(const FastRun::Light& light) {
+    StackFrame& callee = openCall(*light.runs, *light.named, light.returns);
+    const std::size_t count = light.args.size();
+    if (count > 0) callee.BeginArguments(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (const VBox* box = light.args[i].box())
+            callee.NumberArgument(i, *box, false);
+        else
+            callee.ReceiverArgument(light.args[i]);
+    }
+    prepare(light.runs->preparedBody(), callee);
+    MySlotVar& slots = *callee.slotVar;
+    for (std::size_t i = 0; i < light.locals.size() && i < slots.Count(); ++i) {
+        VBox* into = slots[i].box();
+        const VBox* from = light.locals[i].box();
+        if (!into || !from) continue;
+        const int32_t counted = into->refcount;
+        *into = *from;
+        into->refcount = counted;
+    }
+    return callee;
 }
 
 bool ThreadContext::returnedTyped() {

@@ -149,13 +149,21 @@ class ThreadContext {
     // override found.
     Method_Common_Kestrum* delegateTarget(CodeBody::CallSite& site, const HostObject* receiver,
                                           bool resolves, HostObject& self);
-    // A call that the typed path makes without leaving its loop: the callee's frame and
-    // activation as enterDirect or enterDelegate make them, the arguments taken from the
-    // caller's slots (from up to top), and taken set to their number. Null, with nothing done,
-    // for a call that the loop makes: arguments or waiting values that are no numbers, a site
-    // or an override not found before, a body with exception clauses, or the depth limit.
-    StackFrame* enterTyped(const CodeBody& body, int32_t pos, const FastRun::Slot* from,
-                           const FastRun::Slot* top, std::size_t& taken);
+    StackFrame& openCall(Method_Common_Kestrum& runs, IMethod& named, bool returns);
+    // The callee of a call that the typed path makes without leaving its loop, as enterDirect
+    // or enterDelegate find it, the caller's values in the slots from up to top (waiting
+    // light calls above the frames), and taken set to the arguments' number. False, with
+    // nothing done, for a call that the loop makes: arguments or waiting values that are no
+    // numbers, a site or an override not found before, a body with exception clauses, or the
+    // depth limit.
+    bool typedCallee(const CodeBody& body, int32_t pos, const FastRun::Slot* from,
+                     const FastRun::Slot* top, std::size_t waiting, FastRun::Callee& out,
+                     std::size_t& taken);
+    // The callee's frame and activation as enterDirect or enterDelegate make them, the
+    // arguments from the slots at args.
+    StackFrame* enterTyped(FastRun::Callee& callee, const FastRun::Slot* args);
+    // The frame and activation that a light call of the typed path stands for.
+    StackFrame& materialize(const FastRun::Light& light);
     // Ends the innermost activation, which enterTyped entered and whose result the typed path
     // holds; true when the call leaves that result.
     bool returnedTyped();
