@@ -85,6 +85,11 @@ class CodeBody {
     // numbers: FastRun finds their boxes once per run.
     int32_t int32Locals = 0;
     int32_t int32Args = 0;
+    // Whether the typed path runs a call of this body without a frame: it has instructions,
+    // no exception clauses and number locals only. -1 until FastRun finds it, with the
+    // window its evaluation stack takes there.
+    mutable int8_t lightCalls = -1;
+    mutable uint32_t fastHeight = 0;
     std::unordered_map<int32_t, int32_t> addr;
     std::string doc;
 
@@ -99,6 +104,8 @@ class CodeBody {
         StackFrame::ResultShape result;
         // All parameters and the result are numbers (or there is no result).
         bool numbersOnly = false;
+        // The named method's parameters, its receiver apart.
+        uint32_t params = 0;
         struct Seen {
             const ICLRType_Sharp* type = nullptr;
             Method_Common_Kestrum* runs = nullptr;

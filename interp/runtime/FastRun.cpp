@@ -631,27 +631,22 @@ FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* from, const Slot*
 }
 
 FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args) {
+    const CodeBody& code = *callee.code;
+    if (code.lightCalls <= 0) return nullptr;
     if (lightCount_ == lights_.size()) lights_.push_back(std::make_unique<Light>());
     Light& light = *lights_[lightCount_];
-    const CodeBody& code = *callee.code;
     const auto int32Args = static_cast<std::size_t>(code.int32Args);
     const std::vector<VBox>& zeros = code.localZeros;
     if (light.bound != &code) {
         light.bound = &code;
-        light.numbers = true;
         light.locals.resize(zeros.size());
         light.int32s.assign(int32Args + static_cast<std::size_t>(code.int32Locals), nullptr);
         for (std::size_t i = 0; i < zeros.size(); ++i) {
-            if (zeros[i].type == NumberType::IsNotNumber) {
-                light.numbers = false;
-                break;
-            }
             if (!light.locals[i].box()) light.locals[i] = std::make_shared<VBox>(zeros[i]);
             if (i + int32Args < light.int32s.size() && zeros[i].typeStack == NumberOnStack::Int32)
                 light.int32s[int32Args + i] = light.locals[i].box();
         }
     }
-    if (!light.numbers) return nullptr;
     light.runs = callee.runs;
     light.named = callee.named;
     light.body = &code;
@@ -679,9 +674,14 @@ FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args) {
             *box = boxOf(args[i]);
         }
         box->refcount = 0;
+        if (i < int32Args)
+            light.int32s[int32Args - 1 - (first + i)] =
+                box->typeStack == NumberOnStack::Int32 ? box : nullptr;
     }
-    if (first) light.args[0] = std::move(callee.self);
-    callee.self = HostObject();
+    if (first) {
+        light.args[0] = std::move(callee.self);
+        if (int32Args > 0) light.int32s[int32Args - 1] = nullptr;
+    }
     // As StackFrame::zeroLocals starts them.
     const VBox* zero = zeros.data();
     for (HostObject* local = light.locals.data(); local != light.locals.data() + zeros.size();
@@ -689,11 +689,6 @@ FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args) {
         VBox* box = local->box();
         *box = *zero;
         box->refcount = 1;
-    }
-    for (std::size_t p = 0; p < int32Args; ++p) {
-        VBox* box = p < count ? light.args[p].box() : nullptr;
-        light.int32s[int32Args - 1 - p] =
-            box && box->typeStack == NumberOnStack::Int32 ? box : nullptr;
     }
     ++lightCount_;
     return &light;
@@ -847,7 +842,7 @@ form_Call : {
         held,     at,    locals, args,   localCount,
         argCount, int32s};
     body = entered ? entered->body : callee->codebody();
-    height = body->bodyNative().maxStack() + 1;
+    height = entered ? body->fastHeight : body->bodyNative().maxStack() + 1;
     base = window(held, height);
     top = base;
     ip = body->fastOps.data();

@@ -659,6 +659,7 @@ CodeBody::CallSite& ThreadContext::callSite(const CodeBody& body, const CodeBody
         site.result.dropped =
             after < body.opCodes.size() && body.opCodes[after].code == CodeEx::Pop;
         site.numbersOnly = Method_Common_Kestrum::numbersOnly(*method);
+        site.params = static_cast<uint32_t>(method->ParamList().Count());
     }
     // Last: a failed resolution leaves the site empty, to be tried again.
     site.context = serial_;
@@ -876,7 +877,7 @@ bool ThreadContext::typedCallee(const CodeBody& body, int32_t pos, const FastRun
     Method_Common_Kestrum* named = site->interpreted;
     const bool delegate = !named && site->named->invokesDelegate();
     if (!named && !delegate) return false;
-    const std::size_t count = site->named->ParamList().Count();
+    const std::size_t count = site->params;
     const bool hasReceiver = delegate || !named->isStatic();
     taken = count + (hasReceiver ? 1 : 0);
     if (static_cast<std::size_t>(top - from) < taken) return false;
@@ -901,8 +902,8 @@ bool ThreadContext::typedCallee(const CodeBody& body, int32_t pos, const FastRun
     }
     const CodeBody* code =
         runs && !runs->isCtor() && runs->bodyPrepared() ? runs->preparedBody().get() : nullptr;
-    if (!code || code->opCodes.empty() || !code->bodyNative().exceptionClauses().empty()) {
-        out.self = HostObject();
+    if (!code || !(code->lightCalls > 0 || typedBody(*code))) {
+        if (!out.self.is<std::monostate>()) out.self = HostObject();
         return false;
     }
     if (receiver && !delegate) out.self = *receiver;
@@ -912,6 +913,18 @@ bool ThreadContext::typedCallee(const CodeBody& body, int32_t pos, const FastRun
     out.code = code;
     out.count = count;
     out.returns = site->result.returns;
+    return true;
+}
+
+bool ThreadContext::typedBody(const CodeBody& code) {
+    if (code.opCodes.empty() || !code.bodyNative().exceptionClauses().empty()) return false;
+    if (code.lightCalls < 0) {
+        bool numbers = true;
+        for (const VBox& zero : code.localZeros)
+            numbers = numbers && zero.type != NumberType::IsNotNumber;
+        code.fastHeight = code.bodyNative().maxStack() + 1;
+        code.lightCalls = numbers ? 1 : 0;
+    }
     return true;
 }
 

@@ -159,6 +159,9 @@ class ThreadContext {
     bool typedCallee(const CodeBody& body, int32_t pos, const FastRun::Slot* from,
                      const FastRun::Slot* top, std::size_t waiting, FastRun::Callee& out,
                      std::size_t& taken);
+    // Whether the typed path runs the body of a callee (it has instructions, no exception
+    // clauses); finds whether it runs it as a light call.
+    static bool typedBody(const CodeBody& code);
     // The callee's frame and activation as enterDirect or enterDelegate make them, the
     // arguments from the slots at args.
     StackFrame* enterTyped(FastRun::Callee& callee, const FastRun::Slot* args);
