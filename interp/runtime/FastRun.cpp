@@ -679,7 +679,15 @@ FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args) {
                 box->typeStack == NumberOnStack::Int32 ? box : nullptr;
     }
     if (first) {
-        light.args[0] = std::move(callee.self);
+        auto* held = light.args[0].edit<std::shared_ptr<Kestrum_Instance>>();
+        if (held && callee.instance) {
+            *held = std::move(callee.instance);
+        } else if (callee.instance) {
+            light.args[0] = HostObject(std::move(callee.instance));
+        } else {
+            light.args[0] = std::move(callee.self);
+            callee.self = HostObject();
+        }
         if (int32Args > 0) light.int32s[int32Args - 1] = nullptr;
     }
     // As StackFrame::zeroLocals starts them.
@@ -692,6 +700,13 @@ FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args) {
     }
     ++lightCount_;
     return &light;
+}
+
+void FastRun::release(HostObject& receiver) {
+    if (auto* held = receiver.edit<std::shared_ptr<Kestrum_Instance>>())
+        held->reset();
+    else
+        receiver = HostObject();
 }
 
 StackFrame* FastRun::materialize(Light* current) {
@@ -815,7 +830,7 @@ form_None:
     spill(*frame, base, top);
     // The frames hold their receivers now, and the spilled values what the slots borrowed.
     for (std::size_t i = 0; i < lightCount_; ++i)
-        if (!lights_[i]->isStatic) lights_[i]->args[0] = HostObject();
+        if (!lights_[i]->isStatic) release(lights_[i]->args[0]);
     lightCount_ = 0;
     return called || ip != first;
 form_Call : {
@@ -829,6 +844,7 @@ form_Call : {
         // A frame goes only above frames: the loop makes this call.
         if (light) {
             callee_.self = HostObject();
+            callee_.instance.reset();
             goto form_None;
         }
         callee = context_.enterTyped(callee_, passed);
@@ -867,7 +883,7 @@ form_Ret : {
     if (light) {
         if (!number && (top != base || light->returns)) goto form_None;
         returns = number && light->returns;
-        if (!light->isStatic) light->args[0] = HostObject();
+        if (!light->isStatic) release(light->args[0]);
         --lightCount_;
     } else {
         if (!number) goto form_None;

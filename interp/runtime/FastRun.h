@@ -9,6 +9,7 @@
 
 class CodeBody;
 class IMethod;
+class Kestrum_Instance;
 class Method_Common_Kestrum;
 class StackFrame;
 class ThreadContext;
@@ -70,7 +71,9 @@ class FastRun {
         IMethod* named = nullptr;
         const Method_Common_Kestrum* params = nullptr;
         const CodeBody* code = nullptr;
-        // The receiver the callee gets, where it has one.
+        // The receiver the callee gets, where it has one: the object of a call of its method,
+        // or a delegate's target.
+        std::shared_ptr<Kestrum_Instance> instance;
         HostObject self;
         // The parameters after the receiver.
         std::size_t count = 0;
@@ -117,6 +120,8 @@ class FastRun {
     // The light call at the next depth for the callee the context found, its arguments taken
     // from the slots; null where the callee's locals are not all numbers.
     Light* enterLight(Callee& callee, const Slot* args);
+    // The receiver the light call holds let go, as a frame's arguments are when it returns.
+    static void release(HostObject& receiver);
     // The frames of the light calls waiting now, outermost first, then current's.
     StackFrame* materialize(Light* current);
     void bind(StackFrame& frame);

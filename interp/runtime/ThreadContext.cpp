@@ -906,7 +906,7 @@ bool ThreadContext::typedCallee(const CodeBody& body, int32_t pos, const FastRun
         if (!out.self.is<std::monostate>()) out.self = HostObject();
         return false;
     }
-    if (receiver && !delegate) out.self = *receiver;
+    if (receiver && !delegate) out.instance = *receiver->get<std::shared_ptr<Kestrum_Instance>>();
     out.runs = runs;
     out.named = site->named;
     out.params = delegate ? runs : named;
@@ -935,7 +935,9 @@ StackFrame* ThreadContext::enterTyped(FastRun::Callee& typed, const FastRun::Slo
     if (typed.count + first > 0) callee.BeginArguments(typed.count + first);
     for (std::size_t i = 0; i < typed.count; ++i)
         callee.NumberArgument(first + i, FastRun::numberOf(args[i]), typed.params->singleParam(i));
-    if (first) callee.ReceiverArgument(typed.self);
+    if (first)
+        callee.ReceiverArgument(typed.instance ? HostObject(std::move(typed.instance))
+                                               : std::move(typed.self));
     typed.self = HostObject();
     prepare(typed.runs->preparedBody(), callee);
     return &callee;
