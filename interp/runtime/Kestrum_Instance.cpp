@@ -19,6 +19,14 @@ Kestrum_Instance::FieldKey Kestrum_Instance::KeyOf(const std::string& name) {
     return &*names.insert(name).first;
 }
 
+Kestrum_Instance::Kestrum_Instance(const Kestrum_Instance& other)
+    : std::enable_shared_from_this<Kestrum_Instance>(other),
+      Fields(other.Fields.begin(), other.Fields.end()),
+      type_(other.type_),
+      structure_(other.structure_),
+      systemBase_(other.systemBase_),
+      delegates_(other.delegates_ ? std::make_unique<Delegates>(*other.delegates_) : nullptr) {}
+
 std::optional<HostObject> Kestrum_Instance::callOverride(const std::string& name,
                                                          std::span<const HostObject> args) {
     ThreadContext* context = ThreadContext::activeContext();
@@ -75,9 +83,10 @@ int32_t Kestrum_Instance::HashCode() {
 HostObject Kestrum_Instance::GetDelegate(ThreadContext*, const NativeType& deleType,
                                          const std::shared_ptr<IMethod>& method,
                                          const DelegateMaker& makeDelegate) {
-    auto it = delegates_.find(method);
-    if (it != delegates_.end()) return it->second;
+    if (!delegates_) delegates_ = std::make_unique<Delegates>();
+    auto it = delegates_->find(method);
+    if (it != delegates_->end()) return it->second;
     HostObject made = makeDelegate(deleType, *this, *method);
-    delegates_.emplace(method, made);
+    delegates_->emplace(method, made);
     return made;
 }

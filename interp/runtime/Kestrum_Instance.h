@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,7 +24,15 @@ class Kestrum_Instance : public std::enable_shared_from_this<Kestrum_Instance> {
     using DelegateMaker =
         std::function<HostObject(const NativeType& deleType, Kestrum_Instance&, IMethod&)>;
 
-    explicit Kestrum_Instance(ICLRType_Sharp* type) { setType(type); }
+    // The fields take their room from the resource (a structure array's block, or the heap).
+    explicit Kestrum_Instance(ICLRType_Sharp* type,
+                              std::pmr::memory_resource* room = std::pmr::get_default_resource())
+        : Fields(room) {
+        setType(type);
+    }
+    // MemberwiseClone: the fields, on the heap, and the delegates made so far.
+    Kestrum_Instance(const Kestrum_Instance& other);
+    Kestrum_Instance& operator=(const Kestrum_Instance&) = delete;
 
     ICLRType_Sharp* type() const { return type_; }
     void setType(ICLRType_Sharp* type);
@@ -38,7 +47,7 @@ class Kestrum_Instance : public std::enable_shared_from_this<Kestrum_Instance> {
         FieldKey name;
         HostObject value;
     };
-    std::vector<FieldSlot> Fields;
+    std::pmr::vector<FieldSlot> Fields;
     // Null when nothing was stored under the name.
     const HostObject* FindField(FieldKey name) const {
         for (const FieldSlot& slot : Fields)
@@ -77,5 +86,7 @@ class Kestrum_Instance : public std::enable_shared_from_this<Kestrum_Instance> {
     // Read on every store of the object, so known from the type once.
     bool structure_ = false;
     HostObject systemBase_;
-    std::unordered_map<std::shared_ptr<IMethod>, HostObject> delegates_;
+    // Made with the first delegate: most objects, and every structure element, have none.
+    using Delegates = std::unordered_map<std::shared_ptr<IMethod>, HostObject>;
+    std::unique_ptr<Delegates> delegates_;
 };

@@ -22,6 +22,7 @@
 #include "interp/runtime/IField.h"
 #include "interp/runtime/IKestrum_Environment.h"
 #include "interp/runtime/IMethod_Sharp.h"
+#include "interp/runtime/InstanceBlock.h"
 #include "interp/runtime/Kestrum_Instance.h"
 #include "interp/runtime/MethodParamList.h"
 #include "interp/runtime/Method_Common_Kestrum.h"
@@ -1173,15 +1174,14 @@ void StackFrame::NewArr(ICLRType* elementType) {
         throw HostException(HostErrorKind::Overflow,
                             "Arithmetic operation resulted in an overflow.");
     auto array = std::make_shared<HostArray>(*elementType->TypeForSystem(), length);
-    // Structures of the assembly are values: their array starts with default instances.
-    if (ICLRType_Sharp* sharp = structureType(elementType)) {
-        // Room for every field at once: the elements do not grow as their fields are set.
+    // Structures of the assembly are values: their array starts with default instances, made
+    // in one block with room for every field, so that they do not grow as their fields are set.
+    if (ICLRType_Sharp* sharp = structureType(elementType); sharp && array->size()) {
         const std::size_t fields = sharp->type_Kestrum().fields().size();
-        for (std::size_t i = 0; i < array->size(); ++i) {
-            HostObject& item = *array->object(i);
-            item = sharp->InitObj();
-            if (Kestrum_Instance* made = structureIn(item)) made->Fields.reserve(fields);
-        }
+        auto block = std::make_shared<InstanceBlock>(array->size(), fields);
+        for (std::size_t i = 0; i < array->size(); ++i)
+            *array->object(i) = InstanceBlock::make(block, sharp, fields);
+        block->seal();
     }
     stackCalc.PushObject(std::move(array));
     next();

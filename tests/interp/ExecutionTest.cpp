@@ -778,6 +778,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Loops", "FieldsOfAnUnsetLocal", {int32_t(20)}, "1073"},
         Case{"Loops", "FieldsOfAnUnsetLocal", {int32_t(1)}, "0"},
         Case{"Loops", "ElementMethods", {int32_t(5)}, "30"},
+        Case{"Loops", "UnwrittenElements", {int32_t(3)}, "3,0,0,7,7,9,0,True,True"},
+        Case{"Loops", "UnwrittenElements", {int32_t(1)}, "3,0,0,7,7,9,0,False,False"},
+        Case{"Loops", "ElementsOutliveTheirArray", {int32_t(5)}, "75,-4,-7"},
+        Case{"Loops", "ArrayMembersOnStructures", {int32_t(5)}, "64,0,1,50,0,0,6,3,0,70,5,1"},
         Case{"Loops", "CaughtPastTheEnd", {int32_t(5)}, "-6"},
         Case{"Loops", "CaughtPastTheEnd", {int32_t(2)}, "6"}));
 

@@ -5,6 +5,7 @@
 #include "interp/runtime/HostArray.h"
 #include "interp/runtime/NativeTypes.h"
 #include "interp/runtime/RefObj.h"
+#include "interp/runtime/StackFrame.h"
 
 using namespace classlib;
 
@@ -124,7 +125,8 @@ void copy(const HostObject& source, int64_t from, const HostObject& target, int6
              "Destination array was not long enough. Check destIndex and length, and the array's "
              "lower bounds.");
     std::vector<HostObject> moved;
-    for (int64_t i = from; i < from + count; ++i) moved.push_back(s.item(i));
+    // Structures are values: the target's elements are copies.
+    for (int64_t i = from; i < from + count; ++i) moved.push_back(StackFrame::valueCopy(s.item(i)));
     for (std::size_t i = 0; i < moved.size(); ++i) t.set(to + static_cast<int64_t>(i), moved[i]);
 }
 
@@ -226,7 +228,10 @@ void ClassLibrary::addArrays() {
             *as<Grid>(copy).cells = *g->cells;
             return copy;
         }
-        return HostObject(std::make_shared<HostArray>(array(self)));
+        auto copy = std::make_shared<HostArray>(array(self));
+        for (std::size_t i = 0; i < copy->size(); ++i)
+            if (HostObject* element = copy->object(i)) *element = StackFrame::valueCopy(*element);
+        return HostObject(std::move(copy));
     });
     method(arrayType, "CopyTo", {arrays, i32}, &none(), [](const HostObject& self, Args& a) {
         copy(self, 0, a[0], integer(a[1]), static_cast<int64_t>(array(self).size()));
