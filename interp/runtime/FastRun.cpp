@@ -3,11 +3,13 @@
 #include <functional>
 
 #include "interp/metadata/IlMethodBody.h"
+#include "interp/metadata/IlOpCodes.h"
 #include "interp/runtime/CodeBody.h"
 #include "interp/runtime/Field_Common_Kestrum.h"
 #include "interp/runtime/HostArray.h"
 #include "interp/runtime/HostDictionary.h"
 #include "interp/runtime/HostList.h"
+#include "interp/runtime/ICLRType_Sharp.h"
 #include "interp/runtime/Kestrum_Instance.h"
 #include "interp/runtime/Method_Common_Kestrum.h"
 #include "interp/runtime/NativeType.h"
@@ -630,7 +632,59 @@ FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* from, const Slot*
     }
 }
 
-FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args) {
+// In the typed path's loop, which makes every such call.
+FAST_INLINE bool ThreadContext::typedCallee(const CodeBody& body, int32_t pos,
+                                            const FastRun::Slot* from, const FastRun::Slot* top,
+                                            std::size_t waiting, FastRun::Callee& out,
+                                            std::size_t& taken) {
+    // Only a site this context filled: filling one resolves methods, which may run
+    // class constructors while the typed path holds its callers' values.
+    CodeBody::CallSite* site = body.callSite(pos);
+    if (!site || site->context != serial_ || !site->named || stacks.size() + waiting >= MaxDepth)
+        return false;
+    Method_Common_Kestrum* named = site->interpreted;
+    const bool delegate = !named && site->named->invokesDelegate();
+    if (!named && !delegate) return false;
+    const std::size_t count = site->params;
+    const bool hasReceiver = delegate || !named->isStatic();
+    taken = count + (hasReceiver ? 1 : 0);
+    if (static_cast<std::size_t>(top - from) < taken) return false;
+    for (const FastRun::Slot* arg = top - count; arg != top; ++arg)
+        if (arg->kind >= FastRun::objectKind) return false;
+    // The caller's values wait as numbers: an object they borrowed could change meanwhile.
+    for (const FastRun::Slot* held = from; held != top - taken; ++held)
+        if (held->kind >= FastRun::objectKind) return false;
+    const FastRun::Slot* below = top - count - 1;
+    const HostObject* receiver =
+        hasReceiver && below->kind == FastRun::objectKind ? below->ref : nullptr;
+    if (hasReceiver && !receiver) return false;
+    Method_Common_Kestrum* runs = named;
+    if (delegate) {
+        runs = delegateTarget(*site, receiver, false, out.self);
+    } else if (receiver) {
+        const auto* instance = receiver->get<std::shared_ptr<Kestrum_Instance>>();
+        if (!instance || !*instance) return false;
+        const bool isVirtual = body.opCodes[pos].code == CodeEx::Callvirt;
+        // A site that has not met this receiver's type finds its override in the loop.
+        runs = isVirtual ? site->remembered((*instance)->type()) : named;
+    }
+    const CodeBody* code =
+        runs && !runs->isCtor() && runs->bodyPrepared() ? runs->preparedBody().get() : nullptr;
+    if (!code || !(code->lightCalls > 0 || typedBody(*code))) {
+        if (!out.self.is<std::monostate>()) out.self = HostObject();
+        return false;
+    }
+    if (receiver && !delegate) out.instance = *receiver->get<std::shared_ptr<Kestrum_Instance>>();
+    out.runs = runs;
+    out.named = site->named;
+    out.params = delegate ? runs : named;
+    out.code = code;
+    out.count = count;
+    out.returns = site->result.returns;
+    return true;
+}
+
+FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args) {
     const CodeBody& code = *callee.code;
     if (code.lightCalls <= 0) return nullptr;
     if (lightCount_ == lights_.size()) lights_.push_back(std::make_unique<Light>());
@@ -640,11 +694,13 @@ FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args) {
     if (light.bound != &code) {
         light.bound = &code;
         light.locals.resize(zeros.size());
+        light.localBoxes.resize(zeros.size());
         light.int32s.assign(int32Args + static_cast<std::size_t>(code.int32Locals), nullptr);
         for (std::size_t i = 0; i < zeros.size(); ++i) {
             if (!light.locals[i].box()) light.locals[i] = std::make_shared<VBox>(zeros[i]);
+            light.localBoxes[i] = light.locals[i].box();
             if (i + int32Args < light.int32s.size() && zeros[i].typeStack == NumberOnStack::Int32)
-                light.int32s[int32Args + i] = light.locals[i].box();
+                light.int32s[int32Args + i] = light.localBoxes[i];
         }
     }
     light.runs = callee.runs;
@@ -654,29 +710,40 @@ FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args) {
     light.isStatic = callee.runs->isStatic();
     const std::size_t first = light.isStatic ? 0 : 1;
     const std::size_t count = callee.count + first;
-    if (light.args.size() != count) light.args.resize(count);
+    if (light.args.size() < count) {
+        light.args.resize(count);
+        light.argBoxes.resize(count, nullptr);
+    }
+    light.argCount = count;
     // As the frame's own arguments take them: a single-precision parameter holds its value
     // rounded.
-    for (std::size_t i = 0; i < callee.count; ++i) {
-        HostObject& slot = light.args[first + i];
-        VBox* box = slot.box();
+    VBox** boxes = light.argBoxes.data();
+    for (std::size_t p = first; p < count; ++p) {
+        VBox* box = boxes[p];
         if (!box) {
             auto made = std::make_shared<VBox>(NumberOnStack::Int32, NumberType::INT32);
             box = made.get();
-            slot = std::move(made);
+            light.args[p] = std::move(made);
+            boxes[p] = box;
         }
-        if (callee.params->singleParam(i)) {
+        const Slot& arg = args[p - first];
+        if (callee.params->singleParam(p - first)) {
             box->typeStack = NumberOnStack::Double;
             box->type = NumberType::FLOAT;
-            box->Set(boxOf(args[i]));
+            box->Set(boxOf(arg));
             box->vDF = static_cast<float>(box->vDF);
         } else {
-            *box = boxOf(args[i]);
+            box->typeStack = static_cast<NumberOnStack>(arg.kind);
+            box->type = static_cast<NumberType>(arg.type);
+            // Only the kind's own field holds a value, as in a box made for it.
+            box->v32 = arg.kind == int32Kind ? arg.i32 : 0;
+            box->v64 = arg.kind == int64Kind ? arg.i64 : 0;
+            box->vDF = arg.kind == doubleKind ? arg.f64 : 0;
         }
         box->refcount = 0;
-        if (i < int32Args)
-            light.int32s[int32Args - 1 - (first + i)] =
-                box->typeStack == NumberOnStack::Int32 ? box : nullptr;
+        if (p < int32Args)
+            light.int32s[int32Args - 1 - p] =
+                arg.kind == int32Kind && box->typeStack == NumberOnStack::Int32 ? box : nullptr;
     }
     if (first) {
         auto* held = light.args[0].edit<std::shared_ptr<Kestrum_Instance>>();
@@ -688,15 +755,15 @@ FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args) {
             light.args[0] = std::move(callee.self);
             callee.self = HostObject();
         }
+        boxes[0] = nullptr;
         if (int32Args > 0) light.int32s[int32Args - 1] = nullptr;
     }
     // As StackFrame::zeroLocals starts them.
-    const VBox* zero = zeros.data();
-    for (HostObject* local = light.locals.data(); local != light.locals.data() + zeros.size();
-         ++local, ++zero) {
-        VBox* box = local->box();
-        *box = *zero;
-        box->refcount = 1;
+    VBox* const* local = light.localBoxes.data();
+    for (const VBox& zero : zeros) {
+        VBox& box = **local++;
+        box = zero;
+        box.refcount = 1;
     }
     ++lightCount_;
     return &light;
@@ -868,7 +935,7 @@ form_Call : {
     locals = light->locals.data();
     args = light->args.data();
     localCount = static_cast<int32_t>(light->locals.size());
-    argCount = static_cast<int32_t>(light->args.size());
+    argCount = static_cast<int32_t>(light->argCount);
     int32s = light->int32s.data() + body->int32Args;
     receiver = light->isStatic ? 0 : 1;
     goto rebound;

@@ -88,9 +88,13 @@ class FastRun {
         const CodeBody* body = nullptr;
         bool returns = false;
         bool isStatic = true;
-        // The receiver first where there is one, then the numbers as the frame would hold them.
+        // The receiver first where there is one, then the numbers as the frame would hold them:
+        // argCount of them, the boxes beside them (null for the receiver).
         std::vector<HostObject> args;
+        std::vector<VBox*> argBoxes;
+        std::size_t argCount = 0;
         std::vector<HostObject> locals;
+        std::vector<VBox*> localBoxes;
         // As bindInt32 finds them, the arguments below the first local.
         std::vector<VBox*> int32s;
         // The body whose locals and their int32 boxes locals and int32s hold.
