@@ -691,17 +691,25 @@ FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args
     Light& light = *lights_[lightCount_];
     const auto int32Args = static_cast<std::size_t>(code.int32Args);
     const std::vector<VBox>& zeros = code.localZeros;
+    // Calls at one depth often alternate between bodies of one shape: only the boxes move.
     if (light.bound != &code) {
         light.bound = &code;
-        light.locals.resize(zeros.size());
-        light.localBoxes.resize(zeros.size());
-        light.int32s.assign(int32Args + static_cast<std::size_t>(code.int32Locals), nullptr);
-        for (std::size_t i = 0; i < zeros.size(); ++i) {
+        const std::size_t locals = zeros.size();
+        if (light.locals.size() != locals) {
+            light.locals.resize(locals);
+            light.localBoxes.resize(locals);
+        }
+        const auto int32Locals = static_cast<std::size_t>(code.int32Locals);
+        if (light.int32s.size() != int32Args + int32Locals)
+            light.int32s.resize(int32Args + int32Locals);
+        for (std::size_t i = 0; i < locals; ++i) {
             if (!light.locals[i].box()) light.locals[i] = std::make_shared<VBox>(zeros[i]);
             light.localBoxes[i] = light.locals[i].box();
-            if (i + int32Args < light.int32s.size() && zeros[i].typeStack == NumberOnStack::Int32)
-                light.int32s[int32Args + i] = light.localBoxes[i];
         }
+        for (std::size_t i = 0; i < int32Locals; ++i)
+            light.int32s[int32Args + i] = i < locals && zeros[i].typeStack == NumberOnStack::Int32
+                                              ? light.localBoxes[i]
+                                              : nullptr;
     }
     light.runs = callee.runs;
     light.named = callee.named;
@@ -769,7 +777,7 @@ FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args
     return &light;
 }
 
-void FastRun::release(HostObject& receiver) {
+FAST_INLINE void FastRun::release(HostObject& receiver) {
     if (auto* held = receiver.edit<std::shared_ptr<Kestrum_Instance>>())
         held->reset();
     else
@@ -787,7 +795,7 @@ StackFrame* FastRun::materialize(Light* current) {
     return &context_.materialize(*current);
 }
 
-FastRun::Slot* FastRun::window(std::size_t floor, std::size_t height) {
+FAST_INLINE FastRun::Slot* FastRun::window(std::size_t floor, std::size_t height) {
     if (stack_.size() < floor + 1 + height) stack_.resize((floor + 1 + height) * 2);
     // The callee's instructions stop at its floor instead of reading its caller's values.
     stack_[floor].kind = floorKind;
