@@ -674,7 +674,7 @@ FAST_INLINE bool ThreadContext::typedCallee(const CodeBody& body, int32_t pos,
         if (!out.self.is<std::monostate>()) out.self = HostObject();
         return false;
     }
-    if (receiver && !delegate) out.instance = *receiver->get<std::shared_ptr<Kestrum_Instance>>();
+    out.receiver = delegate ? nullptr : receiver;
     out.runs = runs;
     out.named = site->named;
     out.params = delegate ? runs : named;
@@ -723,6 +723,7 @@ FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args
         light.argBoxes.resize(count, nullptr);
     }
     light.argCount = count;
+    light.receiverFrom = nullptr;
     // As the frame's own arguments take them: a single-precision parameter holds its value
     // rounded.
     VBox** boxes = light.argBoxes.data();
@@ -754,11 +755,16 @@ FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args
                 arg.kind == int32Kind && box->typeStack == NumberOnStack::Int32 ? box : nullptr;
     }
     if (first) {
-        auto* held = light.args[0].edit<std::shared_ptr<Kestrum_Instance>>();
-        if (held && callee.instance) {
-            *held = std::move(callee.instance);
-        } else if (callee.instance) {
-            light.args[0] = HostObject(std::move(callee.instance));
+        light.receiverFrom = callee.receiver;
+        if (callee.receiver) {
+            // Without a count of its own: the caller's holds it.
+            std::shared_ptr<Kestrum_Instance> borrowed(
+                std::shared_ptr<Kestrum_Instance>(),
+                callee.receiver->get<std::shared_ptr<Kestrum_Instance>>()->get());
+            if (auto* held = light.args[0].edit<std::shared_ptr<Kestrum_Instance>>())
+                *held = std::move(borrowed);
+            else
+                light.args[0] = HostObject(std::move(borrowed));
         } else {
             light.args[0] = std::move(callee.self);
             callee.self = HostObject();
@@ -785,6 +791,13 @@ FAST_INLINE void FastRun::release(HostObject& receiver) {
 }
 
 StackFrame* FastRun::materialize(Light* current) {
+    // Outermost first: a receiver borrowed from a caller's own is held by it by then.
+    for (std::size_t i = 0; i < lightCount_; ++i) {
+        Light& light = *lights_[i];
+        if (!light.receiverFrom) continue;
+        light.args[0] = *light.receiverFrom;
+        light.receiverFrom = nullptr;
+    }
     for (Level* level = levels_.data(); level != levels_.data() + levelCount_; ++level) {
         if (!level->light) continue;
         StackFrame& made = context_.materialize(*level->light);
@@ -919,7 +932,6 @@ form_Call : {
         // A frame goes only above frames: the loop makes this call.
         if (light) {
             callee_.self = HostObject();
-            callee_.instance.reset();
             goto form_None;
         }
         callee = context_.enterTyped(callee_, passed);
@@ -958,7 +970,7 @@ form_Ret : {
     if (light) {
         if (!number && (top != base || light->returns)) goto form_None;
         returns = number && light->returns;
-        if (!light->isStatic) release(light->args[0]);
+        if (!light->isStatic && !light->receiverFrom) release(light->args[0]);
         --lightCount_;
     } else {
         if (!number) goto form_None;

@@ -72,8 +72,8 @@ class FastRun {
         const Method_Common_Kestrum* params = nullptr;
         const CodeBody* code = nullptr;
         // The receiver the callee gets, where it has one: the object of a call of its method,
-        // or a delegate's target.
-        std::shared_ptr<Kestrum_Instance> instance;
+        // borrowed from the caller's variable or element that holds it, or a delegate's target.
+        const HostObject* receiver = nullptr;
         HostObject self;
         // The parameters after the receiver.
         std::size_t count = 0;
@@ -88,6 +88,9 @@ class FastRun {
         const CodeBody* body = nullptr;
         bool returns = false;
         bool isStatic = true;
+        // Where the caller holds the receiver, which args[0] then refers to without owning it:
+        // nothing that runs before the light call returns or becomes a frame replaces it.
+        const HostObject* receiverFrom = nullptr;
         // The receiver first where there is one, then the numbers as the frame would hold them:
         // argCount of them, the boxes beside them (null for the receiver).
         std::vector<HostObject> args;

@@ -880,9 +880,7 @@ StackFrame* ThreadContext::enterTyped(FastRun::Callee& typed, const FastRun::Slo
     if (typed.count + first > 0) callee.BeginArguments(typed.count + first);
     for (std::size_t i = 0; i < typed.count; ++i)
         callee.NumberArgument(first + i, FastRun::numberOf(args[i]), typed.params->singleParam(i));
-    if (first)
-        callee.ReceiverArgument(typed.instance ? HostObject(std::move(typed.instance))
-                                               : std::move(typed.self));
+    if (first) callee.ReceiverArgument(typed.receiver ? *typed.receiver : typed.self);
     typed.self = HostObject();
     prepare(typed.runs->preparedBody(), callee);
     return &callee;
