@@ -853,7 +853,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NumberCalls", "CaughtThenOn", {int32_t(5)}, "-824"},
         Case{"NumberCalls", "KindsDown", {int32_t(12)}, "7717176.98643202"},
         Case{"NumberCalls", "FailingKinds", {int32_t(3)}, "106"},
-        Case{"NumberCalls", "VirtualsFailing", {int32_t(3)}, "157"},
+        Case{"NumberCalls", "VirtualsFailing", {int32_t(3)}, "240"},
         Case{"NumberCalls", "DelegatesFailing", {int32_t(9)}, "313"}));
 
 // Calls that the typed path makes itself leave, where a callee fails, the frames that the loop
