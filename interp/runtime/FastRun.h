@@ -21,10 +21,12 @@ class VBox;
 // frame stays what the handlers and the dump see. Where an instruction needs what it does not
 // hold (an operand pushed before it began, an object, another number kind, a failure to raise)
 // it stops before it, hands its slots to the evaluation stack and leaves it to the handler.
-// A call of an interpreted method whose arguments are numbers enters the callee's frame and
-// goes on in its body, the callee's values above the caller's; its return comes back the same
-// way. Where such a callee stops, every caller's values go to its own evaluation stack first,
-// so the frames are what the loop would have made.
+// A call of an interpreted method whose arguments are numbers goes on in the callee's body, the
+// callee's values above the caller's; its return comes back the same way. A callee whose
+// locals are numbers runs as a light call, without a frame or an activation: those are made,
+// outermost first, only where the run stops inside it. Where such a callee stops, every
+// caller's values go to its own evaluation stack first, so the frames are what the loop would
+// have made.
 class FastRun {
   public:
     explicit FastRun(ThreadContext& context) : context_(context) {}
