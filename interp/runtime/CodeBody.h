@@ -112,6 +112,12 @@ class CodeBody {
         };
         Seen seen[2];
         uint8_t nextSeen = 0;
+        // What the site found for a receiver of the type before; null where it has not met it.
+        Method_Common_Kestrum* remembered(const ICLRType_Sharp* type) const {
+            for (const Seen& one : seen)
+                if (type && one.type == type) return one.runs;
+            return nullptr;
+        }
         // The last delegate target found to take and give the same numbers as the site.
         const Method_Common_Kestrum* sameNumbers = nullptr;
     };

@@ -3,11 +3,13 @@
 #include <functional>
 
 #include "interp/metadata/IlMethodBody.h"
+#include "interp/metadata/IlOpCodes.h"
 #include "interp/runtime/CodeBody.h"
 #include "interp/runtime/Field_Common_Kestrum.h"
 #include "interp/runtime/HostArray.h"
 #include "interp/runtime/HostDictionary.h"
 #include "interp/runtime/HostList.h"
+#include "interp/runtime/ICLRType_Sharp.h"
 #include "interp/runtime/Kestrum_Instance.h"
 #include "interp/runtime/Method_Common_Kestrum.h"
 #include "interp/runtime/NativeType.h"
@@ -665,22 +667,84 @@ FAST_INLINE void FastRun::spill(StackFrame& frame, const Slot* from, const Slot*
     }
 }
 
-FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args) {
+// In the typed path's loop, which makes every such call.
+FAST_INLINE bool ThreadContext::typedCallee(const CodeBody& body, int32_t pos,
+                                            const FastRun::Slot* from, const FastRun::Slot* top,
+                                            std::size_t waiting, FastRun::Callee& out,
+                                            std::size_t& taken) {
+    // Only a site this context filled: filling one resolves methods, which may run
+    // class constructors while the typed path holds its callers' values.
+    CodeBody::CallSite* site = body.callSite(pos);
+    if (!site || site->context != serial_ || !site->named || stacks.size() + waiting >= MaxDepth)
+        return false;
+    Method_Common_Kestrum* named = site->interpreted;
+    const bool delegate = !named && site->named->invokesDelegate();
+    if (!named && !delegate) return false;
+    const std::size_t count = site->params;
+    const bool hasReceiver = delegate || !named->isStatic();
+    taken = count + (hasReceiver ? 1 : 0);
+    if (static_cast<std::size_t>(top - from) < taken) return false;
+    for (const FastRun::Slot* arg = top - count; arg != top; ++arg)
+        if (arg->kind >= FastRun::objectKind) return false;
+    // The caller's values wait as numbers: an object they borrowed could change meanwhile.
+    for (const FastRun::Slot* held = from; held != top - taken; ++held)
+        if (held->kind >= FastRun::objectKind) return false;
+    const FastRun::Slot* below = top - count - 1;
+    const HostObject* receiver =
+        hasReceiver && below->kind == FastRun::objectKind ? below->ref : nullptr;
+    if (hasReceiver && !receiver) return false;
+    Method_Common_Kestrum* runs = named;
+    if (delegate) {
+        runs = delegateTarget(*site, receiver, false, out.self);
+    } else if (receiver) {
+        const auto* instance = receiver->get<std::shared_ptr<Kestrum_Instance>>();
+        if (!instance || !*instance) return false;
+        const bool isVirtual = body.opCodes[pos].code == CodeEx::Callvirt;
+        // A site that has not met this receiver's type finds its override in the loop.
+        runs = isVirtual ? site->remembered((*instance)->type()) : named;
+    }
+    const CodeBody* code =
+        runs && !runs->isCtor() && runs->bodyPrepared() ? runs->preparedBody().get() : nullptr;
+    if (!code || !(code->lightCalls > 0 || typedBody(*code))) {
+        if (!out.self.is<std::monostate>()) out.self = HostObject();
+        return false;
+    }
+    out.receiver = delegate ? nullptr : receiver;
+    out.runs = runs;
+    out.named = site->named;
+    out.params = delegate ? runs : named;
+    out.code = code;
+    out.count = count;
+    out.returns = site->result.returns;
+    return true;
+}
+
+FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args) {
     const CodeBody& code = *callee.code;
     if (code.lightCalls <= 0) return nullptr;
     if (lightCount_ == lights_.size()) lights_.push_back(std::make_unique<Light>());
     Light& light = *lights_[lightCount_];
     const auto int32Args = static_cast<std::size_t>(code.int32Args);
     const std::vector<VBox>& zeros = code.localZeros;
+    // Calls at one depth often alternate between bodies of one shape: only the boxes move.
     if (light.bound != &code) {
         light.bound = &code;
-        light.locals.resize(zeros.size());
-        light.int32s.assign(int32Args + static_cast<std::size_t>(code.int32Locals), nullptr);
-        for (std::size_t i = 0; i < zeros.size(); ++i) {
-            if (!light.locals[i].box()) light.locals[i] = std::make_shared<VBox>(zeros[i]);
-            if (i + int32Args < light.int32s.size() && zeros[i].typeStack == NumberOnStack::Int32)
-                light.int32s[int32Args + i] = light.locals[i].box();
+        const std::size_t locals = zeros.size();
+        if (light.locals.size() != locals) {
+            light.locals.resize(locals);
+            light.localBoxes.resize(locals);
         }
+        const auto int32Locals = static_cast<std::size_t>(code.int32Locals);
+        if (light.int32s.size() != int32Args + int32Locals)
+            light.int32s.resize(int32Args + int32Locals);
+        for (std::size_t i = 0; i < locals; ++i) {
+            if (!light.locals[i].box()) light.locals[i] = std::make_shared<VBox>(zeros[i]);
+            light.localBoxes[i] = light.locals[i].box();
+        }
+        for (std::size_t i = 0; i < int32Locals; ++i)
+            light.int32s[int32Args + i] = i < locals && zeros[i].typeStack == NumberOnStack::Int32
+                                              ? light.localBoxes[i]
+                                              : nullptr;
     }
     light.runs = callee.runs;
     light.named = callee.named;
@@ -689,55 +753,72 @@ FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args) {
     light.isStatic = callee.runs->isStatic();
     const std::size_t first = light.isStatic ? 0 : 1;
     const std::size_t count = callee.count + first;
-    if (light.args.size() != count) light.args.resize(count);
+    if (light.args.size() < count) {
+        light.args.resize(count);
+        light.argBoxes.resize(count, nullptr);
+    }
+    light.argCount = count;
+    light.receiverFrom = nullptr;
     // As the frame's own arguments take them: a single-precision parameter holds its value
     // rounded.
-    for (std::size_t i = 0; i < callee.count; ++i) {
-        HostObject& slot = light.args[first + i];
-        VBox* box = slot.box();
+    VBox** boxes = light.argBoxes.data();
+    for (std::size_t p = first; p < count; ++p) {
+        VBox* box = boxes[p];
         if (!box) {
             auto made = std::make_shared<VBox>(NumberOnStack::Int32, NumberType::INT32);
             box = made.get();
-            slot = std::move(made);
+            light.args[p] = std::move(made);
+            boxes[p] = box;
         }
-        if (callee.params->singleParam(i)) {
+        const Slot& arg = args[p - first];
+        if (callee.params->singleParam(p - first)) {
             box->typeStack = NumberOnStack::Double;
             box->type = NumberType::FLOAT;
-            box->Set(boxOf(args[i]));
+            box->Set(boxOf(arg));
             box->vDF = static_cast<float>(box->vDF);
         } else {
-            *box = boxOf(args[i]);
+            box->typeStack = static_cast<NumberOnStack>(arg.kind);
+            box->type = static_cast<NumberType>(arg.type);
+            // Only the kind's own field holds a value, as in a box made for it.
+            box->v32 = arg.kind == int32Kind ? arg.i32 : 0;
+            box->v64 = arg.kind == int64Kind ? arg.i64 : 0;
+            box->vDF = arg.kind == doubleKind ? arg.f64 : 0;
         }
         box->refcount = 0;
-        if (i < int32Args)
-            light.int32s[int32Args - 1 - (first + i)] =
-                box->typeStack == NumberOnStack::Int32 ? box : nullptr;
+        if (p < int32Args)
+            light.int32s[int32Args - 1 - p] =
+                arg.kind == int32Kind && box->typeStack == NumberOnStack::Int32 ? box : nullptr;
     }
     if (first) {
-        auto* held = light.args[0].edit<std::shared_ptr<Kestrum_Instance>>();
-        if (held && callee.instance) {
-            *held = std::move(callee.instance);
-        } else if (callee.instance) {
-            light.args[0] = HostObject(std::move(callee.instance));
+        light.receiverFrom = callee.receiver;
+        if (callee.receiver) {
+            // Without a count of its own: the caller's holds it.
+            std::shared_ptr<Kestrum_Instance> borrowed(
+                std::shared_ptr<Kestrum_Instance>(),
+                callee.receiver->get<std::shared_ptr<Kestrum_Instance>>()->get());
+            if (auto* held = light.args[0].edit<std::shared_ptr<Kestrum_Instance>>())
+                *held = std::move(borrowed);
+            else
+                light.args[0] = HostObject(std::move(borrowed));
         } else {
             light.args[0] = std::move(callee.self);
             callee.self = HostObject();
         }
+        boxes[0] = nullptr;
         if (int32Args > 0) light.int32s[int32Args - 1] = nullptr;
     }
     // As StackFrame::zeroLocals starts them.
-    const VBox* zero = zeros.data();
-    for (HostObject* local = light.locals.data(); local != light.locals.data() + zeros.size();
-         ++local, ++zero) {
-        VBox* box = local->box();
-        *box = *zero;
-        box->refcount = 1;
+    VBox* const* local = light.localBoxes.data();
+    for (const VBox& zero : zeros) {
+        VBox& box = **local++;
+        box = zero;
+        box.refcount = 1;
     }
     ++lightCount_;
     return &light;
 }
 
-void FastRun::release(HostObject& receiver) {
+FAST_INLINE void FastRun::release(HostObject& receiver) {
     if (auto* held = receiver.edit<std::shared_ptr<Kestrum_Instance>>())
         held->reset();
     else
@@ -745,6 +826,13 @@ void FastRun::release(HostObject& receiver) {
 }
 
 StackFrame* FastRun::materialize(Light* current) {
+    // Outermost first: a receiver borrowed from a caller's own is held by it by then.
+    for (std::size_t i = 0; i < lightCount_; ++i) {
+        Light& light = *lights_[i];
+        if (!light.receiverFrom) continue;
+        light.args[0] = *light.receiverFrom;
+        light.receiverFrom = nullptr;
+    }
     for (Level* level = levels_.data(); level != levels_.data() + levelCount_; ++level) {
         if (!level->light) continue;
         StackFrame& made = context_.materialize(*level->light);
@@ -755,7 +843,7 @@ StackFrame* FastRun::materialize(Light* current) {
     return &context_.materialize(*current);
 }
 
-FastRun::Slot* FastRun::window(std::size_t floor, std::size_t height) {
+FAST_INLINE FastRun::Slot* FastRun::window(std::size_t floor, std::size_t height) {
     if (stack_.size() < floor + 1 + height) stack_.resize((floor + 1 + height) * 2);
     // The callee's instructions stop at its floor instead of reading its caller's values.
     stack_[floor].kind = floorKind;
@@ -879,7 +967,6 @@ form_Call : {
         // A frame goes only above frames: the loop makes this call.
         if (light) {
             callee_.self = HostObject();
-            callee_.instance.reset();
             goto form_None;
         }
         callee = context_.enterTyped(callee_, passed);
@@ -903,7 +990,7 @@ form_Call : {
     locals = light->locals.data();
     args = light->args.data();
     localCount = static_cast<int32_t>(light->locals.size());
-    argCount = static_cast<int32_t>(light->args.size());
+    argCount = static_cast<int32_t>(light->argCount);
     int32s = light->int32s.data() + body->int32Args;
     receiver = light->isStatic ? 0 : 1;
     goto rebound;
@@ -918,7 +1005,7 @@ form_Ret : {
     if (light) {
         if (!number && (top != base || light->returns)) goto form_None;
         returns = number && light->returns;
-        if (!light->isStatic) release(light->args[0]);
+        if (!light->isStatic && !light->receiverFrom) release(light->args[0]);
         --lightCount_;
     } else {
         if (!number) goto form_None;

@@ -21,10 +21,12 @@ class VBox;
 // frame stays what the handlers and the dump see. Where an instruction needs what it does not
 // hold (an operand pushed before it began, an object, another number kind, a failure to raise)
 // it stops before it, hands its slots to the evaluation stack and leaves it to the handler.
-// A call of an interpreted method whose arguments are numbers enters the callee's frame and
-// goes on in its body, the callee's values above the caller's; its return comes back the same
-// way. Where such a callee stops, every caller's values go to its own evaluation stack first,
-// so the frames are what the loop would have made.
+// A call of an interpreted method whose arguments are numbers goes on in the callee's body, the
+// callee's values above the caller's; its return comes back the same way. A callee whose
+// locals are numbers runs as a light call, without a frame or an activation: those are made,
+// outermost first, only where the run stops inside it. Where such a callee stops, every
+// caller's values go to its own evaluation stack first, so the frames are what the loop would
+// have made.
 class FastRun {
   public:
     explicit FastRun(ThreadContext& context) : context_(context) {}
@@ -72,8 +74,8 @@ class FastRun {
         const Method_Common_Kestrum* params = nullptr;
         const CodeBody* code = nullptr;
         // The receiver the callee gets, where it has one: the object of a call of its method,
-        // or a delegate's target.
-        std::shared_ptr<Kestrum_Instance> instance;
+        // borrowed from the caller's variable or element that holds it, or a delegate's target.
+        const HostObject* receiver = nullptr;
         HostObject self;
         // The parameters after the receiver.
         std::size_t count = 0;
@@ -88,9 +90,16 @@ class FastRun {
         const CodeBody* body = nullptr;
         bool returns = false;
         bool isStatic = true;
-        // The receiver first where there is one, then the numbers as the frame would hold them.
+        // Where the caller holds the receiver, which args[0] then refers to without owning it:
+        // nothing that runs before the light call returns or becomes a frame replaces it.
+        const HostObject* receiverFrom = nullptr;
+        // The receiver first where there is one, then the numbers as the frame would hold them:
+        // argCount of them, the boxes beside them (null for the receiver).
         std::vector<HostObject> args;
+        std::vector<VBox*> argBoxes;
+        std::size_t argCount = 0;
         std::vector<HostObject> locals;
+        std::vector<VBox*> localBoxes;
         // As bindInt32 finds them, the arguments below the first local.
         std::vector<VBox*> int32s;
         // The body whose locals and their int32 boxes locals and int32s hold.

@@ -688,16 +688,11 @@ IMethod& dispatched(Method_Common_Kestrum& named, const HostObject& target, bool
 }
 
 // The same through the site's memory of the receiver types it met last.
-Method_Common_Kestrum* remembered(const CodeBody::CallSite& site, const ICLRType_Sharp* type) {
-    for (const CodeBody::CallSite::Seen& seen : site.seen)
-        if (type && seen.type == type) return seen.runs;
-    return nullptr;
-}
 
 Method_Common_Kestrum* dispatched(CodeBody::CallSite& site, Method_Common_Kestrum& named,
                                   const HostObject& target, const ICLRType_Sharp* type,
                                   bool isVirtual) {
-    if (Method_Common_Kestrum* seen = remembered(site, type)) return seen;
+    if (Method_Common_Kestrum* seen = site.remembered(type)) return seen;
     Method_Common_Kestrum* runs = dispatched(named, target, isVirtual).interpreted();
     if (type && runs) {
         site.seen[site.nextSeen] = {type, runs};
@@ -866,56 +861,6 @@ bool ThreadContext::enterDelegate(StackFrame& frame, CodeBody::CallSite& site) {
     return true;
 }
 
-bool ThreadContext::typedCallee(const CodeBody& body, int32_t pos, const FastRun::Slot* from,
-                                const FastRun::Slot* top, std::size_t waiting, FastRun::Callee& out,
-                                std::size_t& taken) {
-    // Only a site this context filled: filling one resolves methods, which may run
-    // class constructors while the typed path holds its callers' values.
-    CodeBody::CallSite* site = body.callSite(pos);
-    if (!site || site->context != serial_ || !site->named || stacks.size() + waiting >= MaxDepth)
-        return false;
-    Method_Common_Kestrum* named = site->interpreted;
-    const bool delegate = !named && site->named->invokesDelegate();
-    if (!named && !delegate) return false;
-    const std::size_t count = site->params;
-    const bool hasReceiver = delegate || !named->isStatic();
-    taken = count + (hasReceiver ? 1 : 0);
-    if (static_cast<std::size_t>(top - from) < taken) return false;
-    for (const FastRun::Slot* arg = top - count; arg != top; ++arg)
-        if (arg->kind >= FastRun::objectKind) return false;
-    // The caller's values wait as numbers: an object they borrowed could change meanwhile.
-    for (const FastRun::Slot* held = from; held != top - taken; ++held)
-        if (held->kind >= FastRun::objectKind) return false;
-    const FastRun::Slot* below = top - count - 1;
-    const HostObject* receiver =
-        hasReceiver && below->kind == FastRun::objectKind ? below->ref : nullptr;
-    if (hasReceiver && !receiver) return false;
-    Method_Common_Kestrum* runs = named;
-    if (delegate) {
-        runs = delegateTarget(*site, receiver, false, out.self);
-    } else if (receiver) {
-        const auto* instance = receiver->get<std::shared_ptr<Kestrum_Instance>>();
-        if (!instance || !*instance) return false;
-        const bool isVirtual = body.opCodes[pos].code == CodeEx::Callvirt;
-        // A site that has not met this receiver's type finds its override in the loop.
-        runs = isVirtual ? remembered(*site, (*instance)->type()) : named;
-    }
-    const CodeBody* code =
-        runs && !runs->isCtor() && runs->bodyPrepared() ? runs->preparedBody().get() : nullptr;
-    if (!code || !(code->lightCalls > 0 || typedBody(*code))) {
-        if (!out.self.is<std::monostate>()) out.self = HostObject();
-        return false;
-    }
-    if (receiver && !delegate) out.instance = *receiver->get<std::shared_ptr<Kestrum_Instance>>();
-    out.runs = runs;
-    out.named = site->named;
-    out.params = delegate ? runs : named;
-    out.code = code;
-    out.count = count;
-    out.returns = site->result.returns;
-    return true;
-}
-
 bool ThreadContext::typedBody(const CodeBody& code) {
     if (code.opCodes.empty() || !code.bodyNative().exceptionClauses().empty()) return false;
     if (code.lightCalls < 0) {
@@ -935,9 +880,7 @@ StackFrame* ThreadContext::enterTyped(FastRun::Callee& typed, const FastRun::Slo
     if (typed.count + first > 0) callee.BeginArguments(typed.count + first);
     for (std::size_t i = 0; i < typed.count; ++i)
         callee.NumberArgument(first + i, FastRun::numberOf(args[i]), typed.params->singleParam(i));
-    if (first)
-        callee.ReceiverArgument(typed.instance ? HostObject(std::move(typed.instance))
-                                               : std::move(typed.self));
+    if (first) callee.ReceiverArgument(typed.receiver ? *typed.receiver : typed.self);
     typed.self = HostObject();
     prepare(typed.runs->preparedBody(), callee);
     return &callee;
@@ -945,7 +888,7 @@ StackFrame* ThreadContext::enterTyped(FastRun::Callee& typed, const FastRun::Slo
 
 StackFrame& ThreadContext::materialize(const FastRun::Light& light) {
     StackFrame& callee = openCall(*light.runs, *light.named, light.returns);
-    const std::size_t count = light.args.size();
+    const std::size_t count = light.argCount;
     if (count > 0) callee.BeginArguments(count);
     for (std::size_t i = 0; i < count; ++i) {
         if (const VBox* box = light.args[i].box())

@@ -854,7 +854,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NumberCalls", "Interfaces", {int32_t(40)}, "399289048"},
         Case{"NumberCalls", "Delegates", {int32_t(100)}, "4250"},
         Case{"NumberCalls", "Failing", {int32_t(3)}, "276"},
-        Case{"NumberCalls", "CaughtThenOn", {int32_t(5)}, "-824"}));
+        Case{"NumberCalls", "CaughtThenOn", {int32_t(5)}, "-824"},
+        Case{"NumberCalls", "KindsDown", {int32_t(12)}, "7717176.98643202"},
+        Case{"NumberCalls", "FailingKinds", {int32_t(3)}, "106"},
+        Case{"NumberCalls", "VirtualsFailing", {int32_t(3)}, "240"},
+        Case{"NumberCalls", "DelegatesFailing", {int32_t(9)}, "313"}));
 
 // Calls that the typed path makes itself leave, where a callee fails, the frames that the loop
 // would have made: every caller on its call with its arguments, the same failure, the same dump.
@@ -864,9 +868,15 @@ TEST(TypedPath, FailuresInCalleesLeaveTheFramesAsTheLoopDoes) {
         int32_t arg;
         int64_t maxDepth;
         const char* innermost;
+        // What the dump shows of the innermost call.
+        const char* dumped;
     };
-    for (const Failing& f :
-         {Failing{"Failing", 0, 60000, "Divide"}, Failing{"Down", 100, 100, "Down"}}) {
+    for (const Failing& f : {Failing{"Failing", 0, 60000, "Divide", "Divide"},
+                             Failing{"Down", 100, 100, "Down", "Down"},
+                             Failing{"FailingKinds", 0, 60000, "Divide", "Divide"},
+                             Failing{"KindsDown", 200, 50, "AllKinds", "AllKinds"},
+                             Failing{"VirtualsFailing", 0, 60000, "Scale", "Scale"},
+                             Failing{"DelegatesFailing", 2, 60000, "Divide", "Invoke"}}) {
         std::string dumps[2];
         std::string messages[2];
         HostErrorKind kinds[2] = {};
@@ -887,7 +897,7 @@ TEST(TypedPath, FailuresInCalleesLeaveTheFramesAsTheLoopDoes) {
             ASSERT_FALSE(frames.empty()) << f.method;
             EXPECT_NE(frames.back()->Name.find(f.innermost), std::string::npos) << f.method;
         }
-        EXPECT_NE(dumps[1].find(f.innermost), std::string::npos) << f.method;
+        EXPECT_NE(dumps[1].find(f.dumped), std::string::npos) << f.method;
         EXPECT_EQ(kinds[1], kinds[0]) << f.method;
         EXPECT_EQ(messages[1], messages[0]) << f.method;
         EXPECT_EQ(dumps[1], dumps[0]) << f.method;
