@@ -47,12 +47,12 @@ std::shared_ptr<Kestrum_Instance> InstanceBlock::make(const std::shared_ptr<Inst
 }
 
 void* InstanceBlock::do_allocate(std::size_t bytes, std::size_t alignment) {
-    void* at = data_.get() + used_;
-    std::size_t room = size_ - used_;
-    if (sealed_ || !std::align(alignment, bytes, at, room))
+    // The block starts at new's alignment, so an offset of a smaller one is aligned as well.
+    const std::size_t at = (used_ + alignment - 1) & ~(alignment - 1);
+    if (sealed_ || alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__ || at + bytes > size_)
         return ::operator new(bytes, std::align_val_t(alignment));
-    used_ = size_ - room + bytes;
-    return at;
+    used_ = at + bytes;
+    return data_.get() + at;
 }
 
 void InstanceBlock::do_deallocate(void* p, std::size_t bytes, std::size_t alignment) {
