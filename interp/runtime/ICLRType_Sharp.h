@@ -20,6 +20,8 @@ class ICLRType_Sharp : public ICLRType {
     virtual bool NeedCCtor() const = 0;
     virtual void InvokeCCtor(ThreadContext& context) = 0;
     virtual const IlTypeDef& type_Kestrum() const = 0;
+    // A structure or an enumeration of the module: its instances are values.
+    virtual bool IsValueType() const = 0;
     // The override of _base that applies to objects of this type.
     virtual std::shared_ptr<IMethod> GetVMethod(const IMethod& _base) = 0;
     // The type's override of the root object's ToString, Equals or GetHashCode, for native code

@@ -25,15 +25,18 @@ struct BlockAllocator {
     std::shared_ptr<InstanceBlock> block;
 };
 
-// The instance with its shared count and the block's allocator, as allocate_shared lays them.
-constexpr std::size_t kCountedInstance = sizeof(Kestrum_Instance) + 4 * sizeof(void*);
+// Each instance with its shared count and the block's allocator, as allocate_shared lays
+// them, and its fields.
+std::size_t roomFor(std::size_t count, std::size_t fields) {
+    constexpr std::size_t counted = sizeof(Kestrum_Instance) + 4 * sizeof(void*);
+    return count * (counted + fields * sizeof(Kestrum_Instance::FieldSlot));
+}
 
 }  // namespace
 
 InstanceBlock::InstanceBlock(std::size_t count, std::size_t fields)
-    : data_(std::make_unique_for_overwrite<std::byte[]>(
-          count * (kCountedInstance + fields * sizeof(Kestrum_Instance::FieldSlot)))),
-      size_(count * (kCountedInstance + fields * sizeof(Kestrum_Instance::FieldSlot))) {}
+    : data_(std::make_unique_for_overwrite<std::byte[]>(roomFor(count, fields))),
+      size_(roomFor(count, fields)) {}
 
 std::shared_ptr<Kestrum_Instance> InstanceBlock::make(const std::shared_ptr<InstanceBlock>& block,
                                                       ICLRType_Sharp* type, std::size_t fields) {
@@ -44,8 +47,10 @@ std::shared_ptr<Kestrum_Instance> InstanceBlock::make(const std::shared_ptr<Inst
 }
 
 void* InstanceBlock::do_allocate(std::size_t bytes, std::size_t alignment) {
+    // The block starts at new's alignment, so an offset of a smaller one is aligned as well.
     const std::size_t at = (used_ + alignment - 1) & ~(alignment - 1);
-    if (sealed_ || at + bytes > size_) return ::operator new(bytes, std::align_val_t(alignment));
+    if (sealed_ || alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__ || at + bytes > size_)
+        return ::operator new(bytes, std::align_val_t(alignment));
     used_ = at + bytes;
     return data_.get() + at;
 }

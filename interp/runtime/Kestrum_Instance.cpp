@@ -65,7 +65,7 @@ bool Kestrum_Instance::Equals(const HostObject& other) {
 
 void Kestrum_Instance::setType(ICLRType_Sharp* type) {
     type_ = type;
-    structure_ = type_ && type_->type_Kestrum().isValueType();
+    structure_ = type_ && type_->IsValueType();
 }
 
 int32_t Kestrum_Instance::HashCode() {

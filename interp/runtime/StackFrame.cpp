@@ -93,7 +93,7 @@ Kestrum_Instance* structureIn(const HostObject& value) {
 // A structure type of the assembly (not an enumeration), whose instances are values.
 ICLRType_Sharp* structureType(ICLRType* type) {
     auto* sharp = dynamic_cast<ICLRType_Sharp*>(type);
-    return sharp && !sharp->IsEnum() && sharp->type_Kestrum().isValueType() ? sharp : nullptr;
+    return sharp && !sharp->IsEnum() && sharp->IsValueType() ? sharp : nullptr;
 }
 
 // Storage of a structure that holds nothing yet (a fresh local, a nested field never written)

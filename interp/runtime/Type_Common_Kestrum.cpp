@@ -75,7 +75,7 @@ struct Building {
 }  // namespace
 
 Type_Common_Kestrum::Type_Common_Kestrum(IKestrum_Environment& env, const IlTypeDef& type)
-    : env_(&env), type_(&type), isEnum_(type.isEnum()) {
+    : env_(&env), type_(&type), isEnum_(type.isEnum()), valueType_(type.isValueType()) {
     Building guard(type);
     if (isEnum_) {
         for (const IlFieldDef* field : type.fields())

@@ -44,6 +44,7 @@ class Type_Common_Kestrum : public ICLRType_Sharp {
     ICLRType* GetNestType(IKestrum_Environment* env, const std::string& fullname) override;
     const std::vector<ICLRType*>& SubTypes() const override { return subTypes_; }
     bool IsEnum() const override { return isEnum_; }
+    bool IsValueType() const override { return valueType_; }
 
     std::shared_ptr<Kestrum_Instance> staticInstance() override;
     void ResetStaticInstace() override;
@@ -94,6 +95,8 @@ class Type_Common_Kestrum : public ICLRType_Sharp {
     std::shared_ptr<Kestrum_Instance> staticInstance_;
     bool needCCtor_ = false;
     bool isEnum_ = false;
+    // Read whenever an instance is made.
+    bool valueType_ = false;
     // An enumeration's values are carried as its underlying integer type.
     ICLRType* enumCarrier_ = nullptr;
     std::unordered_map<std::string, std::shared_ptr<IMethod>> objectOverrides_;
