@@ -918,6 +918,8 @@ form_None:
     for (std::size_t i = 0; i < lightCount_; ++i)
         if (!lights_[i]->isStatic) release(lights_[i]->args[0]);
     lightCount_ = 0;
+    // A deep recursion leaves as many records; the next runs need a few.
+    if (lights_.size() > keptLights) lights_.resize(keptLights);
     return called || ip != first;
 form_Call : {
     const auto at = static_cast<int32_t>(ip - ops);
