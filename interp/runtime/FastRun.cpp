@@ -684,15 +684,13 @@ FAST_INLINE bool ThreadContext::typedCallee(const CodeBody& body, int32_t pos,
     const bool hasReceiver = delegate || !named->isStatic();
     taken = count + (hasReceiver ? 1 : 0);
     if (static_cast<std::size_t>(top - from) < taken) return false;
-    for (const FastRun::Slot* arg = top - count; arg != top; ++arg)
-        if (arg->kind >= FastRun::objectKind) return false;
-    // The caller's values wait as numbers: an object they borrowed could change meanwhile.
-    for (const FastRun::Slot* held = from; held != top - taken; ++held)
-        if (held->kind >= FastRun::objectKind) return false;
-    const FastRun::Slot* below = top - count - 1;
-    const HostObject* receiver =
-        hasReceiver && below->kind == FastRun::objectKind ? below->ref : nullptr;
-    if (hasReceiver && !receiver) return false;
+    // The arguments and the caller's values waiting below them are numbers (an object those
+    // borrowed could change meanwhile); the receiver is an object.
+    const FastRun::Slot* below = hasReceiver ? top - count - 1 : nullptr;
+    for (const FastRun::Slot* slot = from; slot != top; ++slot)
+        if (slot->kind >= FastRun::objectKind && slot != below) return false;
+    const HostObject* receiver = below && below->kind == FastRun::objectKind ? below->ref : nullptr;
+    if (below && !receiver) return false;
     Method_Common_Kestrum* runs = named;
     if (delegate) {
         runs = delegateTarget(*site, receiver, false, out.self);
@@ -955,6 +953,8 @@ form_None:
     for (std::size_t i = 0; i < lightCount_; ++i)
         if (!lights_[i]->isStatic) release(lights_[i]->args[0]);
     lightCount_ = 0;
+    // A deep recursion leaves as many records; the next runs need a few.
+    if (lights_.size() > keptLights) lights_.resize(keptLights);
     return called || ip != first;
 form_Call : {
     const auto at = static_cast<int32_t>(ip - ops);

@@ -156,5 +156,6 @@ class FastRun {
     // lights_[0, lightCount_) are the light calls running now, the last innermost.
     std::vector<std::unique_ptr<Light>> lights_;
     std::size_t lightCount_ = 0;
+    static constexpr std::size_t keptLights = 4096;
     Callee callee_;
 };
