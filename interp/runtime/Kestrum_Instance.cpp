@@ -24,8 +24,13 @@ Kestrum_Instance::Kestrum_Instance(const Kestrum_Instance& other)
       Fields(other.Fields.begin(), other.Fields.end()),
       type_(other.type_),
       structure_(other.structure_),
-      systemBase_(other.systemBase_),
       delegates_(other.delegates_ ? std::make_unique<Delegates>(*other.delegates_) : nullptr) {}
+
+const HostObject& Kestrum_Instance::system_base() const {
+    // Held once for every object, which keeps none of its own.
+    static const HostObject absent;
+    return absent;
+}
 
 std::optional<HostObject> Kestrum_Instance::callOverride(const std::string& name,
                                                          std::span<const HostObject> args) {

@@ -37,7 +37,7 @@ class Kestrum_Instance : public std::enable_shared_from_this<Kestrum_Instance> {
     ICLRType_Sharp* type() const { return type_; }
     void setType(ICLRType_Sharp* type);
     // The native base object; nothing assigns it, so it stays absent.
-    const HostObject& system_base() const { return systemBase_; }
+    const HostObject& system_base() const;
 
     // A field's slot is found by its name made unique (KeyOf): an object has few fields, so a
     // scan of pointers beats hashing the text on every access.
@@ -85,7 +85,6 @@ class Kestrum_Instance : public std::enable_shared_from_this<Kestrum_Instance> {
     ICLRType_Sharp* type_ = nullptr;
     // Read on every store of the object, so known from the type once.
     bool structure_ = false;
-    HostObject systemBase_;
     // Made with the first delegate: most objects, and every structure element, have none.
     using Delegates = std::unordered_map<std::shared_ptr<IMethod>, HostObject>;
     std::unique_ptr<Delegates> delegates_;

@@ -1450,7 +1450,12 @@ HostObject StackFrame::valueCopy(const HostObject& value) {
 
 HostObject StackFrame::ownedCopy(HostObject value) {
     const auto* instance = value.get<std::shared_ptr<Kestrum_Instance>>();
-    if (!instance || instance->use_count() == 1) return value;
+    if (!instance) return value;
+    // An element of an array that is gone is copied all the same: kept, it would keep the
+    // whole block of its array.
+    if (instance->use_count() == 1 &&
+        !dynamic_cast<InstanceBlock*>((*instance)->Fields.get_allocator().resource()))
+        return value;
     return valueCopy(value);
 }
 
