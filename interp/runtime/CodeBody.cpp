@@ -438,6 +438,10 @@ void fuse(std::vector<FastOp>& ops, bool isStatic, std::vector<FastStep>& steps)
             op.index = ops[i + 1].index;
         }
     }
+    // A branch to the body's return through a local, as one.
+    for (FastOp& op : ops)
+        if (op.form == F::Br && at(op.index) == F::Ldloc && at(op.index + 1) == F::Ret)
+            op.form = F::BrLdlocRet;
     // The step and test of a counting loop, as one.
     for (std::size_t i = 0; i + 4 < ops.size(); ++i)
         if (ops[i].form == F::IncLocal && ops[i + 4].form == F::BltVars)

@@ -5,7 +5,9 @@
 // The typed forms that FastRun executes without the evaluation stack's entries or boxes. Ldarg
 // takes an argument by its position in the frame's list, LdargParam by its parameter index (an
 // instance method's receiver comes first); Conv, Ldelem and Stelem hold their NumberType. Call
-// is a call or callvirt of a method that the loop would call as it is, Ret a ret.
+// is a call or callvirt of a method that the loop would call as it is, Ret a ret. A br to
+// ldloc a; ret: BrLdlocRet, which runs all three (a return through one local, as a body built
+// for debugging ends).
 #define FAST_BINARY_FORMS(X) X(Add) X(Sub) X(Mul) X(And) X(Or) X(Xor) X(Shl) X(Shr) X(ShrUn)
 #define FAST_BRANCH_FORMS(X) \
     X(Beq) X(BneUn) X(Bge) X(Bgt) X(Ble) X(Blt) X(BgeUn) X(BgtUn) X(BleUn) X(BltUn)
@@ -57,7 +59,7 @@
     X(LdcR8) X(Dup) X(Pop) FAST_BINARY_FORMS(X) X(Ceq) X(Cgt) X(CgtUn) X(Clt) X(CltUn) X(Br)  \
     X(Brtrue) X(Brfalse) FAST_BRANCH_FORMS(X) X(Conv) X(Ldlen) X(Ldelem) X(Stelem)            \
     X(IncLocal) X(LdlenVar) X(LdelemVars) X(VarPair) X(BltLength) X(Call) X(Ret)             \
-    X(LdelemRef)
+    X(LdelemRef) X(BrLdlocRet)
 // clang-format on
 
 enum class FastForm : uint8_t {

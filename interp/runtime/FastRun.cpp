@@ -1183,6 +1183,13 @@ form_Pop:
 form_Br:
     ip = ops + ip->index;
     FAST_NEXT();
+form_BrLdlocRet:
+    // Stops at the ldloc or the ret that it cannot run, as they would.
+    ip = ops + ip->index;
+    if (top == end || ip->index < 0 || ip->index >= localCount) FAST_NEXT();
+    push(top, locals[ip->index]);
+    ++ip;
+    goto form_Ret;
 form_Brtrue:
 form_Brfalse:
     right = top - 1;
