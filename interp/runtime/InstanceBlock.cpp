@@ -55,9 +55,9 @@ void* InstanceBlock::do_allocate(std::size_t bytes, std::size_t alignment) {
     return data_.get() + at;
 }
 
-void InstanceBlock::do_deallocate(void* p, std::size_t bytes, std::size_t alignment) {
+void InstanceBlock::do_deallocate(void* p, std::size_t, std::size_t alignment) {
     // The block's room is given back all at once, with the block.
-    if (!inside(p)) ::operator delete(p, bytes, std::align_val_t(alignment));
+    if (!inside(p)) ::operator delete(p, std::align_val_t(alignment));
 }
 
 bool InstanceBlock::inside(const void* p) const {
