@@ -576,45 +576,10 @@ FAST_INLINE bool localField(const FastOp& address, const FastOp& load, const Hos
     return instance && *instance && fieldSlot(field->Find(**instance), load.index, out);
 }
 
-// A number field held in the same alternative on both sides, copied over.
-template <typename T>
-FAST_INLINE bool copyNumber(HostObject& into, const HostObject& from) {
-    const T* value = from.get<T>();
-    T* held = value ? into.edit<T>() : nullptr;
-    if (!held) return false;
-    *held = *value;
-    return true;
-}
-
-// The in-place copy of the handlers where the target is a structure of the same type that
-// nothing else holds and both hold the same number fields: false where a field is of another
-// kind, and the fields copied so far are copied again by the handlers' form.
-FAST_INLINE bool copyNumberFields(HostObject& into, const HostObject& from) {
-    const auto* target = into.get<std::shared_ptr<Kestrum_Instance>>();
-    const Kestrum_Instance* source = structureIn(from);
-    if (!source || !target || !*target || target->use_count() != 1 ||
-        (*target)->type() != source->type())
-        return false;
-    Kestrum_Instance& held = **target;
-    if (&held == source) return true;
-    const std::size_t count = source->Fields.size();
-    if (held.Fields.size() != count) return false;
-    Kestrum_Instance::FieldSlot* const slots = held.Fields.data();
-    const Kestrum_Instance::FieldSlot* const sourceSlots = source->Fields.data();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!copyNumber<int32_t>(slots[i].value, sourceSlots[i].value) &&
-            !copyNumber<double>(slots[i].value, sourceSlots[i].value))
-            return false;
-        slots[i].name = sourceSlots[i].name;
-    }
-    return true;
-}
-
 // A structure of a local written into a structure, or one read into a local: in place where
 // nothing else holds the target.
 FAST_INLINE void copyStructure(HostObject& into, const HostObject& from) {
-    if (!copyNumberFields(into, from) && !StackFrame::assignInPlace(into, from))
-        StackFrame::assign(into, from);
+    if (!StackFrame::assignInPlace(into, from)) StackFrame::assign(into, from);
 }
 
 // Whether an object slot in [from, to) reads the variable in place: a copy that the handlers
@@ -757,8 +722,7 @@ FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args
     }
     light.argCount = count;
     light.receiverFrom = nullptr;
-    // As the frame's own arguments take them: a single-precision parameter holds its value
-    // rounded.
+    // As the frame's own arguments take them.
     VBox** boxes = light.argBoxes.data();
     for (std::size_t p = first; p < count; ++p) {
         VBox* box = boxes[p];
@@ -769,20 +733,7 @@ FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args
             boxes[p] = box;
         }
         const Slot& arg = args[p - first];
-        if (callee.params->singleParam(p - first)) {
-            box->typeStack = NumberOnStack::Double;
-            box->type = NumberType::FLOAT;
-            box->Set(boxOf(arg));
-            box->vDF = static_cast<float>(box->vDF);
-        } else {
-            box->typeStack = static_cast<NumberOnStack>(arg.kind);
-            box->type = static_cast<NumberType>(arg.type);
-            // Only the kind's own field holds a value, as in a box made for it.
-            box->v32 = arg.kind == int32Kind ? arg.i32 : 0;
-            box->v64 = arg.kind == int64Kind ? arg.i64 : 0;
-            box->vDF = arg.kind == doubleKind ? arg.f64 : 0;
-        }
-        box->refcount = 0;
+        StackFrame::ArgumentNumber(*box, boxOf(arg), callee.params->singleParam(p - first));
         if (p < int32Args)
             light.int32s[int32Args - 1 - p] =
                 arg.kind == int32Kind && box->typeStack == NumberOnStack::Int32 ? box : nullptr;

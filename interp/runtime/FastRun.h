@@ -104,8 +104,6 @@ class FastRun {
         std::vector<VBox*> int32s;
         // The body whose locals and their int32 boxes locals and int32s hold.
         const CodeBody* bound = nullptr;
-        // bound's locals are all numbers, which a light call needs.
-        bool numbers = false;
     };
 
   private:

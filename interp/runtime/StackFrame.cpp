@@ -198,15 +198,6 @@ VBox& StackFrame::newBox(HostObject& slot) {
     return kept;
 }
 
-void StackFrame::singleArgument(std::size_t pos, const VBox& value) {
-    VBox& box = keptBox(pos);
-    box.typeStack = NumberOnStack::Double;
-    box.type = NumberType::FLOAT;
-    box.Set(value);
-    box.vDF = static_cast<float>(box.vDF);
-    box.refcount = 0;
-}
-
 void StackFrame::setArgument(std::size_t pos, const HostObject& v, const ICLRType* declared,
                              bool typed) {
     // A box is copied: the callee never writes into its caller's box.

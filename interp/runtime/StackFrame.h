@@ -66,6 +66,17 @@ class StackFrame {
     void NumberArgument(std::size_t pos, const VBox& value, bool single) {
         numberArgument(pos, value, single);
     }
+    // A number argument into the box that holds it, unshared: a single-precision parameter
+    // holds its value rounded.
+    static void ArgumentNumber(VBox& box, const VBox& value, bool single) {
+        if (single) {
+            box = VBox(NumberOnStack::Double, NumberType::FLOAT);
+            box.Set(value);
+        } else {
+            box = value;
+        }
+        box.refcount = 0;
+    }
     void ReceiverArgument(const HostObject& receiver) { (*_params)[0] = receiver; }
     // The body to run, null for none; its locals start at zero.
     void Init(const std::shared_ptr<const CodeBody>& body);
@@ -319,12 +330,8 @@ class StackFrame {
     }
     static VBox& newBox(HostObject& slot);
     void numberArgument(std::size_t pos, const VBox& value, bool single) {
-        if (single) return singleArgument(pos, value);
-        VBox& box = keptBox(pos);
-        box = value;
-        box.refcount = 0;
+        ArgumentNumber(keptBox(pos), value, single);
     }
-    void singleArgument(std::size_t pos, const VBox& value);
     void setArgument(std::size_t pos, const HostObject& value, const ICLRType* declared,
                      bool typed);
     std::vector<std::shared_ptr<RefObj>> localRefs_;
