@@ -165,10 +165,11 @@ ICLRType* Kestrum_Environment::lookUp(const std::string& name) {
     if (known != mapType_.end()) return known->second.get();
     // A name without a "/" outside its argument lists is not nested, "<>" or not; splitting it
     // would only look the same name up again.
+    // An array of or a reference to a nested type is composed of the nested type.
+    if (ICLRType* composed = composedOfInterpreted(name)) return composed;
     std::vector<std::string> segments = nestedSegments(name);
     if (segments.size() > 1)
         if (std::optional<ICLRType*> nested = nestedType(segments)) return *nested;
-    if (ICLRType* composed = composedOfInterpreted(name)) return composed;
     std::vector<ICLRType*> argTypes;
     std::string native = nativeName(name, argTypes);
     std::replace(native.begin(), native.end(), '/', '+');

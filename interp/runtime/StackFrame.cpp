@@ -96,6 +96,13 @@ ICLRType_Sharp* structureType(ICLRType* type) {
     return sharp && !sharp->IsEnum() && sharp->IsValueType() ? sharp : nullptr;
 }
 
+// A nullable value type, whose value without one is held as null.
+bool isNullable(const ICLRType* type) {
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && native->genericDefinition() &&
+           native->genericDefinition()->fullName() == "System.Nullable`1";
+}
+
 // Storage of a structure that holds nothing yet (a fresh local, a nested field never written)
 // stands for the structure's default: its fields read as their defaults.
 bool defaultStructure(const HostObject& target, const IField& field) {
@@ -380,8 +387,8 @@ void StackFrame::Ldc_R8(double v) {
     next();
 }
 
-void StackFrame::Ldstr(const std::string& text) {
-    stackCalc.PushObject(HostObject::text(text));
+void StackFrame::Ldstr(const std::shared_ptr<const std::string>& text) {
+    stackCalc.PushObject(HostObject(text));
     next();
 }
 
@@ -1074,8 +1081,13 @@ void StackFrame::Box(ICLRType* type) {
     next();
 }
 
-void StackFrame::Unbox() {
+void StackFrame::Unbox(ICLRType* type) {
     HostObject v = stackCalc.Pop();
+    // Null unboxes as a nullable value without one.
+    if (v.isNull() && isNullable(type)) {
+        stackCalc.PushObject(nullptr);
+        return next();
+    }
     if (v.isNull()) nullReference();
     NumberType number = numberTypeOf(v);
     if (number != NumberType::IsNotNumber && !v.is<HostEnum>()) {
@@ -1390,8 +1402,8 @@ void StackFrame::FillArray(HostArray& array, const HostObject& data) {
         return v;
     };
     auto fill = [&](std::size_t width, auto make) {
-        std::size_t count = raw.size() / width;
-        if (element == NumberType::CHAR) count = std::min(count, array.size());
+        // The compiler pads small initial data (to 8 bytes): copy what the array holds.
+        std::size_t count = std::min(raw.size() / width, array.size());
         for (std::size_t i = 0; i < count; ++i)
             array.set(static_cast<int64_t>(i), make(read(i * width, width)));
     };
@@ -1700,10 +1712,7 @@ struct ArgumentsInUse {
 
 // A nullable value without one is held as null; its members still run on it.
 bool takesNullThis(const IMethod& method) {
-    const ICLRType* type = method.DeclaringType();
-    const NativeType* native = type ? type->TypeForSystem() : nullptr;
-    return native && native->genericDefinition() &&
-           native->genericDefinition()->fullName() == "System.Nullable`1";
+    return isNullable(method.DeclaringType());
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ class StackFrame {
     void Ldc_I8(int64_t v);
     void Ldc_R4(float v);
     void Ldc_R8(double v);
-    void Ldstr(const std::string& text);
+    void Ldstr(const std::shared_ptr<const std::string>& text);
     void Ldarg(int32_t pos);
     void Starg(int32_t pos);
     void Ldarga(int32_t pos);
@@ -168,7 +168,7 @@ class StackFrame {
     void Ldsflda(const std::shared_ptr<IField>& field);
     void Stsfld(const std::shared_ptr<IField>& field);
     void Box(ICLRType* type);
-    void Unbox();
+    void Unbox(ICLRType* type);
     void Isinst(ICLRType* type);
     // The value as an instance of the type, or null: the host's instance test, with interpreted
     // objects of classes that list the interface (a proxy gives its interpreted object).

@@ -39,6 +39,8 @@ class ClassLibrary {
     // An enumeration whose constants take the values 0, 1, 2... in order.
     NativeType& defineEnum(std::string ns, std::string name, std::vector<std::string> constants);
     static void setInterfaces(const NativeType& type, std::vector<const NativeType*> interfaces);
+    // The default of a value type whose values are objects of the library.
+    static void setDefault(const NativeType& type, std::function<HostObject()> make);
     // The instance of a core generic definition ("System.Action`1") for these arguments.
     const NativeType& generic(std::string_view definition, Params arguments) const;
 
@@ -80,6 +82,7 @@ class ClassLibrary {
     void addDelegates();
     void addExceptions();
     void addThreading();
+    void addCultures();
 
     NativeTypes* types_;
 };
