@@ -16,6 +16,7 @@
 #include "interp/runtime/Field_Common_Kestrum.h"
 #include "interp/runtime/HostArray.h"
 #include "interp/runtime/HostException.h"
+#include "interp/runtime/HostLayer.h"
 #include "interp/runtime/ICLRType_Sharp.h"
 #include "interp/runtime/ICLRType_System.h"
 #include "interp/runtime/ICrossBind.h"
@@ -1616,6 +1617,11 @@ HostObject StackFrame::prepareArgument(ThreadContext& context, bool interpretedC
     return v;
 }
 
+bool StackFrame::takesChar(ICLRType* type) {
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && native->numberType() == NumberType::CHAR;
+}
+
 bool StackFrame::takesInt32(ThreadContext& context, ICLRType* type) {
     const NativeTypes& natives = context.environment().nativeTypes();
     const NativeType* native = type ? type->TypeForSystem() : nullptr;
@@ -1632,9 +1638,12 @@ void StackFrame::PopArguments(ThreadContext& context, IMethod& method, bool cros
         if (number && !stackCalc.ObjectAt(0)) {
             HostObject v = number->BoxDefine();
             stackCalc.Drop();
-            // Only an int32 may change on its way, into the parameter's own kind.
+            // Only an int32 may change on its way, into the parameter's own kind, and a
+            // character that a conversion left as its unsigned code.
             if (v.isBoxedPrimitive() && (!v.is<int32_t>() || takesInt32(context, list[i]))) {
-                into[i] = std::move(v);
+                into[i] = v.is<uint16_t>() && takesChar(list[i])
+                              ? HostObject(static_cast<char16_t>(*v.get<uint16_t>()))
+                              : std::move(v);
                 continue;
             }
             into[i] = prepareArgument(context, false, list[i], std::move(v), crossBind);
@@ -1749,8 +1758,24 @@ HostObject StackFrame::PopTarget(IMethod& method, bool ctorName,
         if (!ctorName) target = reference->Get();
     }
     if (VBox* box = target.box()) target = box->BoxDefine();
-    if (target.isNull() && !ctorName && !takesNullThis(method)) nullReference();
+    if (target.isNull() && !ctorName && !takesNullThis(method) && !constrainedNullable())
+        nullReference();
     return target;
+}
+
+ICLRType* StackFrame::constrainedNullable() const {
+    if (!_body || _codepos < 1 || static_cast<std::size_t>(_codepos) > _body->opCodes.size())
+        return nullptr;
+    const CodeBody::OpCode& before = _body->opCodes[static_cast<std::size_t>(_codepos) - 1];
+    return before.code == CodeEx::Constrained && isNullable(before.tokenType) ? before.tokenType
+                                                                              : nullptr;
+}
+
+std::shared_ptr<IMethod> StackFrame::nullableMember(IMethod& method) const {
+    // A nullable without a value is held as null: the object member it is called for is the
+    // nullable type's own, which answers for no value.
+    ICLRType* nullable = constrainedNullable();
+    return nullable ? nullable->GetMethod(method.Name(), method.ParamList()) : nullptr;
 }
 
 void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& method,
@@ -1760,9 +1785,9 @@ void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& me
     PopArguments(context, *method, true, callArgs_);
     if (shape.kind != CallKind::Plain && !method->isStatic()) stackCalc.Pop();
     if (shape.kind == CallKind::InitializeArray) {
-        const auto* array = callArgs_.at(0).get<std::shared_ptr<HostArray>>();
-        if (!array || !*array) nullReference();
-        FillArray(**array, callArgs_.at(1));
+        std::shared_ptr<HostArray> cells = hostlayer::arrayCells(callArgs_.at(0));
+        if (!cells) nullReference();
+        FillArray(*cells, callArgs_.at(1));
         return next();
     }
     if (shape.kind == CallKind::TypeFromHandle) {
@@ -1773,6 +1798,8 @@ void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& me
     std::shared_ptr<RefObj> reference;
     HostObject target = PopTarget(*method, shape.ctorName, reference);
     std::shared_ptr<IMethod> callee = isVirtual ? overrideOf(method, target) : method;
+    if (target.isNull())
+        if (std::shared_ptr<IMethod> own = nullableMember(*method)) callee = std::move(own);
     HostObject result = callee->Invoke(&context, target, callArgs_, isVirtual);
     EndCall(*method, std::move(result), reference, shape.ctorName);
 }
@@ -1784,6 +1811,7 @@ void StackFrame::CallNative(ThreadContext& context, Method_Common_System& method
     std::shared_ptr<RefObj> reference;
     HostObject target = PopTarget(method, ctorName, reference);
     std::shared_ptr<IMethod> over = isVirtual ? overrideFor(method, target) : nullptr;
+    if (!over && target.isNull()) over = nullableMember(method);
     HostObject result = over ? over->Invoke(&context, target, callArgs_, isVirtual)
                              : method.InvokeInPlace(&context, target, callArgs_);
     EndCall(shape, std::move(result), reference, ctorName);

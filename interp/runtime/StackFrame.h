@@ -280,6 +280,11 @@ class StackFrame {
     void pushResult(const ResultShape& shape, HostObject result);
     // Whether an int32 argument goes to a native parameter of the type unchanged.
     static bool takesInt32(ThreadContext& context, ICLRType* type);
+    // Whether a parameter of the type takes a character.
+    static bool takesChar(ICLRType* type);
+    // The nullable type the call being made is constrained to, or null.
+    ICLRType* constrainedNullable() const;
+    std::shared_ptr<IMethod> nullableMember(IMethod& method) const;
     // Null when method itself runs.
     static std::shared_ptr<IMethod> overrideFor(IMethod& method, const HostObject& target);
     static std::shared_ptr<IMethod> overrideOf(const std::shared_ptr<IMethod>& method,

@@ -155,6 +155,12 @@ bool callableByInvoke(const HostObject& value) {
 
 }  // namespace classlib
 
+std::shared_ptr<HostArray> ClassLibrary::cellsOf(const HostObject& value) {
+    if (const auto* a = value.get<std::shared_ptr<HostArray>>()) return *a;
+    Grid* grid = objectOrNull<Grid>(value);
+    return grid ? grid->cells : nullptr;
+}
+
 void ClassLibrary::addGridMembers(const NativeType& grid, int rank) {
     const NativeTypes& types = grid.types();
     const NativeType& int32 = *types.number(NumberType::INT32);

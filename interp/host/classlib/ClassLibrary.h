@@ -10,6 +10,7 @@
 #include "interp/runtime/NativeMethod.h"
 #include "interp/runtime/NativeType.h"
 
+class HostArray;
 class NativeTypes;
 
 // The core library as interpreted code calls it: declares its classes and members in the
@@ -29,6 +30,8 @@ class ClassLibrary {
     void addAll();
     // The members of a multi-dimensional array type of its element and rank.
     static void addGridMembers(const NativeType& grid, int rank);
+    // The cells of a one- or multi-dimensional array, row by row; null for anything else.
+    static std::shared_ptr<HostArray> cellsOf(const HostObject& array);
 
     const NativeTypes& types() const { return *types_; }
     // A core-library type by full name; it must exist.
