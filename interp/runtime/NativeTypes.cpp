@@ -44,12 +44,16 @@ constexpr PrimitiveRow primitives[] = {
 };
 
 constexpr HostErrorKind errorKinds[] = {
-    HostErrorKind::Exception,          HostErrorKind::SystemException, HostErrorKind::Arithmetic,
-    HostErrorKind::Overflow,           HostErrorKind::InvalidCast,     HostErrorKind::Format,
-    HostErrorKind::InvalidOperation,   HostErrorKind::IndexOutOfRange, HostErrorKind::NullReference,
-    HostErrorKind::Argument,           HostErrorKind::NotImplemented,  HostErrorKind::MissingMember,
-    HostErrorKind::ArgumentOutOfRange, HostErrorKind::KeyNotFound,     HostErrorKind::NotSupported,
-    HostErrorKind::ArgumentNull,       HostErrorKind::DivideByZero,
+    HostErrorKind::Exception,          HostErrorKind::SystemException,
+    HostErrorKind::Arithmetic,         HostErrorKind::Overflow,
+    HostErrorKind::InvalidCast,        HostErrorKind::Format,
+    HostErrorKind::InvalidOperation,   HostErrorKind::IndexOutOfRange,
+    HostErrorKind::NullReference,      HostErrorKind::Argument,
+    HostErrorKind::NotImplemented,     HostErrorKind::MissingMember,
+    HostErrorKind::ArgumentOutOfRange, HostErrorKind::KeyNotFound,
+    HostErrorKind::NotSupported,       HostErrorKind::ArgumentNull,
+    HostErrorKind::DivideByZero,       HostErrorKind::ArrayTypeMismatch,
+    HostErrorKind::InvalidProgram,
 };
 
 // Splits "T, Assembly" at the first comma outside brackets.

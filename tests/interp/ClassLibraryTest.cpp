@@ -94,6 +94,29 @@ TEST(ClassLibrary, AMissingMemberFailsWithItsName) {
     }
 }
 
+// Generic methods and types of the assembly itself are not run: the failure names the member.
+TEST(ClassLibrary, OwnGenericsFailNamingTheMember) {
+    struct Case {
+        const char* method;
+        const char* failure;
+        const char* member;
+    };
+    for (const char* build : {"Debug", "Optimised"}) {
+        Library library(build);
+        for (Case c :
+             {Case{"OwnGenericMethod", "!System.MissingMemberException: Method not found: ",
+                   "LibMissing.Calls::First<System.String>("},
+              Case{"OwnGenericType", "!System.Exception: Error GetMethod==",
+                   "LibMissing.Holder`1<System.String>::.ctor("}}) {
+            std::string failure = library.answer("LibMissing.Calls", c.method);
+            EXPECT_EQ(failure.rfind(c.failure, 0), 0u)
+                << build << " " << c.method << ": " << failure;
+            EXPECT_NE(failure.find(c.member), std::string::npos)
+                << build << " " << c.method << ": " << failure;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixture, ClassLibraryAnswers, ::testing::ValuesIn(answers()),
                          [](const ::testing::TestParamInfo<Answer>& info) {
                              return info.param.build + "_" + info.param.type + "_" +
