@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/runtime/CycleCollector.h"
 #include "interp/runtime/HostException.h"
 #include "interp/runtime/ThreadContext.h"
 #include "interp/runtime/VBox.h"
@@ -91,6 +92,29 @@ TEST(ClassLibrary, AMissingMemberFailsWithItsName) {
         std::string failure = library.answer("LibMissing.Calls", "Normalized");
         EXPECT_EQ(failure.rfind("!System.Exception: Error GetMethod==", 0), 0u) << failure;
         EXPECT_NE(failure.find("System.String::Normalize()"), std::string::npos) << failure;
+    }
+}
+
+// Objects in cycles through their own delegates go once nothing references them: a second run
+// of a case leaves the heap as the first left it, and a cycle that a static field keeps works on.
+TEST(ClassLibrary, CyclesLeaveTheHeapWhereItWas) {
+    for (const char* build : {"Debug", "Optimised"}) {
+        Library library(build);
+        for (const char* method :
+             {"RecursiveLambdas", "PanelsOwningButtons", "HubsOfHandlers", "KeptCycleStays"}) {
+            const std::string first = library.answer("Cycles", method);
+            CycleCollector::collect();
+            const std::size_t before = CycleCollector::tracked();
+            EXPECT_EQ(library.answer("Cycles", method), first) << build << " " << method;
+            CycleCollector::collect();
+            EXPECT_EQ(CycleCollector::tracked(), before) << build << " " << method;
+        }
+        HostObject clicks = library.type("Lib.Cycles")
+                                .GetMethods("ClickKept")
+                                .front()
+                                ->Invoke(&library.context, nullptr, {});
+        EXPECT_EQ(clicks.box() ? clicks.box()->BoxDefine().toText() : clicks.toText(), "2")
+            << build;
     }
 }
 
