@@ -60,3 +60,13 @@ if(TARGET bench_interp)
     target_compile_definitions(bench_interp PRIVATE
         RPG_IL_WORKLOAD_RUNNER="${bench_il}/WorkloadRunner.exe")
 endif()
+
+# Loading the 300-class benchmark assembly through mono's reflection, the yardstick of our load.
+rpg_csharp_library(${bench_il}/LoadRunner.exe SOURCES ${CMAKE_SOURCE_DIR}/bench/interp/LoadRunner.cs
+    PROGRAM COMMENT "Compiling the assembly load runner for mono")
+add_custom_target(il_bench_load_runner DEPENDS ${bench_il}/LoadRunner.exe)
+if(TARGET bench_interp)
+    add_dependencies(bench_interp il_bench_load_runner)
+    target_compile_definitions(bench_interp PRIVATE
+        RPG_IL_LOAD_RUNNER="${bench_il}/LoadRunner.exe")
+endif()
