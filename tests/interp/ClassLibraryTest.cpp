@@ -59,6 +59,8 @@ class Library : public Loaded {
         std::string path = std::string(RPG_IL_FIXTURES) + "/" + build + "/Lib.dll";
         env.LoadModule(ilfixture::readFile(path), ilfixture::readFile(path + ".mdb"), &symbols);
     }
+    // The cycles a case left go, as the client's frame would take them.
+    ~Library() { CycleCollector::collect(); }
 
     // The method's text, or "!" and the class of the failure that left it.
     // A type without a namespace is one of the fixture's "Lib" classes.
