@@ -80,8 +80,8 @@ HostObject Delegate_Binder::Bind(const NativeType& deleType, ThreadContext* cont
     const NativeType* result = &types.ofParam(info.callbackResult());
     HostObject target = _this ? HostObject(_this) : HostObject();
     auto key = engine::DelegateKey::named(_this.get(), method->Name());
-    auto call = [&types, params = std::move(params), result, context, target = std::move(target),
-                 method = std::move(method)](std::span<const engine::Value> values) {
+    auto call = [&types, params = std::move(params), result, context, method = std::move(method)](
+                    const HostObject& target, std::span<const engine::Value> values) {
         std::vector<HostObject> args;
         args.reserve(params.size());
         for (std::size_t i = 0; i < params.size() && i < values.size(); ++i)
@@ -95,7 +95,7 @@ HostObject Delegate_Binder::Bind(const NativeType& deleType, ThreadContext* cont
         return value;
     };
     return HostObject(std::shared_ptr<engine::Callable>(
-        std::make_shared<BoundDelegate>(info, key, std::move(call))));
+        std::make_shared<BoundDelegate>(info, key, std::move(target), std::move(call))));
 }
 
 HostObject Delegate_Binder::ResultAs(const NativeType& declared, const HostObject& result) {

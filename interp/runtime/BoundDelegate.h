@@ -1,6 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <span>
+
 #include "engine/reflect/Callable.h"
+#include "interp/runtime/Collectable.h"
+#include "interp/runtime/HostObject.h"
 
 namespace engine {
 class TypeInfo;
@@ -8,18 +13,37 @@ class TypeInfo;
 
 // A native delegate that knows its delegate type, so that interpreted code sees the type it
 // made rather than the base delegate type.
-class BoundDelegate : public engine::Callable {
+class BoundDelegate : public engine::Callable, public Collectable {
   public:
-    BoundDelegate(const engine::TypeInfo& type, engine::DelegateKey key, Function function)
-        : type_(&type), key_(key), function_(std::move(function)) {}
+    // The call gets the delegate's target (null for none), which the delegate holds rather
+    // than the function, so that the cycle collector sees it.
+    using Call =
+        std::function<engine::Value(const HostObject& target, std::span<const engine::Value>)>;
+
+    BoundDelegate(const engine::TypeInfo& type, engine::DelegateKey key, HostObject target,
+                  Call function)
+        : Collectable(Kind::BoundDelegate),
+          type_(&type),
+          key_(key),
+          target_(std::move(target)),
+          function_(std::move(function)) {}
+    ~BoundDelegate() override { untrack(); }
 
     engine::Value call(std::span<const engine::Value> args) const override;
     engine::DelegateKey key() const override { return key_; }
     // The registered callback type; it lives as long as the type registry.
     const engine::TypeInfo& type() const { return *type_; }
 
+    // What the cycle collector follows, and lets go of once the delegate is unreachable.
+    template <typename F>
+    void forEachReference(F&& f) const {
+        f(target_);
+    }
+    void dropReferences() { target_ = HostObject(); }
+
   private:
     const engine::TypeInfo* type_;
     engine::DelegateKey key_;
-    Function function_;
+    HostObject target_;
+    Call function_;
 };

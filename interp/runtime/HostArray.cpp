@@ -65,7 +65,10 @@ decltype(auto) withElement(NumberType type, Use&& use) {
 }  // namespace
 
 HostArray::HostArray(const NativeType& elementType, std::size_t length)
-    : element_(&elementType), numbers_(keptAsNumbers(elementType)), size_(length) {
+    : Collectable(Kind::Array),
+      element_(&elementType),
+      numbers_(keptAsNumbers(elementType)),
+      size_(length) {
     // Zero bytes are every number type's default.
     if (numbers_ == NumberType::IsNotNumber)
         objects_.assign(length, elementType.defaultValue());

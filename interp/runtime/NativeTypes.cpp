@@ -563,8 +563,8 @@ HostObject NativeTypes::fromValue(const engine::Value& value, const NativeType& 
             if (declared.info() && declared.info()->kind() == engine::TypeKind::Callback &&
                 !dynamic_cast<const BoundDelegate*>(function.get()))
                 function = std::make_shared<BoundDelegate>(
-                    *declared.info(), function->key(),
-                    [function](std::span<const engine::Value> args) {
+                    *declared.info(), function->key(), HostObject(),
+                    [function](const HostObject&, std::span<const engine::Value> args) {
                         return function->call(args);
                     });
             return function;
