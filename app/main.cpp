@@ -47,6 +47,7 @@ struct Options {
     std::filesystem::path screenshot;
     // Set: the login is played with this account.
     std::string login;
+    bool help = false;
 };
 
 // A whole, finite, non-negative number: "inf" or "nan" seconds are refused like "-1".
@@ -57,11 +58,17 @@ bool parseCount(std::string_view text, Number& out) {
            out >= 0;
 }
 
+constexpr const char* kUsage =
+    "usage: client [--package DIR] [--frames N] [--seconds S] [--window] "
+    "[--screenshot OUT.png] [--login ACCOUNT]\n";
+
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         bool hasValue = i + 1 < argc;
-        if (arg == "--package" && hasValue) {
+        if (arg == "--help") {
+            options.help = true;
+        } else if (arg == "--package" && hasValue) {
             options.package = argv[++i];
         } else if (arg == "--frames" && hasValue) {
             if (!parseCount(argv[++i], options.frames)) return false;
@@ -171,10 +178,12 @@ struct LoopShutdown {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: client [--package DIR] [--frames N] [--seconds S] [--window] "
-                     "[--screenshot OUT.png] [--login ACCOUNT]\n");
+        std::fputs(kUsage, stderr);
         return 2;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     engine::Log::setMainThread();
     // The clock exists before any socket thread reads it.
