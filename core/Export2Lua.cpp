@@ -15,10 +15,10 @@
 #include "engine/lua/LuaState.h"
 #include "entities/AttributeType.h"
 #include "entities/records/AnData.h"
-#include "entities/records/ThingRecordHost.h"
 #include "net/GameConnection.h"
 #include "resources/GameConfigParams.h"
 #include "world/GameWorld.h"
+#include "world/LogicCenter.h"
 
 namespace {
 
@@ -156,9 +156,8 @@ int LoadFile(lua_State* L) {
 int GetAbilByIndex(lua_State* L) {
     const std::int64_t index = integerOf(luaL_checknumber(L, 2));
     double value = 0;
-    auto* host = ThingRecordHost::current();
-    const auto actor =
-        host ? std::dynamic_pointer_cast<AnData>(host->recordOf(GlobalVar::roleId)) : nullptr;
+    // The game-sync state holds the hero's data before its entity exists.
+    const auto actor = LogicCenter::Instance().getActorData(GlobalVar::roleId);
     if (actor && index >= 0 && index < static_cast<std::int64_t>(AnData::kAttrCount))
         value = actor->getAttrValue(static_cast<std::int32_t>(index));
     lua_pushnumber(L, value);

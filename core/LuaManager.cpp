@@ -5,7 +5,6 @@
 
 #include "core/Export2Lua.h"
 #include "core/MsgUtil.h"
-#include "core/QOR_FrameTimerManager.h"
 #include "data/QOR_Language.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
@@ -22,10 +21,6 @@ namespace {
 std::unique_ptr<LuaManager> host;
 LuaManager::PackRequest packRequest;
 
-QOR_FrameTimeItem::OnTick0 retryCallback(LuaManager* manager) {
-    return QOR_FrameTimeItem::OnTick0::bind(manager, &LuaManager::retryLuaPack);
-}
-
 const engine::Bytes* bytesOf(const std::shared_ptr<LoadParam>& result) {
     return result && result->byteArr ? &*result->byteArr : nullptr;
 }
@@ -38,10 +33,7 @@ LuaManager& LuaManager::instance() {
 }
 
 void LuaManager::reset() {
-    if (host) {
-        QOR_FrameTimerManager::getInstance("default")->remove(retryCallback(host.get()));
-        host->dispose();
-    }
+    if (host) host->dispose();
     host.reset();
     packRequest = {};
     showProgress = {};
@@ -125,13 +117,14 @@ void LuaManager::packFailed() {
     engine::Log::error("lua pack " + std::string(kPack) + " load failed (attempt " +
                        std::to_string(packAttempts_) + " of " + std::to_string(kPackAttempts) +
                        ")");
+    // At once: before the loader runs, the main scene pumps no frame timers, only the loader.
     if (packAttempts_ < kPackAttempts) {
-        QOR_FrameTimerManager::getInstance("default")->add("retryLuaPack", kRetryDelayTicks, 1,
-                                                           retryCallback(this));
+        retryLuaPack();
         return;
     }
     packAttempts_ = 0;
-    TipDialog::Show(QOR_Language::getValue(10001), retryCallback(this), {},
+    TipDialog::Show(QOR_Language::getValue(10001),
+                    VoidCallback::bind(this, &LuaManager::retryLuaPack), {},
                     QOR_Language::getValue(10002), std::nullopt, 1, 0, 1, 420, 250);
 }
 

@@ -30,9 +30,9 @@ class LuaManager {
     using PackRequest = std::function<void(const std::string& name, bool isPatch)>;
 
     static constexpr std::string_view kPack = "plugin";
-    // Attempts at the script pack before the player is asked; spaced on the "default" timer.
+    // Attempts at the script pack, each asked as soon as the one before failed, before the
+    // player is asked.
     static constexpr std::int32_t kPackAttempts = 3;
-    static constexpr std::int32_t kRetryDelayTicks = 60;
 
     // The start-up's progress while the listed files run (65 to 80, then 80 to 100); the
     // main-scene loader shows it on its loading screen.
@@ -68,8 +68,8 @@ class LuaManager {
     // The asset loader's answers, with the loaded bytes (none when the result held none).
     void packArrived(const engine::Bytes* bytes);
     void patchArrived(const engine::Bytes* bytes);
-    // The pack did not load: asked again after a pause, a few times; then the reconnect
-    // dialog, whose button asks again.
+    // The pack did not load: asked again a few times; then the reconnect dialog, whose button
+    // asks again.
     void packFailed();
     void patchFailed();
     void retryLuaPack();

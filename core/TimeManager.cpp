@@ -20,10 +20,11 @@ namespace {
 
 constexpr std::int64_t Utc8Seconds = 8 * 3600;
 
-// The shapes go to the engine's debug lines of this frame as well as to the caller.
+// The shapes go to the engine's debug lines of this frame, in blue, as well as to the caller.
 std::vector<TimeManager::Segment> drawn(std::vector<TimeManager::Segment> segments) {
+    constexpr engine::Color kBlue{0, 0, 1, 1};
     for (const auto& [from, to] : segments)
-        engine::DebugDraw::line(from.x, from.y, from.z, to.x, to.y, to.z);
+        engine::DebugDraw::line(from.x, from.y, from.z, to.x, to.y, to.z, kBlue);
     return segments;
 }
 

@@ -79,7 +79,7 @@ class TimeManager {
 
     // Debug shapes of skill areas as line segments in the horizontal plane at the centre's
     // height; angles in radians from +x toward +z. Each call also adds them to the engine's debug
-    // lines of the frame, which the debug view draws in blue.
+    // lines of the frame in blue.
     struct Segment {
         engine::Vector3 from;
         engine::Vector3 to;
@@ -97,6 +97,9 @@ class TimeManager {
 
     // Half the last ping's round trip in milliseconds (written by the network thread).
     std::atomic<std::uint32_t> PingDelay{0};
+    // PingDelay as scripts read and write it.
+    std::uint32_t pingDelay() const { return PingDelay.load(); }
+    void setPingDelay(std::uint32_t milliseconds) { PingDelay.store(milliseconds); }
     // The last skill area collected by the combat target search, for the debug view.
     engine::Vector3 skill_center;
     float skill_range = 0;

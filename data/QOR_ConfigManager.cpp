@@ -7,7 +7,6 @@
 
 #include "core/GameLoader.h"
 #include "core/MsgUtil.h"
-#include "core/QOR_FrameTimerManager.h"
 #include "core/utility.h"
 #include "data/ConfigJsonReader.h"
 #include "data/LanUtil.h"
@@ -30,10 +29,6 @@ namespace {
 std::unique_ptr<QOR_ConfigManager> instance;
 QOR_ConfigManager::PackRequest packRequest;
 
-QOR_FrameTimeItem::OnTick0 retryCallback(QOR_ConfigManager* store) {
-    return QOR_FrameTimeItem::OnTick0::bind(store, &QOR_ConfigManager::retryMainPack);
-}
-
 }  // namespace
 
 QOR_ConfigManager& QOR_ConfigManager::getInstance() {
@@ -42,8 +37,6 @@ QOR_ConfigManager& QOR_ConfigManager::getInstance() {
 }
 
 void QOR_ConfigManager::reset() {
-    if (instance)
-        QOR_FrameTimerManager::getInstance("default")->remove(retryCallback(instance.get()));
     instance.reset();
     packRequest = {};
 }
@@ -53,9 +46,13 @@ void QOR_ConfigManager::setPackRequest(PackRequest request) {
 }
 
 void QOR_ConfigManager::init() {
-    if (isInit) return;
-    isInit = true;
-    requestMainPack();
+    if (!isInit) {
+        isInit = true;
+        requestMainPack();
+        return;
+    }
+    // A pack given up on in an earlier scene is asked for again by the scene that needs it.
+    retryMainPack();
 }
 
 void QOR_ConfigManager::requestMainPack() {
@@ -266,12 +263,13 @@ void QOR_ConfigManager::becomeReady() {
 void QOR_ConfigManager::mainPackFailed() {
     engine::Log::error("config.bin load failed (attempt " + std::to_string(mainPackAttempts_) +
                        " of " + std::to_string(kMainPackAttempts) + ")");
+    // At once: the scene that meets the failure may pump no frame timers, only the loader.
     if (mainPackAttempts_ < kMainPackAttempts) {
-        QOR_FrameTimerManager::getInstance("default")->add("retryMainPack", kRetryDelayTicks, 1,
-                                                           retryCallback(this));
+        requestMainPack();
         return;
     }
     mainPackAttempts_ = 0;
+    askingPlayer_ = true;
     MsgUtil::callFunc("configLoadFailed");
     // The loader waits in its table step until the pack is there: the player asks again.
     TipDialog::Show(QOR_Language::getValue(10001),
@@ -280,6 +278,8 @@ void QOR_ConfigManager::mainPackFailed() {
 }
 
 void QOR_ConfigManager::retryMainPack() {
+    if (!askingPlayer_) return;
+    askingPlayer_ = false;
     requestMainPack();
 }
 

@@ -30,9 +30,9 @@ class QOR_ConfigManager {
     using PackRequest = std::function<void(const std::string& path, bool isPatch)>;
 
     static constexpr std::string_view kMainPack = "config.bin";
-    // Attempts at the main pack before the player is asked; spaced on the "default" timer.
+    // Attempts at the main pack, each asked as soon as the one before failed, before the player
+    // is asked.
     static constexpr std::int32_t kMainPackAttempts = 3;
-    static constexpr std::int32_t kRetryDelayTicks = 60;
 
     static QOR_ConfigManager& getInstance();
     // A fresh store (tests).
@@ -43,6 +43,7 @@ class QOR_ConfigManager {
     bool inited = false;
     bool isInit = false;
 
+    // Asks for the main pack once; later calls ask again only after the player was asked.
     void init();
     void initCreateRoleConfig() { init(); }
     // The table, or null when it is missing or holds null.
@@ -53,8 +54,9 @@ class QOR_ConfigManager {
     // The loader's completion of the pack asked for last, with the loaded bytes (none when the
     // result held none).
     void packArrived(const engine::Bytes* bytes);
-    // The main pack could not be loaded: asked again after a pause, a few times; then
-    // "configLoadFailed" goes out for the retry dialog, whose button calls retryMainPack.
+    // The main pack could not be loaded: asked again a few times; then "configLoadFailed" goes
+    // out with the retry dialog, whose button calls retryMainPack (which does nothing unless the
+    // player was asked).
     void mainPackFailed();
     void retryMainPack();
     void loadPatchFailed();
@@ -107,4 +109,5 @@ class QOR_ConfigManager {
 
     bool _loadingPatch = false;
     std::int32_t mainPackAttempts_ = 0;
+    bool askingPlayer_ = false;
 };

@@ -11,6 +11,7 @@
 #include "data/MyUISettings.h"
 #include "data/QOR_Language.h"
 #include "data/TextMgr.h"
+#include "engine/codec/Md5.h"
 #include "engine/codec/Strings.h"
 #include "engine/codec/Zlib.h"
 #include "engine/core/Log.h"
@@ -298,13 +299,15 @@ void AutoUpdate::GetHttpFile(const std::string& url, double timeoutSeconds) {
     webRequest->onCompleted([self, helper](engine::WebRequest& request) {
         auto* owner = self.get();
         if (!owner || owner->httpHelper != helper) return;
-        if (request.hasError()) {
+        // An answer with an error status is still an answer: its code decides what follows.
+        if (request.hasError() && request.errorKind() != engine::WebError::HttpStatus) {
             engine::Log::error("webrequesterror:" + request.error());
             owner->webRequest = nullptr;
             helper->error();
             return;
         }
         engine::Bytes body = request.bytes();
+        owner->responseCode = request.responseCode();
         owner->webRequest = nullptr;
         if (helper->onComplete) helper->onComplete(body);
     });
@@ -465,10 +468,33 @@ void AutoUpdate::onLoadComplete(const engine::Bytes& body) {
         if (!save(body)) onLoadError();
         return;
     }
-    // Wrong bytes are never saved: the attempt failed, and it counts like any other.
+    // Wrong bytes are never saved, a short body neither: the attempt failed, and it counts
+    // like any other. The log line says what was wrong.
+    const bool sizeOk = received == current.vo.size;
+    const std::string wrong = sizeOk ? "下载资源md5不匹配" : "下载资源大小不匹配";
+    const std::string detail =
+        current.vo.file + (sizeOk ? engine::Md5::hex(body) : std::to_string(received));
+    constexpr int kMd5RetriesBeforeLongBody = 5;
+    constexpr std::int64_t kLongestShortBody = 499;
+    const bool retryBySize =
+        resVersionOk && !(reloadCount >= kMd5RetriesBeforeLongBody && received > kLongestShortBody);
+    if (!retryBySize) {
+        if (responseCode != 200 && responseCode != 0) {
+            engine::Log::error("加载错误重试:" + current.vo.file + std::to_string(responseCode));
+        } else {
+            engine::Log::error(wrong + ":" + detail);
+        }
+        onLoadError();
+        return;
+    }
     reloadCheck = true;
-    engine::Log::error("下载资源大小不匹配重试:" + current.vo.file + std::to_string(received));
-    if (!resVersionOk || reloadCount == 0 || reloadCount + 1 >= kFileAttempts) {
+    if (reloadCount == 0) {
+        engine::Log::error(wrong + "重试:" + detail);
+        onLoadError();
+        return;
+    }
+    // The md5-named retries share the file's budget: a copy that never comes right is given up.
+    if (reloadCount + 1 >= kFileAttempts) {
         onLoadError();
         return;
     }
@@ -551,16 +577,13 @@ void AutoUpdate::updateTempFile() {
 
 void AutoUpdate::finishUpdate() {
     if (!tempUpdateArr.empty()) {
-        // The new version is not here yet: the next start (or the box) resumes the rest.
+        // The new version is not here yet: the version stays and the resume file keeps the
+        // given-up files, so the next start fetches them; the game goes on with what is here.
         engine::Log::error("更新未完成，剩余文件:" + std::to_string(tempUpdateArr.size()));
         if (!engine::FileSystem::exists(localeTempUpdateFile))
             engine::FileSystem::writeAllText(localeTempUpdateFile, "0");
         updateTempFile();
-        Util::showReconnectBox(QOR_Language::getValue(105010), QOR_Language::getValue(105011),
-                               VoidCallback::bind(this, &AutoUpdate::retryPending));
-        return;
-    }
-    if (engine::FileSystem::exists(localeVersionFile)) {
+    } else if (engine::FileSystem::exists(localeVersionFile)) {
         engine::Log::info("更新资源完成，最新版本号:" +
                           std::to_string(Util::versionResourceServer));
         Util::writeNumberFile(localeVersionFile, Util::versionResourceServer);
@@ -568,13 +591,6 @@ void AutoUpdate::finishUpdate() {
         Util::saveAllFilesToLocale();
     }
     readyEntermain = true;
-}
-
-void AutoUpdate::retryPending() {
-    std::vector<std::string> lines;
-    lines.reserve(tempUpdateArr.size());
-    for (const auto& [address, line] : tempUpdateArr) lines.push_back(line);
-    analyzeData(lines);
 }
 
 void AutoUpdate::enterMain() {

@@ -97,6 +97,8 @@ class AutoUpdate : public engine::Component {
     std::string updatePath;
     std::shared_ptr<QOR_HttpHelper2> httpHelper;
     std::shared_ptr<engine::WebRequest> webRequest;
+    // The status of the last answer the transport handed to the completion.
+    long responseCode = 0;
     std::string localeVersionFile;
     std::string localeTempUpdateFile;
     std::string localeAllPath;
@@ -132,7 +134,6 @@ class AutoUpdate : public engine::Component {
     // A saved file enters the local list and leaves the pending map, with the resume rules.
     void recordSaved(const AutoUpdateVo& vo, const std::string& serverUrl);
     void finishUpdate();
-    void retryPending();
     void enterMain();
     // Starts the one transport; its outcome goes to the completion or error action of
     // httpHelper.

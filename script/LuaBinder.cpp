@@ -72,8 +72,9 @@ constexpr std::array<std::string_view, 51> kClientClasses{
 };
 
 // The engine's value types that scripts make with `New` before the classes that take them.
-constexpr std::array<std::string_view, 5> kValueTypes{
-    "engine.Vector2", "engine.Vector3", "engine.Quaternion", "engine.Color", "engine.Ray",
+constexpr std::array<std::string_view, 6> kValueTypes{
+    "engine.Vector2", "engine.Vector3", "engine.Quaternion",
+    "engine.Color",   "engine.Ray",     "engine.DateTime",
 };
 
 // Components and transforms, cameras, audio, behaviours and objects, application services,
@@ -217,7 +218,7 @@ constexpr std::array<std::string_view, 10> kClientCallbacks{
     "OtherBase.InitCallback",
 };
 
-constexpr std::array<LuaBinder::Lazy, 57> kLazyTypes{{
+constexpr std::array<LuaBinder::Lazy, 58> kLazyTypes{{
     {"engine.Renderer", "engine.Renderer"},
     {"engine.MeshRenderer", "engine.MeshRenderer"},
     {"engine.SkinnedMeshRenderer", "engine.SkinnedMeshRenderer"},
@@ -275,6 +276,7 @@ constexpr std::array<LuaBinder::Lazy, 57> kLazyTypes{{
     {"OutLog", "OutLog"},
     {"GameConnection", "GameConnection"},
     {"UrlStruct", "UrlStruct"},
+    {"QOR_ModuleConfig", "QOR_ModuleConfig"},
 }};
 
 // Declared once into the global registry, and again after each reset of it.

@@ -157,14 +157,26 @@ void declareUtilEx(engine::TypeRegistry& r) {
 
 void declareTimeManager(engine::TypeRegistry& r) {
     using T = TimeManager;
+    r.declare<T::Segment>("TimeManager_Segment")
+        .valueType()
+        .constructor<>()
+        .field("from", &T::Segment::from)
+        .field("to", &T::Segment::to);
     r.declare<TimeManager>("TimeManager")
         .property(
             "Instance", +[] { return held(T::Instance()); })
+        .property("PingDelay", &T::pingDelay, &T::setPingDelay)
+        .property("serverDate", &T::serverDate)
         .method("UpdateServerTime", &T::UpdateServerTime)
         .method("NowUtcTime", &T::NowUtcTime)
         .method("NowUtcTimeMS", &T::NowUtcTimeMS)
         .method("batteryLevel", &T::batteryLevel)
         .method("GetCurrentTime", &T::GetCurrentTime)
+        .method("GetCurrentDateTime", &T::GetCurrentDateTime)
+        .method("UNIX_TIMESTAMP", &T::UNIX_TIMESTAMP)
+        .method("FROM_UNIXMSTIME", &T::FROM_UNIXMSTIME)
+        .method("FromUnixTime", &T::FromUnixTime)
+        .method("FromDataTime", &T::FromDataTime)
         .method("PassedTimeUntilNow", &T::PassedTimeUntilNow)
         .method("getServerFactDayOfWeek", &T::getServerFactDayOfWeek)
         .method("StrTimeToUnixTimesamp", &T::StrTimeToUnixTimesamp)
@@ -173,6 +185,7 @@ void declareTimeManager(engine::TypeRegistry& r) {
         .method("GetTimeDiff", &T::GetTimeDiff)
         .method("checkTimeNum", &T::checkTimeNum)
         .method("TIMESLOT_To_FormatString", &T::TIMESLOT_To_FormatString)
+        .method("TIME_To_FormatString", &T::TIME_To_FormatString)
         .method("UNIX_To_FormatString", &T::UNIX_To_FormatString)
         .method("UNIXMS_To_FormatString", &T::UNIXMS_To_FormatString)
         .method("UNIXMS_To_FormatString_split", &T::UNIXMS_To_FormatString_split)
@@ -181,6 +194,10 @@ void declareTimeManager(engine::TypeRegistry& r) {
         .method("FormatSecondToTime",
                 overload<std::string(int, bool, bool)>(&T::FormatSecondToTime))
         .method("stampTicks", &T::stampTicks)
+        .method("DrawSkillArea", &T::DrawSkillArea)
+        .method("DrawLine", &T::DrawLine)
+        .method("DrawFan", &T::DrawFan)
+        .method("DrawCircle", &T::DrawCircle)
         .field("skill_center", &T::skill_center)
         .field("skill_range", &T::skill_range)
         .field("skill_angle", &T::skill_angle)

@@ -16,6 +16,7 @@
 #include "ui/MyHead.h"
 #include "ui/MyToggle.h"
 #include "ui/PageView.h"
+#include "ui/QOR_ModuleConfig.h"
 #include "ui/SimpleBg.h"
 #include "ui/UIAniImag.h"
 #include "ui/UIEventListener.h"
@@ -148,10 +149,27 @@ void declareWidgets(engine::TypeRegistry& r) {
         .method("getPosByIndex", &P::getPosByIndex);
 }
 
+// The window registry: its close counter is raised by the scripts only.
+void declareModuleConfig(engine::TypeRegistry& r) {
+    using M = QOR_ModuleConfig;
+    r.declare<QOR_ModuleConfig>("QOR_ModuleConfig")
+        .method(
+            "getInstance", +[] { return held(M::getInstance()); })
+        .method("init", &M::init)
+        .method("closeAll", &M::closeAll)
+        .method("removeModule", &M::removeModule)
+        .method("hasOtherFullSizeWin", &M::hasOtherFullSizeWin)
+        .method("isShowing", &M::isShowing)
+        .method("theTotelOpenNumber", &M::theTotelOpenNumber)
+        .method("resortLayer", &M::resortLayer)
+        .field("closeCount", &M::closeCount);
+}
+
 }  // namespace
 
 void declareUi(engine::TypeRegistry& registry) {
     declareViewTree(registry);
+    declareModuleConfig(registry);
     declareListeners(registry);
     declareWidgets(registry);
 }

@@ -27,7 +27,9 @@ class QOR_ModuleConfig {
     void registerModule(const std::string& name, std::shared_ptr<QOR_IWindow> window);
     static void reset();
 
-  private:
+    // Windows closed since the asset cache was last released; only the scripts raise it.
     int closeCount = 0;
+
+  private:
     std::map<std::string, std::shared_ptr<QOR_IWindow>> moduleDic;
 };

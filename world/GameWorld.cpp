@@ -15,6 +15,7 @@
 #include "data/JsonUtil.h"
 #include "data/PackConfig.h"
 #include "data/QOR_Language.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/platform/Application.h"
@@ -240,6 +241,8 @@ void GameWorld::loadNextMap() {
         screen->setPrgress(QOR_Language::getValue(kMapText), 30);
     if (_mapDraw) _mapDraw->loadMap(_curLoadingMap);
     LoadManager::getInstance().onCheckDispose(true, disposeFileType);
+    // What the released maps and pictures held goes too, or every map change keeps it.
+    engine::Resources::unloadUnusedAssets();
 }
 
 void GameWorld::onMapMptLoaded(const std::any&) {

@@ -9,8 +9,9 @@ std::vector<DebugLine>& frameLines() {
 }
 }  // namespace
 
-void DebugDraw::line(float fromX, float fromY, float fromZ, float toX, float toY, float toZ) {
-    frameLines().push_back({fromX, fromY, fromZ, toX, toY, toZ});
+void DebugDraw::line(float fromX, float fromY, float fromZ, float toX, float toY, float toZ,
+                     Color color) {
+    frameLines().push_back({fromX, fromY, fromZ, toX, toY, toZ, color});
 }
 
 const std::vector<DebugLine>& DebugDraw::lines() {

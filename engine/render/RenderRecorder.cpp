@@ -81,6 +81,21 @@ void recordRenderers(const Camera& camera, CameraPass& pass) {
     }
 }
 
+// Debug lines are seen through the main camera, or the first one when none is tagged.
+void placeDebugLines(std::vector<DebugLine>& lines) {
+    Camera* camera = Camera::main();
+    if (!camera) {
+        const auto cameras = Camera::allCameras();
+        if (cameras.empty()) return;
+        camera = cameras.front();
+    }
+    for (DebugLine& line : lines) {
+        line.screenFrom = camera->worldToScreenPoint({line.fromX, line.fromY, line.fromZ});
+        line.screenTo = camera->worldToScreenPoint({line.toX, line.toY, line.toZ});
+        line.onScreen = true;
+    }
+}
+
 }  // namespace
 
 const RenderFrame& RenderRecorder::record() {
@@ -105,6 +120,7 @@ const RenderFrame& RenderRecorder::record() {
     if (canvasDrawing().overlay) canvasDrawing().overlay(frame);
     frame.debugLines = DebugDraw::lines();
     DebugDraw::clear();
+    placeDebugLines(frame.debugLines);
     return frame;
 }
 

@@ -178,6 +178,7 @@ void SdlBackend::present(const RenderFrame& frame) {
             }
         }
     }
+    drawDebugLines(frame.debugLines, height);
     SDL_RenderPresent(renderer_);
     if (window_) {
         SDL_Surface* target = SDL_GetWindowSurface(window_);
@@ -204,6 +205,19 @@ void SdlBackend::drawCommand(const DrawCommand& command, int height) {
     std::vector<int> indices(command.indices.begin(), command.indices.end());
     SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()),
                        indices.data(), static_cast<int>(indices.size()));
+}
+
+void SdlBackend::drawDebugLines(const std::vector<DebugLine>& lines, int height) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    const auto h = static_cast<float>(height);
+    for (const DebugLine& line : lines) {
+        if (!line.onScreen) continue;
+        SDL_Color c = toSdl(line.color);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderDrawLineF(renderer_, line.screenFrom.x, h - line.screenFrom.y, line.screenTo.x,
+                            h - line.screenTo.y);
+    }
 }
 
 void SdlBackend::drawText(const DrawCommand& command, int height) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/assets/Texture.h"
 #include "engine/render/RenderBackend.h"
@@ -22,7 +23,8 @@ class Font;
 
 // Draws recorded frames with SDL2: offscreen into a surface (no video driver needed) or in a
 // window that also feeds the window's input to Input. Text quads are drawn with SDL2_ttf, each
-// glyph at its pen position with the face that measured it.
+// glyph at its pen position with the face that measured it. Debug lines are drawn over the frame
+// in their colours.
 class SdlBackend : public RenderBackend {
   public:
     ~SdlBackend() override;
@@ -53,6 +55,7 @@ class SdlBackend : public RenderBackend {
     const Glyph& glyphFor(const std::shared_ptr<const Font>& font, char32_t code, int size);
     void drawCommand(const struct DrawCommand& command, int height);
     void drawText(const struct DrawCommand& command, int height);
+    void drawDebugLines(const std::vector<DebugLine>& lines, int height);
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;

@@ -15,6 +15,7 @@
 #include "engine/scene/MonoBehaviour.h"
 #include "engine/scene/Space.h"
 #include "engine/scene/Transform.h"
+#include "engine/time/DateTime.h"
 #include "engine/time/Time.h"
 
 namespace engine {
@@ -159,6 +160,21 @@ void declareObjects(TypeRegistry& r) {
 }
 
 void declareServices(TypeRegistry& r) {
+    r.declare<DateTime>("DateTime", "engine")
+        .valueType()
+        .constructor<>()
+        .property("Year", &DateTime::year)
+        .property("Month", &DateTime::month)
+        .property("Day", &DateTime::day)
+        .property("Hour", &DateTime::hour)
+        .property("Minute", &DateTime::minute)
+        .property("Second", &DateTime::second)
+        .property("Millisecond", &DateTime::millisecond)
+        .property("DayOfWeek", &DateTime::dayOfWeek)
+        .property("Ticks", &DateTime::ticks)
+        .method("AddSeconds", &DateTime::addSeconds)
+        .method("AddMilliseconds", &DateTime::addMilliseconds)
+        .method("AddDays", &DateTime::addDays);
     r.declare<Time>("Time", "engine")
         .property("time", &Time::time)
         .property("deltaTime", &Time::deltaTime)

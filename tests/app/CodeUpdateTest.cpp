@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/StringUtil.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -236,6 +238,40 @@ TEST_F(ModuleCheckTest, ANewerServerModuleIsDownloadedStoredAndLoaded) {
     EXPECT_EQ(engine::FileSystem::readAllText(local("dllversion.bytes")).value_or(""), md5 + ".2");
     EXPECT_EQ(GameConfigParams::getParam("dllversion"), "2");
     EXPECT_EQ(requestsOf("/MMOResources/Android/gamecode"), 1u);
+}
+
+TEST_F(ModuleCheckTest, AServerModuleLoadPastItsPatienceIsAskedAgainThenTheCheckRestarts) {
+    withServer();
+    serverVersion(md5, 1);
+    // The package copy fails its MD5, so the module comes from the server, which stalls.
+    write(temp / "pkg/version", "1.0.3.25\n" + std::string(32, 'b') + ".1\n");
+    write(temp / "srv/MMOResources/Android/gamecode", module);
+    constexpr const char* kModule = "/MMOResources/Android/gamecode";
+    server->setBehaviour(kModule, testsupport::TestHttpServer::Behaviour::stallAt(1));
+    LogCapture log;
+    const auto restarted = [&log] {
+        return std::find(log.lines.begin(), log.lines.end(), "重新运行Dll版本检查流程") !=
+               log.lines.end();
+    };
+    start();
+    constexpr std::size_t kAttempts = 5;
+    // The check's own pauses run on game time; then the clock stands while a request is awaited.
+    ASSERT_TRUE(runUntil([&] { return requestsOf(kModule) == 1; }));
+    for (std::size_t sent = 1; sent <= kAttempts; ++sent) {
+        ASSERT_TRUE(runUntil([&] { return requestsOf(kModule) == sent; }, 20, 0)) << sent;
+        EXPECT_DOUBLE_EQ(
+            engine::GameObject::find("codeUpdate")->getComponent<CodeUpdate>()->DLL_TIMEOUT, 60);
+        EXPECT_FALSE(restarted()) << sent;
+        // Within its patience the load stays; past it, it is abandoned.
+        frame(59);
+        EXPECT_EQ(requestsOf(kModule), sent);
+        frame(2);
+    }
+    ASSERT_TRUE(runUntil(restarted, 20, 0));
+    EXPECT_EQ(requestsOf("/MMOResources/Android/version.bytes"), 1u);
+    ASSERT_TRUE(runUntil([&] { return requestsOf("/MMOResources/Android/version.bytes") == 2; }))
+        << "the whole check runs again";
+    EXPECT_FALSE(handedOver());
 }
 
 }  // namespace

@@ -18,17 +18,18 @@ TEST_F(UpdateRoadTest, TheChainUpdatesTheChangedFilesAndReachesTheLoginScene) {
     EXPECT_EQ(UrlManager::serverRootPath(), "/ch1");
 }
 
-TEST_F(UpdateRoadTest, ARunCutOffAfterTheFirstFileResumesFromTheResumeFile) {
+TEST_F(UpdateRoadTest, AGivenUpFileLetsTheGameStartAndTheNextRunFetchesIt) {
     server->setBehaviour("/ch1/MMOResources/Android/f2.txt", Behaviour::fail(503));
     boot();
-    ASSERT_TRUE(runUntil(
-        [&] {
-            return local("f1.txt") == files.at("f1.txt") &&
-                   engine::FileSystem::exists(localDir() / "temp.bytes") &&
-                   requestsEndingWith("f2.txt") > 0;
-        },
-        40));
-    EXPECT_FALSE(loginUp());
+    ASSERT_TRUE(runUntil([&] { return loginUp(); }, 40)) << engine::SceneManager::activeSceneName();
+    int f2Requests = 0;
+    for (const auto& request : server->requests())
+        f2Requests += request.path.find("/f2.txt") != std::string::npos;
+    EXPECT_EQ(f2Requests, AutoUpdate::kFileAttempts);
+    EXPECT_EQ(local("f1.txt"), files.at("f1.txt"));
+    EXPECT_EQ(local("f2.txt"), "<none>");
+    EXPECT_NE(local("version.bytes"), "5");
+    EXPECT_NE(local("temp.bytes").find("f2.txt"), std::string::npos) << local("temp.bytes");
     // A new run on the same storage with the server back.
     engine::SceneManager::reset();
     engine::MainLoop::reset();

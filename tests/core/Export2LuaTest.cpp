@@ -20,31 +20,20 @@
 #include "engine/platform/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/MainLoop.h"
+#include "entities/PlayerData.h"
 #include "entities/records/AnData.h"
-#include "entities/records/ThingRecordHost.h"
+#include "entities/records/AnKind.h"
+#include "entities/records/RoleData.h"
 #include "resources/GameConfigParams.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestPackWriter.h"
 #include "world/GameWorld.h"
+#include "world/LogicCenter.h"
 
 namespace {
 
 using engine::Value;
-
-// The entity registry as far as the script functions read it: records by role id.
-class RecordsById : public ThingRecordHost {
-  public:
-    std::shared_ptr<ThingData> recordOf(std::int64_t roleId) override {
-        const auto found = records.find(roleId);
-        return found == records.end() ? nullptr : found->second;
-    }
-    RoleData* hero() override { return nullptr; }
-    void onHpChanged(AnData&) override {}
-    void resetAllName() override {}
-
-    std::map<std::int64_t, std::shared_ptr<ThingData>> records;
-};
 
 class Export2LuaTest : public ::testing::Test {
   protected:
@@ -63,7 +52,8 @@ class Export2LuaTest : public ::testing::Test {
         QOR_ConfigParser::reset();
         LuaState::reset();
         QOR_ConfigManager::reset();
-        ThingRecordHost::install(nullptr);
+        LogicCenter::reset();
+        PlayerData::reset();
         QOR_FrameTimerManager::clear();
         engine::MainLoop::reset();
     }
@@ -177,23 +167,22 @@ TEST_F(Export2LuaTest, GameStateServices) {
     EXPECT_NEAR(static_cast<double>(GlobalVar::serverTime() - before), 30, 1);
 }
 
-TEST_F(Export2LuaTest, TheHerosAttributesComeFromItsRecord) {
-    EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(3)").asInt(), 0) << "no registry";
-    auto host = std::make_shared<RecordsById>();
-    ThingRecordHost::install(host);
+TEST_F(Export2LuaTest, TheHerosAttributesComeFromTheGameSyncState) {
     GlobalVar::roleId = 77;
     EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(3)").asInt(), 0) << "no such actor";
-    auto hero = std::make_shared<AnData>();
+    // Sent before the hero's entity exists: the own player's data, then a pending record.
+    LogicCenter& sync = LogicCenter::Instance();
+    sync.localPlayerId = 77;
+    auto hero = PlayerData::getInstance().data();
     hero->setAttrValue(2, 30);
     hero->setAttrValue(56, 9);
-    host->records[77] = hero;
-    host->records[78] = std::make_shared<ThingData>();
     EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(2)").asInt(), 30);
     EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(56)").asInt(), 9);
     EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(57)").asInt(), 0) << "past the end";
     EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(-1)").asInt(), 0);
+    sync.addPreCreateData(78, AnKind::PLAYER)->setAttrValue(2, 41);
     GlobalVar::roleId = 78;
-    EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(2)").asInt(), 0) << "not a living record";
+    EXPECT_EQ(one("return GlobalExport:GetAbilByIndex(2)").asInt(), 41);
 }
 
 TEST_F(Export2LuaTest, NpcListKeepsTheSpawnTablesOrder) {

@@ -22,7 +22,9 @@
 #include "net/NetworkManager.h"
 #include "resources/GameConfigParams.h"
 #include "resources/LoadManager.h"
+#include "resources/QOR_AutoUpdateUtil.h"
 #include "resources/ServerConfig.h"
+#include "resources/UrlManager.h"
 #include "support/EngineTestFixture.h"
 #include "support/TempFolder.h"
 #include "support/TestPackWriter.h"
@@ -103,6 +105,8 @@ class GameLoaderTest : public EngineTest {
         HookControl::reset();
         ServerConfig::reset();
         SceneData::reset();
+        QOR_AutoUpdateUtil::reset();
+        UrlManager::reset();
     }
 
     GameLoader* createLoader() {
@@ -313,6 +317,38 @@ TEST_F(GameLoaderTest, AStoredStateOutsideTheTableOnlyPumpsTheLoader) {
     step(5);
     EXPECT_EQ(static_cast<int>(loader->LoadState()), 14);
     EXPECT_EQ(ticks, 0);
+}
+
+TEST_F(GameLoaderTest, TheStartPausesARunningOrUnrestrictedBackgroundDownload) {
+    struct Case {
+        bool withoutWifi;
+        bool updating;
+        bool paused;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{true, false, true},
+                          Case{false, true, true}, Case{true, true, true}}) {
+        SCOPED_TRACE(std::to_string(c.withoutWifi) + "/" + std::to_string(c.updating));
+        QOR_AutoUpdateUtil::reset();
+        UrlManager::loadWithOutWIFI = c.withoutWifi;
+        QOR_AutoUpdateUtil::isUpdatingBg = c.updating;
+        createLoader();
+        step();
+        EXPECT_EQ(QOR_AutoUpdateUtil::isFirstEnterGameToPauseUpdateResource, c.paused);
+        EXPECT_FALSE(QOR_AutoUpdateUtil::isUpdatingBg);
+        engine::Object::destroy(loader->gameObject());
+        step();
+    }
+}
+
+TEST_F(GameLoaderTest, ALostConnectionCallsTheScriptsAndChangesNoState) {
+    createLoader();
+    tablesArrive();
+    step();
+    scriptsArrive();
+    ASSERT_TRUE(stepUntil(eLoadingRole));
+    MsgUtil::callFunc("connectionLost");
+    EXPECT_NE(trace().find("lost"), std::string::npos) << trace();
+    EXPECT_EQ(loader->LoadState(), eLoadingRole);
 }
 
 TEST_F(GameLoaderTest, TheInstanceReadsAsNullOnceTheLoaderIsDestroyed) {

@@ -188,11 +188,10 @@ TEST_F(LuaHostTest, PackThatDoesNotUnpackKeepsTheOldFiles) {
 TEST_F(LuaHostTest, MissingPackIsAskedForAgainThenTheRetryButtonAsks) {
     host().loadLuaScript();
     LogCapture log;
+    // No frame timer is pumped: before its running step the main scene pumps only the loader.
     for (int attempt = 1; attempt <= LuaManager::kPackAttempts; ++attempt) {
         EXPECT_EQ(requests.size(), static_cast<std::size_t>(attempt));
         host().packFailed();
-        for (int tick = 0; tick < LuaManager::kRetryDelayTicks + 1; ++tick)
-            QOR_FrameTimerManager::frameHandle();
     }
     EXPECT_EQ(requests.size(), 3u) << "no fourth request without the player";
     EXPECT_TRUE(hasLine(log.errors, "load failed (attempt 3 of 3)"));

@@ -23,6 +23,7 @@
 #include "resources/FileVersionManager.h"
 #include "resources/GameConfigParams.h"
 #include "resources/LoadManager.h"
+#include "resources/LoadParam.h"
 #include "resources/LoadResource.h"
 #include "resources/UrlManager.h"
 #include "sdk/SDKInterface.h"
@@ -267,8 +268,16 @@ TEST_F(StartPanelTest, TheLoginBackgroundAndLogoGoOnTheirRawImages) {
               UrlManager::GetImagesPath("loading/login_bg.jpg"));
     EXPECT_EQ(logo->getComponent<SimpleBg>()->Url(),
               UrlManager::GetImagesPath("loading/vem_logo.png"));
-    // The logo step's completion only drops the loader's entry, which keeps nothing here.
-    SDKLogo::loadBgComplete(UrlManager::GetImagesPath("loading/login_bg.jpg"));
+    // The logo step's completion asks the loader to drop its entry, which the loader does not
+    // do: the picture stays cached for its holders.
+    const std::string address = UrlManager::GetImagesPath("loading/login_bg.jpg");
+    auto cached = std::make_shared<LoadParam>();
+    cached->url = address;
+    cached->fileType = LoadFileType::IMG;
+    LoadManager::getInstance().asset_map[address] = cached;
+    SDKLogo::loadBgComplete(address);
+    EXPECT_TRUE(LoadManager::getInstance().hasResource(address));
+    EXPECT_EQ(LoadManager::getInstance().getResource(address, "SimpleBg"), cached);
 }
 
 TEST_F(StartPanelTest, OneMainCameraAndOnePersistentPumpObject) {

@@ -246,6 +246,7 @@ TEST_F(TimeManagerTest, TheShapesReachTheEnginesDebugLinesAndTheBatteryIsThePlat
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_FLOAT_EQ(lines[1].fromZ, 4);
     EXPECT_FLOAT_EQ(lines[1].toX, 5);
+    EXPECT_EQ(lines[0].color, (engine::Color{0, 0, 1, 1}));
     TimeManager::DrawCircle(0, 0, 0, 1, 0.5f);
     EXPECT_EQ(engine::DebugDraw::lines().size(), 10u);
     engine::DebugDraw::clear();

@@ -33,9 +33,6 @@ class ConfigStoreTest : public TableFixture {
         const engine::Bytes pack = writer.pack();
         store().packArrived(&pack);
     }
-    static void pump(int ticks) {
-        for (int i = 0; i < ticks; ++i) QOR_FrameTimerManager::frameHandle();
-    }
 
     std::vector<std::string> trace;
 };
@@ -143,27 +140,33 @@ TEST_F(ConfigStoreTest, DamagedMainPackStoresNothingButTheStoreBecomesReady) {
     EXPECT_EQ(log.errors[1], "数据长度:" + std::to_string(pack.size()));
 }
 
-TEST_F(ConfigStoreTest, MainPackFailureRetriesWithSpacingThenAsksThePlayer) {
+TEST_F(ConfigStoreTest, MainPackFailureIsAskedAgainAtOnceThenAsksThePlayer) {
     LogCapture log;
     store().init();
+    // No frame timer is pumped: the scene that meets the failure may pump none.
     for (int attempt = 1; attempt < QOR_ConfigManager::kMainPackAttempts; ++attempt) {
         store().mainPackFailed();
-        pump(QOR_ConfigManager::kRetryDelayTicks - 1);
-        EXPECT_EQ(trace.size(), static_cast<std::size_t>(attempt)) << attempt;
-        pump(2);
         EXPECT_EQ(trace.size(), static_cast<std::size_t>(attempt + 1)) << attempt;
     }
     const std::size_t requests = trace.size();
     store().mainPackFailed();
-    pump(QOR_ConfigManager::kRetryDelayTicks * 4);
     EXPECT_EQ(trace.size(), requests + 1) << "no request without the player";
     EXPECT_EQ(trace.back(), "configLoadFailed");
+    store().init();
+    EXPECT_EQ(trace.back(), "main configs/config.bin") << "a scene that needs the tables asks";
+    store().init();
+    store().retryMainPack();
+    EXPECT_EQ(trace.size(), requests + 2) << "one request at a time";
+    store().mainPackFailed();
+    store().mainPackFailed();
+    store().mainPackFailed();
+    ASSERT_EQ(trace.back(), "configLoadFailed");
     const auto errorsWith = [&log](const std::string& part) {
         return std::count_if(log.errors.begin(), log.errors.end(), [&](const std::string& line) {
             return line.find(part) != std::string::npos;
         });
     };
-    EXPECT_EQ(errorsWith("config.bin load failed"), QOR_ConfigManager::kMainPackAttempts);
+    EXPECT_EQ(errorsWith("config.bin load failed"), 2 * QOR_ConfigManager::kMainPackAttempts);
     // This package holds no dialog template: the store asked the loader for the dialog.
     EXPECT_GT(errorsWith(TipDialog::kBundle), 0) << "the player is asked";
 

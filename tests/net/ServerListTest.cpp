@@ -20,6 +20,7 @@
 #include "sdk/SDKInterface.h"
 #include "support/LogCapture.h"
 #include "support/TestHttpServer.h"
+#include "support/TestPackWriter.h"
 #include "ui/ConnectingView.h"
 #include "ui/MyToggle.h"
 #include "ui/TipDialog.h"
@@ -75,6 +76,8 @@ class ServerListTest : public UiPackageTest {
   protected:
     void SetUp() override {
         UiPackageTest::SetUp();
+        // The package's table pack, which the list asks for as it starts.
+        inPackage("configs/config.bin", TestPackWriter().pack());
         templateBundle(TipDialog::kBundle, TipDialog::kAsset,
                        R"({"name": "vexacommontipspanel", "components": [
                            {"class": "RectTransform"}, {"class": "Canvas"}]})");

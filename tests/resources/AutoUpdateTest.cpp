@@ -207,13 +207,16 @@ TEST_F(AutoUpdateTest, FileThatNeverArrivesRightIsNeverRecordedAndWithholdsTheVe
         const char* name;
         std::string served;
         std::optional<Behaviour> behaviour;
+        std::string logged;
+        bool sizeLogged;
     };
     const std::string good = "the right bytes";
     const Case cases[] = {
-        {"wrong size", "short", std::nullopt},
-        {"wrong md5", "the wrong bytes", std::nullopt},
-        {"404", good, Behaviour::fail(404)},
-        {"short body", good, Behaviour::cutAt(4)},
+        {"wrong size", "short", std::nullopt, "下载资源大小不匹配重试:bad.txt5", true},
+        {"wrong md5", "the wrong bytes", std::nullopt,
+         "下载资源md5不匹配重试:bad.txt" + md5Of("the wrong bytes"), false},
+        {"404", good, Behaviour::fail(404), "下载资源大小不匹配重试:bad.txt0", true},
+        {"short body", good, Behaviour::cutAt(4), "webrequesterror:", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,10 +230,13 @@ TEST_F(AutoUpdateTest, FileThatNeverArrivesRightIsNeverRecordedAndWithholdsTheVe
         } else {
             startUpdate();
         }
-        ASSERT_TRUE(runUntil([&] { return gaveUp(); }));
+        // A given-up file does not hold the game back.
+        ASSERT_TRUE(runUntil([&] { return entered(); }));
 
         // Every retry, the md5-named ones too, comes out of one budget.
         EXPECT_EQ(fileRequests("bad.txt"), AutoUpdate::kFileAttempts);
+        EXPECT_GT(countLogged(c.logged), 0);
+        EXPECT_EQ(countLogged("下载资源大小不匹配") > 0, c.sizeLogged);
         EXPECT_FALSE(engine::FileSystem::exists(localDir() / "bad.txt"));
         EXPECT_FALSE(FileVersionManager::allFilesDic.contains("bad.txt"));
         EXPECT_EQ(local("update.txt").find("bad.txt"), std::string::npos);
@@ -240,38 +246,57 @@ TEST_F(AutoUpdateTest, FileThatNeverArrivesRightIsNeverRecordedAndWithholdsTheVe
         EXPECT_TRUE(resume.starts_with("105_")) << resume;
         EXPECT_NE(resume.find(listLine("bad.txt", good)), std::string::npos) << resume;
         EXPECT_EQ(resume.find("ok.txt"), std::string::npos) << resume;
-        EXPECT_FALSE(entered());
-        closeDialog();
+        EXPECT_FALSE(gaveUp());
     }
 }
 
-TEST_F(AutoUpdateTest, GivenUpFileIsFetchedFromTheBoxOrOnTheNextStart) {
-    for (bool nextStart : {false, true}) {
-        SCOPED_TRACE(nextStart ? "next start" : "box");
+TEST_F(AutoUpdateTest, GivenUpFileIsFetchedOnTheNextStart) {
+    text(localDir() / "version.bytes", "100");
+    serve({{"ok.txt", "fine"}, {"bad.txt", "good bytes"}});
+    server.setBehaviour("/ch1/MMOResources/Android/bad.txt", Behaviour::fail(500));
+    startUpdate();
+    ASSERT_TRUE(runUntil([&] { return entered(); }));
+    EXPECT_EQ(local("version.bytes"), "100");
+    server.setBehaviour("/ch1/MMOResources/Android/bad.txt", Behaviour{});
+    server.clearRequests();
+    restart();
+    ASSERT_TRUE(runUntil([&] { return entered(); }));
+    EXPECT_EQ(local("bad.txt"), "good bytes");
+    EXPECT_EQ(local("version.bytes"), "105");
+    EXPECT_FALSE(engine::FileSystem::exists(localDir() / "temp.bytes"));
+    EXPECT_EQ(fileRequests("ok.txt"), 0);
+    EXPECT_EQ(listRequests(), 0);
+}
+
+TEST_F(AutoUpdateTest, AnErrorStatusIsAnAnswerThatItsCodeDecides) {
+    struct Case {
+        const char* name;
+        const char* versionLines;
+        bool md5Copy;
+        bool arrives;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"md5-named copy after a 404", "105\n", true, true, "使用md5重试"},
+        {"no size retries without the version line", "", true, false, "加载错误重试:f.txt404"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         std::filesystem::remove_all(localDir());
+        std::filesystem::remove_all(allDir());
         text(localDir() / "version.bytes", "100");
-        serve({{"ok.txt", "fine"}, {"bad.txt", "good bytes"}});
-        server.setBehaviour("/ch1/MMOResources/Android/bad.txt", Behaviour::fail(404));
+        serve({{"f.txt", "right content"}}, c.versionLines);
+        server.setReply("/ch1/MMOResources/Android/f.txt", "<html>not here</html>", 404);
+        if (c.md5Copy) text(allDir() / ("f.txt_MD5" + md5Of("right content")), "right content");
         if (update) {
             restart();
         } else {
             startUpdate();
         }
-        ASSERT_TRUE(runUntil([&] { return gaveUp(); }));
-        server.setBehaviour("/ch1/MMOResources/Android/bad.txt", Behaviour{});
-        server.clearRequests();
-        if (nextStart) {
-            closeDialog();
-            restart();
-        } else {
-            pressDialogButton();
-        }
         ASSERT_TRUE(runUntil([&] { return entered(); }));
-        EXPECT_EQ(local("bad.txt"), "good bytes");
-        EXPECT_EQ(local("version.bytes"), "105");
-        EXPECT_FALSE(engine::FileSystem::exists(localDir() / "temp.bytes"));
-        EXPECT_EQ(fileRequests("ok.txt"), 0);
-        EXPECT_EQ(listRequests(), 0);
+        EXPECT_EQ(local("f.txt"), c.arrives ? "right content" : "<none>");
+        EXPECT_GT(countLogged(c.logged), 0);
+        EXPECT_EQ(countLogged("webrequesterror"), 0);
     }
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "core/MsgUtil.h"
-#include "core/QOR_FrameTimerManager.h"
 #include "data/LanUtil.h"
 #include "data/QOR_ConfigManager.h"
 #include "data/QOR_Language.h"
@@ -36,7 +35,7 @@ class ConfigPackLoadTest : public UiPackageTest {
             event, MsgUtil::funcDelegate::withKey(engine::DelegateKey::named(counter, event),
                                                   [counter](const std::any&) { ++*counter; }));
     }
-    // Frames with the loader and the frame timers pumped, as the running client does.
+    // Frames with only the loader pumped, as the main scene does before it runs: no frame timer.
     bool runUntil(const std::function<bool()>& done) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -44,7 +43,6 @@ class ConfigPackLoadTest : public UiPackageTest {
             auto& loader = LoadManager::getInstance();
             loader.waitForInFlight(10);
             loader.OnFrame();
-            QOR_FrameTimerManager::frameHandle();
             frame();
             std::this_thread::yield();
         }

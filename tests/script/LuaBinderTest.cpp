@@ -75,7 +75,7 @@ TEST(LuaBinderListTest, ListsKeepTheirSizesAndOrder) {
     EXPECT_EQ(LuaBinder::TweenClasses().size(), 11u + 3u + 1u + 22u);
     EXPECT_EQ(LuaBinder::GeneralCallbacks().size(), 14u);
     EXPECT_EQ(LuaBinder::ClientCallbacks().size(), 10u);
-    EXPECT_EQ(LuaBinder::LazyTypes().size(), 57u);
+    EXPECT_EQ(LuaBinder::LazyTypes().size(), 58u);
     std::set<std::string_view> names;
     for (auto lists :
          {LuaBinder::ClientClasses(), LuaBinder::EngineClasses(), LuaBinder::TweenClasses(),

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/assets/Resources.h"
 #include "engine/facade/View.h"
 #include "entities/core/ThingUtil.h"
 #include "entities/records/AnKind.h"
@@ -95,6 +97,19 @@ TEST_F(GameWorldTest, AChangeWhileTheLoadingScreenIsUpStartsAtOnce) {
     enter(1001);
     EXPECT_TRUE(mapRequested());
     EXPECT_TRUE(screen()->isShow());
+    ASSERT_TRUE(land());
+}
+
+TEST_F(GameWorldTest, AMapChangeUnloadsTheAssetsNobodyHolds) {
+    write(temp / "pkg/loading/unheld.txt", bytesOf("let go"));
+    write(temp / "pkg/loading/held.txt", bytesOf("kept"));
+    std::weak_ptr<engine::Asset> unheld = engine::Resources::load("loading/unheld");
+    std::shared_ptr<engine::Asset> held = engine::Resources::load("loading/held");
+    ASSERT_FALSE(unheld.expired());
+    screen()->show(LoadingScreen::ENTER_LOAD, 0, 0);
+    enter(1001);
+    EXPECT_TRUE(unheld.expired());
+    EXPECT_EQ(engine::Resources::load("loading/held"), held);
     ASSERT_TRUE(land());
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/codec/Utf8.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/SdlBackend.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
@@ -159,6 +160,33 @@ TEST_F(UiTest, OffscreenFrameShowsBackgroundSpriteAndTextAndSavesAsPng) {
     EXPECT_FALSE(backend->savePng(blocker / "x.png"));
     EXPECT_TRUE(logged("screenshot " + (blocker / "x.png").string()));
     std::filesystem::remove(blocker);
+}
+
+TEST_F(UiTest, DebugLinesAreDrawnOverTheFrameInTheirColours) {
+    Application::setScreenSize(200, 100);
+    auto backend = SdlBackend::offscreen(200, 100);
+    ASSERT_TRUE(backend);
+    RenderSystem::setBackend(backend);
+    Camera* camera = makeCamera("Main");
+    camera->setOrthographicSize(0.5f);  // 100 pixels per unit, (0, 0) at the centre
+    camera->setBackgroundColor({0, 0, 0, 1});
+    DebugDraw::line(-1, 0, 0, 1, 0, 0, {0, 0, 1, 1});
+    DebugDraw::line(0.5f, -0.5f, 0, 0.5f, 0.5f, 0);
+    // Whether a pixel within one of (x, y) has the colour.
+    const auto near = [](const Texture& image, int x, int y, Color32 colour) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (at(image, x + dx, y + dy) == colour) return true;
+        return false;
+    };
+    const Color32 blue{0, 0, 255, 255}, white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    frame();
+    auto image = backend->readPixels();
+    EXPECT_TRUE(near(*image, 20, 50, blue)) << "across the middle, in blue";
+    EXPECT_TRUE(near(*image, 150, 20, white)) << "the default is white";
+    EXPECT_EQ(at(*image, 20, 20), black);
+    frame();
+    EXPECT_FALSE(near(*backend->readPixels(), 20, 50, blue)) << "one frame only";
 }
 
 TEST_F(UiTest, OffscreenFrameFollowsChangedAndDestroyedTextures) {
