@@ -78,9 +78,9 @@ HostObject Delegate_Binder::Bind(const NativeType& deleType, ThreadContext* cont
     std::vector<const NativeType*> params;
     for (const engine::ParamType& p : info.callbackParams()) params.push_back(&types.ofParam(p));
     const NativeType* result = &types.ofParam(info.callbackResult());
-    HostObject target = _this ? HostObject(_this) : HostObject();
+    HostDelegate::Entry runs{_this ? HostObject(_this) : HostObject(), method};
     auto key = engine::DelegateKey::named(_this.get(), method->Name());
-    auto call = [&types, params = std::move(params), result, context, target = std::move(target),
+    auto call = [&types, params = std::move(params), result, context, target = runs.target,
                  method = std::move(method)](std::span<const engine::Value> values) {
         std::vector<HostObject> args;
         args.reserve(params.size());
@@ -95,7 +95,7 @@ HostObject Delegate_Binder::Bind(const NativeType& deleType, ThreadContext* cont
         return value;
     };
     return HostObject(std::shared_ptr<engine::Callable>(
-        std::make_shared<BoundDelegate>(info, key, std::move(call))));
+        std::make_shared<BoundDelegate>(info, key, std::move(call), std::move(runs))));
 }
 
 HostObject Delegate_Binder::ResultAs(const NativeType& declared, const HostObject& result) {

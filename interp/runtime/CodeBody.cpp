@@ -93,11 +93,11 @@ FastOp libraryFormOf(const CodeBody::OpCode& call, int32_t local = -1) {
     return FastOp();
 }
 
-// The field of an interpreted type's instances that ldfld or stfld reads or writes in place as
-// a number; null for any other.
-const Field_Common_Kestrum* numberField(const CodeBody::OpCode& op) {
+// The field of an interpreted type's instances (or, for ldsfld or stsfld, of the type) that
+// the instruction reads or writes in place as a number; null for any other.
+const Field_Common_Kestrum* numberField(const CodeBody::OpCode& op, bool isStatic = false) {
     const IField* field = op.tokenField.get();
-    if (!field || typeid(*field) != typeid(Field_Common_Kestrum) || field->isStatic())
+    if (!field || typeid(*field) != typeid(Field_Common_Kestrum) || field->isStatic() != isStatic)
         return nullptr;
     const auto& own = static_cast<const Field_Common_Kestrum&>(*field);
     return own.numberType() == NumberType::IsNotNumber ? nullptr : &own;
@@ -205,6 +205,8 @@ FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next,
             return formed(F::Shr, 2);
         case C::Shr_Un:
             return formed(F::ShrUn, 2);
+        case C::Rem:
+            return formed(F::Rem, 2);
         case C::Ceq:
             return formed(F::Ceq, 2);
         case C::Cgt:
@@ -283,6 +285,13 @@ FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next,
             return code == C::Ldfld ? fieldForm(F::Ldfld, 1, *field)
                                     : fieldForm(F::Stfld, 2, *field);
         }
+        case C::Ldsfld:
+        case C::Stsfld: {
+            const Field_Common_Kestrum* field = numberField(op, true);
+            if (!field) return FastOp();
+            return code == C::Ldsfld ? fieldForm(F::Ldsfld, 0, *field)
+                                     : fieldForm(F::Stsfld, 1, *field);
+        }
         case C::Ldelema:
             return formed(F::Ldelema, 2);
         case C::Ldobj: {
@@ -297,7 +306,12 @@ FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next,
 }
 
 bool isBinary(FastForm form) {
-    return form >= FastForm::Add && form <= FastForm::ShrUn;
+    return form >= FastForm::Add && form <= FastForm::Rem;
+}
+
+// A binary form that an Int32Statement step runs: all but the remainder, which may fail.
+bool isStep(FastForm form) {
+    return isBinary(form) && form != FastForm::Rem;
 }
 
 bool isBranch(FastForm form) {
@@ -360,14 +374,14 @@ std::size_t statementOf(const std::vector<FastOp>& plain, std::size_t i, bool is
         if (isVariable || op.form == F::LdcI4) {
             const int32_t value = isVariable ? variable : op.index;
             // A load that a binary operation takes at once is that operation's operand.
-            if (depth >= 1 && j + 1 < plain.size() && isBinary(plain[j + 1].form)) {
+            if (depth >= 1 && j + 1 < plain.size() && isStep(plain[j + 1].form)) {
                 found.push_back({binaryStep(plain[j + 1].form, isVariable ? 1 : 2), value});
                 ++j;
             } else {
                 if (++depth > fastStatementDepth) return 0;
                 found.push_back({isVariable ? Op::PushVar : Op::PushConst, value});
             }
-        } else if (isBinary(op.form) && depth >= 2) {
+        } else if (isStep(op.form) && depth >= 2) {
             --depth;
             found.push_back({binaryStep(op.form, 0), 0});
         } else if (op.form == F::Stloc && depth == 1 && op.index >= 0) {
@@ -502,7 +516,7 @@ void int32RangeOf(const std::vector<FastOp>& ops, const std::vector<FastStep>& s
     };
     const auto low = [](const FastOp& op) { return static_cast<int32_t>(op.i64); };
     for (const FastOp& op : ops) {
-        if (op.form >= F::AddVarK && op.form <= F::ShrUnVarK) {
+        if (op.form >= F::AddVarK && op.form <= F::RemVarK) {
             note(op.index);
         } else if (op.form >= F::BeqVars && op.form <= F::BltUnVars) {
             note(op.index);

@@ -8,7 +8,8 @@
 // is a call or callvirt of a method that the loop would call as it is, Ret a ret. A br to
 // ldloc a; ret: BrLdlocRet, which runs all three (a return through one local, as a body built
 // for debugging ends).
-#define FAST_BINARY_FORMS(X) X(Add) X(Sub) X(Mul) X(And) X(Or) X(Xor) X(Shl) X(Shr) X(ShrUn)
+// Rem last: it may fail, so no Int32Statement step runs it.
+#define FAST_BINARY_FORMS(X) X(Add) X(Sub) X(Mul) X(And) X(Or) X(Xor) X(Shl) X(Shr) X(ShrUn) X(Rem)
 #define FAST_BRANCH_FORMS(X) \
     X(Beq) X(BneUn) X(Bge) X(Bgt) X(Ble) X(Blt) X(BgeUn) X(BgtUn) X(BleUn) X(BltUn)
 // Forms that run a few instructions as one, named after the last; each holds the first one's
@@ -39,10 +40,11 @@
 // Vars: loads of an array and an index, then ldelema: ElemAddr; then LdobjStloc: ElemToLocal;
 // then ldloc, Stobj: ElemFromLocal. Ldloca then Ldfld: LdlocaFld; Ldloca, Dup, Ldfld:
 // LdlocaDupFld. Each reads the operands of the instructions it joins from their own records.
+// Ldsfld and Stsfld on a number static field, held as Ldfld and Stfld hold theirs.
 // clang-format off
 #define FAST_STRUCT_FORMS(X)                                                                 \
     X(Ldloca) X(Ldfld) X(Stfld) X(Ldelema) X(LdobjStloc) X(Stobj) X(ElemAddr) X(ElemToLocal) \
-    X(ElemFromLocal) X(LdlocaFld) X(LdlocaDupFld)
+    X(ElemFromLocal) X(LdlocaFld) X(LdlocaDupFld) X(Ldsfld) X(Stsfld)
 // clang-format on
 #define FAST_FUSED_K(name) name##K,
 #define FAST_FUSED_STORE(name) name##Store,

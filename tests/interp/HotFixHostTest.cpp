@@ -321,6 +321,13 @@ TEST_P(HotFixHostTest, AFrameTimerCallsBackIntoTheHotFixCode) {
     EXPECT_EQ(frames(), 0u);
 }
 
+TEST_P(HotFixHostTest, HotFixCodeCallsTheTimersCallbackTypeItself) {
+    ScriptManager& host = loaded();
+    EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Ticks", "abcd"), "4,8,tick failed 4") << errors();
+    EXPECT_EQ(errors(), "") << "the failure was the hot-fix code's own, caught there";
+    EXPECT_EQ(frames(), 0u);
+}
+
 TEST_P(HotFixHostTest, ComponentHostRunsTheInterpretedComponent) {
     loaded();
     HotfixComponentHost* widget = component("HotFix.Widget");
