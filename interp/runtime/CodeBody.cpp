@@ -415,6 +415,10 @@ void fuse(std::vector<FastOp>& ops, bool isStatic, std::vector<FastStep>& steps)
             at(i + 3) == F::Stloc && ops[i + 3].index == op.index) {
             op.form = F::IncLocal;
             op.i64 = ops[i + 1].index;
+        } else if (op.form == F::Ldsfld && at(i + 1) == F::LdcI4 && at(i + 2) == F::Add &&
+                   at(i + 3) == F::Stsfld && ops[i + 3].i64 == op.i64 &&
+                   (op.index & 0xff) == static_cast<int32_t>(NumberType::INT32)) {
+            op.form = F::IncStatic;
         } else if (std::size_t start = steps.size(),
                    count =
                        variableOf(op, isStatic, first) ? statementOf(plain, i, isStatic, steps) : 0;

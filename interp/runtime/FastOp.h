@@ -40,11 +40,12 @@
 // Vars: loads of an array and an index, then ldelema: ElemAddr; then LdobjStloc: ElemToLocal;
 // then ldloc, Stobj: ElemFromLocal. Ldloca then Ldfld: LdlocaFld; Ldloca, Dup, Ldfld:
 // LdlocaDupFld. Each reads the operands of the instructions it joins from their own records.
-// Ldsfld and Stsfld on a number static field, held as Ldfld and Stfld hold theirs.
+// Ldsfld and Stsfld on a number static field, held as Ldfld and Stfld hold theirs; ldsfld f;
+// ldc.i4 k; add; stsfld f on an int32 field: IncStatic (named as Ldsfld, k in the ldc.i4's).
 // clang-format off
 #define FAST_STRUCT_FORMS(X)                                                                 \
     X(Ldloca) X(Ldfld) X(Stfld) X(Ldelema) X(LdobjStloc) X(Stobj) X(ElemAddr) X(ElemToLocal) \
-    X(ElemFromLocal) X(LdlocaFld) X(LdlocaDupFld) X(Ldsfld) X(Stsfld)
+    X(ElemFromLocal) X(LdlocaFld) X(LdlocaDupFld) X(Ldsfld) X(Stsfld) X(IncStatic)
 // clang-format on
 #define FAST_FUSED_K(name) name##K,
 #define FAST_FUSED_STORE(name) name##Store,

@@ -1445,6 +1445,14 @@ form_Stsfld : {
     ++ip;
     FAST_NEXT();
 }
+form_IncStatic : {
+    const auto* field = reinterpret_cast<const Field_Common_Kestrum*>(ip->i64);
+    int32_t* held = field->At(field->statics()).edit<int32_t>();
+    if (!held) goto form_Ldsfld;
+    *held = int32Add(*held, ip[1].index);
+    ip += 4;
+    FAST_NEXT();
+}
 form_Ldelema : {
     right = top - 1;
     left = top - 2;
