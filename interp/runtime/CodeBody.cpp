@@ -449,6 +449,13 @@ void fuse(std::vector<FastOp>& ops, bool isStatic, std::vector<FastStep>& steps)
             op.form = shifted(at(i + 2), F::Add, F::AddVarK);
             op.index = first;
             op.i64 = ops[i + 1].index;
+        } else if (variableOf(op, isStatic, first) && at(i + 1) == F::LdcI4 &&
+                   isBranch(at(i + 2))) {
+            op.form = shifted(at(i + 2), F::Beq, F::BeqVarK);
+            op.index = first;
+            op.i64 = static_cast<int64_t>(
+                static_cast<uint64_t>(static_cast<uint32_t>(ops[i + 1].index)) |
+                static_cast<uint64_t>(ops[i + 2].index) << 32);
         } else if (op.form == F::LdcI4 && isBinary(at(i + 1))) {
             op.form = shifted(at(i + 1), F::Add, F::AddK);
         } else if (isBinary(op.form) && at(i + 1) == F::Stloc) {
@@ -520,7 +527,8 @@ void int32RangeOf(const std::vector<FastOp>& ops, const std::vector<FastStep>& s
     };
     const auto low = [](const FastOp& op) { return static_cast<int32_t>(op.i64); };
     for (const FastOp& op : ops) {
-        if (op.form >= F::AddVarK && op.form <= F::RemVarK) {
+        if ((op.form >= F::AddVarK && op.form <= F::RemVarK) ||
+            (op.form >= F::BeqVarK && op.form <= F::BltUnVarK)) {
             note(op.index);
         } else if (op.form >= F::BeqVars && op.form <= F::BltUnVars) {
             note(op.index);

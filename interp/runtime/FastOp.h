@@ -20,7 +20,8 @@
 // an array, ldlen, conv.i4: LdlenVar. Loads of an array and an index, then ldelem: LdelemVars
 // (named as Vars, the high half the element's NumberType in its low byte, and bit 8 set where
 // conv.i8 follows, which it then runs too). A load of a local or an argument,
-// ldc.i4 k, op: VarK (named as Vars, k in i64). Two loads of variables that start no other
+// ldc.i4 k, op: VarK (named as Vars, k in i64; where op is a branch, k in the low half and the
+// target in the high one). Two loads of variables that start no other
 // form: VarPair (named as Vars). A load of an index, then of an array, ldlen, conv.i4, blt:
 // BltLength (named as Vars, the index first).
 // Members of the host list, dictionary and list enumerator over int32 that the typed path runs
@@ -71,6 +72,7 @@ enum class FastForm : uint8_t {
         FAST_BINARY_FORMS(FAST_FUSED_STORE) FAST_BRANCH_FORMS(FAST_FUSED_VARS)
             FAST_BINARY_FORMS(FAST_FUSED_VAR_K) FAST_LIBRARY_FORMS(FAST_FORM_ENUM)
                 FAST_STRUCT_FORMS(FAST_FORM_ENUM) FAST_STATEMENT_FORMS(FAST_FORM_ENUM)
+                    FAST_BRANCH_FORMS(FAST_FUSED_VAR_K)
 };
 #undef FAST_FORM_ENUM
 

@@ -875,6 +875,7 @@ bool FastRun::run(StackFrame& entry, const CodeBody& entryBody) {
             FAST_BINARY_FORMS(FAST_LABEL_STORE) FAST_BRANCH_FORMS(FAST_LABEL_VARS)
                 FAST_BINARY_FORMS(FAST_LABEL_VAR_K) FAST_LIBRARY_FORMS(FAST_LABEL)
                     FAST_STRUCT_FORMS(FAST_LABEL) FAST_STATEMENT_FORMS(FAST_LABEL)
+                        FAST_BRANCH_FORMS(FAST_LABEL_VAR_K)
 #undef FAST_LABEL
 #undef FAST_LABEL_K
 #undef FAST_LABEL_STORE
@@ -900,7 +901,9 @@ dispatch:
         FAST_BINARY_FORMS(FAST_CASE_STORE)
         FAST_BRANCH_FORMS(FAST_CASE_VARS)
         FAST_BINARY_FORMS(FAST_CASE_VAR_K)
-        FAST_LIBRARY_FORMS(FAST_CASE) FAST_STRUCT_FORMS(FAST_CASE) FAST_STATEMENT_FORMS(FAST_CASE)
+        FAST_LIBRARY_FORMS(FAST_CASE)
+        FAST_STRUCT_FORMS(FAST_CASE) FAST_STATEMENT_FORMS(FAST_CASE)
+            FAST_BRANCH_FORMS(FAST_CASE_VAR_K)
 #undef FAST_CASE
 #undef FAST_CASE_K
 #undef FAST_CASE_STORE
@@ -1180,6 +1183,14 @@ form_Brfalse:
         const VBox* b = int32s[static_cast<int32_t>(ip->i64)];                             \
         if (!a || !b) goto pushVariable;                                                   \
         ip = compare(a->v32, b->v32) ? ops + static_cast<int32_t>(ip->i64 >> 32) : ip + 3; \
+        FAST_NEXT();                                                                       \
+    }                                                                                      \
+    form_##name##VarK : {                                                                  \
+        const VBox* a = int32s[ip->index];                                                 \
+        if (!a) goto pushVariable;                                                         \
+        ip = compare(a->v32, static_cast<int32_t>(ip->i64))                                \
+                 ? ops + static_cast<int32_t>(ip->i64 >> 32)                               \
+                 : ip + 3;                                                                 \
         FAST_NEXT();                                                                       \
     }
     FAST_BRANCH(Beq, std::equal_to<>())

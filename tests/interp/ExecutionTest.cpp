@@ -786,7 +786,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Loops", "CaughtPastTheEnd", {int32_t(2)}, "6"},
         Case{"Loops", "Remainders", {int32_t(20)}, "777805154,1797871092,133,15.75"},
         Case{"Loops", "Remainders", {int32_t(3)}, "-57,1,7,2.75"},
-        Case{"Loops", "StaticFields", {int32_t(30)}, "30,1395,862815.766547978,2.999999,24,29"}));
+        Case{
+            "Loops", "StaticFields", {int32_t(30)}, "30,1395,862815.766547978,2.999999,24,29,30"}));
 
 // Members of the core library's int list, dictionary and list enumerator that the typed path
 // runs itself, their failures caught, and sites that also meet receivers it leaves to the call.
