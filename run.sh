@@ -10,7 +10,7 @@ cmd=${1:-client}
 case "$cmd" in
     client)
         "$root/scripts/setup.sh" "$root/build"
-        cmake --build "$root/build" -j "$jobs" --target client package peers
+        cmake --build "$root/build" -j "$jobs" --target client package devpackage peers
         # Without arguments: the whole road, with the login played, until the main scene runs.
         [ $# -eq 0 ] && set -- --login p03
         exec "$root/build/peers" --package "$root/build/package" -- \

@@ -58,6 +58,7 @@ if(RPG_SAMPLE_FONT)
     add_dependencies(package sampleuipack)
     add_custom_command(TARGET package POST_BUILD
         COMMAND $<TARGET_FILE:sampleuipack> ${CMAKE_BINARY_DIR}/package ${RPG_SAMPLE_FONT}
+                ${CMAKE_SOURCE_DIR}/samples/ui/lang_en.txt
         COMMENT "Packing the sample UI bundles")
 endif()
 
@@ -88,7 +89,13 @@ add_test(NAME client_reaches_login_on_sample_package
             --screenshot ${CMAKE_BINARY_DIR}/client_reaches_login.png)
 set_tests_properties(client_reaches_login_on_sample_package PROPERTIES
     FAIL_REGULAR_EXPRESSION "加载失败|load error|load out time")
-if(SANITIZE STREQUAL "thread")
-    set_tests_properties(client_runs_sample_package client_reaches_login_on_sample_package
-        PROPERTIES ENVIRONMENT "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
-endif()
+# Each run keeps its storage, and what it writes there, in a temporary folder of its own.
+foreach(run client_runs_sample_package client_reaches_login_on_sample_package)
+    set(run_environment "TMPDIR=${CMAKE_BINARY_DIR}/${run}-tmp")
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/${run}-tmp)
+    if(SANITIZE STREQUAL "thread")
+        list(APPEND run_environment
+            "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+    endif()
+    set_tests_properties(${run} PROPERTIES ENVIRONMENT "${run_environment}")
+endforeach()

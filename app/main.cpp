@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "app/LoginPlayer.h"
 #include "app/RoadReport.h"
+#include "core/GlobalVar.h"
 #include "core/StartPanel.h"
 #include "core/TimeManager.h"
 #include "engine/core/Log.h"
@@ -22,6 +24,9 @@
 #include "engine/scene/MainLoop.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiClasses.h"
+#include "tools/MapEditManager.h"
+#include "world/MapData.h"
+#include "world/MapUtil.h"
 
 namespace {
 
@@ -42,6 +47,7 @@ struct Options {
     std::filesystem::path screenshot;
     // Set: the login is played with this account.
     std::string login;
+    bool help = false;
 };
 
 // A whole, finite, non-negative number: "inf" or "nan" seconds are refused like "-1".
@@ -52,11 +58,17 @@ bool parseCount(std::string_view text, Number& out) {
            out >= 0;
 }
 
+constexpr const char* kUsage =
+    "usage: client [--package DIR] [--frames N] [--seconds S] [--window] "
+    "[--screenshot OUT.png] [--login ACCOUNT]\n";
+
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         bool hasValue = i + 1 < argc;
-        if (arg == "--package" && hasValue) {
+        if (arg == "--help") {
+            options.help = true;
+        } else if (arg == "--package" && hasValue) {
             options.package = argv[++i];
         } else if (arg == "--frames" && hasValue) {
             if (!parseCount(argv[++i], options.frames)) return false;
@@ -107,6 +119,24 @@ long runUntil(Done done, long limit) {
     return frames;
 }
 
+// The development scene drives the editors instead of the login: headless until the map editor
+// shows the driver's map, in a window until the window closes.
+long runDevelopmentScene(bool window) {
+    // The shown map, not the editor: the editor reads the tables when it is made.
+    const auto mapShown = [] { return MapUtil::mapData != nullptr; };
+    const long frames = window ? runUntil([] { return false; }, std::numeric_limits<long>::max())
+                               : runUntil(mapShown, kLoginFrameLimit);
+    if (!mapShown()) {
+        if (!window) engine::Log::warning("the map editor did not get its map");
+        return frames;
+    }
+    const MapData& map = *MapUtil::mapData;
+    std::printf("the map editor shows scene %d (%d x %d cells) after %ld frames\n",
+                MapEditManager::heroScene(), map.gridXNum, map.gridYNum, frames);
+    std::fflush(stdout);
+    return frames;
+}
+
 long runUntilLoginScene() {
     long frames = runUntil(loginSceneUp, kLoginFrameLimit);
     if (!loginSceneUp()) engine::Log::warning("the login scene did not come up");
@@ -148,10 +178,12 @@ struct LoopShutdown {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: client [--package DIR] [--frames N] [--seconds S] [--window] "
-                     "[--screenshot OUT.png] [--login ACCOUNT]\n");
+        std::fputs(kUsage, stderr);
         return 2;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     engine::Log::setMainThread();
     // The clock exists before any socket thread reads it.
@@ -190,9 +222,14 @@ int main(int argc, char** argv) {
                      : options.seconds >= 0 ? std::lround(options.seconds * 30)
                                             : kRoadFrameLimit;
         reached = runRoad(options.login, limit, !limited, frames);
+    } else if (limited) {
+        frames = engine::MainLoop::run(options.frames, options.seconds);
     } else {
-        frames =
-            limited ? engine::MainLoop::run(options.frames, options.seconds) : runUntilLoginScene();
+        // The first frame starts the first scene's components; the development driver then has
+        // switched the client into map-edit mode.
+        frames = engine::MainLoop::run(1, -1);
+        frames +=
+            GlobalVar::MapEditMode ? runDevelopmentScene(options.window) : runUntilLoginScene();
     }
     if (!options.screenshot.empty() && !backend->savePng(options.screenshot)) return 1;
     engine::Log::info("ran " + std::to_string(frames) + " frames");

@@ -14,6 +14,7 @@
 #include "core/MsgUtil.h"
 #include "core/QOR_FrameTimer.h"
 #include "core/QOR_FrameTimerManager.h"
+#include "data/CommonConfig.h"
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
@@ -152,6 +153,14 @@ void HookControl::resetHookTime(float time) {
 void HookControl::resetControlTime(float val) {
     _lastMoveTime = 0;
     _lastControlTime = val == -1 ? realTime() : val;
+}
+
+void HookControl::checkStartHook() {
+    if (GlobalVar::hooking) return;
+    if (realTime() - _lastControlTime < static_cast<float>(CommonConfig::getHookTime())) return;
+    _lastControlTime += 1;
+    const std::shared_ptr<RoleData>& hero = PlayerData::getInstance().data();
+    Start(hero && hero->lvl() < kIdleTaskLevel ? 3 : 0);
 }
 
 void HookControl::setCurTarget(std::int64_t tid) {

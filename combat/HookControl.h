@@ -22,6 +22,8 @@ class HookControl {
     static constexpr float HOOKING_DELAY = 0.2f;
     static constexpr std::int32_t MONSTER_RANGE = 1500;
     static constexpr float MOVE_DELAY = 3.0f;
+    // A level below this starts an idle battle with task type 3.
+    static constexpr std::int32_t kIdleTaskLevel = 50;
 
     static HookControl& Instance();
     // A fresh controller (tests).
@@ -45,6 +47,9 @@ class HookControl {
     void resetHookTime(float time);
     // -1 takes the current real time.
     void resetControlTime(float val);
+    // Starts the battle after "hook_time" seconds without manual control; the move clock is
+    // left alone.
+    void checkStartHook();
 
     // The selected target and the automatic battle's target, kept by the player.
     void setCurTarget(std::int64_t tid);

@@ -28,10 +28,6 @@
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
 #include "entities/core/ThingUtil.h"
-#include "entities/hero/AreaRoute.h"
-#include "entities/hero/EntityWalkAction.h"
-#include "entities/hero/HeroStateRule.h"
-#include "entities/hero/JumpOverStep.h"
 #include "entities/records/AnData.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/RoleData.h"
@@ -59,8 +55,6 @@ std::shared_ptr<RolePlayer>& heroSlot() {
 }
 
 constexpr double kSendInterval = 0.15;
-// Nearer than this to the target a walk does not start: the hero is there.
-constexpr float kArrivedDistance = 0.01f;
 // The joystick interrupts a click-to-move walk whose announced point is farther than this.
 constexpr float kWalkInterruptDistance = 0.1f;
 constexpr int kJoyLookAheadSteps = 3;
@@ -74,10 +68,6 @@ float realTime() {
 
 QOR_FrameTimer& timers() {
     return *QOR_FrameTimerManager::getInstance("default");
-}
-
-bool isNoPoint(engine::Vector2 p) {
-    return p.x == RolePlayer::kNoPoint.x && p.y == RolePlayer::kNoPoint.y;
 }
 
 void sendRaw(Clt2LogicProtocol id, std::initializer_list<std::int32_t> ints,
@@ -112,7 +102,6 @@ RolePlayer::RolePlayer() : fightControl(std::make_unique<FightControl>(*this)) {
 
 RolePlayer::~RolePlayer() {
     RemoveSitTimer();
-    timers().remove(moveRetry_);
 }
 
 void RolePlayer::dispose() {
@@ -131,82 +120,36 @@ void RolePlayer::RemoveSitTimer() {
     timers().remove(sitTimer_);
 }
 
-bool RolePlayer::isMoveLimit() const {
-    return stopMoveTime != 0 && realTime() - stopMoveTime < kStopMoveLock;
-}
-
 bool RolePlayer::moveLocked() const {
     return !actionControl.getCanDoAction(ActionStateType::eMove) || isMoveLimit();
 }
 
-void RolePlayer::ClearMoveChaChe() {
-    moveArriveActionVo = nullptr;
-    timers().remove(moveRetry_);
+bool RolePlayer::waitForMove(engine::Vector2 target, const ArriveAction& actionVo) {
+    if (!moveLocked()) return false;
+    HookControl& hook = HookControl::Instance();
+    hook.stopWalk(true);
+    const std::int32_t collect = hook.GetCollectState();
+    if (GlobalVar::hooking && (collect < 1 || collect > 3)) {
+        hook.resetHookTime(-0.3f);
+        return true;
+    }
+    moveTarget = target;
+    moveArriveActionVo = actionVo;
+    timers().add("OnCheckMoveChache", kMoveRetryTicks, 0, moveRetry_, {}, -1);
+    return true;
 }
 
-void RolePlayer::OnCheckMoveChache() {
-    moveTo(moveTarget, moveArriveActionVo);
+void RolePlayer::noPathTo(engine::Vector2 from, engine::Vector2 t) {
+    if (engine::Vector2::distance(from, t) > kErrorPosDistance) reqSendErrorPos(from);
 }
 
-void RolePlayer::moveTo(engine::Vector2 target, ArriveAction actionVo) {
-    ClearMoveChaChe();
-    if (GlobalVar::lockMove()) return;
-    if (moveLocked()) {
-        HookControl& hook = HookControl::Instance();
-        hook.stopWalk(true);
-        const std::int32_t collect = hook.GetCollectState();
-        if (GlobalVar::hooking && (collect < 1 || collect > 3)) {
-            hook.resetHookTime(-0.3f);
-            return;
-        }
-        moveTarget = target;
-        moveArriveActionVo = std::move(actionVo);
-        timers().add("OnCheckMoveChache", kMoveRetryTicks, 0, moveRetry_, {}, -1);
-        return;
-    }
-    if (!MapUtil::getCellByPos(target)) return;
-    if (std::optional<AreaRoute::Leg> leg = AreaRoute::plan(currentPoint(), target, actionVo)) {
-        doMove(leg->point, std::move(leg->action));
-    } else {
-        doMove(target, std::move(actionVo));
-    }
-}
-
-void RolePlayer::moveTo(const ThingPlayer* target, ArriveAction actionVo) {
-    if (!target || !target->data()) return;
-    const QOR_SkillListVO* basicAttack =
-        QOR_SkillDataCenter::instance().getSkillData(PlayerData::getInstance().baseSkill());
-    moveTo(target->currentPoint(),
-           entityWalkAction(*target->data(), basicAttack, std::move(actionVo)));
-}
-
-void RolePlayer::doMove(engine::Vector2 t, ArriveAction actionVo) {
-    const engine::Vector2 from = currentPoint();
-    const float distance = engine::Vector2::distance(from, t);
-    if (distance < kArrivedDistance) {
-        _actionVo = std::move(actionVo);
-        arriveTarget();
-        return;
-    }
-    std::vector<engine::Vector2> path;
-    if (MapUtil::gotoPoint(from, t, path) && path.size() > 1) {
-        _actionVo = std::move(actionVo);
-        path.erase(path.begin());
-        // The server was told the hero heads there; it goes there first.
-        if (!isNoPoint(_lastSendPoint)) path.insert(path.begin(), _lastSendPoint);
-        walking(std::move(path));
-        return;
-    }
-    if (distance > kErrorPosDistance) reqSendErrorPos(from);
+const QOR_SkillListVO* RolePlayer::basicAttackSkill() const {
+    return QOR_SkillDataCenter::instance().getSkillData(PlayerData::getInstance().baseSkill());
 }
 
 void RolePlayer::animalMove() {
-    if (GlobalVar::isMapLoading) {
-        stopMove(true, false);
-        return;
-    }
-    UserPlayer::animalMove();
-    if (!actionControl.isDoingAction(ActionSlot::STATE_MOVE)) return;
+    HeroBase::animalMove();
+    if (GlobalVar::isMapLoading || !actionControl.isDoingAction(ActionSlot::STATE_MOVE)) return;
     updateMoveSound();
     const float now = realTime();
     if (now - _lastSendPathTime >= kSendInterval) {
@@ -228,66 +171,17 @@ void RolePlayer::animalMove() {
     HookControl::Instance().resetControlTime(-1);
 }
 
-QOR_BlockPlayerMove RolePlayer::getPathByLen(float moveLen) {
-    QOR_BlockPlayerMove result;
-    engine::Vector2 cursor = currentPoint();
-    engine::Vector2 previous;
-    std::size_t index = 0;
-    while (moveLen > 0 && index < walkPath.size()) {
-        const engine::Vector2 p = walkPath[index];
-        const float d = engine::Vector2::distance(cursor, p);
-        if (checkArriveTarget(walkPath, cursor, static_cast<std::int32_t>(index))) {
-            result.isEnd = true;
-            result.lsatX = previous.x;
-            result.lsatY = previous.y;
-            return result;
-        }
-        if (d >= moveLen) {
-            const engine::Vector2 at = cursor + (p - cursor) * (moveLen / d);
-            result.pointArr.push_back(at);
-            result.lsatX = at.x;
-            result.lsatY = at.y;
-            return result;
-        }
-        result.pointArr.push_back(p);
-        cursor = p;
-        previous = p;
-        moveLen -= d;
-        if (++index == walkPath.size()) {
-            result.isEnd = true;
-            result.lsatX = p.x;
-            result.lsatY = p.y;
-        }
-    }
-    return result;
-}
-
-bool RolePlayer::checkArriveTarget(const std::vector<engine::Vector2>& arr,
-                                   engine::Vector2 checkPoint, std::int32_t index) {
-    return AreaRoute::inReach(_actionVo.get(), arr, checkPoint, index);
-}
-
 void RolePlayer::arriveTarget() {
     reqStopMove(_data ? _data->px : 0, _data ? _data->py : 0);
     onArriveTarget();
 }
 
 void RolePlayer::onArriveTarget() {
-    _lastSendPoint = kNoPoint;
-    if (!_actionVo) return;
-    const ArriveAction action = std::move(_actionVo);
-    _actionVo = nullptr;
-    action->exce(*this);
+    if (const ArriveAction action = takeAction()) action->exce(*this);
 }
 
 void RolePlayer::stopMove(bool isNow, bool remote) {
-    if (isNow) _lastSendPoint = kNoPoint;
-    if (isNoPoint(_lastSendPoint) ||
-        engine::Vector2::distance(_lastSendPoint, currentPoint()) < kKeepWalkingDistance) {
-        UserPlayer::stopMove(isNow, remote);
-    } else {
-        walkPath.assign(1, _lastSendPoint);
-    }
+    HeroBase::stopMove(isNow, remote);
     if (!_actionVo) HookControl::Instance().stopWalk(true);
     stopMoveSound();
 }
@@ -472,15 +366,6 @@ QOR_BlockPlayerMove RolePlayer::getJoyPath(float, float x, float y) {
     return result;
 }
 
-void RolePlayer::JumpOver(float endX, float endY, ArriveAction actionVo) {
-    _actionVo = std::move(actionVo);
-    jumpOver(endX, endY, JumpOverStep::advance(_jumpOverStep, _jumpOverStepTimer));
-}
-
-void RolePlayer::CheckJumpOverStep() {
-    JumpOverStep::check(_jumpOverStep, _jumpOverStepTimer);
-}
-
 void RolePlayer::OnCompleteJumping() {
     UserPlayer::OnCompleteJumping();
     QOR_ResidueShadowManager::getInstance().removeResidueShadow(GlobalVar::roleId);
@@ -488,30 +373,9 @@ void RolePlayer::OnCompleteJumping() {
     arriveTarget();
 }
 
-void RolePlayer::frameScript() {
-    UserPlayer::frameScript();
-    CheckJumpOverStep();
-}
-
 void RolePlayer::startCollect(SceneObjData& targetData) {
     MsgUtil::dispatchToLua({engine::Value("CLICK_COLLECT_ITEM"), engine::Value(targetData.CharId()),
                             engine::Value(targetData.cid().value_or(""))});
-}
-
-void RolePlayer::cancelCollect() {
-    actionControl.disableActionState(ActionSlot::STATE_COLLECT);
-    MsgUtil::callFunc("HIDE_SCH_PANEL");
-}
-
-void RolePlayer::cancelJumpAndRushActions() {
-    actionControl.disableActionState(ActionSlot::STATE_JUMP);
-    actionControl.disableActionState(ActionSlot::STATE_RUSH);
-}
-
-void RolePlayer::setState(std::int32_t fight_state, std::int32_t map_jump_state,
-                          std::int32_t map_force_state, std::int32_t map_swim_state, bool force) {
-    HeroStateRule::apply(*this, fight_state, map_jump_state, map_force_state, map_swim_state, force,
-                         [this](std::int32_t id) { SetMountId2Server(id); });
 }
 
 void RolePlayer::SetMountId2Server(std::int32_t id) {
@@ -523,7 +387,7 @@ void RolePlayer::SetMountId2Server(std::int32_t id) {
 
 void RolePlayer::setFlyMountState(bool value) {
     engine::Log::info("set fly mount state.........");
-    HeroStateRule::setFlyMountState(*this, value);
+    HeroBase::setFlyMountState(value);
 }
 
 void RolePlayer::jumpTo(engine::Vector2 endPos, float jumpSpeed, float jumpAcc, std::int32_t action,
@@ -543,23 +407,15 @@ void RolePlayer::Rush(engine::Vector2 targetPos, std::int32_t action) {
 
 void RolePlayer::rushTo(engine::Vector2 target, ArriveAction actionVo) {
     if (_data && _data->fight_state == 0) FightControl::reqFightState(*this, 1);
-    if (_data) _data->fight_state = 1;
-    UserPlayer::setState(false);
-    _actionVo = std::move(actionVo);
-    Rush(target, QOR_ActionConst::RUSH);
+    HeroBase::rushTo(target, std::move(actionVo));
     QOR_ResidueShadowManager::getInstance().addResidueShadow(
         GlobalVar::roleId, CommonConfig::getResidueShadowTime() * 0.5f);
     stopMoveSound();
 }
 
 void RolePlayer::OnCompleteRushing() {
-    UserPlayer::OnCompleteRushing();
-    arriveTarget();
+    HeroBase::OnCompleteRushing();
     QOR_ResidueShadowManager::getInstance().removeResidueShadow(GlobalVar::roleId);
-}
-
-engine::Vector2 RolePlayer::getJumpTargetPoint(float rang) {
-    return JumpOverStep::targetPoint(*this, rang);
 }
 
 void RolePlayer::onEndCollect() {

@@ -69,11 +69,10 @@ std::shared_ptr<const engine::AudioClip> firstClip(engine::Bundle& bundle) {
     return nullptr;
 }
 
-std::shared_ptr<const engine::Font> firstFont(const engine::Bundle& bundle) {
+std::shared_ptr<const engine::Font> firstFont(engine::Bundle& bundle) {
     for (const auto& entry : bundle.entries()) {
-        if (entry.kind == engine::AssetKind::Font) {
-            return std::make_shared<engine::Font>(entry.name, entry.file);
-        }
+        if (entry.kind == engine::AssetKind::Font)
+            return engine::Font::fromBundle(bundle, entry.name);
     }
     return nullptr;
 }

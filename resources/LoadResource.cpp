@@ -7,6 +7,7 @@
 #include "data/TextMgr.h"
 #include "engine/assets/Font.h"
 #include "engine/core/Log.h"
+#include "engine/render/Shader.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "resources/BundleOpeningRule.h"
 #include "resources/LoadManager.h"
@@ -25,14 +26,6 @@ constexpr std::string_view kShader = "shader";
 
 std::string address(std::string_view name) {
     return std::string(UrlManager::GetRealResourcesRootPath(name, false).rsUrl);
-}
-
-std::shared_ptr<const engine::Font> fontOf(const engine::Bundle& bundle, std::string_view name) {
-    for (const auto& entry : bundle.entries()) {
-        if (entry.kind == engine::AssetKind::Font && entry.name == name)
-            return std::make_shared<engine::Font>(entry.name, entry.file);
-    }
-    return nullptr;
 }
 
 bool anyAtlasMissing(const LoadResource::AtlasMap& dic) {
@@ -94,7 +87,7 @@ void LoadResource::loadFont(std::string name) {
     const std::string where = address(UrlManager::ModelPath(name, kFontFolder));
     engine::Log::info("File Name is ...:" + where);
     startFetch(name, where, [this, name](std::shared_ptr<engine::Bundle> bundle) {
-        auto font = bundle ? fontOf(*bundle, name) : nullptr;
+        auto font = bundle ? engine::Font::fromBundle(*bundle, name) : nullptr;
         if (bundle && !font) {
             engine::Log::error("字体包中没有字体:" + name);
             anyFailed_ = true;
@@ -114,7 +107,8 @@ void LoadResource::loadShader() {
     const std::string where = address(kShader);
     engine::Log::info("loadShader Name is ...:" + where);
     startFetch(std::string(kShader), where, [](std::shared_ptr<engine::Bundle> bundle) {
-        if (bundle) bundle->loadAll();
+        // The models' materials find the bundle's shaders by name.
+        if (bundle) engine::Shader::addAll(bundle->loadAll());
         MyUISettings::shaderAB = std::move(bundle);
     });
 }

@@ -259,7 +259,10 @@ std::string SDKBase::WithoutToken(std::string_view data) {
     }
 }
 
-std::string SDKBase::WithoutTokenValue(std::string_view json) {
+namespace {
+
+// Text that is not JSON gives the client no token; a literal "token" key is still left out.
+std::string withoutTokenText(std::string_view json) {
     static constexpr std::string_view kKey = "\"token\"";
     std::string shown;
     std::size_t at = 0;
@@ -281,6 +284,32 @@ std::string SDKBase::WithoutTokenValue(std::string_view json) {
     }
     shown += json.substr(at);
     return shown;
+}
+
+void leaveOutTokens(engine::Json& node) {
+    if (node.is_object()) {
+        for (auto& [key, value] : node.items()) {
+            if (key == "token") {
+                value = "";
+            } else {
+                leaveOutTokens(value);
+            }
+        }
+    } else if (node.is_array()) {
+        for (engine::Json& element : node) leaveOutTokens(element);
+    }
+}
+
+}  // namespace
+
+std::string SDKBase::WithoutTokenValue(std::string_view text,
+                                       const std::optional<engine::Json>& reply) {
+    if (!reply) return withoutTokenText(text);
+    // The tree the client reads its token from, so that no spelling of the key or kind of value
+    // slips past.
+    engine::Json shown = *reply;
+    leaveOutTokens(shown);
+    return shown.dump();
 }
 
 std::string SDKBase::JsonText(const engine::Json& object, const char* member) {
@@ -411,8 +440,8 @@ engine::Routine SDKBase::AuthLogin() {
         co_return;
     }
     std::string text = request->text();
-    Log::info(AuthTextLog() + WithoutTokenValue(text));
     auto reply = engine::JsonReader::parse(text);
+    Log::info(AuthTextLog() + WithoutTokenValue(text, reply));
     auto code = reply ? errorCode(*reply) : std::nullopt;
     if (code == 0) {
         ServerConfig::userID(JsonText(*reply, "uid"));

@@ -106,8 +106,10 @@ class SDKBase : public engine::Component {
     static std::string TextOf(const engine::Value& arg);
     // The data as the log may show it: the token's value left out.
     static std::string WithoutToken(std::string_view data);
-    // A JSON reply as the log may show it: the value of every "token" member left out.
-    static std::string WithoutTokenValue(std::string_view json);
+    // A reply as the log may show it: the value of every "token" member left out, read from
+    // the parsed reply when there is one.
+    static std::string WithoutTokenValue(std::string_view text,
+                                         const std::optional<engine::Json>& reply);
     // A member's text form: a text as it stands, a number or object as JSON, absent as "".
     static std::string JsonText(const engine::Json& object, const char* member);
 

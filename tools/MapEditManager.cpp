@@ -26,6 +26,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/LayerMask.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "entities/PlayerData.h"
 #include "entities/core/ThingPlayer.h"
@@ -137,6 +138,8 @@ engine::GameObject* quadUnder(engine::GameObject* root, const std::string& name,
     quad->transform()->setLocalEulerAngles({90, 0, 0});
     quad->transform()->setLocalScale(scale);
     quad->transform()->setLocalPosition(position);
+    // A picture only: the map pick goes through it to the root's box, from either side.
+    quad->setLayer(engine::LayerMask::nameToLayer("Ignore Raycast"));
     if (auto* renderer = quad->getComponent<engine::MeshRenderer>()) {
         auto material =
             std::make_shared<engine::Material>(engine::Shader::find("Unlit/Transparent"));
@@ -612,6 +615,10 @@ void MapEditManager::UpdateDragMap() {
 std::optional<engine::Vector3> MapEditManager::mapPick() {
     engine::Camera* camera = engine::Camera::main();
     if (!camera) return std::nullopt;
+    // The scene's editor panel lies over the map: a pointer on it picks nothing below.
+    if (const engine::EventSystem* events = engine::EventSystem::current();
+        events && events->isPointerOverGameObject())
+        return std::nullopt;
     const engine::Vector2 mouse = engine::Input::mousePosition();
     const auto hit =
         engine::Physics::raycast(camera->screenPointToRay({mouse.x, mouse.y, 0}), kPickDistance,

@@ -1,7 +1,10 @@
 #include "tools/TetrisEditorPanel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
+#include "engine/assets/Texture.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentFields.h"
@@ -44,6 +47,20 @@ void hide(const engine::Ref<engine::GameObject>& object) {
     if (object) object->setActive(false);
 }
 
+// A piece picture given as a plain coloured image: one pixel of its colour.
+engine::Sprite solidSprite(const std::string& name, engine::Color color) {
+    const auto byte = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
+    auto texture = std::make_shared<engine::Texture>(1, 1, name);
+    texture->setPixel(0, 0, {byte(color.r), byte(color.g), byte(color.b), byte(color.a)});
+    engine::Sprite sprite;
+    sprite.name = name;
+    sprite.width = sprite.height = 1;
+    sprite.texture = std::move(texture);
+    return sprite;
+}
+
 void moveTo(const engine::Ref<engine::GameObject>& object, engine::Vector2 position) {
     if (!object) return;
     if (auto* rect = dynamic_cast<engine::RectTransform*>(object->transform())) {
@@ -77,7 +94,9 @@ void TetrisEditorPanel::readFields(const engine::ComponentFields& fields) {
     m_CellImage.clear();
     for (const auto& object : fields.objects("m_CellImage")) {
         const engine::Image* image = object ? object->getComponent<engine::Image>() : nullptr;
-        if (image && image->sprite()) m_CellImage.push_back(*image->sprite());
+        if (!image) continue;
+        m_CellImage.push_back(image->sprite() ? *image->sprite()
+                                              : solidSprite(object->name(), image->color()));
     }
 }
 

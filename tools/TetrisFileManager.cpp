@@ -18,8 +18,9 @@ const std::vector<std::shared_ptr<TetrisDup>>& modelLevels() {
 }
 
 std::string pieceText(const TetrisCell& cell) {
-    std::string text = "{\"id\":" + to_string(cell.id) + ",\"tetristype\":\"" + cell.typeName() +
-                       "\",\"curfirstiteminmapindex\":" + to_string(cell.m_CurFirstItemInMapIndex) +
+    std::string text = "{\"id\":" + to_string(cell.id) +
+                       ",\"tetristype\":" + EditorStore::jsonString(cell.typeName()) +
+                       ",\"curfirstiteminmapindex\":" + to_string(cell.m_CurFirstItemInMapIndex) +
                        ",\"curfirstiteminmapxy\":[" +
                        to_string(static_cast<std::int32_t>(cell.m_CurFirstItemInMap.x)) + "," +
                        to_string(static_cast<std::int32_t>(cell.m_CurFirstItemInMap.y)) +
@@ -128,7 +129,8 @@ std::string TetrisFileManager::luaText(const std::vector<std::shared_ptr<TetrisD
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const TetrisDup& level = *levels[i];
         text += "\t[" + to_string(i + 1) + "] = {tetris_cell = {";
-        for (const auto& piece : level.TetrisCellList) text += "\"" + piece->typeName() + "\" , ";
+        for (const auto& piece : level.TetrisCellList)
+            text += EditorStore::luaString(piece->typeName()) + " , ";
         text += "},\nmap_cell = {";
         for (const auto& cell : level.TetrisMapList) {
             text += "{" + to_string(cell->x + 1) + "," + to_string(cell->y + 1) + "," +

@@ -24,9 +24,12 @@ class PackageWriter {
 
     bool bundle(const std::string& name, const std::string& asset, engine::AssetKind kind,
                 engine::Bytes data, engine::Json sprites = {}) {
+        return bundle(name, {{asset, kind, std::move(data), std::move(sprites)}});
+    }
+    bool bundle(const std::string& name, std::vector<engine::BundleSource::Item> assets) {
         engine::BundleSource source;
         source.name = name;
-        source.assets = {{asset, kind, std::move(data), std::move(sprites)}};
+        source.assets = std::move(assets);
         std::string error;
         if (!write(name, engine::BundlePacker::pack(source, &error), error)) return false;
         written_[name] = {};

@@ -39,6 +39,17 @@ void addBox(engine::Mesh& mesh, std::vector<std::uint32_t>& indices, engine::Vec
     }
 }
 
+// The figures' state machine: they stand, whatever action the entities ask for, and take the
+// integer "action" that the entities set.
+engine::Json standing() {
+    return {{"parameters", {{{"name", "action"}, {"type", "int"}, {"default", 0}}}},
+            {"clips", {{{"name", "idle"}, {"length", 1}, {"loop", true}}}},
+            {"layers",
+             {{{"name", "Base Layer"},
+               {"default", "idle"},
+               {"states", {{{"name", "idle"}, {"clip", "idle"}}}}}}}};
+}
+
 // A figure of 1.6 world units standing up from its origin; the body in its own colour, the head
 // in skin. Entity bodies turn their local up towards the camera's up.
 engine::Json figure(const Model& model) {
@@ -51,7 +62,9 @@ engine::Json figure(const Model& model) {
     engine::Json renderer = {{"class", "engine.MeshRenderer"},
                              {"fields", {{"sortingOrder", 1}, {"mesh", mesh.toJson()}}}};
     return {{"name", model.asset},
-            {"components", {{{"class", "engine.Animator"}}, {{"class", "AnimationListener"}}}},
+            {"components",
+             {{{"class", "engine.Animator"}, {"fields", {{"controller", standing()}}}},
+              {{"class", "AnimationListener"}}}},
             {"children", {{{"name", "body"}, {"components", {renderer}}}}}};
 }
 

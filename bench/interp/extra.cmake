@@ -58,9 +58,13 @@ rpg_csharp_library(${bench_il}/WorkloadRunner.exe
     SOURCES ${CMAKE_SOURCE_DIR}/bench/interp/WorkloadRunner.cs
     REFERENCES ${bench_il}/Workloads.dll PROGRAM
     COMMENT "Compiling the workload runner for mono")
-add_custom_target(il_bench_runner DEPENDS ${bench_il}/WorkloadRunner.exe)
+# Loading the 300-class benchmark assembly through mono's reflection, the yardstick of our load.
+rpg_csharp_library(${bench_il}/LoadRunner.exe SOURCES ${CMAKE_SOURCE_DIR}/bench/interp/LoadRunner.cs
+    PROGRAM COMMENT "Compiling the assembly load runner for mono")
+add_custom_target(il_bench_runner DEPENDS ${bench_il}/WorkloadRunner.exe ${bench_il}/LoadRunner.exe)
 if(TARGET bench_interp)
     add_dependencies(bench_interp il_bench_runner)
     target_compile_definitions(bench_interp PRIVATE
-        RPG_IL_WORKLOAD_RUNNER="${bench_il}/WorkloadRunner.exe")
+        RPG_IL_WORKLOAD_RUNNER="${bench_il}/WorkloadRunner.exe"
+        RPG_IL_LOAD_RUNNER="${bench_il}/LoadRunner.exe")
 endif()

@@ -18,6 +18,7 @@
 #include "engine/scene/MainLoop.h"
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
+#include "entities/RolePlayer.h"
 #include "entities/records/RoleData.h"
 #include "resources/FileVersionManager.h"
 #include "resources/LoadManager.h"
@@ -49,6 +50,8 @@ void inPackage(const std::filesystem::path& root, const std::string& name,
 // the renderer's own work is measured rather than picture loads.
 std::shared_ptr<MapDraw> loadedMap(const std::filesystem::path& root) {
     engine::Log::setEcho(false);
+    // Another benchmark's hero would lead the view: this one pans over a map of its own.
+    RolePlayer::setHero(nullptr);
     engine::Time::useManualClock();
     engine::Application::setPlatform(engine::Platform::Android);
     engine::Application::setPackageFolder(root);

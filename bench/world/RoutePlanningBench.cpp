@@ -10,6 +10,7 @@
 #include "entities/RolePlayer.h"
 #include "entities/records/RoleData.h"
 #include "world/MapUtil.h"
+#include "world/QOR_MapConfig.h"
 #include "world/QOR_MapConfigData.h"
 #include "world/QOR_MapDivider.h"
 #include "world/QOR_MapPath.h"
@@ -23,6 +24,8 @@ void freshWorld() {
     QOR_MapConfigData::reset();
     QOR_MapPath::reset();
     QOR_MapDivider::reset();
+    // The cell size too: another benchmark's map may have set its own.
+    QOR_MapConfig::reset();
 }
 
 // One row of `areas` cells, cell c in area c + 1, and jump points k joining area k to k + 1,

@@ -5,7 +5,6 @@
 #include "combat/battle/QOR_SkillListVO.h"
 #include "entities/core/ThingUtil.h"
 #include "entities/hero/ClientPlayer.h"
-#include "entities/hero/JumpOverStep.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/ThingData.h"
 
@@ -49,7 +48,7 @@ void ClientFightControl::rushTo(engine::Vector2 point, ArriveAction action) {
 }
 
 engine::Vector2 ClientFightControl::jumpTargetPoint(float range) {
-    return JumpOverStep::targetPoint(_player, range);
+    return _player.getJumpTargetPoint(range);
 }
 
 std::int64_t ClientFightControl::attackerId() const {

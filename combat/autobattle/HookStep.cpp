@@ -10,11 +10,9 @@
 #include "combat/battle/QOR_SkillListVO.h"
 #include "core/GlobalVar.h"
 #include "core/MsgUtil.h"
-#include "data/CommonConfig.h"
 #include "data/ConfigField.h"
 #include "data/JsonUtil.h"
 #include "data/QOR_ConfigManager.h"
-#include "engine/time/Time.h"
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
 #include "entities/core/ThingUtil.h"
@@ -178,9 +176,9 @@ void HookStep::act(ThingPlayer& target, bool inCopyMap) {
     const auto* object = dynamic_cast<SceneObjData*>(record.get());
     if (!object) return;
     if (object->subType == ActorSceneObjType::eCollect) {
-        MsgUtil::dispatchToLua({engine::Value("CLICK_COLLECT_ITEM"),
-                                engine::Value(record->CharId()),
-                                engine::Value(record->cid().value_or(""))});
+        MsgUtil::dispatchToLua(
+            {engine::Value("CLICK_COLLECT_ITEM"), engine::Value(record->CharId()),
+             engine::Value(record->cid().value_or("")), engine::Value(GlobalVar::hooking)});
     } else if (object->subType == ActorSceneObjType::eDrop) {
         hero->moveTo(&target, nullptr);
     }
@@ -266,15 +264,6 @@ bool HookStep::checkSkillCanUse(std::int32_t skillId, bool checkHasTarget, const
     if (!checkHasTarget) return true;
     const float reach = learned->data ? learned->data->attackDis() : 0;
     return _hook.findNearestThing(attackTypes, isAuto, reach, std::nullopt, true, false) != nullptr;
-}
-
-void HookStep::checkStartHook() {
-    if (GlobalVar::hooking) return;
-    const float now = static_cast<float>(engine::Time::realtimeSinceStartup());
-    if (now - _hook.lastControlTime() < static_cast<float>(CommonConfig::getHookTime())) return;
-    _hook.resetControlTime(_hook.lastControlTime() + 1);
-    const std::shared_ptr<RoleData>& hero = PlayerData::getInstance().data();
-    _hook.Start(hero && hero->lvl() < kIdleTaskLevel ? 3 : 0);
 }
 
 float HookStep::InitDefenseHookRange() {

@@ -21,8 +21,6 @@ class HookStep {
     static const Kinds& onlySceObjTargetTypes();
     static constexpr float kSearchRange = 15;
     static constexpr float kDefaultDefenseRange = 5;
-    // A level below this starts an idle battle with task type 3.
-    static constexpr std::int32_t kIdleTaskLevel = 50;
 
     explicit HookStep(HookControl& hook) : _hook(hook) {}
 
@@ -46,8 +44,6 @@ class HookStep {
     std::int32_t findUseSkill(bool checkHasTarget, const Kinds& attackTypes, bool isAuto);
     bool checkSkillCanUse(std::int32_t skillId, bool checkHasTarget, const Kinds& attackTypes,
                           bool isAuto);
-    // Starts the battle after "hook_time" seconds without manual control.
-    void checkStartHook();
     // global_cfg "hook_defense_range"; 0 without the row.
     static float InitDefenseHookRange();
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "engine/assets/Bundle.h"
+#include "engine/assets/DataAsset.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 
@@ -31,6 +33,9 @@ bool hasFontTag(const std::filesystem::path& path) {
 }  // namespace
 
 Font::Font(std::string name, std::string file) : name_(std::move(name)), file_(std::move(file)) {}
+
+Font::Font(std::string name, std::string file, Bytes data)
+    : name_(std::move(name)), file_(std::move(file)), data_(std::move(data)) {}
 
 Font::~Font() {
     for (auto& [size, face] : faces_) {
@@ -64,7 +69,13 @@ TTF_Font* Font::face(int pixelSize) const {
     auto [found, added] = faces_.try_emplace(pixelSize, nullptr);
     if (!added) return found->second;
     if (!ownsTtf_) ownsTtf_ = TTF_Init() == 0;
-    if (ownsTtf_) found->second = TTF_OpenFont(file_.c_str(), pixelSize);
+    if (ownsTtf_) {
+        found->second =
+            data_.empty()
+                ? TTF_OpenFont(file_.c_str(), pixelSize)
+                : TTF_OpenFontRW(SDL_RWFromConstMem(data_.data(), static_cast<int>(data_.size())),
+                                 1, pixelSize);
+    }
     if (!found->second && !missingLogged_) {
         missingLogged_ = true;
         Log::warning("font " + file_ + ": " + TTF_GetError() +
@@ -111,6 +122,13 @@ std::shared_ptr<const Font> Font::fromPackage(std::string_view name) {
     auto path = Application::builtInFile(name, {"", ".ttf", ".ttc", ".otf"});
     if (!path || !hasFontTag(*path)) return nullptr;
     return std::make_shared<const Font>(path->stem().string(), path->string());
+}
+
+std::shared_ptr<const Font> Font::fromBundle(Bundle& bundle, std::string_view name) {
+    auto asset = bundle.load<DataAsset>(name, AssetKind::Font);
+    if (!asset) return nullptr;
+    return std::make_shared<const Font>(asset->name(), bundle.name() + "/" + asset->name(),
+                                        asset->bytes());
 }
 
 }  // namespace engine

@@ -7,9 +7,13 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/core/Bytes.h"
+
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
+
+class Bundle;
 
 // A font file and the metrics the layout measures with: the font's own advances and kerning
 // (FreeType through SDL2_ttf, which needs no window), so layout is the same with or without one.
@@ -18,6 +22,8 @@ namespace engine {
 class Font {
   public:
     Font(std::string name, std::string file);
+    // A font held in memory (a bundle's asset); `file` names it in messages.
+    Font(std::string name, std::string file, Bytes data);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -42,12 +48,17 @@ class Font {
     // The font among the package's built-in resources by name (".ttf", ".ttc" or ".otf" may
     // be appended); null when there is none or the file is not a font.
     static std::shared_ptr<const Font> fromPackage(std::string_view name);
+    // The font asset of that name in the bundle, read from the bundle's bytes; null when the
+    // bundle holds none of that name.
+    static std::shared_ptr<const Font> fromBundle(Bundle& bundle, std::string_view name);
 
   private:
     static std::uint64_t key(int pixelSize, char32_t left, char32_t right = 0);
 
     std::string name_;
     std::string file_;
+    // Empty for a font read from its file.
+    Bytes data_;
     mutable bool ownsTtf_ = false;
     mutable bool missingLogged_ = false;
     mutable std::map<int, TTF_Font*> faces_;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/scene/ComponentFields.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
@@ -25,6 +26,13 @@ Animator::Animator(const Animator& other)
     : Component(other), speed_(other.speed_), applyRootMotion_(other.applyRootMotion_) {
     setController(other.controller_);
     values_ = other.values_;
+}
+
+void Animator::readFields(const ComponentFields& fields) {
+    if (!fields.has("controller")) return;
+    if (auto controller = AnimatorController::fromText(fields.json()["controller"].dump(),
+                                                       gameObject()->name() + ": controller"))
+        setController(std::move(controller));
 }
 
 void Animator::setController(std::shared_ptr<const AnimatorController> controller) {

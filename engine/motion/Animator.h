@@ -25,6 +25,9 @@ class Animator : public Component {
 
     void setController(std::shared_ptr<const AnimatorController> controller);
     const AnimatorController* controller() const { return controller_.get(); }
+    // A template's animator holds its state machine inline, in the controller's own format, in
+    // the field "controller"; a faulty one is refused with an error and none is set.
+    void readFields(const ComponentFields& fields) override;
 
     // Unknown names (and a value of another type) get a warning and change nothing; reads of
     // them give 0 / false.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/assets/Asset.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -39,6 +40,13 @@ std::shared_ptr<const Shader> Shader::find(std::string_view name) {
 void Shader::add(std::shared_ptr<const Shader> shader) {
     if (!shader) return;
     shaders()[shader->name()] = std::move(shader);
+}
+
+void Shader::addAll(const std::vector<std::shared_ptr<Asset>>& assets) {
+    for (const auto& asset : assets) {
+        if (asset && asset->kind() == AssetKind::Shader)
+            add(std::make_shared<Shader>(asset->name(), std::map<std::string, std::string>{}));
+    }
 }
 
 void Shader::reset() {

@@ -4,8 +4,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
+
+class Asset;
 
 // A named material program. The drawing backends know a few looks; every other shader draws
 // as textured and tinted. Shaders come from bundles or the built-in list.
@@ -22,6 +25,8 @@ class Shader {
     // A registered shader by name; null (with a warning) for unknown names.
     static std::shared_ptr<const Shader> find(std::string_view name);
     static void add(std::shared_ptr<const Shader> shader);
+    // Every shader asset among them (a shader bundle's, once loaded) becomes known by its name.
+    static void addAll(const std::vector<std::shared_ptr<Asset>>& assets);
     // The built-in list again (tests).
     static void reset();
 

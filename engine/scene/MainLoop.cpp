@@ -47,9 +47,11 @@ struct LoopState {
     FramePhase phase = FramePhase::Idle;
 };
 
+// Never destroyed, like the frame steps: an object that another static destroys on its way out
+// still leaves the loop's lists.
 LoopState& state() {
-    static LoopState s;
-    return s;
+    static auto* s = new LoopState;
+    return *s;
 }
 
 struct FrameStep {
@@ -65,8 +67,8 @@ struct FrameSteps {
 };
 
 FrameSteps& frameSteps() {
-    static FrameSteps steps;
-    return steps;
+    static auto* steps = new FrameSteps;
+    return *steps;
 }
 
 void runFrameSteps(FramePhase phase) {

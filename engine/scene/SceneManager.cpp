@@ -31,8 +31,11 @@ struct Scenes {
 };
 
 Scenes& scenes() {
-    static Scenes s;
-    return s;
+    // Never destroyed: objects still in a scene when the program exits are not torn down in
+    // static destruction, where the loop, the registries and the singletons their components
+    // call may already be gone. A program that wants their OnDestroy calls MainLoop::shutdown.
+    static auto* s = new Scenes;
+    return *s;
 }
 
 bool validName(std::string_view name) {

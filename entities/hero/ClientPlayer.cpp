@@ -13,10 +13,6 @@
 #include "engine/time/Time.h"
 #include "entities/RolePlayer.h"
 #include "entities/core/ThingUtil.h"
-#include "entities/hero/AreaRoute.h"
-#include "entities/hero/EntityWalkAction.h"
-#include "entities/hero/HeroStateRule.h"
-#include "entities/hero/JumpOverStep.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/UsData.h"
 #include "world/MapUtil.h"
@@ -24,7 +20,6 @@
 
 namespace {
 
-constexpr float kArrivedDistance = 0.01f;
 constexpr float kNoDistance = 999999;
 
 float realTime() {
@@ -58,34 +53,15 @@ ClientPlayer::ClientPlayer()
 ClientPlayer::~ClientPlayer() = default;
 
 void ClientPlayer::frameScript() {
-    UserPlayer::frameScript();
-    CheckJumpOverStep();
+    HeroBase::frameScript();
     updateAIStatus();
 }
 
-void ClientPlayer::animalMove() {
-    if (GlobalVar::isMapLoading) {
-        stopMove(true, false);
-        return;
-    }
-    UserPlayer::animalMove();
-}
-
 void ClientPlayer::onArriveTarget() {
-    _lastSendPoint = {-1, -1};
-    if (_actionVo) {
-        const ArriveAction action = std::move(_actionVo);
-        _actionVo = nullptr;
-        action->exce(*this);
-    }
+    if (const ArriveAction action = takeAction()) action->exce(*this);
     if (m_curAIStatus != eWalk) return;
     m_curAIStatus = eArrived;
     _nextAITime = realTime() + kFightStep;
-}
-
-bool ClientPlayer::checkArriveTarget(const std::vector<engine::Vector2>& arr,
-                                     engine::Vector2 checkPoint, std::int32_t index) {
-    return AreaRoute::inReach(_actionVo.get(), arr, checkPoint, index);
 }
 
 void ClientPlayer::OnCompleteJumping() {
@@ -94,84 +70,9 @@ void ClientPlayer::OnCompleteJumping() {
     arriveTarget();
 }
 
-void ClientPlayer::OnCompleteRushing() {
-    UserPlayer::OnCompleteRushing();
-    arriveTarget();
-}
-
-void ClientPlayer::stopMove(bool isNow, bool remote) {
-    UserPlayer::stopMove(isNow, remote);
-}
-
-void ClientPlayer::setFlyMountState(bool value) {
-    HeroStateRule::setFlyMountState(*this, value);
-}
-
-void ClientPlayer::setState(std::int32_t fight_state, std::int32_t map_jump_state,
-                            std::int32_t map_force_state, std::int32_t map_swim_state, bool force) {
-    HeroStateRule::apply(*this, fight_state, map_jump_state, map_force_state, map_swim_state, force,
-                         [this](std::int32_t id) { SetMountId2Server(id); });
-}
-
-void ClientPlayer::moveTo(const ThingPlayer* target, ArriveAction actionVo) {
-    if (!target || !target->data()) return;
+const QOR_SkillListVO* ClientPlayer::basicAttackSkill() const {
     const auto basic = fightControl->skillData.find(basicAttack());
-    const QOR_SkillListVO* skill =
-        basic == fightControl->skillData.end() ? nullptr : basic->second.get();
-    moveTo(target->currentPoint(), entityWalkAction(*target->data(), skill, std::move(actionVo)));
-}
-
-void ClientPlayer::moveTo(engine::Vector2 target, ArriveAction actionVo) {
-    ClearMoveChaChe();
-    if (GlobalVar::lockMove() || !MapUtil::getCellByPos(target)) return;
-    if (std::optional<AreaRoute::Leg> leg = AreaRoute::plan(currentPoint(), target, actionVo)) {
-        doMove(leg->point, std::move(leg->action));
-    } else {
-        doMove(target, std::move(actionVo));
-    }
-}
-
-void ClientPlayer::doMove(engine::Vector2 t, ArriveAction actionVo) {
-    const engine::Vector2 from = currentPoint();
-    if (engine::Vector2::distance(from, t) < kArrivedDistance) {
-        _actionVo = std::move(actionVo);
-        arriveTarget();
-        return;
-    }
-    std::vector<engine::Vector2> path;
-    if (!MapUtil::gotoPoint(from, t, path) || path.size() <= 1) return;
-    _actionVo = std::move(actionVo);
-    path.erase(path.begin());
-    walking(std::move(path));
-}
-
-void ClientPlayer::rushTo(engine::Vector2 target, ArriveAction actionVo) {
-    if (_data) _data->fight_state = 1;
-    UserPlayer::setState(false);
-    _actionVo = std::move(actionVo);
-    Rush(target, QOR_ActionConst::RUSH);
-}
-
-void ClientPlayer::JumpOver(float endX, float endY, ArriveAction actionVo) {
-    _actionVo = std::move(actionVo);
-    jumpOver(endX, endY, JumpOverStep::advance(_jumpOverStep, _jumpOverStepTimer));
-}
-
-void ClientPlayer::CheckJumpOverStep() {
-    JumpOverStep::check(_jumpOverStep, _jumpOverStepTimer);
-}
-
-engine::Vector2 ClientPlayer::getJumpTargetPoint(float rang) const {
-    return JumpOverStep::targetPoint(*this, rang);
-}
-
-void ClientPlayer::cancelCollect() {
-    actionControl.disableActionState(ActionSlot::STATE_COLLECT);
-}
-
-void ClientPlayer::cancelJumpAndRushActions() {
-    actionControl.disableActionState(ActionSlot::STATE_JUMP);
-    actionControl.disableActionState(ActionSlot::STATE_RUSH);
+    return basic == fightControl->skillData.end() ? nullptr : basic->second.get();
 }
 
 void ClientPlayer::SetMountId2Server(std::int32_t id) {

@@ -5,17 +5,18 @@
 #include <vector>
 
 #include "engine/core/Vector2.h"
+#include "entities/hero/HeroBase.h"
 #include "entities/hero/QOR_ArriveActionVo.h"
-#include "entities/player/UserPlayer.h"
 
 class ClientFightControl;
 class ThingPlayer;
 
 // A robot player that exists only in this client: it walks the route of the scene it was made
 // in, visits the NPCs on it, hunts monsters of the route's types with its basic attack and queues
-// itself for removal once its behaviour ticks run out. It moves by the hero's walking rules but
-// sends nothing to the server, plays no move sound and raises no script event. Main thread only.
-class ClientPlayer : public UserPlayer {
+// itself for removal once its behaviour ticks run out. It moves, jumps, rushes and rides by the
+// hero's rules but sends nothing to the server, plays no move sound and raises no script event;
+// no stop command ever locks its moves. Main thread only.
+class ClientPlayer : public HeroBase {
   public:
     // Behaviour states of the route loop.
     enum AIStatus : std::int32_t { eChoose = 0, eWalk = 1, eArrived = 2, eFight = 4 };
@@ -40,39 +41,12 @@ class ClientPlayer : public UserPlayer {
 
     void frameScript() override;
     bool canBeSelected() const override { return false; }
-    void animalMove() override;
     void arriveTarget() override { onArriveTarget(); }
     void onArriveTarget();
-    using UserPlayer::checkArriveTarget;
-    bool checkArriveTarget(const std::vector<engine::Vector2>& arr, engine::Vector2 checkPoint,
-                           std::int32_t index) override;
     void OnCompleteJumping() override;
-    void OnCompleteRushing() override;
-    void stopMove(bool isNow, bool remote) override;
-    void setFlyMountState(bool value) override;
-    using UserPlayer::setState;
-    // The hero's riding rule with the robot's own mount changes.
-    void setState(std::int32_t fight_state, std::int32_t map_jump_state,
-                  std::int32_t map_force_state, std::int32_t map_swim_state, bool force) override;
-
-    // A monster gets a fight action with the robot's basic attack, an NPC a talk action.
-    void moveTo(const ThingPlayer* target, ArriveAction actionVo);
-    // Ignores points off the mesh and waits for nothing: a robot has no move lock.
-    void moveTo(engine::Vector2 target, ArriveAction actionVo);
-    void doMove(engine::Vector2 t, ArriveAction actionVo);
-    void ClearMoveChaChe() { moveArriveActionVo = nullptr; }
-    // A rush of the robot's battle control: fight state on, locally only.
-    void rushTo(engine::Vector2 target, ArriveAction actionVo);
-    void JumpOver(float endX, float endY, ArriveAction actionVo);
-    void CheckJumpOverStep();
-    engine::Vector2 getJumpTargetPoint(float rang) const;
-    void clearAction() { _actionVo = nullptr; }
-    void cancelCollect();
-    void cancelJumpAndRushActions();
     // Changes the mount locally when it differs; nothing goes to the scripts or the server.
-    void SetMountId2Server(std::int32_t id);
+    void SetMountId2Server(std::int32_t id) override;
     bool roleCanMove() const { return true; }
-    bool isMoveLimit() const { return false; }
 
     // The nearest entity of that kind within dis of the robot, or null.
     ThingPlayer* findNearestMonster(float dis, std::int32_t type) const;
@@ -85,13 +59,8 @@ class ClientPlayer : public UserPlayer {
     void updateAIStatus();
     std::int32_t basicAttack() const;
 
-    const ArriveAction& actionVo() const { return _actionVo; }
-
-    engine::Vector2 _lastSendPoint{-1, -1};
     std::unique_ptr<ClientFightControl> fightControl;
     float upMountTime = 0;
-    std::int32_t _jumpOverStep = 4;
-    float _jumpOverStepTimer = 0;
     std::vector<std::uint32_t> _ai_path;
     float _lifeTime = kLifeTime;
     std::int32_t m_curAIStatus = eChoose;
@@ -99,7 +68,9 @@ class ClientPlayer : public UserPlayer {
     float _attackTime = 0;
     float _moveTime = 0;
     std::int32_t m_startAIPath = 0;
-    ArriveAction moveArriveActionVo;
+
+  protected:
+    const QOR_SkillListVO* basicAttackSkill() const override;
 
   private:
     // Returns whether a route target was found; otherwise the route moves on.
@@ -109,6 +80,4 @@ class ClientPlayer : public UserPlayer {
     void endLife(float now);
     void nextRouteEntry();
     bool mayMount();
-
-    ArriveAction _actionVo;
 };

@@ -11,6 +11,7 @@
 #include "data/QOR_FontConfig.h"
 #include "data/TextMgr.h"
 #include "engine/codec/Strings.h"
+#include "entities/core/QOR_AnUtil.h"
 #include "entities/records/ActorScript.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/DungeonKind.h"
@@ -64,14 +65,13 @@ void UsData::shenbing_id(std::int32_t id) {
 
 ThingData::Text UsData::modelName(const Text& stored) {
     if (stored) return stored;
-    const std::string sex = std::to_string(gender);
-    if (mountsData == kSwimRide) return "roleswim" + sex;
+    if (mountsData == kSwimRide) return "roleswim" + std::to_string(gender);
     if (clotheId != 0) {
         Text clothes = ActorScript::GetConfText(
             {"clothes_menu_cfg", "oldclothes", clotheId, "model_name", gender});
         if (clothes) return clothes;
     }
-    return "role" + sex;
+    return QOR_AnUtil::getDefaultCId(career, gender);
 }
 
 ThingData::Text UsData::deadSound() {

@@ -78,10 +78,11 @@ HostObject Delegate_Binder::Bind(const NativeType& deleType, ThreadContext* cont
     std::vector<const NativeType*> params;
     for (const engine::ParamType& p : info.callbackParams()) params.push_back(&types.ofParam(p));
     const NativeType* result = &types.ofParam(info.callbackResult());
-    HostDelegate::Entry runs{_this ? HostObject(_this) : HostObject(), method};
+    HostObject target = _this ? HostObject(_this) : HostObject();
     auto key = engine::DelegateKey::named(_this.get(), method->Name());
-    auto call = [&types, params = std::move(params), result, context, target = runs.target,
-                 method = std::move(method)](std::span<const engine::Value> values) {
+    std::shared_ptr<IMethod> runs = method;
+    auto call = [&types, params = std::move(params), result, context, method = std::move(method)](
+                    const HostObject& target, std::span<const engine::Value> values) {
         std::vector<HostObject> args;
         args.reserve(params.size());
         for (std::size_t i = 0; i < params.size() && i < values.size(); ++i)
@@ -94,8 +95,8 @@ HostObject Delegate_Binder::Bind(const NativeType& deleType, ThreadContext* cont
         ValueOnStack::UnUseResult(out);
         return value;
     };
-    return HostObject(std::shared_ptr<engine::Callable>(
-        std::make_shared<BoundDelegate>(info, key, std::move(call), std::move(runs))));
+    return HostObject(std::shared_ptr<engine::Callable>(std::make_shared<BoundDelegate>(
+        info, key, std::move(target), std::move(call), std::move(runs))));
 }
 
 HostObject Delegate_Binder::ResultAs(const NativeType& declared, const HostObject& result) {

@@ -19,6 +19,10 @@ void addGridMembers(const NativeType& grid, int rank) {
     ClassLibrary::addGridMembers(grid, rank);
 }
 
+std::shared_ptr<HostArray> arrayCells(const HostObject& array) {
+    return ClassLibrary::cellsOf(array);
+}
+
 HostObject callMember(const HostObject& self, std::string_view name) {
     return classlib::callMember(self, name, {});
 }

@@ -6,9 +6,11 @@
 
 #include "engine/codec/Md5.h"
 #include "engine/core/Log.h"
+#include "engine/scene/MainLoop.h"
 #include "engine/storage/FileSystem.h"
 #include "interp/host/HotFixTypes.h"
 #include "interp/metadata/SymbolReaderProvider.h"
+#include "interp/runtime/CycleCollector.h"
 #include "interp/runtime/HostException.h"
 #include "interp/runtime/HostList.h"
 #include "interp/runtime/ICLRType_Sharp.h"
@@ -183,6 +185,10 @@ void ScriptManager::loadAllComplete(const std::vector<std::uint8_t>& dllBytes,
         return;
     }
     engine::Log::info("ThreadContext created for the hot-fix code.");
+    // After LateUpdate no interpreted code runs on the main thread: the safe point to reclaim
+    // the cycles that the frame's hot-fix code left.
+    engine::MainLoop::setFrameStep("hot-fix cycles", engine::FramePhase::LateUpdate,
+                                   [] { CycleCollector::collectIfDue(); });
     guarded([this] { readReplacedNetActions(); }, false, true);
     runCallBack(true);
 }

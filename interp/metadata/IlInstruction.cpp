@@ -74,6 +74,19 @@ struct OperandText {
 
 }  // namespace
 
+const IlInstruction::Targets::List& IlInstruction::Targets::list() const {
+    static const List none;
+    return list_ ? *list_ : none;
+}
+
+uint32_t IlInstruction::size() const {
+    // The code, the count and a displacement per target.
+    if (code() == CodeEx::Switch)
+        if (const Targets* targets = operandAs<Targets>())
+            return static_cast<uint32_t>(5 + 4 * targets->size());
+    return size_;
+}
+
 std::string IlInstruction::label(uint32_t offset) {
     char text[16];
     snprintf(text, sizeof text, "IL_%04x", offset);
@@ -81,7 +94,7 @@ std::string IlInstruction::label(uint32_t offset) {
 }
 
 std::string IlInstruction::toString() const {
-    std::string text = label(offset_) + ": " + IlOpCodes::info(code_).mnemonic;
+    std::string text = label(offset_) + ": " + IlOpCodes::info(code()).mnemonic;
     std::string operand = std::visit(OperandText{}, operand_);
     if (!operand.empty()) text += " " + operand;
     return text;

@@ -110,7 +110,8 @@ void IlMethodBodyReader::instructions() {
             if (inner.starts_with("bad assembly: ")) inner.remove_prefix(14);
             fail("at " + IlInstruction::label(offset) + ": " + std::string(inner));
         }
-        list.back().size_ = static_cast<uint32_t>(code.position()) - offset;
+        // A switch's size is its targets'.
+        list.back().size_ = static_cast<uint8_t>(code.position() - offset);
     }
 }
 
@@ -256,11 +257,11 @@ void IlMethodBodyReader::resolveTargets() {
     for (const PendingTargets& pending : pendingTargets_) {
         IlInstruction& instruction = body_->instructions_[pending.instruction];
         std::span<const uint32_t> offsets(targetOffsets_.data() + pending.first, pending.count);
-        if (instruction.code_ == CodeEx::Switch) {
-            IlInstruction::Targets targets;
+        if (instruction.code() == CodeEx::Switch) {
+            IlInstruction::Targets::List targets;
             targets.reserve(offsets.size());
             for (uint32_t offset : offsets) targets.push_back(target(offset, instruction.offset()));
-            instruction.operand_ = std::move(targets);
+            instruction.operand_ = IlInstruction::Targets(std::move(targets));
         } else {
             instruction.operand_ = target(offsets.front(), instruction.offset());
         }

@@ -274,6 +274,15 @@ const IlTypeRef* IlModuleLoader::own(std::unique_ptr<IlTypeRef> type) {
     return module_.builtTypes_.back().get();
 }
 
+const IlTypeRef* IlModuleLoader::genericInstance(const IlTypeRef* generic,
+                                                 std::vector<const IlTypeRef*> arguments) {
+    std::vector<const IlTypeRef*> key{generic};
+    key.insert(key.end(), arguments.begin(), arguments.end());
+    const IlTypeRef*& made = instances_[std::move(key)];
+    if (!made) made = own(std::make_unique<IlTypeRef>(generic, std::move(arguments)));
+    return made;
+}
+
 IlMethodRef* IlModuleLoader::ownSignature(std::unique_ptr<IlMethodRef> method) {
     module_.methodRefs_.push_back(std::move(method));
     return module_.methodRefs_.back().get();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ class IlModuleLoader {
     const IlTypeRef* primitive(uint8_t elementType);
     const IlTypeRef* typeDefOrRefOrSpec(MetadataTables::Reference ref, const char* what);
     const IlTypeRef* own(std::unique_ptr<IlTypeRef> type);
+    // One object per instance of a generic type with the same arguments, however many
+    // signatures name it.
+    const IlTypeRef* genericInstance(const IlTypeRef* generic,
+                                     std::vector<const IlTypeRef*> arguments);
     IlMethodRef* ownSignature(std::unique_ptr<IlMethodRef> method);
     const IlTypeRef* typeToken(uint32_t token, const char* what);
     const IlFieldRef* fieldToken(uint32_t token, const char* what);
@@ -81,5 +86,7 @@ class IlModuleLoader {
     std::vector<uint8_t> refState_;    // by TypeRef row
     std::vector<uint8_t> specState_;   // by TypeSpec row
     std::array<const IlTypeRef*, 0x20> primitives_{};
+    // By the generic type followed by the arguments.
+    std::map<std::vector<const IlTypeRef*>, const IlTypeRef*> instances_;
     int specDepth_ = 0;
 };

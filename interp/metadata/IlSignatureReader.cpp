@@ -138,7 +138,7 @@ const IlTypeRef* IlSignatureReader::element(int depth) {
                 length += arguments.back()->fullName().size() + 1;
                 checkNameLength(length);
             }
-            return loader_.own(std::make_unique<IlTypeRef>(generic, std::move(arguments)));
+            return loader_.genericInstance(generic, std::move(arguments));
         }
         case kFnPtr: {
             auto signature =

@@ -15,7 +15,10 @@
 #include "interp/runtime/Field_Common_Kestrum.h"
 #include "interp/runtime/HostException.h"
 #include "interp/runtime/ICLRType.h"
+#include "interp/runtime/ICLRType_Sharp.h"
+#include "interp/runtime/IKestrum_Environment.h"
 #include "interp/runtime/IMethod.h"
+#include "interp/runtime/LiteralTable.h"
 #include "interp/runtime/NativeType.h"
 #include "interp/runtime/ThreadContext.h"
 #include "interp/runtime/ValueOnStack.h"
@@ -602,6 +605,7 @@ void CodeBody::Init(IKestrum_Environment& env) {
     ThreadContext* context = ThreadContext::activeContext();
     for (std::size_t i = 0; i < instructions.size(); ++i)
         opCodes[i].InitToken(context, *this, instructions[i].operand());
+    refuseNumbersInStructures();
     fastOps.reserve(opCodes.size() + 1);
     for (std::size_t i = 0; i < opCodes.size(); ++i)
         fastOps.push_back(fastOpOf(opCodes[i], i + 1 < opCodes.size() ? &opCodes[i + 1] : nullptr,
@@ -611,6 +615,41 @@ void CodeBody::Init(IKestrum_Environment& env) {
     // Past the last instruction the typed path stops, and the loop reports the position.
     fastOps.emplace_back();
     bInited = true;
+}
+
+// A damaged body may store a number into a structure local, which no compiler writes and the
+// handlers cannot give a meaning; such a body is refused before it runs.
+void CodeBody::refuseNumbersInStructures() const {
+    using C = CodeEx;
+    auto isStructure = [this](int32_t local) {
+        if (!typelistForLoc || local < 0 || static_cast<std::size_t>(local) >= localZeros.size())
+            return false;
+        ICLRType* type = (*typelistForLoc)[static_cast<std::size_t>(local)];
+        if (auto* sharp = dynamic_cast<ICLRType_Sharp*>(type))
+            return sharp->IsValueType() && !sharp->IsEnum();
+        const NativeType* native = type ? type->TypeForSystem() : nullptr;
+        return native && native->isValueType() && !native->isEnum() &&
+               ValueOnStack::GetTypeCode(*native) == NumberType::IsNotNumber;
+    };
+    auto pushesNumber = [this](const OpCode& op) {
+        if (between(op.code, C::Ldc_I4_M1, C::Ldc_R8)) return true;
+        bool load = between(op.code, C::Ldloc_0, C::Ldloc_3) || op.code == C::Ldloc_S ||
+                    op.code == C::Ldloc;
+        return load && op.tokenI32 >= 0 &&
+               static_cast<std::size_t>(op.tokenI32) < localZeros.size() &&
+               localZeros[static_cast<std::size_t>(op.tokenI32)].type != NumberType::IsNotNumber;
+    };
+    for (std::size_t i = 1; i < opCodes.size(); ++i) {
+        const OpCode& op = opCodes[i];
+        int32_t local = between(op.code, C::Stloc_0, C::Stloc_3) ? offsetIndex(op.code, C::Stloc_0)
+                        : op.code == C::Stloc_S || op.code == C::Stloc ? op.tokenI32
+                                                                       : -1;
+        if (!isStructure(local) || !pushesNumber(opCodes[i - 1])) continue;
+        throw HostException(HostErrorKind::InvalidProgram,
+                            "Invalid IL code in " + method->fullText() + ": " + op.ToString() +
+                                " stores a number into local " + std::to_string(local) + " of " +
+                                (*typelistForLoc)[static_cast<std::size_t>(local)]->FullName());
+    }
 }
 
 void CodeBody::OpCode::InitToken(ThreadContext* context, const CodeBody& body,
@@ -644,6 +683,8 @@ void CodeBody::OpCode::InitToken(ThreadContext* context, const CodeBody& body,
         case C::Newarr:
         case C::Initobj:
         case C::Constrained:
+        case C::Unbox:
+        case C::Unbox_Any:
             tokenType =
                 ThreadContext::current(context).GetType(operandOf<const IlTypeRef*>(operand));
             // Kept to name the type when it did not resolve.
@@ -659,7 +700,8 @@ void CodeBody::OpCode::InitToken(ThreadContext* context, const CodeBody& body,
                 ThreadContext::current(context).GetField(operandOf<const IlFieldRef*>(operand));
             return;
         case C::Ldstr:
-            tokenStr = *operandOf<const std::string*>(operand);
+            tokenStr = ThreadContext::current(context).environment().literals().intern(
+                *operandOf<const std::string*>(operand));
             return;
         case C::Ldc_I4_S:
             tokenI32 = operandOf<int8_t>(operand);
@@ -714,5 +756,10 @@ std::string CodeBody::OpCode::ToString() const {
 
 std::shared_ptr<IMethod> CodeBody::OpCode::method(ThreadContext& context) const {
     if (auto held = tokenMethod.lock()) return held;
-    return tokenMethodRef ? context.GetMethod(tokenMethodRef) : nullptr;
+    std::shared_ptr<IMethod> found = tokenMethodRef ? context.GetMethod(tokenMethodRef) : nullptr;
+    // The failure names what the instruction calls, which nothing else can tell later.
+    if (!found && tokenMethodRef)
+        throw HostException(HostErrorKind::MissingMember,
+                            "Method not found: " + tokenMethodRef->fullText());
+    return found;
 }

@@ -57,13 +57,15 @@ class CodeBody {
         int64_t tokenI64 = 0;
         float tokenR32 = 0;
         double tokenR64 = 0;
-        std::string tokenStr;
+        std::shared_ptr<const std::string> tokenStr;
     };
 
     // Prepares the body with the calling thread's active context; failures reach the caller.
     CodeBody(IKestrum_Environment& env, const IlMethodDef& method);
     void Init(IKestrum_Environment& env);
     const IlMethodBody& bodyNative() const;
+    // An invalid-program failure for a body that stores a number into a structure local.
+    void refuseNumbersInStructures() const;
     // The position of the instruction at an offset; a missing key is a host failure.
     int32_t positionOf(uint32_t offset) const;
 

@@ -20,12 +20,20 @@ Kestrum_Instance& holderOf(Type_Common_Kestrum& type, const HostObject& _this) {
     return **instance;
 }
 
+// The type a field holds, without the modifiers (volatile) that change only how it is reached.
+const IlTypeRef* heldType(const IlTypeRef* type) {
+    while (type->kind() == IlTypeRef::Kind::RequiredModifier ||
+           type->kind() == IlTypeRef::Kind::OptionalModifier)
+        type = type->elementType();
+    return type;
+}
+
 }  // namespace
 
 Field_Common_Kestrum::Field_Common_Kestrum(Type_Common_Kestrum& type, const IlFieldDef& field)
     : declaringType_(&type),
       field_(&field),
-      fieldType_(type.env()->GetType(field.fieldType()->fullName())),
+      fieldType_(type.env()->GetType(heldType(field.fieldType())->fullName())),
       key_(Kestrum_Instance::KeyOf(field.name())) {}
 
 void Field_Common_Kestrum::Set(const HostObject& _this, const HostObject& value) {

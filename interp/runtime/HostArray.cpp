@@ -6,6 +6,7 @@
 
 #include "interp/runtime/HostException.h"
 #include "interp/runtime/NativeType.h"
+#include "interp/runtime/VBox.h"
 
 namespace {
 
@@ -64,7 +65,10 @@ decltype(auto) withElement(NumberType type, Use&& use) {
 }  // namespace
 
 HostArray::HostArray(const NativeType& elementType, std::size_t length)
-    : element_(&elementType), numbers_(keptAsNumbers(elementType)), size_(length) {
+    : Collectable(Kind::Array),
+      element_(&elementType),
+      numbers_(keptAsNumbers(elementType)),
+      size_(length) {
     // Zero bytes are every number type's default.
     if (numbers_ == NumberType::IsNotNumber)
         objects_.assign(length, elementType.defaultValue());
@@ -88,7 +92,15 @@ HostObject HostArray::get(int64_t index) const {
 }
 
 void HostArray::set(int64_t index, const HostObject& value) {
-    put(checked(index), element_->coerce(value));
+    std::size_t at = checked(index);
+    if (element_->isValueType()) return put(at, element_->coerce(value));
+    // An array seen through a wider element type still refuses what it cannot hold.
+    HostObject stored = value.box() ? value.box()->BoxDefine() : value;
+    if (!stored.isNull() && !element_->isInstance(stored))
+        throw HostException(
+            HostErrorKind::ArrayTypeMismatch,
+            "Attempted to access an element as a type incompatible with the array.");
+    put(at, stored.memberwiseCopy());
 }
 
 HostObject HostArray::item(std::size_t index) const {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "interp/runtime/Collectable.h"
 #include "interp/runtime/HostObject.h"
 #include "interp/runtime/NumberType.h"
 
@@ -14,9 +16,12 @@ class NativeType;
 // Elements of a number type (bool, char and the integer and floating types) are kept as plain
 // numbers of their width; every other element is a HostObject. Either way an element crosses
 // into HostObject as the value of the element type.
-class HostArray {
+class HostArray : public Collectable {
   public:
     HostArray(const NativeType& elementType, std::size_t length);
+    HostArray(const HostArray&) = default;
+    HostArray& operator=(const HostArray&) = default;
+    ~HostArray() { untrack(); }
 
     const NativeType& elementType() const { return *element_; }
     std::size_t size() const { return size_; }
@@ -60,6 +65,13 @@ class HostArray {
     void setNumber(std::size_t index, T value) {
         std::memcpy(bytes_.data() + index * sizeof(T), &value, sizeof(T));
     }
+
+    // What the cycle collector follows, and lets go of once the array is unreachable.
+    template <typename F>
+    void forEachReference(F&& f) const {
+        for (const HostObject& element : objects_) f(element);
+    }
+    void dropReferences() { std::fill(objects_.begin(), objects_.end(), HostObject()); }
 
   private:
     std::size_t checked(int64_t index) const;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "interp/runtime/Collectable.h"
 #include "interp/runtime/HostObject.h"
 
 class NativeType;
@@ -11,7 +12,7 @@ class NativeType;
 // An instance of the core library's generic dictionary. Texts and numbers are keys by value,
 // everything else by identity. Entries enumerate in the order the core library's dictionary
 // gives: by slot, a removed entry's slot taken again by the next one added.
-class HostDictionary {
+class HostDictionary : public Collectable {
   public:
     struct KeyHash {
         std::size_t operator()(const HostObject& key) const;
@@ -25,7 +26,10 @@ class HostDictionary {
         std::size_t hash = 0;
     };
 
-    explicit HostDictionary(const NativeType& type) : type_(&type) {}
+    explicit HostDictionary(const NativeType& type) : Collectable(Kind::Dictionary), type_(&type) {}
+    HostDictionary(const HostDictionary&) = default;
+    HostDictionary& operator=(const HostDictionary&) = default;
+    ~HostDictionary() { untrack(); }
 
     const NativeType& type() const { return *type_; }
     // The equality comparer the dictionary was made with; null for the default equality.
@@ -44,6 +48,20 @@ class HostDictionary {
     const std::vector<Entry>& slots() const { return slots_; }
     // Counts the changes, so that an enumeration sees the dictionary change under it.
     uint64_t version() const { return version_; }
+
+    // What the cycle collector follows, and lets go of once the dictionary is unreachable.
+    template <typename F>
+    void forEachReference(F&& f) const {
+        f(comparer);
+        for (const Entry& entry : slots_) {
+            f(entry.key);
+            f(entry.value);
+        }
+    }
+    void dropReferences() {
+        comparer = nullptr;
+        clear();
+    }
 
   private:
     // A bucket holds its entry's slot + 1 in the low half and the low half of the entry's hash

@@ -19,4 +19,6 @@ enum class HostErrorKind {
     NotSupported,
     ArgumentNull,
     DivideByZero,
+    ArrayTypeMismatch,
+    InvalidProgram,
 };

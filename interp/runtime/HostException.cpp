@@ -48,6 +48,10 @@ const char* HostException::typeName(HostErrorKind kind) {
             return "System.ArgumentNullException";
         case HostErrorKind::DivideByZero:
             return "System.DivideByZeroException";
+        case HostErrorKind::ArrayTypeMismatch:
+            return "System.ArrayTypeMismatchException";
+        case HostErrorKind::InvalidProgram:
+            return "System.InvalidProgramException";
     }
     return "System.Exception";
 }

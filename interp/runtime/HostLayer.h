@@ -6,6 +6,7 @@
 
 #include "interp/runtime/HostObject.h"
 
+class HostArray;
 class IMethod;
 class Kestrum_Environment;
 class Kestrum_Instance;
@@ -21,6 +22,8 @@ namespace hostlayer {
 void addClassLibrary(NativeTypes& types);
 // The members of a multi-dimensional array class of that rank.
 void addGridMembers(const NativeType& grid, int rank);
+// The cells of a one- or multi-dimensional array, row by row; null for anything else.
+std::shared_ptr<HostArray> arrayCells(const HostObject& array);
 // A parameterless member of a native object, whatever side it lives on.
 HostObject callMember(const HostObject& self, std::string_view name);
 // The text of a floating value with that many significant digits.

@@ -9,6 +9,7 @@
 class ICLRType;
 class ICrossBind;
 class IKestrum_Logger;
+class LiteralTable;
 class NativeType;
 class NativeTypes;
 class SymbolReaderProvider;
@@ -34,4 +35,6 @@ class IKestrum_Environment {
     virtual ICrossBind* GetCrossBind(const NativeType& type) const = 0;
     // The reflection service that native types come from.
     virtual const NativeTypes& nativeTypes() const = 0;
+    // The string literals of every loaded module, one object per text.
+    virtual LiteralTable& literals() = 0;
 };

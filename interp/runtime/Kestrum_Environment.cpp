@@ -165,10 +165,11 @@ ICLRType* Kestrum_Environment::lookUp(const std::string& name) {
     if (known != mapType_.end()) return known->second.get();
     // A name without a "/" outside its argument lists is not nested, "<>" or not; splitting it
     // would only look the same name up again.
+    // An array of or a reference to a nested type is composed of the nested type.
+    if (ICLRType* composed = composedOfInterpreted(name)) return composed;
     std::vector<std::string> segments = nestedSegments(name);
     if (segments.size() > 1)
         if (std::optional<ICLRType*> nested = nestedType(segments)) return *nested;
-    if (ICLRType* composed = composedOfInterpreted(name)) return composed;
     std::vector<ICLRType*> argTypes;
     std::string native = nativeName(name, argTypes);
     std::replace(native.begin(), native.end(), '/', '+');
@@ -182,12 +183,24 @@ ICLRType* Kestrum_Environment::lookUp(const std::string& name) {
                       std::make_shared<Type_Common_System>(*this, *found, argTypes));
 }
 
+namespace {
+
+// An interpreted type, or an array of or a reference to one.
+bool ofInterpreted(const ICLRType* type) {
+    if (dynamic_cast<const ICLRType_Sharp*>(type)) return true;
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && (native->isArray() || native->isByRef()) && !type->SubTypes().empty() &&
+           ofInterpreted(type->SubTypes().front());
+}
+
+}  // namespace
+
 ICLRType* Kestrum_Environment::composedOfInterpreted(const std::string& name) {
     bool array = name.ends_with("[]");
     if (!array && !name.ends_with("&")) return nullptr;
     std::string elementName = name.substr(0, name.size() - (array ? 2 : 1));
     ICLRType* element = GetType(elementName);
-    if (!dynamic_cast<ICLRType_Sharp*>(element) || !element->TypeForSystem()) return nullptr;
+    if (!ofInterpreted(element) || !element->TypeForSystem()) return nullptr;
     // Arrays and references of interpreted types share the native form of their element; each
     // gets its own wrapper under the requested name, as generic instances over them do.
     const NativeType& native = array ? types_.arrayOf(*element->TypeForSystem())
@@ -211,7 +224,7 @@ std::string Kestrum_Environment::nativeName(const std::string& name,
                                             std::vector<ICLRType*>& argTypes) {
     if (name.find('<') == std::string::npos) return name;
     std::string native;
-    int depth = 0;
+    int depth = 0, brackets = 0;
     std::size_t start = 0;
     for (std::size_t i = 0; i < name.size(); ++i) {
         char c = name[i];
@@ -232,7 +245,10 @@ std::string Kestrum_Environment::nativeName(const std::string& name,
                 native += '>';
                 depth = 0;
             }
-        } else if (c == ',' && depth == 1) {
+        } else if ((c == '[' || c == ']') && depth > 0) {
+            // A native argument name brackets its own arguments and assembly, commas included.
+            brackets += c == '[' ? 1 : -1;
+        } else if (c == ',' && depth == 1 && brackets == 0) {
             native += "[" + argumentName(name.substr(start + 1, i - start - 1), argTypes) + "],";
             start = i;
         } else if (depth == 0) {

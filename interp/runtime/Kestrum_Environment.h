@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interp/runtime/IKestrum_Environment.h"
+#include "interp/runtime/LiteralTable.h"
 #include "interp/runtime/NativeTypes.h"
 
 class IlModule;
@@ -41,6 +42,7 @@ class Kestrum_Environment : public IKestrum_Environment {
     void RegCrossBind(std::shared_ptr<ICrossBind> bind) override;
     ICrossBind* GetCrossBind(const NativeType& type) const override;
     const NativeTypes& nativeTypes() const override { return types_; }
+    LiteralTable& literals() override { return literals_; }
 
   private:
     ICLRType* lookUp(const std::string& name);
@@ -68,4 +70,5 @@ class Kestrum_Environment : public IKestrum_Environment {
     // Definitions of the module being loaded that are not made yet: a base type defined after
     // its derived type is made when the derived type asks for it.
     std::unordered_map<std::string, const IlTypeDef*> pending_;
+    LiteralTable literals_;
 };

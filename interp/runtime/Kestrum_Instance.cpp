@@ -20,7 +20,7 @@ Kestrum_Instance::FieldKey Kestrum_Instance::KeyOf(const std::string& name) {
 }
 
 Kestrum_Instance::Kestrum_Instance(const Kestrum_Instance& other)
-    : std::enable_shared_from_this<Kestrum_Instance>(other),
+    : Collectable(other),
       Fields(other.Fields.begin(), other.Fields.end()),
       type_(other.type_),
       structure_(other.structure_),

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "interp/runtime/Collectable.h"
 #include "interp/runtime/HostObject.h"
 
 class ICLRType_Sharp;
@@ -18,7 +19,7 @@ class ThreadContext;
 
 // An object of an interpreted class or structure: field values by name and the native
 // delegates bound to it. A field's slot is its name, so a class and its base share a slot.
-class Kestrum_Instance : public std::enable_shared_from_this<Kestrum_Instance> {
+class Kestrum_Instance : public Collectable {
   public:
     // The delegate binder: makes a native delegate of a type over this object and a method.
     using DelegateMaker =
@@ -27,12 +28,17 @@ class Kestrum_Instance : public std::enable_shared_from_this<Kestrum_Instance> {
     // The fields take their room from the resource (a structure array's block, or the heap).
     explicit Kestrum_Instance(ICLRType_Sharp* type,
                               std::pmr::memory_resource* room = std::pmr::get_default_resource())
-        : Fields(room) {
+        : Collectable(Kind::Instance), Fields(room) {
         setType(type);
     }
     // MemberwiseClone: the fields, on the heap, and the delegates made so far.
     Kestrum_Instance(const Kestrum_Instance& other);
     Kestrum_Instance& operator=(const Kestrum_Instance&) = delete;
+    ~Kestrum_Instance() { untrack(); }
+
+    std::shared_ptr<Kestrum_Instance> shared_from_this() {
+        return std::static_pointer_cast<Kestrum_Instance>(Collectable::shared_from_this());
+    }
 
     ICLRType_Sharp* type() const { return type_; }
     void setType(ICLRType_Sharp* type);
@@ -76,6 +82,18 @@ class Kestrum_Instance : public std::enable_shared_from_this<Kestrum_Instance> {
 
     // An object of a structure of the assembly: assignment, passing and boxing copy it.
     bool isStructure() const { return structure_; }
+
+    // What the cycle collector follows, and lets go of once the object is unreachable.
+    template <typename F>
+    void forEachReference(F&& f) const {
+        for (const FieldSlot& slot : Fields) f(slot.value);
+        if (delegates_)
+            for (const auto& made : *delegates_) f(made.second);
+    }
+    void dropReferences() {
+        Fields.clear();
+        delegates_.reset();
+    }
 
   private:
     // The override's result, or nothing when the class has none or no context runs here.

@@ -12,6 +12,7 @@
 #include "interp/runtime/ICLRType.h"
 #include "interp/runtime/ICLRType_Sharp.h"
 #include "interp/runtime/ICLRType_System.h"
+#include "interp/runtime/ICrossBind.h"
 #include "interp/runtime/IKestrum_Environment.h"
 #include "interp/runtime/IKestrum_Logger.h"
 #include "interp/runtime/IMethod_System.h"
@@ -273,7 +274,7 @@ HostObject Method_Common_System::InvokeInPlace(ThreadContext* context, const Hos
         if (resign<int32_t, uint32_t>(param, NumberType::UINT32, arg, arg)) continue;
         resign<uint32_t, int32_t>(param, NumberType::INT32, arg, arg);
     }
-    HostObject result = method_->invoke(method_->isStatic() ? HostObject() : _this, args);
+    HostObject result = method_->invoke(targetOf(context, _this), args);
     for (std::size_t r = 0; r < refCount; ++r) {
         ByRef& ref = (*byRefs)[r];
         if (VBox* box = ref.read.box())
@@ -284,10 +285,24 @@ HostObject Method_Common_System::InvokeInPlace(ThreadContext* context, const Hos
     return result;
 }
 
-HostObject Method_Common_System::Invoke(ThreadContext*, const HostObject& _this,
+HostObject Method_Common_System::Invoke(ThreadContext* context, const HostObject& _this,
                                         std::span<const HostObject> _params) {
     if (method_->isConstructor()) return construct(_params);
-    return call(method_->isStatic() ? HostObject() : _this, _params);
+    return call(targetOf(context, _this), _params);
+}
+
+HostObject Method_Common_System::targetOf(ThreadContext* context, const HostObject& _this) const {
+    if (method_->isStatic()) return HostObject();
+    const auto* instance = _this.get<std::shared_ptr<Kestrum_Instance>>();
+    ICLRType_Sharp* type = instance && *instance ? (*instance)->type() : nullptr;
+    const NativeType& declaring = method_->declaringType();
+    if (!type || !type->HasSysBase() || !type->ContainBase(declaring)) return _this;
+    const IKestrum_Environment& env = context ? context->environment() : *declaringType_->env();
+    if (ICrossBind* bind = env.GetCrossBind(declaring)) return bind->CreateBind(**instance);
+    // Without a binding or a native base the object goes as itself: the native member reaches
+    // its methods (a generic interface over an interpreted iterator), where null would lose it.
+    const HostObject& base = (*instance)->system_base();
+    return base.isNull() ? _this : base;
 }
 
 bool Method_Common_System::isStringConcat() const {

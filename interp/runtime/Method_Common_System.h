@@ -40,6 +40,10 @@ class Method_Common_System : public IMethod_System {
     // A delegate from a target and a method pointer; no native constructor runs.
     HostObject delegateOver(std::span<const HostObject> args) const;
     HostObject call(const HostObject& target, std::span<const HostObject> args) const;
+    // The object an instance call reaches: an interpreted object standing for the native type
+    // that declares the method goes as a new proxy of that type's cross-binding, else as its
+    // native base object, else as itself.
+    HostObject targetOf(ThreadContext* context, const HostObject& _this) const;
     bool isStringConcat() const;
 
     ICLRType* declaringType_;

@@ -69,6 +69,20 @@ bool NativeType::isAssignableFrom(const NativeType& other) const {
     if (isArray() && other.isArray())
         return element_ == other.element_ ||
                (!other.element_->isValueType() && element_->isAssignableFrom(*other.element_));
+    // A value boxed from a nullable is a value of it.
+    if (genericDefinition_ && genericArguments_.front() == &other &&
+        genericDefinition_->fullName() == "System.Nullable`1")
+        return true;
+    // A vector is a generic list of its elements.
+    if (other.isArray() && genericDefinition_ && genericArguments_.front() == other.element_) {
+        const std::string& definition = genericDefinition_->fullName();
+        for (const char* list :
+             {"System.Collections.Generic.IEnumerable`1",
+              "System.Collections.Generic.ICollection`1", "System.Collections.Generic.IList`1",
+              "System.Collections.Generic.IReadOnlyList`1",
+              "System.Collections.Generic.IReadOnlyCollection`1"})
+            if (definition == list) return true;
+    }
     for (const NativeType* t = &other; t; t = t->base()) {
         if (t == this) return true;
         for (const NativeType* i : t->interfaces())
@@ -237,6 +251,7 @@ HostObject NativeType::defaultValue() const {
     if (isEnum()) return enumValue(0);
     if (kind_ == Kind::ValueType && info_)
         return reflected([&] { return types_->fromValue(info_->construct({}), *this); });
+    if (makeDefault_) return makeDefault_();
     return nullptr;
 }
 

@@ -103,6 +103,8 @@ class NativeType {
     int genericArity_ = 0;
     const NativeType* genericDefinition_ = nullptr;
     std::vector<const NativeType*> genericArguments_;
+    // A core value type's default, where its values are objects of the library.
+    std::function<HostObject()> makeDefault_;
     // A core generic definition's members of each instance.
     std::function<void(const NativeType&)> instanceMembers_;
     bool isException_ = false;

@@ -44,12 +44,16 @@ constexpr PrimitiveRow primitives[] = {
 };
 
 constexpr HostErrorKind errorKinds[] = {
-    HostErrorKind::Exception,          HostErrorKind::SystemException, HostErrorKind::Arithmetic,
-    HostErrorKind::Overflow,           HostErrorKind::InvalidCast,     HostErrorKind::Format,
-    HostErrorKind::InvalidOperation,   HostErrorKind::IndexOutOfRange, HostErrorKind::NullReference,
-    HostErrorKind::Argument,           HostErrorKind::NotImplemented,  HostErrorKind::MissingMember,
-    HostErrorKind::ArgumentOutOfRange, HostErrorKind::KeyNotFound,     HostErrorKind::NotSupported,
-    HostErrorKind::ArgumentNull,       HostErrorKind::DivideByZero,
+    HostErrorKind::Exception,          HostErrorKind::SystemException,
+    HostErrorKind::Arithmetic,         HostErrorKind::Overflow,
+    HostErrorKind::InvalidCast,        HostErrorKind::Format,
+    HostErrorKind::InvalidOperation,   HostErrorKind::IndexOutOfRange,
+    HostErrorKind::NullReference,      HostErrorKind::Argument,
+    HostErrorKind::NotImplemented,     HostErrorKind::MissingMember,
+    HostErrorKind::ArgumentOutOfRange, HostErrorKind::KeyNotFound,
+    HostErrorKind::NotSupported,       HostErrorKind::ArgumentNull,
+    HostErrorKind::DivideByZero,       HostErrorKind::ArrayTypeMismatch,
+    HostErrorKind::InvalidProgram,
 };
 
 // Splits "T, Assembly" at the first comma outside brackets.
@@ -559,8 +563,8 @@ HostObject NativeTypes::fromValue(const engine::Value& value, const NativeType& 
             if (declared.info() && declared.info()->kind() == engine::TypeKind::Callback &&
                 !dynamic_cast<const BoundDelegate*>(function.get()))
                 function = std::make_shared<BoundDelegate>(
-                    *declared.info(), function->key(),
-                    [function](std::span<const engine::Value> args) {
+                    *declared.info(), function->key(), HostObject(),
+                    [function](const HostObject&, std::span<const engine::Value> args) {
                         return function->call(args);
                     });
             return function;

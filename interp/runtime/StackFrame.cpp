@@ -16,6 +16,7 @@
 #include "interp/runtime/Field_Common_Kestrum.h"
 #include "interp/runtime/HostArray.h"
 #include "interp/runtime/HostException.h"
+#include "interp/runtime/HostLayer.h"
 #include "interp/runtime/ICLRType_Sharp.h"
 #include "interp/runtime/ICLRType_System.h"
 #include "interp/runtime/ICrossBind.h"
@@ -94,6 +95,13 @@ Kestrum_Instance* structureIn(const HostObject& value) {
 ICLRType_Sharp* structureType(ICLRType* type) {
     auto* sharp = dynamic_cast<ICLRType_Sharp*>(type);
     return sharp && !sharp->IsEnum() && sharp->IsValueType() ? sharp : nullptr;
+}
+
+// A nullable value type, whose value without one is held as null.
+bool isNullable(const ICLRType* type) {
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && native->genericDefinition() &&
+           native->genericDefinition()->fullName() == "System.Nullable`1";
 }
 
 // Storage of a structure that holds nothing yet (a fresh local, a nested field never written)
@@ -380,8 +388,8 @@ void StackFrame::Ldc_R8(double v) {
     next();
 }
 
-void StackFrame::Ldstr(const std::string& text) {
-    stackCalc.PushObject(HostObject::text(text));
+void StackFrame::Ldstr(const std::shared_ptr<const std::string>& text) {
+    stackCalc.PushObject(HostObject(text));
     next();
 }
 
@@ -1074,8 +1082,13 @@ void StackFrame::Box(ICLRType* type) {
     next();
 }
 
-void StackFrame::Unbox() {
+void StackFrame::Unbox(ICLRType* type) {
     HostObject v = stackCalc.Pop();
+    // Null unboxes as a nullable value without one.
+    if (v.isNull() && isNullable(type)) {
+        stackCalc.PushObject(nullptr);
+        return next();
+    }
     if (v.isNull()) nullReference();
     NumberType number = numberTypeOf(v);
     if (number != NumberType::IsNotNumber && !v.is<HostEnum>()) {
@@ -1390,8 +1403,8 @@ void StackFrame::FillArray(HostArray& array, const HostObject& data) {
         return v;
     };
     auto fill = [&](std::size_t width, auto make) {
-        std::size_t count = raw.size() / width;
-        if (element == NumberType::CHAR) count = std::min(count, array.size());
+        // The compiler pads small initial data (to 8 bytes): copy what the array holds.
+        std::size_t count = std::min(raw.size() / width, array.size());
         for (std::size_t i = 0; i < count; ++i)
             array.set(static_cast<int64_t>(i), make(read(i * width, width)));
     };
@@ -1604,6 +1617,11 @@ HostObject StackFrame::prepareArgument(ThreadContext& context, bool interpretedC
     return v;
 }
 
+bool StackFrame::takesChar(ICLRType* type) {
+    const NativeType* native = type ? type->TypeForSystem() : nullptr;
+    return native && native->numberType() == NumberType::CHAR;
+}
+
 bool StackFrame::takesInt32(ThreadContext& context, ICLRType* type) {
     const NativeTypes& natives = context.environment().nativeTypes();
     const NativeType* native = type ? type->TypeForSystem() : nullptr;
@@ -1620,9 +1638,12 @@ void StackFrame::PopArguments(ThreadContext& context, IMethod& method, bool cros
         if (number && !stackCalc.ObjectAt(0)) {
             HostObject v = number->BoxDefine();
             stackCalc.Drop();
-            // Only an int32 may change on its way, into the parameter's own kind.
+            // Only an int32 may change on its way, into the parameter's own kind, and a
+            // character that a conversion left as its unsigned code.
             if (v.isBoxedPrimitive() && (!v.is<int32_t>() || takesInt32(context, list[i]))) {
-                into[i] = std::move(v);
+                into[i] = v.is<uint16_t>() && takesChar(list[i])
+                              ? HostObject(static_cast<char16_t>(*v.get<uint16_t>()))
+                              : std::move(v);
                 continue;
             }
             into[i] = prepareArgument(context, false, list[i], std::move(v), crossBind);
@@ -1700,10 +1721,7 @@ struct ArgumentsInUse {
 
 // A nullable value without one is held as null; its members still run on it.
 bool takesNullThis(const IMethod& method) {
-    const ICLRType* type = method.DeclaringType();
-    const NativeType* native = type ? type->TypeForSystem() : nullptr;
-    return native && native->genericDefinition() &&
-           native->genericDefinition()->fullName() == "System.Nullable`1";
+    return isNullable(method.DeclaringType());
 }
 
 }  // namespace
@@ -1740,8 +1758,24 @@ HostObject StackFrame::PopTarget(IMethod& method, bool ctorName,
         if (!ctorName) target = reference->Get();
     }
     if (VBox* box = target.box()) target = box->BoxDefine();
-    if (target.isNull() && !ctorName && !takesNullThis(method)) nullReference();
+    if (target.isNull() && !ctorName && !takesNullThis(method) && !constrainedNullable())
+        nullReference();
     return target;
+}
+
+ICLRType* StackFrame::constrainedNullable() const {
+    if (!_body || _codepos < 1 || static_cast<std::size_t>(_codepos) > _body->opCodes.size())
+        return nullptr;
+    const CodeBody::OpCode& before = _body->opCodes[static_cast<std::size_t>(_codepos) - 1];
+    return before.code == CodeEx::Constrained && isNullable(before.tokenType) ? before.tokenType
+                                                                              : nullptr;
+}
+
+std::shared_ptr<IMethod> StackFrame::nullableMember(IMethod& method) const {
+    // A nullable without a value is held as null: the object member it is called for is the
+    // nullable type's own, which answers for no value.
+    ICLRType* nullable = constrainedNullable();
+    return nullable ? nullable->GetMethod(method.Name(), method.ParamList()) : nullptr;
 }
 
 void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& method,
@@ -1751,9 +1785,9 @@ void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& me
     PopArguments(context, *method, true, callArgs_);
     if (shape.kind != CallKind::Plain && !method->isStatic()) stackCalc.Pop();
     if (shape.kind == CallKind::InitializeArray) {
-        const auto* array = callArgs_.at(0).get<std::shared_ptr<HostArray>>();
-        if (!array || !*array) nullReference();
-        FillArray(**array, callArgs_.at(1));
+        std::shared_ptr<HostArray> cells = hostlayer::arrayCells(callArgs_.at(0));
+        if (!cells) nullReference();
+        FillArray(*cells, callArgs_.at(1));
         return next();
     }
     if (shape.kind == CallKind::TypeFromHandle) {
@@ -1764,6 +1798,8 @@ void StackFrame::Call(ThreadContext& context, const std::shared_ptr<IMethod>& me
     std::shared_ptr<RefObj> reference;
     HostObject target = PopTarget(*method, shape.ctorName, reference);
     std::shared_ptr<IMethod> callee = isVirtual ? overrideOf(method, target) : method;
+    if (target.isNull())
+        if (std::shared_ptr<IMethod> own = nullableMember(*method)) callee = std::move(own);
     HostObject result = callee->Invoke(&context, target, callArgs_, isVirtual);
     EndCall(*method, std::move(result), reference, shape.ctorName);
 }
@@ -1775,6 +1811,7 @@ void StackFrame::CallNative(ThreadContext& context, Method_Common_System& method
     std::shared_ptr<RefObj> reference;
     HostObject target = PopTarget(method, ctorName, reference);
     std::shared_ptr<IMethod> over = isVirtual ? overrideFor(method, target) : nullptr;
+    if (!over && target.isNull()) over = nullableMember(method);
     HostObject result = over ? over->Invoke(&context, target, callArgs_, isVirtual)
                              : method.InvokeInPlace(&context, target, callArgs_);
     EndCall(shape, std::move(result), reference, ctorName);

@@ -101,7 +101,7 @@ class StackFrame {
     void Ldc_I8(int64_t v);
     void Ldc_R4(float v);
     void Ldc_R8(double v);
-    void Ldstr(const std::string& text);
+    void Ldstr(const std::shared_ptr<const std::string>& text);
     void Ldarg(int32_t pos);
     void Starg(int32_t pos);
     void Ldarga(int32_t pos);
@@ -168,7 +168,7 @@ class StackFrame {
     void Ldsflda(const std::shared_ptr<IField>& field);
     void Stsfld(const std::shared_ptr<IField>& field);
     void Box(ICLRType* type);
-    void Unbox();
+    void Unbox(ICLRType* type);
     void Isinst(ICLRType* type);
     // The value as an instance of the type, or null: the host's instance test, with interpreted
     // objects of classes that list the interface (a proxy gives its interpreted object).
@@ -280,6 +280,11 @@ class StackFrame {
     void pushResult(const ResultShape& shape, HostObject result);
     // Whether an int32 argument goes to a native parameter of the type unchanged.
     static bool takesInt32(ThreadContext& context, ICLRType* type);
+    // Whether a parameter of the type takes a character.
+    static bool takesChar(ICLRType* type);
+    // The nullable type the call being made is constrained to, or null.
+    ICLRType* constrainedNullable() const;
+    std::shared_ptr<IMethod> nullableMember(IMethod& method) const;
     // Null when method itself runs.
     static std::shared_ptr<IMethod> overrideFor(IMethod& method, const HostObject& target);
     static std::shared_ptr<IMethod> overrideOf(const std::shared_ptr<IMethod>& method,

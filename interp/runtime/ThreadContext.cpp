@@ -1425,7 +1425,7 @@ void ThreadContext::dispatch(StackFrame& frame, const CodeBody::OpCode& op) {
             return frame.Box(resolvedType(op));
         case C::Unbox:
         case C::Unbox_Any:
-            return frame.Unbox();
+            return frame.Unbox(op.tokenType);
         case C::Isinst:
             return frame.Isinst(op.tokenType);
         case C::Castclass:

@@ -37,8 +37,8 @@ HostObject Type_Common_System::CreateDelegate(const NativeType& deletype, const 
     const NativeType* result = &types.ofParam(info->callbackResult());
     HostObject target = _method->isStatic() ? HostObject() : _this;
     auto key = engine::DelegateKey::named(&native, native.name());
-    auto call = [&types, &native, result, target = std::move(target),
-                 method = std::move(_method)](std::span<const engine::Value> values) {
+    auto call = [&types, &native, result, method = std::move(_method)](
+                    const HostObject& target, std::span<const engine::Value> values) {
         std::vector<HostObject> args;
         args.reserve(values.size());
         for (std::size_t i = 0; i < values.size() && i < native.parameters().size(); ++i)
@@ -48,7 +48,7 @@ HostObject Type_Common_System::CreateDelegate(const NativeType& deletype, const 
         return types.toValue(hostlayer::delegateResult(*result, out));
     };
     return HostObject(std::shared_ptr<engine::Callable>(
-        std::make_shared<BoundDelegate>(*info, key, std::move(call))));
+        std::make_shared<BoundDelegate>(*info, key, std::move(target), std::move(call))));
 }
 
 std::string Type_Common_System::Name() const {

@@ -27,6 +27,19 @@ local function connection()
     return require("GameConnection").Instance:GetConnId()
 end
 
+-- What the entities ask of the design tables that only the scripts hold: the table, the row and
+-- the field, then any further keys; nothing for what the sample does not have.
+local actorConf = {
+    role_cfg = {normal_name_pos = "0,1.9,0", swim_name_pos = "0,0.9,0"},
+}
+
+ActorFunc = ActorFunc or {}
+
+function ActorFunc.GetConf(table, row, field)
+    local rows = actorConf[table]
+    if rows then return rows[field] end
+end
+
 function preload() end
 function initData() end
 function initModule() end

@@ -15,9 +15,12 @@ struct ClientRun {
     std::string output;
 };
 
-// Runs the built client with the arguments (fixed test strings), standard error folded in.
-ClientRun runClient(const std::string& arguments) {
-    std::string command = std::string(RPG_BINARY_DIR) + "/client " + arguments + " 2>&1";
+// Runs a built program with the arguments (fixed test strings); its output is what the
+// redirection leaves on standard output.
+ClientRun runProgram(const std::string& program, const std::string& arguments,
+                     const std::string& redirection) {
+    std::string command =
+        std::string(RPG_BINARY_DIR) + "/" + program + " " + arguments + " " + redirection;
     ClientRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -26,6 +29,28 @@ ClientRun runClient(const std::string& arguments) {
     int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// The client with standard error folded in.
+ClientRun runClient(const std::string& arguments) {
+    return runProgram("client", arguments, "2>&1");
+}
+
+// Asked for, the usage goes to standard output with status 0; for a wrong option, to standard
+// error alone with status 2.
+TEST(ClientOptionsTest, HelpPrintsTheUsageOnStandardOutput) {
+    for (const char* program : {"client", "peers"}) {
+        const std::string usage = std::string("usage: ") + program;
+        ClientRun help = runProgram(program, "--help", "2>/dev/null");
+        EXPECT_EQ(help.status, 0) << program;
+        EXPECT_EQ(help.output.find(usage), 0u) << program << ": " << help.output;
+        ClientRun wrong = runProgram(program, "--unknown", "2>/dev/null");
+        EXPECT_EQ(wrong.status, 2) << program;
+        EXPECT_EQ(wrong.output, "") << program;
+        EXPECT_NE(runProgram(program, "--unknown", "2>&1 >/dev/null").output.find(usage),
+                  std::string::npos)
+            << program;
+    }
 }
 
 TEST(ClientOptionsTest, UnknownOptionsAndBadValuesGetTheUsageAndStatusTwo) {

@@ -74,9 +74,11 @@ class UpdateRoadTest : public BootTest {
                       bundle(std::string("ui/font/") + font, font, engine::AssetKind::Font,
                              engine::Bytes{'f'}));
         inPackage("shader", bundle("shader", "UI/Gray", engine::AssetKind::Shader, {'g'}));
-        // The sample's own table and script packs, message box, head container, click mark,
-        // maps, models, HUD and loading pictures, as the build wrote them.
+        // The sample's own table and script packs, message box, regulatory plate, language
+        // file, head container, click mark, maps, models, HUD and loading pictures, as the build
+        // wrote them.
         for (const char* name : {"configs/config.bin", "plugin", "ui/panelpref/vexacommontipspanel",
+                                 "ui/panelpref/vexabanhaopanel", "ui/lang/lang_en",
                                  "ui/itempref/headcontainer", "effects/fight/xunhuan"})
             packaged(name);
         for (const char* folder : {"maps", "roles", "monster", "ui/prefabs", "images"})

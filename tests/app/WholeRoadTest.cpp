@@ -5,6 +5,8 @@
 #include "app/WholeRoadFixture.h"
 #include "core/GameLoader.h"
 #include "core/GlobalVar.h"
+#include "data/TextMgr.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
 #include "entities/RolePlayer.h"
 #include "entities/core/ThingUtil.h"
@@ -46,6 +48,30 @@ TEST_F(WholeRoadTest, TheClientLogsInEntersTheSceneAndMeetsItsMonsters) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(ThingUtil::instance().getThingById(9001)->currentPoint(), (engine::Vector2{18, 12}));
     EXPECT_EQ(record->hp(), 500);
+}
+
+// The sample package answers what the login scene asks for: the plate for the account
+// service's regulatory text, and the English texts of the sample edition.
+TEST_F(WholeRoadTest, TheLoginSceneShowsThePlateAndTheEditionsTexts) {
+    server->setReply("/api/apicopyright/_info", "Sample edition, approval 0001");
+    boot();
+    // The account form played, up to the server list, which fetches the text.
+    LoginPlayer player("p03");
+    ASSERT_TRUE(runUntil([&] {
+        if (engine::GameObject::find("UIRoot/Panel/serverListpanel")) return true;
+        player.step();
+        return false;
+    }));
+    engine::Text* plate = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        engine::GameObject* shown = engine::GameObject::find("VEXABanhaoPanel(Clone)");
+        engine::Transform* text = shown ? shown->transform()->find("BanhaoText") : nullptr;
+        plate = text ? text->gameObject()->getComponent<engine::Text>() : nullptr;
+        return plate != nullptr;
+    }));
+    EXPECT_EQ(plate->text(), "Sample edition, approval 0001");
+    EXPECT_EQ(TextMgr::g_curLan, "en");
+    EXPECT_EQ(TextMgr::getUITranslation("获取服务器列表"), "Fetching the server list");
 }
 
 TEST_F(WholeRoadTest, ADroppedConnectionIsReconnectedAndTheHeroLogsInAgain) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "interp/runtime/CycleCollector.h"
 #include "interp/runtime/HostException.h"
 #include "interp/runtime/ThreadContext.h"
 #include "interp/runtime/VBox.h"
@@ -58,6 +59,8 @@ class Library : public Loaded {
         std::string path = std::string(RPG_IL_FIXTURES) + "/" + build + "/Lib.dll";
         env.LoadModule(ilfixture::readFile(path), ilfixture::readFile(path + ".mdb"), &symbols);
     }
+    // The cycles a case left go, as the client's frame would take them.
+    ~Library() { CycleCollector::collect(); }
 
     // The method's text, or "!" and the class of the failure that left it.
     // A type without a namespace is one of the fixture's "Lib" classes.
@@ -91,6 +94,52 @@ TEST(ClassLibrary, AMissingMemberFailsWithItsName) {
         std::string failure = library.answer("LibMissing.Calls", "Normalized");
         EXPECT_EQ(failure.rfind("!System.Exception: Error GetMethod==", 0), 0u) << failure;
         EXPECT_NE(failure.find("System.String::Normalize()"), std::string::npos) << failure;
+    }
+}
+
+// Generic methods and types of the assembly itself are not run: the failure names the member.
+TEST(ClassLibrary, OwnGenericsFailNamingTheMember) {
+    struct Case {
+        const char* method;
+        const char* failure;
+        const char* member;
+    };
+    for (const char* build : {"Debug", "Optimised"}) {
+        Library library(build);
+        for (Case c :
+             {Case{"OwnGenericMethod", "!System.MissingMemberException: Method not found: ",
+                   "LibMissing.Calls::First<System.String>("},
+              Case{"OwnGenericType", "!System.Exception: Error GetMethod==",
+                   "LibMissing.Holder`1<System.String>::.ctor("}}) {
+            std::string failure = library.answer("LibMissing.Calls", c.method);
+            EXPECT_EQ(failure.rfind(c.failure, 0), 0u)
+                << build << " " << c.method << ": " << failure;
+            EXPECT_NE(failure.find(c.member), std::string::npos)
+                << build << " " << c.method << ": " << failure;
+        }
+    }
+}
+
+// Objects in cycles through their own delegates go once nothing references them: a second run
+// of a case leaves the heap as the first left it, and a cycle that a static field keeps works on.
+TEST(ClassLibrary, CyclesLeaveTheHeapWhereItWas) {
+    for (const char* build : {"Debug", "Optimised"}) {
+        Library library(build);
+        for (const char* method :
+             {"RecursiveLambdas", "PanelsOwningButtons", "HubsOfHandlers", "KeptCycleStays"}) {
+            const std::string first = library.answer("Cycles", method);
+            CycleCollector::collect();
+            const std::size_t before = CycleCollector::tracked();
+            EXPECT_EQ(library.answer("Cycles", method), first) << build << " " << method;
+            CycleCollector::collect();
+            EXPECT_EQ(CycleCollector::tracked(), before) << build << " " << method;
+        }
+        HostObject clicks = library.type("Lib.Cycles")
+                                .GetMethods("ClickKept")
+                                .front()
+                                ->Invoke(&library.context, nullptr, {});
+        EXPECT_EQ(clicks.box() ? clicks.box()->BoxDefine().toText() : clicks.toText(), "2")
+            << build;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "interp/host/CrossBind_IDisposable.h"
 #include "interp/metadata/IlTypeDef.h"
 #include "interp/runtime/Base_IDisposable.h"
 #include "interp/runtime/Base_IEnumerable.h"
@@ -103,4 +104,41 @@ TEST_F(CrossBindTest, EnumerableAndDisposableProxiesCallTheImplementations) {
     HostObject animal = loaded.type("Kinds.Animal").InitObj();
     EXPECT_THROW(as<Base_IDisposable>(cross("System.IDisposable", animal)).Dispose(), HostException)
         << "a class without the method";
+}
+
+// A native interface method called on an interpreted object reaches the object through a new
+// proxy of the interface's binding; a binding of its own shows each crossing.
+TEST_F(CrossBindTest, NativeInterfaceMethodsOnInterpretedObjectsGoThroughAProxy) {
+    HostObject it = iterator().InitObj();
+    std::shared_ptr<IMethod> moveNext =
+        loaded.native("System.Collections.IEnumerator")->GetMethods("MoveNext").at(0);
+    context.answers["MoveNext"] = boxed(true);
+    EXPECT_TRUE(moveNext->Invoke(&context, it, {}).sameAs(HostObject(true)));
+    ASSERT_FALSE(context.calls.empty());
+    EXPECT_TRUE(context.calls.back().method.ends_with("MoveNext"));
+    EXPECT_TRUE(context.calls.back().receiver.sameAs(it));
+
+    struct CountingBind : CrossBind_IDisposable {
+        using CrossBind_IDisposable::CrossBind_IDisposable;
+        int made = 0;
+        HostObject CreateBind(Kestrum_Instance& inst) override {
+            ++made;
+            return CrossBind_IDisposable::CreateBind(inst);
+        }
+    };
+    auto counting = std::make_shared<CountingBind>(loaded.env.nativeTypes());
+    loaded.env.RegCrossBind(counting);
+    HostObject shouter = loaded.type("Kinds.Shouter").InitObj();
+    std::shared_ptr<IMethod> dispose =
+        loaded.native("System.IDisposable")->GetMethods("Dispose").at(0);
+    dispose->Invoke(&context, shouter, {});
+    dispose->Invoke(nullptr, shouter, {}, false);
+    EXPECT_EQ(counting->made, 2) << "a fresh proxy for every call";
+    EXPECT_EQ(context.calls.back().method, "Dispose");
+    EXPECT_TRUE(context.calls.back().receiver.sameAs(shouter));
+
+    // An object that does not stand for the declaring type goes as itself.
+    HostObject animal = loaded.type("Kinds.Animal").InitObj();
+    EXPECT_THROW(dispose->Invoke(&context, animal, {}), std::exception);
+    EXPECT_EQ(counting->made, 2);
 }

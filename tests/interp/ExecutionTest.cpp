@@ -656,11 +656,12 @@ TEST(Handlers, OddOperandsGetTheirFixedAnswers) {
     EXPECT_EQ(failure([&] { frame.Ckfinite(); }),
               "System.InvalidCastException: Specified cast is not valid.");
 
+    ICLRType* int32 = running.context.GetType("System.Int32");
     frame.stackCalc.PushObject(int32_t(7));
-    frame.Unbox();
+    frame.Unbox(int32);
     EXPECT_EQ(frame.stackCalc.Pop().box()->ToInt(), 7) << "unbox gives a number box";
     frame.Ldnull();
-    EXPECT_EQ(failure([&] { frame.Unbox(); }),
+    EXPECT_EQ(failure([&] { frame.Unbox(int32); }),
               "System.NullReferenceException: Object reference not set to an instance of an "
               "object.");
     frame.Ldc_I4(1);

@@ -10,6 +10,7 @@
 #include "interp/host/HotfixComponentHost.h"
 #include "interp/host/ScriptManager.h"
 #include "interp/runtime/Base_IEnumerator.h"
+#include "interp/runtime/CycleCollector.h"
 #include "interp/runtime/ICLRType.h"
 #include "interp/runtime/IField.h"
 #include "interp/runtime/IMethod.h"
@@ -326,6 +327,21 @@ TEST_P(HotFixHostTest, HotFixCodeCallsTheTimersCallbackTypeItself) {
     EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Ticks", "abcd"), "4,8,tick failed 4") << errors();
     EXPECT_EQ(errors(), "") << "the failure was the hot-fix code's own, caught there";
     EXPECT_EQ(frames(), 0u);
+}
+
+// Each ticker keeps the timer's delegate over its own method; once the timer is done with them,
+// the client's frame reclaims the pairs.
+TEST_P(HotFixHostTest, ObjectsThatTheFrameTimerCalledBackGoWithTheFrame) {
+    ScriptManager& host = loaded();
+    EXPECT_EQ(host.CallForLua("HotFix.Ticker", "Make", "0"), "0") << errors();
+    CycleCollector::collect();
+    const std::size_t before = CycleCollector::tracked();
+    EXPECT_EQ(host.CallForLua("HotFix.Ticker", "Make", "3000"), "0") << errors();
+    EXPECT_GE(CycleCollector::tracked(), before + 6000) << "each ticker and its delegate";
+    for (int tick = 0; tick < 3; ++tick) QOR_FrameTimerManager::frameHandle();
+    engine::MainLoop::runFrame();
+    EXPECT_EQ(CycleCollector::tracked(), before);
+    EXPECT_EQ(host.CallForLua("HotFix.Ticker", "Make", "0"), "3000") << errors();
 }
 
 TEST_P(HotFixHostTest, ComponentHostRunsTheInterpretedComponent) {

@@ -9,6 +9,9 @@
 #include "interp/metadata/MetadataHeaps.h"
 #include "interp/metadata/MetadataTables.h"
 #include "interp/metadata/PeImage.h"
+#include "interp/runtime/HostException.h"
+#include "interp/runtime/VBox.h"
+#include "tests/interp/KestrumFixture.h"
 
 namespace {
 
@@ -291,4 +294,38 @@ TEST(IlModuleMutation, TypeSpecChainsAreBoundedByTheNameLimit) {
     IlModule::setMaxNameLength(limit);
     EXPECT_EQ(error.rfind("bad assembly: TypeSpec row 2 signature: type name of ", 0), 0u) << error;
     EXPECT_NE(error.find("passes the limit of 300"), std::string::npos) << error;
+}
+
+// A number stored into a structure local keeps the stack heights, so the module loads; the
+// body is refused when it is prepared, before anything of it runs.
+TEST(IlModuleMutation, ANumberStoredIntoAStructureLocalIsRefusedBeforeItRuns) {
+    auto structCopy = [](const std::vector<uint8_t>& bytes) {
+        kestrum::Loaded loaded(false);
+        loaded.env.LoadModule(bytes);
+        ThreadContext context(loaded.env);
+        auto method = loaded.type("Samples.Code").GetMethods("StructCopy").front();
+        std::string answers;
+        // Refused again on a second call: a refused body never becomes runnable.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                std::vector<HostObject> args{int32_t(2)};
+                HostObject sum = method->Invoke(&context, nullptr, args);
+                answers += (sum.box() ? sum.box()->BoxDefine() : sum).toText() + ";";
+            } catch (const HostException& e) {
+                answers += std::string(e.typeName()) + ": " + e.what() + ";";
+            }
+        }
+        return answers;
+    };
+    EXPECT_EQ(structCopy(ilfixture::hotFixBytes()), "2;2;");
+    Image image;
+    const IlInstruction& copy = image.instruction("Samples.Code", "StructCopy", CodeEx::Ldloc_0);
+    image.bytes[image.code("Samples.Code", "StructCopy") + copy.offset()] = 0x17;  // ldc.i4.1
+    std::string refused = structCopy(image.bytes);
+    EXPECT_EQ(refused.rfind("System.InvalidProgramException: Invalid IL code in ", 0), 0u)
+        << refused;
+    EXPECT_NE(refused.find("Samples.Code::StructCopy"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("stores a number into local 1 of Samples.Point;System.Invalid"),
+              std::string::npos)
+        << refused;
 }

@@ -9,6 +9,7 @@
 #include "interp/runtime/ICrossBind.h"
 #include "interp/runtime/IKestrum_Environment.h"
 #include "interp/runtime/IKestrum_Logger.h"
+#include "interp/runtime/LiteralTable.h"
 #include "interp/runtime/NativeTypes.h"
 #include "interp/runtime/Type_Common_System.h"
 
@@ -51,8 +52,10 @@ class NativeTestEnvironment : public IKestrum_Environment, public IKestrum_Logge
     void RegCrossBind(std::shared_ptr<ICrossBind>) override {}
     ICrossBind* GetCrossBind(const NativeType&) const override { return nullptr; }
     const NativeTypes& nativeTypes() const override { return types_; }
+    LiteralTable& literals() override { return literals_; }
 
   private:
     NativeTypes types_;
+    LiteralTable literals_;
     std::map<std::string, std::shared_ptr<ICLRType>> registry_;
 };

@@ -29,7 +29,8 @@ foreach(build IN ITEMS Debug Optimised)
     if(build STREQUAL "Optimised")
         set(option OPTIMIZE)
     endif()
-    rpg_csharp_library(${il_out}/${build}/Lib.dll SOURCES ${il_sources}/Lib.cs ${option}
+    rpg_csharp_library(${il_out}/${build}/Lib.dll SOURCES ${il_sources}/Lib.cs ${il_sources}/LibOrdinary.cs
+        ${il_sources}/LibCycles.cs ${option}
         COMMENT "Compiling the class-library fixture assembly (${build})")
     rpg_csharp_run(${il_out}/${build}/Lib.expected PROGRAM ${il_out}/LibExpect.exe
         ARGS ${il_out}/${build}/Lib.dll ${il_out}/${build}/Lib.expected

@@ -24,9 +24,9 @@ RoadPeers::RoadPeers(const std::filesystem::path& folder, const std::filesystem:
     : http_(folder) {
     writeUpdate(folder, package, changedFiles());
     http_.setReply("/api/server/_list", serverList(road_.port()).dump());
-    // No notice to show and no regulatory plate for the sample edition.
+    // No notice to show; the regulatory plate under the login scene carries the edition's text.
     http_.setReply("/api/notice/_login", R"({"display": "0"})");
-    http_.setReply("/api/apicopyright/_info", "0");
+    http_.setReply("/api/apicopyright/_info", "Sample edition, approval 0001");
     // Editions with a channel SDK verify their account here; the sample edition has none.
     http_.setReply("/api/Login/default", R"({"error_code": 0, "uid": "p03", "token": "t03"})");
 }
@@ -84,7 +84,7 @@ engine::Json RoadPeers::serverList(int gatewayPort) {
 
 std::string RoadPeers::launchConfig(const std::string& updateServer,
                                     const std::string& extraLines) {
-    return "platform,sample\nlang,cn\nmarket,sample\nresversion,1\nupdateserver," + updateServer +
+    return "platform,sample\nlang,en\nmarket,sample\nresversion,1\nupdateserver," + updateServer +
            "\n" + extraLines;
 }
 

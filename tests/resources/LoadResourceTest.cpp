@@ -7,6 +7,7 @@
 
 #include "data/MyUISettings.h"
 #include "data/TextMgr.h"
+#include "engine/render/Shader.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/MainLoop.h"
 #include "resources/LoaderFixture.h"
@@ -55,6 +56,7 @@ class LoadResourceTest : public loader::LoaderTest {
         MyUISettings::reset();
         TextMgr::reset();
         LoadResource::resFailed = false;
+        engine::Shader::reset();
     }
 
     void packageHoldsEverything(const std::vector<std::string>& leftOut = {}) {
@@ -111,6 +113,8 @@ TEST_F(LoadResourceTest, FetchesAtlasesInOrderFontsShaderAndTheLanguage) {
                                                     "atlasnew/fightnumber", "atlasnew/emoj",
                                                     "atlasnew/gamelogin", "atlasnew/mainview"}));
     EXPECT_EQ(MyUISettings::HKYTFont()->name(), "hkyt_font");
+    // The shader bundle's shaders are known by name.
+    EXPECT_TRUE(engine::Shader::find("UI/Gray"));
     EXPECT_NE(MyUISettings::newicon(), nullptr);
     EXPECT_EQ(TextMgr::getUITranslation("确定"), "OK");
     EXPECT_FALSE(LoadResource::resFailed);

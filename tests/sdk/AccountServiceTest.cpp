@@ -99,6 +99,37 @@ TEST_F(AccountServiceTest, EnglishAndVietnameseLoginChecksSendTheFormAndTakeTheR
     }
 }
 
+// The log leaves out the token the client takes, however the reply spells its key or value.
+TEST_F(AccountServiceTest, TheLoggedReplyLeavesOutTheTokenTheClientTakes) {
+    struct Case {
+        const char* name;
+        const char* reply;
+        const char* token;
+    };
+    const Case cases[] = {
+        {"escaped key", R"({"error_code": 0, "uid": "9", "tok\u0065n": "esc-secret"})",
+         "esc-secret"},
+        {"line break before the colon",
+         "{\"error_code\": 0, \"uid\": \"9\", \"token\"\n: \"nl-secret\"}", "nl-secret"},
+        {"number", R"({"error_code": 0, "uid": "9", "token": 735190246})", "735190246"},
+        {"escaped value", R"({"error_code": 0, "uid": "9", "token": "v\u0061l-secret"})",
+         "val-secret"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        account.setReply(kLoginPath, c.reply);
+        loggedIn("en", "userid=u7&x=y");
+        LogCapture log;
+        checkLogin();
+        ASSERT_EQ(completed, 1);
+        EXPECT_EQ(ServerConfig::Token(), c.token);
+        EXPECT_TRUE(mentions(log.lines, "ENGLISH--------AuthLogin------text\t"));
+        EXPECT_TRUE(mentions(log.lines, "\"uid\":\"9\""));
+        EXPECT_FALSE(mentions(log.lines, c.token));
+        restart();
+    }
+}
+
 TEST_F(AccountServiceTest, EveryFailedCheckStartsTheLoginOver) {
     std::filesystem::create_directories(temp / "service/api/Login");
     write(temp / "service/api/Login/default", bytesOf(std::string(400, 'x')));

@@ -11,6 +11,11 @@ bool has(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+TipDialog* openDialog() {
+    auto* object = engine::GameObject::find("UIRoot/TipDialog");
+    return object ? object->getComponent<TipDialog>() : nullptr;
+}
+
 bool mentions(const std::vector<std::string>& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
         return line.find(part) != std::string::npos;
@@ -236,6 +241,68 @@ TEST_F(SDKBaseTest, TheDesktopJavaSideLogsInThroughTheWholeRoad) {
     EXPECT_EQ(ServerConfig::userID(), engine::DesktopJavaSide::kAccount);
     EXPECT_EQ(ServerConfig::Token().size(), 32u);
     EXPECT_EQ(screen, (std::vector<std::string>{"StartPanel:off", "serverListpanel:on"}));
+}
+
+// The store editions' exit handling as the facade picks it: an open question is withdrawn,
+// outside "main" the log-in-again question opens, in "main" the scripts decide.
+TEST_F(SDKBaseTest, StoreEditionsExitByScene) {
+    write(temp / "pkg/scenes/login.json", bytesOf(R"({"objects": []})"));
+    write(temp / "pkg/scenes/main.json", bytesOf(R"({"objects": []})"));
+    for (const auto& [platform, prefix] :
+         {std::pair{"en", "EN"}, std::pair{"vn", "VN"}, std::pair{"ru", "RU"}}) {
+        SCOPED_TRACE(platform);
+        initAs(platform);
+        ASSERT_TRUE(engine::SceneManager::loadScene("login"));
+        LogCapture log;
+        SDKInterface::DoExit();
+        showDialogs();
+        ASSERT_TRUE(TipDialog::IsOpen());
+        EXPECT_EQ(TipDialog::type, SDKBase::kQuestionDialog);
+        EXPECT_TRUE(has(log.lines, std::string(prefix) + " DoExit"));
+        EXPECT_TRUE(has(log.lines, std::string(prefix) + " DoExit : login"));
+        EXPECT_FALSE(activity->called("Logout"));
+        openDialog()->btnCallBack1();
+        EXPECT_TRUE(activity->called("Logout"));
+
+        log.lines.clear();
+        SDKInterface::DoExit();
+        EXPECT_FALSE(TipDialog::IsOpen());
+        EXPECT_EQ(log.lines, std::vector<std::string>{std::string(prefix) + " DoExit"});
+
+        ASSERT_TRUE(engine::SceneManager::loadScene("main"));
+        events.clear();
+        SDKInterface::DoExit();
+        showDialogs();
+        EXPECT_FALSE(TipDialog::IsOpen());
+        EXPECT_TRUE(has(log.lines, std::string(prefix) + " DoExit : main"));
+        EXPECT_EQ(events, std::vector<std::string>{"ON_RETURN_MAIN|main"});
+
+        engine::Object::destroyImmediate(engine::GameObject::find("SDKInterface"));
+        SDKInterface::reset();
+        activity->calls.clear();
+    }
+}
+
+TEST_F(SDKBaseTest, StoreEditionsAskBeforeQuitting) {
+    for (const char* platform : {"en", "enhuawei", "vn", "ru"}) {
+        SCOPED_TRACE(platform);
+        initAs(platform);
+        activity->calls.clear();
+        SDKInterface::DoGoogleExit();
+        showDialogs();
+        ASSERT_TRUE(TipDialog::IsOpen());
+        TipDialog* dialog = openDialog();
+        EXPECT_EQ(dialog->dialogTip, "Whether to quit the game or not ?");
+        EXPECT_EQ(TipDialog::type, SDKBase::kQuestionDialog);
+        EXPECT_EQ(dialog->btnNum, 2);
+        EXPECT_FALSE(dialog->btnCallBack2);
+        dialog->btnCallBack1();
+        EXPECT_EQ(activity->calls, std::vector<std::string>{"Exit"});
+
+        TipDialog::destory();
+        engine::Object::destroyImmediate(engine::GameObject::find("SDKInterface"));
+        SDKInterface::reset();
+    }
 }
 
 TEST_F(SDKBaseTest, BackInAStoreEditionLogsInAgainOutsideTheMainSceneAndTellsTheScriptsInIt) {

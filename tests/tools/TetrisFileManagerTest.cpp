@@ -1,6 +1,9 @@
 #include "tools/TetrisFileManager.h"
 
 #include "TetrisFixture.h"
+#include "engine/lua/LuaState.h"
+
+#include <luajit-2.1/lua.hpp>
 
 namespace {
 
@@ -105,6 +108,42 @@ TEST_F(TetrisFileManagerTest, UnknownKindsKeepTheNameRead) {
     EXPECT_NE(readData(TetrisFileManager::kEditorFile).find("\"tetristype\":\"t999\""),
               std::string::npos);
     EXPECT_NE(readData(TetrisFileManager::kServerLua).find("\"t999\" , "), std::string::npos);
+}
+
+// A kind name read from the file is outside input: both files written from it read back to the
+// same name, and the Lua table carries it as a string, never as code.
+TEST_F(TetrisFileManagerTest, KindNamesReadBackFromBothFiles) {
+    const std::string names[] = {"t1\" , os.exit(1) , \"",    "back\\slash\\", "line\nbreak\r\t",
+                                 std::string("nul\0byte", 8), "\x01\x1f\x7f",  "方块 ]] --"};
+    for (const std::string& name : names) {
+        engine::Json file = engine::Json::array();
+        file.push_back({{"id", 0},
+                        {"tetris_cell",
+                         {{{"id", 0},
+                           {"tetristype", name},
+                           {"curfirstiteminmapindex", 3},
+                           {"curfirstiteminmapxy", {3, 0}},
+                           {"itemlist", {{{"x", 0}, {"y", 0}, {"index", 0}, {"mapindex", 3}}}}}}}});
+        writeData(TetrisFileManager::kEditorFile, file.dump());
+        model->LoadFileCfg();
+        ASSERT_TRUE(TetrisFileManager::SaveToClient()) << name;
+        ASSERT_TRUE(TetrisFileManager::SaveToServer()) << name;
+
+        model->LoadFileCfg();
+        ASSERT_EQ(model->m_TetrisDupList.size(), 1u) << name;
+        ASSERT_EQ(model->m_TetrisDupList[0]->TetrisCellList.size(), 1u) << name;
+        EXPECT_EQ(model->m_TetrisDupList[0]->TetrisCellList[0]->kindName, name);
+
+        engine::LuaState lua;
+        lua.push(engine::Value(readData(TetrisFileManager::kClientLua)));
+        lua_setglobal(lua.native(), "text");
+        std::vector<engine::Value> kind = lua.doString(
+            "local cfg = assert(loadstring(text))() return cfg[1].tetris_cell[1], "
+            "#cfg[1].tetris_cell");
+        ASSERT_EQ(kind.size(), 2u) << name;
+        EXPECT_EQ(kind[0].asText(), name);
+        EXPECT_EQ(kind[1].asInt(), 1) << name;
+    }
 }
 
 TEST_F(TetrisFileManagerTest, UnreadableFilesGiveOneEmptyLevel) {

@@ -243,9 +243,13 @@ TEST_F(MapTouchTest, EntityTapsActByKind) {
 
     auto item = thing<SceneObjData>(56, AnKind::SCENE_OBJ);
     item->subType = ActorSceneObjType::eCollect;
+    item->cid("30002");
     tap();
     EXPECT_TRUE(heard("CLICK_COLLECT_ITEM"));
-    EXPECT_EQ(lastArgs[1].asText(), item->CharId());
+    ASSERT_EQ(lastArgs.size(), 4u);
+    EXPECT_EQ(lastArgs[1].asText(), "0000000000000038");
+    EXPECT_EQ(lastArgs[2].asText(), "30002");
+    EXPECT_FALSE(lastArgs[3].asBool()) << "the automatic battle is off";
 
     thing<MonsterData>(70, AnKind::PET);
     tap();

@@ -2,6 +2,7 @@
 
 #include "interp/host/classlib/ClassLibrary.h"
 #include "interp/host/classlib/Library.h"
+#include "interp/host/classlib/Sequences.h"
 #include "interp/runtime/HostArray.h"
 #include "interp/runtime/NativeTypes.h"
 #include "interp/runtime/RefObj.h"
@@ -154,6 +155,12 @@ bool callableByInvoke(const HostObject& value) {
 
 }  // namespace classlib
 
+std::shared_ptr<HostArray> ClassLibrary::cellsOf(const HostObject& value) {
+    if (const auto* a = value.get<std::shared_ptr<HostArray>>()) return *a;
+    Grid* grid = objectOrNull<Grid>(value);
+    return grid ? grid->cells : nullptr;
+}
+
 void ClassLibrary::addGridMembers(const NativeType& grid, int rank) {
     const NativeTypes& types = grid.types();
     const NativeType& int32 = *types.number(NumberType::INT32);
@@ -202,6 +209,15 @@ void ClassLibrary::addArrays() {
                  {arrays, &core("System.RuntimeFieldHandle")}, &none(),
                  [](const HostObject&, Args&) { return HostObject(); });
 
+    // What foreach over a multi-dimensional array and any array seen as a sequence call.
+    const NativeType& enumerator = define(Kind::Class, "System", "Array+Enumerator", &object());
+    setInterfaces(enumerator,
+                  {&core("System.Collections.IEnumerator"), &core("System.IDisposable")});
+    addEnumeratorMembers(enumerator, object());
+    method(arrayType, "GetEnumerator", {}, &core("System.Collections.IEnumerator"),
+           [&enumerator](const HostObject& self, Args&) {
+               return make<SequenceEnumerator>(enumerator, array(self).values(), nullptr);
+           });
     method(arrayType, "get_Length", {}, i32, [](const HostObject& self, Args&) {
         return HostObject(static_cast<int32_t>(array(self).size()));
     });

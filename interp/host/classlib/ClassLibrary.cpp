@@ -21,6 +21,7 @@ void ClassLibrary::addAll() {
     addDelegates();
     addExceptions();
     addThreading();
+    addCultures();
 }
 
 const NativeType& ClassLibrary::core(std::string_view fullName) const {
@@ -57,6 +58,10 @@ NativeType& ClassLibrary::defineEnum(std::string ns, std::string name,
 void ClassLibrary::setInterfaces(const NativeType& type,
                                  std::vector<const NativeType*> interfaces) {
     const_cast<NativeType&>(type).interfaces_ = std::move(interfaces);
+}
+
+void ClassLibrary::setDefault(const NativeType& type, std::function<HostObject()> make) {
+    const_cast<NativeType&>(type).makeDefault_ = std::move(make);
 }
 
 const NativeType& ClassLibrary::generic(std::string_view definition, Params arguments) const {

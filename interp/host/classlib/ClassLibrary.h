@@ -10,6 +10,7 @@
 #include "interp/runtime/NativeMethod.h"
 #include "interp/runtime/NativeType.h"
 
+class HostArray;
 class NativeTypes;
 
 // The core library as interpreted code calls it: declares its classes and members in the
@@ -29,6 +30,8 @@ class ClassLibrary {
     void addAll();
     // The members of a multi-dimensional array type of its element and rank.
     static void addGridMembers(const NativeType& grid, int rank);
+    // The cells of a one- or multi-dimensional array, row by row; null for anything else.
+    static std::shared_ptr<HostArray> cellsOf(const HostObject& array);
 
     const NativeTypes& types() const { return *types_; }
     // A core-library type by full name; it must exist.
@@ -39,6 +42,8 @@ class ClassLibrary {
     // An enumeration whose constants take the values 0, 1, 2... in order.
     NativeType& defineEnum(std::string ns, std::string name, std::vector<std::string> constants);
     static void setInterfaces(const NativeType& type, std::vector<const NativeType*> interfaces);
+    // The default of a value type whose values are objects of the library.
+    static void setDefault(const NativeType& type, std::function<HostObject()> make);
     // The instance of a core generic definition ("System.Action`1") for these arguments.
     const NativeType& generic(std::string_view definition, Params arguments) const;
 
@@ -80,6 +85,7 @@ class ClassLibrary {
     void addDelegates();
     void addExceptions();
     void addThreading();
+    void addCultures();
 
     NativeTypes* types_;
 };

@@ -255,6 +255,23 @@ void ClassLibrary::addInterfaces() {
                       forward(t, "get_Values", {},
                               lib.generic("System.Collections.Generic.ICollection`1", {v}));
                   });
+    // The interfaces of the core types defined before the interfaces themselves.
+    const NativeType& comparable = core("System.IComparable");
+    auto valueInterfaces = [&](const NativeType& t) -> Params {
+        return {&comparable, &this->generic("System.IComparable`1", {&t}),
+                &this->generic("System.IEquatable`1", {&t})};
+    };
+    Params textInterfaces = valueInterfaces(text());
+    textInterfaces.push_back(enumerable);
+    textInterfaces.push_back(&types().instantiate(generic, {&number(NumberType::CHAR)}));
+    setInterfaces(text(), textInterfaces);
+    for (NumberType n :
+         {NumberType::BOOL, NumberType::CHAR, NumberType::SBYTE, NumberType::BYTE,
+          NumberType::INT16, NumberType::UINT16, NumberType::INT32, NumberType::UINT32,
+          NumberType::INT64, NumberType::UINT64, NumberType::FLOAT, NumberType::DOUBLE})
+        setInterfaces(number(n), valueInterfaces(number(n)));
+    setInterfaces(core("System.Enum"), {&comparable});
+    setInterfaces(core("System.Array"), {enumerable, &collection, &list});
 }
 
 void ClassLibrary::addCollections() {
@@ -300,7 +317,11 @@ void ClassLibrary::addCollections() {
             const NativeType& sequence = lib.types().instantiate(generic, {&item});
             const NativeType& predicate = lib.generic("System.Predicate`1", {&item});
             const NativeType& itemArray = lib.arrayOf(item);
-            setInterfaces(t, {&sequence, &lib.core("System.Collections.IEnumerable")});
+            setInterfaces(t, {&sequence, &lib.core("System.Collections.IEnumerable"),
+                              &lib.generic("System.Collections.Generic.IList`1", {&item}),
+                              &lib.generic("System.Collections.Generic.IReadOnlyList`1", {&item}),
+                              &lib.core("System.Collections.IList"),
+                              &lib.core("System.Collections.ICollection")});
             constructor(t, {}, [self](const HostObject&, Args&) {
                 return HostObject(std::make_shared<HostList>(*self));
             });

@@ -13,7 +13,7 @@
 using namespace classlib;
 
 HostDelegate::HostDelegate(const NativeType& type, std::vector<Entry> entries)
-    : LibraryObject(type), entries_(std::move(entries)) {
+    : LibraryObject(type), Collectable(Kind::Delegate), entries_(std::move(entries)) {
     for (const auto& m : type.methods())
         if (m->name() == "Invoke") result_ = m->returnType();
 }

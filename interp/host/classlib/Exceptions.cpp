@@ -54,7 +54,7 @@ std::string messageOf(const HostObject& m, HostErrorKind kind) {
 void ClassLibrary::addExceptions() {
     const NativeType* s = &text();
     const NativeType& root = types().exception(HostErrorKind::Exception);
-    for (int k = 0; k <= static_cast<int>(HostErrorKind::DivideByZero); ++k) {
+    for (int k = 0; k <= static_cast<int>(HostErrorKind::InvalidProgram); ++k) {
         auto kind = static_cast<HostErrorKind>(k);
         const NativeType& type = types().exception(kind);
         constructor(type, {},

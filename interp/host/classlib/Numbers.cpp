@@ -98,15 +98,22 @@ void ClassLibrary::addNumbers() {
         method(type, "ToString", {s}, s, [](const HostObject& self, Args& a) {
             return HostObject::text(formatted(self, a[0].isNull() ? "" : *a[0].textValue()));
         });
-        method(type, "CompareTo", {&type}, &int32(), [](const HostObject& self, Args& a) {
-            return HostObject(static_cast<int32_t>(compare(self, a[0])));
-        });
+        // Types narrower than int answer the difference, as the core library does.
+        const bool difference = n == NumberType::CHAR || n == NumberType::SBYTE ||
+                                n == NumberType::BYTE || n == NumberType::INT16 ||
+                                n == NumberType::UINT16;
+        auto compared = [difference](const HostObject& self, const HostObject& other) {
+            return HostObject(static_cast<int32_t>(difference ? integer(self) - integer(other)
+                                                              : compare(self, other)));
+        };
+        method(type, "CompareTo", {&type}, &int32(),
+               [compared](const HostObject& self, Args& a) { return compared(self, a[0]); });
         method(type, "CompareTo", {&objectType}, &int32(),
-               [&type](const HostObject& self, Args& a) {
+               [&type, compared](const HostObject& self, Args& a) {
                    if (a[0].isNull()) return HostObject(1);
                    if (!type.isInstance(a[0]))
                        fail(HostErrorKind::Argument, "Object must be of type " + type.name() + ".");
-                   return HostObject(static_cast<int32_t>(compare(self, a[0])));
+                   return compared(self, a[0]);
                });
         method(type, "Equals", {&type}, &boolean,
                [](const HostObject& self, Args& a) { return HostObject(equal(self, a[0])); });

@@ -475,6 +475,10 @@ void ClassLibrary::addStrings() {
     });
     staticMethod(string, "Equals", {s, s}, &boolean,
                  [](const HostObject&, Args& a) { return HostObject(sameText(a[0], a[1])); });
+    staticMethod(string, "Equals", {s, s, &comparison}, &boolean, [](const HostObject&, Args& a) {
+        if (a[0].isNull() || a[1].isNull()) return HostObject(a[0].isNull() && a[1].isNull());
+        return HostObject(compared(a[0], a[1], ignoresCase(a[2]), true) == 0);
+    });
     staticMethod(string, "op_Equality", {s, s}, &boolean,
                  [](const HostObject&, Args& a) { return HostObject(sameText(a[0], a[1])); });
     staticMethod(string, "op_Inequality", {s, s}, &boolean,

@@ -67,4 +67,19 @@ void ClassLibrary::addThreading() {
                          return original;
                      });
     }
+    // The reference forms, which the accessors of every field-like event call.
+    for (int count : {2, 3})
+        genericMethod(interlocked, count == 2 ? "Exchange" : "CompareExchange", true, 1, count,
+                      [&interlocked, count](std::span<const NativeType* const> t) {
+                          const NativeType& item = *t[0];
+                          Params params{&item.types().byRefOf(item), &item};
+                          if (count == 3) params.push_back(&item);
+                          return std::make_shared<const NativeMethod>(
+                              interlocked, count == 2 ? "Exchange" : "CompareExchange", true,
+                              params, &item, [count](const HostObject&, Args& a) {
+                                  HostObject original = a[0];
+                                  if (count == 2 || original.sameAs(a[2])) a[0] = a[1];
+                                  return original;
+                              });
+                      });
 }

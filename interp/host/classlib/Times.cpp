@@ -208,6 +208,8 @@ void ClassLibrary::addTimes() {
         return make<Ticks>(*dt, ticks);
     };
     auto i = [](const HostObject& v) { return integer(v); };
+    // Their defaults are zero ticks, which boxing and fresh locals and elements hold.
+    for (const NativeType* t : {sp, dt}) setDefault(*t, [t] { return make<Ticks>(*t, 0); });
 
     // Both: comparison operators, CompareTo, Equals, Ticks.
     for (const NativeType* t : {sp, dt}) {

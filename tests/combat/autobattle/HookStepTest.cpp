@@ -216,19 +216,24 @@ TEST_F(HookStepTest, SkillsAreTriedFromTheLongestCooldownDownToTheBasicAttack) {
     }
 }
 
-// A collect point goes before a nearer monster and is handed to the scripts; nothing happens
-// while the scripts collect.
+// A collect point goes before a nearer monster and is handed to the scripts with its ids and
+// the running battle's flag; nothing happens while the scripts collect.
 TEST_F(HookStepTest, CollectPointsGoToTheScripts) {
     monster(20, {2.0f, 1.5f});
     sceneObject(31, ActorSceneObjType::eCollect, {2.5f, 4.5f});
+    hook().Start(1);
     events.clear();
-    HookStep(hook()).run();
+    tick(12);
     EXPECT_EQ(events, std::vector<std::string>{"CLICK_COLLECT_ITEM"});
+    ASSERT_EQ(lastArgs.size(), 4u);
+    EXPECT_EQ(lastArgs[1].asText(), "000000000000001F");
+    EXPECT_EQ(lastArgs[2].asText(), "30001");
+    EXPECT_TRUE(lastArgs[3].asBool());
     EXPECT_FALSE(walkEnd(*h).has_value());
 
     events.clear();
     hook().SetCollectState(2);
-    HookStep(hook()).run();
+    tick(12);
     EXPECT_TRUE(events.empty());
 }
 
@@ -301,13 +306,32 @@ TEST_F(HookStepTest, AnIdleHeroStartsTheBattleAfterTheHookTime) {
         h->usData()->lvl(level);
         hook().resetControlTime(-1);
         tick(static_cast<int>(4.9 / kStep));
-        HookStep(hook()).checkStartHook();
+        hook().checkStartHook();
         EXPECT_FALSE(GlobalVar::hooking);
         tick(static_cast<int>(0.2 / kStep));
-        HookStep(hook()).checkStartHook();
+        hook().checkStartHook();
         EXPECT_TRUE(GlobalVar::hooking);
         EXPECT_EQ(hook().taskType(), task);
     }
+}
+
+// The idle start counts as control one second after the last and leaves the move clock alone:
+// a spaced move made just before it still holds the next one back for 3 s.
+TEST_F(HookStepTest, TheIdleStartKeepsTheMoveGate) {
+    QOR_ConfigManager::getInstance().putTable("common_cfg", {{"hook_time", {{"value", 5}}}});
+    hook().resetControlTime(-1);
+    const float control = hook().lastControlTime();
+    tick(static_cast<int>(4.6 / kStep));
+    hook().hookMoveTo(h->currentPoint());
+    const float moved = hook().lastMoveTime();
+    ASSERT_GT(moved, control);
+    tick(static_cast<int>(0.5 / kStep));
+    hook().checkStartHook();
+    ASSERT_TRUE(GlobalVar::hooking);
+    EXPECT_FLOAT_EQ(hook().lastControlTime(), control + 1);
+    EXPECT_FLOAT_EQ(hook().lastMoveTime(), moved);
+    hook().hookMoveTo({2.5f, 4.5f});
+    EXPECT_FALSE(walkEnd(*h).has_value());
 }
 
 TEST_F(HookStepTest, TheDefenceRangeComesFromGlobalCfg) {

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/FontMetrics.h"
 #include "support/LogCapture.h"
+#include "support/OneAssetBundle.h"
 
 using engine::Font;
 
@@ -64,4 +67,22 @@ TEST(FontTest, AFileThatCannotBeOpenedIsMeasuredByEstimateWithOneWarning) {
         return line.find("/nonexistent/missing.ttf") != std::string::npos;
     });
     EXPECT_EQ(warnings, 1);
+}
+
+// A bundle's font has no file of its own: it measures from the bundle's bytes.
+TEST(FontTest, ABundlesFontMeasuresFromTheBundlesBytes) {
+    LogCapture log;
+    std::ifstream in(FontMetrics::kDejaVuSans, std::ios::binary);
+    const engine::Bytes bytes{std::istreambuf_iterator<char>(in), {}};
+    auto bundle = testsupport::oneAssetBundle("ui/font/heiti_font", "heiti_font",
+                                              engine::AssetKind::Font, bytes);
+    ASSERT_TRUE(bundle);
+    auto font = Font::fromBundle(*bundle, "heiti_font");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->name(), "heiti_font");
+    const FontMetrics metrics(FontMetrics::kDejaVuSans, 20);
+    for (char32_t c : U"AVil\u4e2d") EXPECT_EQ(font->advance(c, 20), metrics.advance(c)) << int(c);
+    EXPECT_NE(font->face(20), nullptr);
+    EXPECT_EQ(Font::fromBundle(*bundle, "hkyt_font"), nullptr);
+    for (const std::string& line : log.lines) EXPECT_EQ(line.find("estimate"), std::string::npos);
 }

@@ -4,6 +4,8 @@
 
 #include "engine/assets/Bundle.h"
 #include "engine/motion/Animator.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Prefab.h"
 #include "support/EngineTestFixture.h"
 #include "support/OneAssetBundle.h"
 
@@ -224,6 +226,33 @@ TEST_F(AnimatorTest, MachinesLoadFromBundles) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->layers().at(0).states.size(), 3u);
     EXPECT_FALSE(AnimatorController::fromBundle(*bundle, "villain"));
+}
+
+// A model's template names its machine inline; each copy plays it from its default state.
+TEST_F(AnimatorTest, TemplatesHoldTheirMachineInline) {
+    auto animated = [](const std::string& controller) {
+        using Json = engine::Prefab::Json;
+        Json fields = Json::object();
+        if (!controller.empty()) fields["controller"] = Json::parse(controller);
+        return Json{{"name", "model"},
+                    {"components", {{{"class", "engine.Animator"}, {"fields", fields}}}}};
+    };
+    auto prefab = engine::Prefab::fromJson(animated(kMachine), "model");
+    ASSERT_TRUE(prefab);
+    auto* copy = prefab->instantiate()->getComponent<Animator>();
+    ASSERT_TRUE(copy && copy->controller());
+    copy->setInteger("action", 2);
+    copy->advance(0.01f);
+    EXPECT_TRUE(copy->currentStateInfo().isName("attack"));
+    EXPECT_TRUE(prefab->instantiate()->getComponent<Animator>()->currentStateInfo().isName("idle"));
+    EXPECT_FALSE(logged("controller"));
+
+    for (const char* controller : {"", R"({"layers": "none"})"}) {
+        auto bare = engine::Prefab::fromJson(animated(controller), "model");
+        ASSERT_TRUE(bare) << controller;
+        EXPECT_FALSE(bare->instantiate()->getComponent<Animator>()->controller()) << controller;
+    }
+    EXPECT_TRUE(logged("model(Clone): controller: \"layers\" is not a list"));
 }
 
 TEST_F(AnimatorTest, AnEventMaySwapTheMachineOrDestroyTheObject) {

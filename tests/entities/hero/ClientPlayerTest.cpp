@@ -4,6 +4,7 @@
 #include <string>
 
 #include "combat/battle/QOR_AttackVO.h"
+#include "core/MsgUtil.h"
 #include "entities/hero/RobotFixture.h"
 
 namespace {
@@ -161,6 +162,39 @@ TEST_F(RobotTest, StaysSilentTowardsTheServerAndTheScripts) {
     EXPECT_EQ(r.fightControl->curSkill, 400011001);
     EXPECT_EQ(nextPacket(300), "none");
     EXPECT_EQ(std::count(events.begin(), events.end(), "PLAYER_MOVE"), 0);
+}
+
+// Cancelling a collect, looking ahead along a walk and the stop command's lock work on the robot
+// as on the hero.
+TEST_F(RobotTest, CollectsLooksAheadAndKeepsTheMoveLockAsTheHero) {
+    RolePlayer& h = hero(1.5f, 1.5f);
+    ClientPlayer& r = robot(1.5f, 1.5f);
+    int hidden = 0;
+    MsgUtil::addEventListener(
+        "HIDE_SCH_PANEL", MsgUtil::funcDelegate::withKey(engine::DelegateKey::named(this, "hide"),
+                                                         [&hidden](const std::any&) { ++hidden; }));
+    for (HeroBase* walker : {static_cast<HeroBase*>(&h), static_cast<HeroBase*>(&r)}) {
+        SCOPED_TRACE(walker == &h ? "hero" : "robot");
+        hidden = 0;
+        walker->actionControl.setActionState(ActionSlot::STATE_COLLECT, false, false, false, false,
+                                             false, false, -1);
+        walker->cancelCollect();
+        EXPECT_FALSE(walker->actionControl.isDoingAction(ActionSlot::STATE_COLLECT));
+        EXPECT_EQ(hidden, 1);
+
+        walker->walkPath = {{1.5f, 2}, {2.5f, 2}};
+        const QOR_BlockPlayerMove ahead = walker->getPathByLen(1);
+        EXPECT_EQ(ahead.pointArr, (std::vector<engine::Vector2>{{1.5f, 2}, {2, 2}}));
+        EXPECT_FALSE(ahead.isEnd);
+        walker->walkPath.clear();
+
+        EXPECT_FALSE(walker->isMoveLimit());
+        engine::Time::advanceManualClock(1);
+        walker->stopMoveTime = static_cast<float>(engine::Time::realtimeSinceStartup());
+        EXPECT_TRUE(walker->isMoveLimit());
+        engine::Time::advanceManualClock(2);
+        EXPECT_FALSE(walker->isMoveLimit());
+    }
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ class HeroTest : public TravelFixture {
         GlobalVar::sceneId = kScene;
         MsgUtil::setScriptCall([this](std::string_view, const engine::Value::Array& args) {
             if (!args.empty()) events.push_back(args.front().asText());
+            lastArgs = args;
         });
     }
     void TearDown() override {
@@ -147,4 +148,6 @@ class HeroTest : public TravelFixture {
     std::unique_ptr<nettest::TestGateway> gateway;
     bool keyed = false;
     std::vector<std::string> events;
+    // What the last script event carried, its name first.
+    engine::Value::Array lastArgs;
 };

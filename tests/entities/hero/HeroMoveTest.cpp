@@ -152,7 +152,7 @@ TEST_F(HeroMoveTest, ATapWhileMovesAreLockedWaitsAndIsRetriedEveryTenTicks) {
     ASSERT_TRUE(walkEnd(h)) << "a retry after the lock ends walks";
     EXPECT_EQ(*walkEnd(h), (Vector2{1.5f, 4.5f}));
     EXPECT_FALSE(QOR_FrameTimerManager::getInstance("default")->hasFunction(
-        engine::Delegate<void()>::bind(&h, &RolePlayer::OnCheckMoveChache)));
+        engine::Delegate<void()>::bind<HeroBase>(&h, &HeroBase::OnCheckMoveChache)));
 }
 
 TEST_F(HeroMoveTest, ALockedTapDuringTheAutomaticBattleIsDroppedUnlessItCollects) {
@@ -173,7 +173,7 @@ TEST_F(HeroMoveTest, ALockedTapDuringTheAutomaticBattleIsDroppedUnlessItCollects
         hook.setWalkTarget(kScene, 1, 2, 0, 0, 0);
         h.moveTo(Vector2{1.5f, 4.5f}, nullptr);
         const bool retrying = QOR_FrameTimerManager::getInstance("default")->hasFunction(
-            engine::Delegate<void()>::bind(&h, &RolePlayer::OnCheckMoveChache));
+            engine::Delegate<void()>::bind<HeroBase>(&h, &HeroBase::OnCheckMoveChache));
         EXPECT_EQ(retrying, c.waits);
         EXPECT_FLOAT_EQ(hook.lastHookTime(), c.waits ? -5 : -0.3f);
         EXPECT_FALSE(GlobalVar::walking);

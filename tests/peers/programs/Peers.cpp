@@ -74,6 +74,8 @@ int runCommand(char** command) {
     return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
+constexpr const char* kUsage = "usage: peers [--package DIR] [-- COMMAND ARGS...]\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,13 +83,17 @@ int main(int argc, char** argv) {
     char** command = nullptr;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (arg == "--package" && i + 1 < argc) {
             package = argv[++i];
         } else if (arg == "--" && i + 1 < argc) {
             command = argv + i + 1;
             break;
         } else {
-            std::fprintf(stderr, "usage: peers [--package DIR] [-- COMMAND ARGS...]\n");
+            std::fputs(kUsage, stderr);
             return 2;
         }
     }

@@ -1,0 +1,51 @@
+# cmake -DEXPECTED=FILE -P QuietRoad.cmake COMMAND ARGS...: runs the command, prints what it
+# printed, and fails when it fails or when it logged a warning, an error, an assertion or an
+# exception that no line of FILE names (each line of FILE a piece of text that the logged line
+# holds; "#" begins a comment).
+# The command follows the script's path, which follows "-P".
+set(command "")
+set(first -1)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+    if(first EQUAL -1 AND "${CMAKE_ARGV${i}}" STREQUAL "-P")
+        math(EXPR first "${i} + 2")
+    elseif(NOT first EQUAL -1 AND i GREATER_EQUAL first)
+        list(APPEND command "${CMAKE_ARGV${i}}")
+    endif()
+endforeach()
+if(NOT command)
+    message(FATAL_ERROR "usage: cmake -DEXPECTED=FILE -P QuietRoad.cmake COMMAND ARGS...")
+endif()
+
+file(STRINGS "${EXPECTED}" expected ENCODING UTF-8 REGEX "^[^#]")
+execute_process(COMMAND ${command} OUTPUT_VARIABLE output ERROR_VARIABLE output
+                RESULT_VARIABLE status)
+message("${output}")
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the road ended with status ${status}")
+endif()
+
+# Lines may hold semicolons, which would split a list.
+string(REPLACE ";" "<semicolon>" output "${output}")
+string(REPLACE "\n" ";" lines "${output}")
+set(unexpected "")
+foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^\\[(warning|error|assert|exception)\\] ")
+        continue()
+    endif()
+    set(named FALSE)
+    foreach(piece IN LISTS expected)
+        string(FIND "${line}" "${piece}" at)
+        if(NOT at EQUAL -1)
+            set(named TRUE)
+            break()
+        endif()
+    endforeach()
+    if(NOT named)
+        string(APPEND unexpected "\n  ${line}")
+    endif()
+endforeach()
+if(unexpected)
+    string(REPLACE "<semicolon>" ";" unexpected "${unexpected}")
+    message(FATAL_ERROR "the road logged lines nobody expects:${unexpected}")
+endif()
