@@ -15,6 +15,7 @@
 #define ALLOCATION_COUNTER_SHARED
 #include "bench/AllocationCounter.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "interp/host/HotFixTypes.h"
 #include "interp/runtime/ICLRType.h"
 #include "interp/runtime/IMethod.h"
 #include "interp/runtime/Kestrum_Environment.h"
@@ -46,6 +47,9 @@ const Workload workloads[] = {
     {"StructArray", 100'000, 5e5, "iter", "arrays of structs, 10^5 x 5"},
     {"CatchInALoop", 100'000, 1e5, "iter", "try/catch in a loop, 10^5"},
     {"DelegateCalls", 1'000'000, 1e6, "call", "10^6 delegate calls"},
+    {"ThreeTypeCalls", 1'000'000, 1e6, "call", "10^6 calls over 3 receiver types"},
+    {"StaticFields", 10'000'000, 1e7, "iter", "static field ++, 10^7"},
+    {"CallbackCalls", 1'000'000, 1e6, "call", "10^6 calls of a client callback"},
 };
 
 struct Measured {
@@ -64,7 +68,9 @@ std::string resultText(const HostObject& result) {
 }
 
 struct Ours {
-    Ours() : env(nullptr, registry), context(env) {
+    // With the client's types, which the callback workload's delegate type is one of.
+    Ours() : env(nullptr, engine::TypeRegistry::global()), context(env) {
+        HotFixTypes::declared();
         env.LoadModule(readAssembly(RPG_IL_WORKLOADS));
     }
 
@@ -83,7 +89,6 @@ struct Ours {
         return {resultText(result), std::chrono::duration<double, std::milli>(end - start).count()};
     }
 
-    engine::TypeRegistry registry;
     Kestrum_Environment env;
     ThreadContext context;
 };

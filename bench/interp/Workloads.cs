@@ -40,6 +40,18 @@ namespace Workloads
         public override int Legs() { return 2; }
     }
 
+    public class Spider : Animal
+    {
+        public override int Legs() { return 8; }
+    }
+
+    // What a frame timer's callback does: count the ticks it was given.
+    public class Ticker
+    {
+        public int ticks;
+        public void Tick() { ticks++; }
+    }
+
     public struct Particle
     {
         public int X, Y, Speed;
@@ -92,6 +104,33 @@ namespace Workloads
             int total = 0;
             for (int i = 0; i < n; i++) total += all[i & 1].Legs();
             return total;
+        }
+
+        // A site that meets three receiver types in turn, picked by a remainder.
+        public static int ThreeTypeCalls(int n)
+        {
+            Animal[] all = { new Dog(), new Bird(), new Spider() };
+            int total = 0;
+            for (int i = 0; i < n; i++) total += all[i % 3].Legs();
+            return total;
+        }
+
+        static int ticks;
+
+        public static int StaticFields(int n)
+        {
+            ticks = 0;
+            for (int i = 0; i < n; i++) ticks++;
+            return ticks;
+        }
+
+        // A delegate of the client's own callback type, over an interpreted method.
+        public static int CallbackCalls(int n)
+        {
+            Ticker ticker = new Ticker();
+            QOR_FrameTimer.OnTick0 tick = ticker.Tick;
+            for (int i = 0; i < n; i++) tick();
+            return ticker.ticks;
         }
 
         public static int ListForeach(int n)

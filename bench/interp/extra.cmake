@@ -21,9 +21,13 @@ if(TARGET bench_interp)
     target_compile_definitions(bench_interp PRIVATE RPG_IL_BENCH_DIR="${bench_il}")
 endif()
 
-# The workloads of the execution benchmark.
+# The workloads of the execution benchmark, built against the client API stub, which lies
+# beside them for mono to load.
+rpg_csharp_library(${bench_il}/ClientApi.dll
+    SOURCES ${CMAKE_SOURCE_DIR}/tests/fixtures/il/ClientApi.cs
+    COMMENT "Compiling the client API stub for the execution benchmark")
 rpg_csharp_library(${bench_il}/Workloads.dll SOURCES ${CMAKE_SOURCE_DIR}/bench/interp/Workloads.cs
-    COMMENT "Compiling the execution benchmark workloads")
+    REFERENCES ${bench_il}/ClientApi.dll COMMENT "Compiling the execution benchmark workloads")
 add_custom_target(il_bench_workloads DEPENDS ${bench_il}/Workloads.dll)
 
 # The type-shape, execution and hot-fix host assemblies of the interpreter's tests, for the

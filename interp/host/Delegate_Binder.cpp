@@ -80,6 +80,7 @@ HostObject Delegate_Binder::Bind(const NativeType& deleType, ThreadContext* cont
     const NativeType* result = &types.ofParam(info.callbackResult());
     HostObject target = _this ? HostObject(_this) : HostObject();
     auto key = engine::DelegateKey::named(_this.get(), method->Name());
+    std::shared_ptr<IMethod> runs = method;
     auto call = [&types, params = std::move(params), result, context, method = std::move(method)](
                     const HostObject& target, std::span<const engine::Value> values) {
         std::vector<HostObject> args;
@@ -94,8 +95,8 @@ HostObject Delegate_Binder::Bind(const NativeType& deleType, ThreadContext* cont
         ValueOnStack::UnUseResult(out);
         return value;
     };
-    return HostObject(std::shared_ptr<engine::Callable>(
-        std::make_shared<BoundDelegate>(info, key, std::move(target), std::move(call))));
+    return HostObject(std::shared_ptr<engine::Callable>(std::make_shared<BoundDelegate>(
+        info, key, std::move(target), std::move(call), std::move(runs))));
 }
 
 HostObject Delegate_Binder::ResultAs(const NativeType& declared, const HostObject& result) {

@@ -3,5 +3,5 @@
 #include "engine/reflect/Value.h"
 
 engine::Value BoundDelegate::call(std::span<const engine::Value> args) const {
-    return function_(target_, args);
+    return function_(runs_.target, args);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/reflect/Callable.h"
 #include "interp/runtime/Collectable.h"
+#include "interp/runtime/HostDelegate.h"
 #include "interp/runtime/HostObject.h"
 
 namespace engine {
@@ -20,12 +21,14 @@ class BoundDelegate : public engine::Callable, public Collectable {
     using Call =
         std::function<engine::Value(const HostObject& target, std::span<const engine::Value>)>;
 
+    // Where the call runs an interpreted method, interpreted code that calls the delegate
+    // enters it as a call of its own instead of going through native code.
     BoundDelegate(const engine::TypeInfo& type, engine::DelegateKey key, HostObject target,
-                  Call function)
+                  Call function, std::shared_ptr<IMethod> method = nullptr)
         : Collectable(Kind::BoundDelegate),
           type_(&type),
           key_(key),
-          target_(std::move(target)),
+          runs_{std::move(target), std::move(method)},
           function_(std::move(function)) {}
     ~BoundDelegate() override { untrack(); }
 
@@ -33,17 +36,20 @@ class BoundDelegate : public engine::Callable, public Collectable {
     engine::DelegateKey key() const override { return key_; }
     // The registered callback type; it lives as long as the type registry.
     const engine::TypeInfo& type() const { return *type_; }
+    // The method and target it runs, where it was made over them; null otherwise.
+    const HostDelegate::Entry* runs() const { return runs_.method ? &runs_ : nullptr; }
 
     // What the cycle collector follows, and lets go of once the delegate is unreachable.
     template <typename F>
     void forEachReference(F&& f) const {
-        f(target_);
+        f(runs_.target);
     }
-    void dropReferences() { target_ = HostObject(); }
+    void dropReferences() { runs_.target = HostObject(); }
 
   private:
     const engine::TypeInfo* type_;
     engine::DelegateKey key_;
-    HostObject target_;
+    // The target, and the method where the call runs one.
+    HostDelegate::Entry runs_;
     Call function_;
 };

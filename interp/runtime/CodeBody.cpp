@@ -96,11 +96,11 @@ FastOp libraryFormOf(const CodeBody::OpCode& call, int32_t local = -1) {
     return FastOp();
 }
 
-// The field of an interpreted type's instances that ldfld or stfld reads or writes in place as
-// a number; null for any other.
-const Field_Common_Kestrum* numberField(const CodeBody::OpCode& op) {
+// The field of an interpreted type's instances (or, for ldsfld or stsfld, of the type) that
+// the instruction reads or writes in place as a number; null for any other.
+const Field_Common_Kestrum* numberField(const CodeBody::OpCode& op, bool isStatic = false) {
     const IField* field = op.tokenField.get();
-    if (!field || typeid(*field) != typeid(Field_Common_Kestrum) || field->isStatic())
+    if (!field || typeid(*field) != typeid(Field_Common_Kestrum) || field->isStatic() != isStatic)
         return nullptr;
     const auto& own = static_cast<const Field_Common_Kestrum&>(*field);
     return own.numberType() == NumberType::IsNotNumber ? nullptr : &own;
@@ -208,6 +208,8 @@ FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next,
             return formed(F::Shr, 2);
         case C::Shr_Un:
             return formed(F::ShrUn, 2);
+        case C::Rem:
+            return formed(F::Rem, 2);
         case C::Ceq:
             return formed(F::Ceq, 2);
         case C::Cgt:
@@ -286,6 +288,13 @@ FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next,
             return code == C::Ldfld ? fieldForm(F::Ldfld, 1, *field)
                                     : fieldForm(F::Stfld, 2, *field);
         }
+        case C::Ldsfld:
+        case C::Stsfld: {
+            const Field_Common_Kestrum* field = numberField(op, true);
+            if (!field) return FastOp();
+            return code == C::Ldsfld ? fieldForm(F::Ldsfld, 0, *field)
+                                     : fieldForm(F::Stsfld, 1, *field);
+        }
         case C::Ldelema:
             return formed(F::Ldelema, 2);
         case C::Ldobj: {
@@ -300,7 +309,12 @@ FastOp fastOpOf(const CodeBody::OpCode& op, const CodeBody::OpCode* next,
 }
 
 bool isBinary(FastForm form) {
-    return form >= FastForm::Add && form <= FastForm::ShrUn;
+    return form >= FastForm::Add && form <= FastForm::Rem;
+}
+
+// A binary form that an Int32Statement step runs: all but the remainder, which may fail.
+bool isStep(FastForm form) {
+    return isBinary(form) && form != FastForm::Rem;
 }
 
 bool isBranch(FastForm form) {
@@ -363,14 +377,14 @@ std::size_t statementOf(const std::vector<FastOp>& plain, std::size_t i, bool is
         if (isVariable || op.form == F::LdcI4) {
             const int32_t value = isVariable ? variable : op.index;
             // A load that a binary operation takes at once is that operation's operand.
-            if (depth >= 1 && j + 1 < plain.size() && isBinary(plain[j + 1].form)) {
+            if (depth >= 1 && j + 1 < plain.size() && isStep(plain[j + 1].form)) {
                 found.push_back({binaryStep(plain[j + 1].form, isVariable ? 1 : 2), value});
                 ++j;
             } else {
                 if (++depth > fastStatementDepth) return 0;
                 found.push_back({isVariable ? Op::PushVar : Op::PushConst, value});
             }
-        } else if (isBinary(op.form) && depth >= 2) {
+        } else if (isStep(op.form) && depth >= 2) {
             --depth;
             found.push_back({binaryStep(op.form, 0), 0});
         } else if (op.form == F::Stloc && depth == 1 && op.index >= 0) {
@@ -404,6 +418,10 @@ void fuse(std::vector<FastOp>& ops, bool isStatic, std::vector<FastStep>& steps)
             at(i + 3) == F::Stloc && ops[i + 3].index == op.index) {
             op.form = F::IncLocal;
             op.i64 = ops[i + 1].index;
+        } else if (op.form == F::Ldsfld && at(i + 1) == F::LdcI4 && at(i + 2) == F::Add &&
+                   at(i + 3) == F::Stsfld && ops[i + 3].i64 == op.i64 &&
+                   (op.index & 0xff) == static_cast<int32_t>(NumberType::INT32)) {
+            op.form = F::IncStatic;
         } else if (std::size_t start = steps.size(),
                    count =
                        variableOf(op, isStatic, first) ? statementOf(plain, i, isStatic, steps) : 0;
@@ -434,6 +452,13 @@ void fuse(std::vector<FastOp>& ops, bool isStatic, std::vector<FastStep>& steps)
             op.form = shifted(at(i + 2), F::Add, F::AddVarK);
             op.index = first;
             op.i64 = ops[i + 1].index;
+        } else if (variableOf(op, isStatic, first) && at(i + 1) == F::LdcI4 &&
+                   isBranch(at(i + 2))) {
+            op.form = shifted(at(i + 2), F::Beq, F::BeqVarK);
+            op.index = first;
+            op.i64 = static_cast<int64_t>(
+                static_cast<uint64_t>(static_cast<uint32_t>(ops[i + 1].index)) |
+                static_cast<uint64_t>(ops[i + 2].index) << 32);
         } else if (op.form == F::LdcI4 && isBinary(at(i + 1))) {
             op.form = shifted(at(i + 1), F::Add, F::AddK);
         } else if (isBinary(op.form) && at(i + 1) == F::Stloc) {
@@ -505,7 +530,8 @@ void int32RangeOf(const std::vector<FastOp>& ops, const std::vector<FastStep>& s
     };
     const auto low = [](const FastOp& op) { return static_cast<int32_t>(op.i64); };
     for (const FastOp& op : ops) {
-        if (op.form >= F::AddVarK && op.form <= F::ShrUnVarK) {
+        if ((op.form >= F::AddVarK && op.form <= F::RemVarK) ||
+            (op.form >= F::BeqVarK && op.form <= F::BltUnVarK)) {
             note(op.index);
         } else if (op.form >= F::BeqVars && op.form <= F::BltUnVars) {
             note(op.index);

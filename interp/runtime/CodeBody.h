@@ -112,7 +112,9 @@ class CodeBody {
             const ICLRType_Sharp* type = nullptr;
             Method_Common_Kestrum* runs = nullptr;
         };
-        Seen seen[2];
+        // Enough for a site that meets a few receiver types in turn, replaced round the ring.
+        static constexpr uint8_t seenTypes = 4;
+        Seen seen[seenTypes];
         uint8_t nextSeen = 0;
         // What the site found for a receiver of the type before; null where it has not met it.
         Method_Common_Kestrum* remembered(const ICLRType_Sharp* type) const {

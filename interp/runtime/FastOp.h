@@ -8,7 +8,8 @@
 // is a call or callvirt of a method that the loop would call as it is, Ret a ret. A br to
 // ldloc a; ret: BrLdlocRet, which runs all three (a return through one local, as a body built
 // for debugging ends).
-#define FAST_BINARY_FORMS(X) X(Add) X(Sub) X(Mul) X(And) X(Or) X(Xor) X(Shl) X(Shr) X(ShrUn)
+// Rem last: it may fail, so no Int32Statement step runs it.
+#define FAST_BINARY_FORMS(X) X(Add) X(Sub) X(Mul) X(And) X(Or) X(Xor) X(Shl) X(Shr) X(ShrUn) X(Rem)
 #define FAST_BRANCH_FORMS(X) \
     X(Beq) X(BneUn) X(Bge) X(Bgt) X(Ble) X(Blt) X(BgeUn) X(BgtUn) X(BleUn) X(BltUn)
 // Forms that run a few instructions as one, named after the last; each holds the first one's
@@ -19,7 +20,8 @@
 // an array, ldlen, conv.i4: LdlenVar. Loads of an array and an index, then ldelem: LdelemVars
 // (named as Vars, the high half the element's NumberType in its low byte, and bit 8 set where
 // conv.i8 follows, which it then runs too). A load of a local or an argument,
-// ldc.i4 k, op: VarK (named as Vars, k in i64). Two loads of variables that start no other
+// ldc.i4 k, op: VarK (named as Vars, k in i64; where op is a branch, k in the low half and the
+// target in the high one). Two loads of variables that start no other
 // form: VarPair (named as Vars). A load of an index, then of an array, ldlen, conv.i4, blt:
 // BltLength (named as Vars, the index first).
 // Members of the host list, dictionary and list enumerator over int32 that the typed path runs
@@ -39,10 +41,12 @@
 // Vars: loads of an array and an index, then ldelema: ElemAddr; then LdobjStloc: ElemToLocal;
 // then ldloc, Stobj: ElemFromLocal. Ldloca then Ldfld: LdlocaFld; Ldloca, Dup, Ldfld:
 // LdlocaDupFld. Each reads the operands of the instructions it joins from their own records.
+// Ldsfld and Stsfld on a number static field, held as Ldfld and Stfld hold theirs; ldsfld f;
+// ldc.i4 k; add; stsfld f on an int32 field: IncStatic (named as Ldsfld, k in the ldc.i4's).
 // clang-format off
 #define FAST_STRUCT_FORMS(X)                                                                 \
     X(Ldloca) X(Ldfld) X(Stfld) X(Ldelema) X(LdobjStloc) X(Stobj) X(ElemAddr) X(ElemToLocal) \
-    X(ElemFromLocal) X(LdlocaFld) X(LdlocaDupFld)
+    X(ElemFromLocal) X(LdlocaFld) X(LdlocaDupFld) X(Ldsfld) X(Stsfld) X(IncStatic)
 // clang-format on
 #define FAST_FUSED_K(name) name##K,
 #define FAST_FUSED_STORE(name) name##Store,
@@ -68,6 +72,7 @@ enum class FastForm : uint8_t {
         FAST_BINARY_FORMS(FAST_FUSED_STORE) FAST_BRANCH_FORMS(FAST_FUSED_VARS)
             FAST_BINARY_FORMS(FAST_FUSED_VAR_K) FAST_LIBRARY_FORMS(FAST_FORM_ENUM)
                 FAST_STRUCT_FORMS(FAST_FORM_ENUM) FAST_STATEMENT_FORMS(FAST_FORM_ENUM)
+                    FAST_BRANCH_FORMS(FAST_FUSED_VAR_K)
 };
 #undef FAST_FORM_ENUM
 

@@ -1,5 +1,6 @@
 #include "interp/runtime/FastRun.h"
 
+#include <cmath>
 #include <functional>
 
 #include "interp/metadata/IlMethodBody.h"
@@ -145,6 +146,23 @@ auto shrUnOf = [](Slot& left, const Slot& right) FAST_INLINE_LAMBDA {
     return shift(left, right, [](int32_t a, int32_t n) {
         return static_cast<int32_t>(static_cast<uint32_t>(a) >> n);
     });
+};
+
+// The remainder as the handler computes it, where it is defined for the operands: a zero or
+// -1 divisor of an integer goes to the handler.
+template <typename T>
+FAST_INLINE bool integerRemainder(T& left, T right) {
+    if (right == 0 || right == -1) return false;
+    left %= right;
+    return true;
+}
+auto remOf = [](Slot& left, const Slot& right) FAST_INLINE_LAMBDA {
+    if (left.kind != right.kind) return false;
+    if (left.kind == int32Kind) return integerRemainder(left.i32, right.i32);
+    if (left.kind == int64Kind) return integerRemainder(left.i64, right.i64);
+    if (left.kind != doubleKind) return false;
+    left.f64 = std::fmod(left.f64, right.f64);
+    return true;
 };
 
 // The int32 operations as the binary forms run them on two Int32 numbers.
@@ -857,6 +875,7 @@ bool FastRun::run(StackFrame& entry, const CodeBody& entryBody) {
             FAST_BINARY_FORMS(FAST_LABEL_STORE) FAST_BRANCH_FORMS(FAST_LABEL_VARS)
                 FAST_BINARY_FORMS(FAST_LABEL_VAR_K) FAST_LIBRARY_FORMS(FAST_LABEL)
                     FAST_STRUCT_FORMS(FAST_LABEL) FAST_STATEMENT_FORMS(FAST_LABEL)
+                        FAST_BRANCH_FORMS(FAST_LABEL_VAR_K)
 #undef FAST_LABEL
 #undef FAST_LABEL_K
 #undef FAST_LABEL_STORE
@@ -882,7 +901,9 @@ dispatch:
         FAST_BINARY_FORMS(FAST_CASE_STORE)
         FAST_BRANCH_FORMS(FAST_CASE_VARS)
         FAST_BINARY_FORMS(FAST_CASE_VAR_K)
-        FAST_LIBRARY_FORMS(FAST_CASE) FAST_STRUCT_FORMS(FAST_CASE) FAST_STATEMENT_FORMS(FAST_CASE)
+        FAST_LIBRARY_FORMS(FAST_CASE)
+        FAST_STRUCT_FORMS(FAST_CASE) FAST_STATEMENT_FORMS(FAST_CASE)
+            FAST_BRANCH_FORMS(FAST_CASE_VAR_K)
 #undef FAST_CASE
 #undef FAST_CASE_K
 #undef FAST_CASE_STORE
@@ -1102,7 +1123,7 @@ form_Pop:
         const VBox* held = int32s[ip->index];                                                      \
         if (top == end || !held) goto pushVariable;                                                \
         *top = numberSlot(*held);                                                                  \
-        apply(*top, int32Slot(static_cast<int32_t>(ip->i64)));                                     \
+        if (!apply(*top, int32Slot(static_cast<int32_t>(ip->i64)))) goto pushVariable;             \
         ++top;                                                                                     \
         ip += 3;                                                                                   \
         FAST_NEXT();                                                                               \
@@ -1116,6 +1137,7 @@ form_Pop:
     FAST_BINARY(Shl, shlOf)
     FAST_BINARY(Shr, shrOf)
     FAST_BINARY(ShrUn, shrUnOf)
+    FAST_BINARY(Rem, remOf)
 #undef FAST_BINARY
 #define FAST_SET(name, compare)                         \
     form_##name : right = top - 1;                      \
@@ -1161,6 +1183,14 @@ form_Brfalse:
         const VBox* b = int32s[static_cast<int32_t>(ip->i64)];                             \
         if (!a || !b) goto pushVariable;                                                   \
         ip = compare(a->v32, b->v32) ? ops + static_cast<int32_t>(ip->i64 >> 32) : ip + 3; \
+        FAST_NEXT();                                                                       \
+    }                                                                                      \
+    form_##name##VarK : {                                                                  \
+        const VBox* a = int32s[ip->index];                                                 \
+        if (!a) goto pushVariable;                                                         \
+        ip = compare(a->v32, static_cast<int32_t>(ip->i64))                                \
+                 ? ops + static_cast<int32_t>(ip->i64 >> 32)                               \
+                 : ip + 3;                                                                 \
         FAST_NEXT();                                                                       \
     }
     FAST_BRANCH(Beq, std::equal_to<>())
@@ -1408,6 +1438,30 @@ form_Stfld : {
     storeField(field->At(*instance), static_cast<NumberType>(ip->index & 0xff), *right);
     top -= 2;
     ++ip;
+    FAST_NEXT();
+}
+form_Ldsfld : {
+    const auto* field = reinterpret_cast<const Field_Common_Kestrum*>(ip->i64);
+    if (top == end || !fieldSlot(field->Find(field->statics()), ip->index, *top)) goto form_None;
+    ++top;
+    ++ip;
+    FAST_NEXT();
+}
+form_Stsfld : {
+    right = top - 1;
+    if (right->kind > doubleKind) goto form_None;
+    const auto* field = reinterpret_cast<const Field_Common_Kestrum*>(ip->i64);
+    storeField(field->At(field->statics()), static_cast<NumberType>(ip->index & 0xff), *right);
+    --top;
+    ++ip;
+    FAST_NEXT();
+}
+form_IncStatic : {
+    const auto* field = reinterpret_cast<const Field_Common_Kestrum*>(ip->i64);
+    int32_t* held = field->At(field->statics()).edit<int32_t>();
+    if (!held) goto form_Ldsfld;
+    *held = int32Add(*held, ip[1].index);
+    ip += 4;
     FAST_NEXT();
 }
 form_Ldelema : {

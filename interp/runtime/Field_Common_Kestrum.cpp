@@ -12,7 +12,7 @@
 namespace {
 
 Kestrum_Instance& holderOf(Type_Common_Kestrum& type, const HostObject& _this) {
-    if (_this.isNull()) return *type.staticInstance();
+    if (_this.isNull()) return type.statics();
     const auto* instance = _this.get<std::shared_ptr<Kestrum_Instance>>();
     if (!instance)
         throw HostException(HostErrorKind::NullReference,
@@ -53,6 +53,10 @@ NumberType Field_Common_Kestrum::numberType() const {
     // A type not known yet may be later.
     numberTypeKnown_ = fieldType_ != nullptr;
     return numberType_;
+}
+
+Kestrum_Instance& Field_Common_Kestrum::statics() const {
+    return declaringType_->statics();
 }
 
 bool Field_Common_Kestrum::isStatic() const {

@@ -27,6 +27,8 @@ class Field_Common_Kestrum : public IField {
     const HostObject* Find(const Kestrum_Instance& holder) const { return holder.FindField(key_); }
     // Where an instance holds the field's value, added empty when nothing was stored.
     HostObject& At(Kestrum_Instance& holder) const { return holder.FieldAt(key_); }
+    // The declaring type's static instance, which holds a static field's value.
+    Kestrum_Instance& statics() const;
     // The number type of the field's type, IsNotNumber for a type without a number box;
     // worked out once per field type.
     NumberType numberType() const;

@@ -32,7 +32,7 @@ class IMethod {
     // The same for a native method.
     virtual Method_Common_System* native() { return nullptr; }
     virtual bool isInterpreted() const { return false; }
-    // The Invoke of a core-library delegate type: the dispatch loop may run it as a call of the
-    // delegate's interpreted method.
+    // The Invoke of a core-library delegate type or of a registered callback type: the dispatch
+    // loop may run it as a call of the delegate's interpreted method.
     virtual bool invokesDelegate() const { return false; }
 };

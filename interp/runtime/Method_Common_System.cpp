@@ -86,8 +86,10 @@ Method_Common_System::Method_Common_System(ICLRType& declaringType,
     if (method_->isConstructor()) return;
     returnType_ = declaringType.env()->GetType(*method_->returnType());
     const NativeType& type = method_->declaringType();
-    delegateInvoke_ = method_->name() == "Invoke" && !type.info() &&
-                      declaringType.env()->nativeTypes().delegate().isAssignableFrom(type);
+    const bool invoke = method_->name() == "Invoke" &&
+                        declaringType.env()->nativeTypes().delegate().isAssignableFrom(type);
+    delegateInvoke_ = invoke && !type.info();
+    callbackInvoke_ = invoke && type.info();
 }
 
 bool Method_Common_System::isStatic() const {

@@ -26,7 +26,9 @@ class Method_Common_System : public IMethod_System {
     ICLRType* DeclaringType() const override { return declaringType_; }
     ICLRType* ReturnType() const override { return returnType_; }
     const MethodParamList& ParamList() const override { return paramList_; }
-    bool invokesDelegate() const override { return delegateInvoke_; }
+    bool invokesDelegate() const override { return delegateInvoke_ || callbackInvoke_; }
+    // Of a registered callback type, which runs natively where it does not enter the method.
+    bool invokesCallback() const { return callbackInvoke_; }
     Method_Common_System* native() override { return this; }
     // Invoke with a list that the caller gives up: numbers are fixed where they lie instead of
     // in a copy. The list's entries are left changed.
@@ -49,6 +51,7 @@ class Method_Common_System : public IMethod_System {
     ICLRType* returnType_ = nullptr;
     MethodParamList paramList_;
     bool delegateInvoke_ = false;
+    bool callbackInvoke_ = false;
     // The name read once: every call asks whether it is the text concatenation.
     bool namedConcat_ = false;
 };

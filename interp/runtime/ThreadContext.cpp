@@ -17,6 +17,7 @@
 #include "interp/metadata/IlParameter.h"
 #include "interp/metadata/IlSequencePoint.h"
 #include "interp/metadata/IlTypeRef.h"
+#include "interp/runtime/BoundDelegate.h"
 #include "interp/runtime/HostArray.h"
 #include "interp/runtime/HostDelegate.h"
 #include "interp/runtime/HostException.h"
@@ -696,7 +697,7 @@ Method_Common_Kestrum* dispatched(CodeBody::CallSite& site, Method_Common_Kestru
     Method_Common_Kestrum* runs = dispatched(named, target, isVirtual).interpreted();
     if (type && runs) {
         site.seen[site.nextSeen] = {type, runs};
-        site.nextSeen ^= 1;
+        site.nextSeen = (site.nextSeen + 1) % CodeBody::CallSite::seenTypes;
     }
     return runs;
 }
@@ -710,9 +711,12 @@ bool ThreadContext::enterCall(StackFrame& frame, const CodeBody& body, const Cod
     Method_Common_Kestrum* own = site.interpreted;
     if (!own) {
         if (!named) return false;
-        if (named->invokesDelegate()) return enterDelegate(frame, site);
+        if (named->invokesDelegate() && enterDelegate(frame, site)) return true;
         Method_Common_System* native = named->native();
-        if (!native || op.code == CodeEx::Newobj) return false;
+        // A core-library delegate that does not enter its method goes through the handler.
+        if (!native || op.code == CodeEx::Newobj ||
+            (named->invokesDelegate() && !native->invokesCallback()))
+            return false;
         frame.CallNative(*this, *native, op.code == CodeEx::Callvirt, op.callShape.ctorName,
                          resultOf(site));
         return true;
@@ -820,26 +824,41 @@ bool sameNumberSignature(const CodeBody::CallSite& invoke, const Method_Common_K
     return true;
 }
 
+// The one method and target of a delegate that a call may enter: a core-library delegate of one
+// method, or one of a registered callback type made over a method. Nothing derives from either
+// class: a type test is enough, and cheaper than a cast.
+const HostDelegate::Entry* singleEntry(const HostObject* receiver) {
+    if (!receiver) return nullptr;
+    if (const auto* object = receiver->get<std::shared_ptr<LibraryObject>>()) {
+        const LibraryObject* held = object->get();
+        if (!held || typeid(*held) != typeid(HostDelegate)) return nullptr;
+        const auto& entries = static_cast<const HostDelegate*>(held)->entries();
+        return entries.size() == 1 ? &entries.front() : nullptr;
+    }
+    const auto* callable = receiver->get<std::shared_ptr<engine::Callable>>();
+    const engine::Callable* held = callable ? callable->get() : nullptr;
+    if (!held || typeid(*held) != typeid(BoundDelegate)) return nullptr;
+    return static_cast<const BoundDelegate*>(held)->runs();
+}
+
 }  // namespace
 
 Method_Common_Kestrum* ThreadContext::delegateTarget(CodeBody::CallSite& site,
                                                      const HostObject* receiver, bool resolves,
                                                      HostObject& self) {
-    const auto* object = receiver ? receiver->get<std::shared_ptr<LibraryObject>>() : nullptr;
-    // Nothing derives from HostDelegate: a type test is enough, and cheaper than a cast.
-    const LibraryObject* held = object ? object->get() : nullptr;
-    if (!held || typeid(*held) != typeid(HostDelegate)) return nullptr;
-    const auto* delegate = static_cast<const HostDelegate*>(held);
-    if (delegate->entries().size() != 1) return nullptr;
-    const HostDelegate::Entry& entry = delegate->entries().front();
+    const HostDelegate::Entry* found = singleEntry(receiver);
+    if (!found) return nullptr;
+    const HostDelegate::Entry& entry = *found;
     Method_Common_Kestrum* target = entry.method ? entry.method->interpreted() : nullptr;
     if (!target) return nullptr;
     if (site.sameNumbers != target) {
         if (!sameNumberSignature(site, *target)) return nullptr;
         site.sameNumbers = target;
     }
-    // Finding an override may resolve types, which runs class constructors.
-    if (!target->isStatic() && (!resolves || !entry.target.is<std::shared_ptr<Kestrum_Instance>>()))
+    // Finding an override may resolve types, which runs class constructors; a method that is not
+    // virtual has none to find.
+    if (!target->isStatic() && ((!resolves && target->method_Kestrum().isVirtual()) ||
+                                !entry.target.is<std::shared_ptr<Kestrum_Instance>>()))
         return nullptr;
     Method_Common_Kestrum* runs = target->callTarget(entry.target, true).interpreted();
     if (!runs || runs->isCtor() || (runs != target && !sameNumberSignature(site, *runs)))

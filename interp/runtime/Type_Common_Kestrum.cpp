@@ -424,8 +424,13 @@ bool Type_Common_Kestrum::ContainBase(const NativeType& t) const {
 }
 
 std::shared_ptr<Kestrum_Instance> Type_Common_Kestrum::staticInstance() {
-    if (!staticInstance_) staticInstance_ = std::make_shared<Kestrum_Instance>(this);
+    statics();
     return staticInstance_;
+}
+
+Kestrum_Instance& Type_Common_Kestrum::statics() {
+    if (!staticInstance_) staticInstance_ = std::make_shared<Kestrum_Instance>(this);
+    return *staticInstance_;
 }
 
 void Type_Common_Kestrum::InvokeCCtor(ThreadContext& context) {

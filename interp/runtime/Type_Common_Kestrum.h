@@ -47,6 +47,8 @@ class Type_Common_Kestrum : public ICLRType_Sharp {
     bool IsValueType() const override { return valueType_; }
 
     std::shared_ptr<Kestrum_Instance> staticInstance() override;
+    // The same, without a count: static field accesses read it on every run.
+    Kestrum_Instance& statics();
     void ResetStaticInstace() override;
     bool NeedCCtor() const override { return needCCtor_; }
     void InvokeCCtor(ThreadContext& context) override;

@@ -784,7 +784,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Loops", "ElementsOutliveTheirArray", {int32_t(5)}, "75,-4,-7"},
         Case{"Loops", "ArrayMembersOnStructures", {int32_t(5)}, "64,0,1,50,0,0,6,3,0,70,5,1"},
         Case{"Loops", "CaughtPastTheEnd", {int32_t(5)}, "-6"},
-        Case{"Loops", "CaughtPastTheEnd", {int32_t(2)}, "6"}));
+        Case{"Loops", "CaughtPastTheEnd", {int32_t(2)}, "6"},
+        Case{"Loops", "Remainders", {int32_t(20)}, "777805154,1797871092,133,15.75"},
+        Case{"Loops", "Remainders", {int32_t(3)}, "-57,1,7,2.75"},
+        Case{
+            "Loops", "StaticFields", {int32_t(30)}, "30,1395,862815.766547978,2.999999,24,29,30"}));
 
 // Members of the core library's int list, dictionary and list enumerator that the typed path
 // runs itself, their failures caught, and sites that also meet receivers it leaves to the call.
@@ -853,6 +857,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NumberCalls", "NoResult", {int32_t(50)}, "2450"},
         Case{"NumberCalls", "Virtuals", {int32_t(1000)}, "999500"},
         Case{"NumberCalls", "Interfaces", {int32_t(40)}, "399289048"},
+        Case{"NumberCalls", "ManyReceivers", {int32_t(40)}, "1724609380"},
         Case{"NumberCalls", "Delegates", {int32_t(100)}, "4250"},
         Case{"NumberCalls", "Failing", {int32_t(3)}, "276"},
         Case{"NumberCalls", "CaughtThenOn", {int32_t(5)}, "-824"},

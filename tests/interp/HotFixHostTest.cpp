@@ -322,6 +322,13 @@ TEST_P(HotFixHostTest, AFrameTimerCallsBackIntoTheHotFixCode) {
     EXPECT_EQ(frames(), 0u);
 }
 
+TEST_P(HotFixHostTest, HotFixCodeCallsTheTimersCallbackTypeItself) {
+    ScriptManager& host = loaded();
+    EXPECT_EQ(host.CallForLua("HotFix.Hooks", "Ticks", "abcd"), "4,8,tick failed 4") << errors();
+    EXPECT_EQ(errors(), "") << "the failure was the hot-fix code's own, caught there";
+    EXPECT_EQ(frames(), 0u);
+}
+
 // Each ticker keeps the timer's delegate over its own method; once the timer is done with them,
 // the client's frame reclaims the pairs.
 TEST_P(HotFixHostTest, ObjectsThatTheFrameTimerCalledBackGoWithTheFrame) {
