@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "entities/PlayerData.h"
 #include "entities/records/RoleData.h"
+#include "net/QOR_ConnectionManager.h"
 #include "resources/LoadManager.h"
 #include "resources/LoadParam.h"
 #include "resources/QOR_AutoUpdateUtil.h"
@@ -35,9 +36,8 @@
 namespace {
 
 constexpr const char* kMapText = "107482";
-// "Download failed, please check the network" and "OK": the button tries the map again.
+// "Download failed, please check the network".
 constexpr int kMapFailedText = 100687;
-constexpr int kRetryText = 10008;
 constexpr std::size_t kSkyFields = 5;
 constexpr std::size_t kMoveBgFields = 7;
 constexpr std::size_t kMaxMoveBg = 3;
@@ -152,14 +152,10 @@ void MapDraw::onMptFailed(LoadRequest& request) {
     showMapFailure();
 }
 
+// Without its map the scene entry can never complete (dispatch stays off): the player goes
+// back to the login scene.
 void MapDraw::showMapFailure() {
-    std::weak_ptr<MapDraw> weak = weak_from_this();
-    const std::int32_t mapId = _mapId;
-    auto retry = VoidCallback::withKey(engine::DelegateKey::named(this, "retryMap"), [weak, mapId] {
-        if (auto self = weak.lock()) self->loadMap(mapId);
-    });
-    TipDialog::Show(QOR_Language::getValue(kMapFailedText), retry, {},
-                    QOR_Language::getValue(kRetryText), std::nullopt, 1, 0);
+    QOR_ConnectionManager::abandonSession(QOR_Language::getValue(kMapFailedText));
 }
 
 void MapDraw::_setMptData(const std::shared_ptr<MapData>& data) {
