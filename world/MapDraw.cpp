@@ -36,8 +36,9 @@
 namespace {
 
 constexpr const char* kMapText = "107482";
-// "Download failed, please check the network".
+// "Download failed, please check the network"; "OK".
 constexpr int kMapFailedText = 100687;
+constexpr int kRetryText = 10008;
 constexpr std::size_t kSkyFields = 5;
 constexpr std::size_t kMoveBgFields = 7;
 constexpr std::size_t kMaxMoveBg = 3;
@@ -153,9 +154,19 @@ void MapDraw::onMptFailed(LoadRequest& request) {
 }
 
 // Without its map the scene entry can never complete (dispatch stays off): the player goes
-// back to the login scene.
+// back to the login scene. The map editor has no session to leave: it offers the map again.
 void MapDraw::showMapFailure() {
-    QOR_ConnectionManager::abandonSession(QOR_Language::getValue(kMapFailedText));
+    const std::string text = QOR_Language::getValue(kMapFailedText);
+    if (!GlobalVar::MapEditMode) {
+        QOR_ConnectionManager::abandonSession(text);
+        return;
+    }
+    std::weak_ptr<MapDraw> weak = weak_from_this();
+    const std::int32_t mapId = _mapId;
+    auto retry = VoidCallback::withKey(engine::DelegateKey::named(this, "retryMap"), [weak, mapId] {
+        if (auto self = weak.lock()) self->loadMap(mapId);
+    });
+    TipDialog::Show(text, retry, {}, QOR_Language::getValue(kRetryText), std::nullopt, 1, 0);
 }
 
 void MapDraw::_setMptData(const std::shared_ptr<MapData>& data) {

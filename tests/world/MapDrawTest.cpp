@@ -152,6 +152,21 @@ TEST_F(MapDrawTest, AFailedMapFileIsLoggedAndOffersANewLogin) {
     EXPECT_EQ(GlobalVar::mapEnter, 0);
 }
 
+TEST_F(MapDrawTest, InTheMapEditorAFailedMapFileIsOfferedAgain) {
+    GlobalVar::MapEditMode = true;
+    std::filesystem::remove(packageDir() / "maps/s1001/s1001.mpt");
+    draw->loadMap(1001);
+    pumpLoader();
+    EXPECT_TRUE(TipDialog::IsOpen());
+    frame();
+    writeMap({});
+    confirmDialog();
+    pumpLoader();
+    EXPECT_EQ(heardCount("mapLoaded"), 1);
+    EXPECT_EQ(MapUtil::mapData->mapId, 1001);
+    GlobalVar::MapEditMode = false;
+}
+
 TEST_F(MapDrawTest, AMapFileIsReadOnceAndSharedByScenesOfOneSource) {
     table("scenes_cfg", R"({"1001": {}, "1002": {"src_id": 1001}})");
     load(1001);
