@@ -275,7 +275,7 @@ engine::Vector2 RolePlayer::slideAlongWall(const engine::Vector2& from, engine::
     const engine::Vector2 corners[] = {cell->pointA() * 0.01f, cell->pointB() * 0.01f,
                                        cell->pointC() * 0.01f};
     for (int side = 0; side < 3; ++side) {
-        if (cell->links()[static_cast<std::size_t>(side)] != -1) continue;
+        if (MapUtil::mapData->namesCell(cell->links()[static_cast<std::size_t>(side)])) continue;
         const engine::Vector2 start = corners[side];
         const engine::Vector2 normal = QOR_MathUtil::getLineNormal(start, corners[(side + 1) % 3]);
         const float depth = engine::Vector2::dot(normal, to - start);

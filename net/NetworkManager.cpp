@@ -119,13 +119,17 @@ void NetworkManager::setClock(Clock clock) {
     drainClock() = clock ? std::move(clock) : steadyNow;
 }
 
-void NetworkManager::reset() {
+void NetworkManager::discardEvents() {
     NetworkSingletons& net = NetworkSingletons::get();
     {
         std::lock_guard lock(net.lockObject);
         while (net.recvEvents.Count() > 0) NetEventPool::Put(net.recvEvents.Get());
     }
     while (net.processingEvents.Count() > 0) NetEventPool::Put(net.processingEvents.Get());
+}
+
+void NetworkManager::reset() {
+    discardEvents();
     m_bDisableDispatch = false;
     setClock(nullptr);
 }

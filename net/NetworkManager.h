@@ -29,6 +29,8 @@ class NetworkManager {
     // The wall clock of the drain budget (tests step their own).
     static void setClock(Clock clock);
     // Empty queues, dispatch on, the steady clock (tests).
+    // Drops every event waiting to be drained.
+    static void discardEvents();
     static void reset();
 
   private:

@@ -24,6 +24,7 @@
 #include "interp/host/ScriptManager.h"
 #include "net/GameConnection.h"
 #include "net/LuaRpc.h"
+#include "net/NetworkManager.h"
 #include "resources/LoadManager.h"
 #include "resources/QOR_PoolManager.h"
 #include "resources/ServerConfig.h"
@@ -90,6 +91,11 @@ void QOR_ConnectionManager::errorAlert(const std::string& msg, bool mustShow) {
                         QOR_Language::getValue(10002), std::nullopt, 1, 0);
         return;
     }
+    offerNewLogin(msg);
+}
+
+void QOR_ConnectionManager::abandonSession(const std::string& msg) {
+    abandonAttempt();
     offerNewLogin(msg);
 }
 
@@ -208,6 +214,11 @@ void QOR_ConnectionManager::onConnectionKeyInited(const std::any&) {
 void QOR_ConnectionManager::reLogin() {
     GlobalVar::mapEnter = 0;
     GlobalVar::jumping = false;
+    // A scene entry left unfinished must not hold the next login's messages back, and what the
+    // old session left queued belongs to no one now.
+    GlobalVar::isMapLoading = false;
+    NetworkManager::discardEvents();
+    NetworkManager::DisableDispatch(false);
     tearDown();
     if (LuaRpc::IsInitCltLogicLuaRpc()) LuaRpc::CltLogicLuaRpc().Dispose();
     LuaManager::instance().dispose();

@@ -22,6 +22,9 @@ class QOR_ConnectionManager {
     static void stopReconnect();
     static void onReConnected(const std::any& obj);
     static void onConnectionKeyInited(const std::any& obj);
+    // The session cannot go on (the map of the scene being entered failed to load): the
+    // connection is closed and the player is offered a new login, as after a lost connection.
+    static void abandonSession(const std::string& msg);
     // Tears the game state down and loads the login scene.
     static void reLogin();
     // reLogin, then the socket thread is stopped and joined.
@@ -42,8 +45,8 @@ class QOR_ConnectionManager {
     // The scene objects' tweens and every running value tween, killed without completing.
     static void stopTweens();
     static void offerNewLogin(const std::string& msg);
-    // An attempt still in flight when the reconnection is given up would hold the new login's
-    // connect back until it timed out.
+    // A connection still open or in flight when the session is given up would hold the new
+    // login's connect back.
     static void abandonAttempt();
     static void showCountdown();
 };

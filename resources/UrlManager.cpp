@@ -50,12 +50,6 @@ void logWithName(std::string_view prefix, std::string_view name) {
     engine::Log::info(line);
 }
 
-bool isDesktopEditor() {
-    Platform platform = Application::platform();
-    return Application::isEditor() &&
-           (platform == Platform::Windows || platform == Platform::MacOS);
-}
-
 std::string folderText(const std::filesystem::path& folder) {
     return folder.generic_string();
 }
@@ -82,7 +76,7 @@ const std::string& packageRoot() {
     std::string& root = roots().inlayResourcePath;
     if (!root.empty()) return root;
     // The package folder is a plain folder here on every platform, so its address is file://.
-    if (isDesktopEditor()) {
+    if (Application::isDesktopEditor()) {
         root = joined({UrlManager::FIX_FILE_PATH, UrlManager::getLocalResourcePath(), "/"});
     } else {
         root = joined({UrlManager::FIX_FILE_PATH, folderText(Application::packageFolder()),
@@ -93,7 +87,7 @@ const std::string& packageRoot() {
 }
 
 std::string localRoot() {
-    if (isDesktopEditor()) return UrlManager::getLocalResourcePath() + "_Update/";
+    if (Application::isDesktopEditor()) return UrlManager::getLocalResourcePath() + "_Update/";
     switch (Application::platform()) {
         case Platform::Android:
         case Platform::IPhone:
@@ -197,8 +191,8 @@ const std::string& UrlManager::getUrl() {
 }
 
 std::string UrlManager::GetPlistPath(std::string_view path) {
-    return "http://" + GameConfigParams::getParam("plisthost") + serverRootPath() +
-           FIX_RESOURCE() + std::string(path);
+    return "http://" + GameConfigParams::getParam("plisthost") + serverRootPath() + FIX_RESOURCE() +
+           std::string(path);
 }
 
 std::string UrlManager::GetServerFilePath(std::string_view path) {
@@ -255,7 +249,7 @@ UrlStruct UrlManager::GetRealResourcesRootPath(std::string_view fileName, bool i
     std::int32_t copy = name.empty() ? (isInlayPath ? UrlStruct::kPackage : UrlStruct::kLocal)
                                      : isNewestFileInInlay(name);
     const std::string& root = rootOfCopy(copy, name);
-    if (isDesktopEditor() && name.find("maps/") != std::string_view::npos) {
+    if (Application::isDesktopEditor() && name.find("maps/") != std::string_view::npos) {
         return {memoisedUrl(editorMapFileRoot(), name), UrlStruct::kPackage};
     }
     return {memoisedUrl(root, name), copy};

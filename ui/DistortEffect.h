@@ -13,10 +13,14 @@ class DistortEffect : public PostEffectBase {
   public:
     void readFields(const engine::ComponentFields& fields) override;
     // The post-processing step: the picture goes through the material, or unchanged without
-    // one. The distortion itself is the shader's; the headless picture keeps the source's pixels.
-    void OnRenderImage(const engine::Texture& source, engine::Texture& destination);
+    // one. No backend runs the material's shader, so its distortion is done here over the
+    // pixels: each pixel takes the source's pixel moved by the noise, scrolled over time.
+    void OnRenderImage(const engine::Texture& source, engine::Texture& destination) override;
 
     float DistortTimeFactor = 0.15f;
     float DistortStrength = 0.01f;
     std::shared_ptr<const engine::Texture> NoiseTexture;
+
+  private:
+    void distort(const engine::Texture& source, engine::Texture& destination) const;
 };

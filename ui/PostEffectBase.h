@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/scene/Component.h"
+#include "engine/render/ImageEffect.h"
 
 namespace engine {
 class Material;
@@ -10,7 +10,7 @@ class Shader;
 }  // namespace engine
 
 // Base of a camera's picture effect: the material made from its shader on first use.
-class PostEffectBase : public engine::Component {
+class PostEffectBase : public engine::ImageEffect {
   public:
     // None without a shader or when the device cannot run it.
     std::shared_ptr<engine::Material> _Material();

@@ -17,8 +17,9 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// Without single-line mode the pattern's dot matches every character but "\n".
 bool isLineBreak(char c) {
-    return c == '\n' || c == '\r';
+    return c == '\n';
 }
 
 bool isDigit(char c) {

@@ -21,8 +21,10 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/LayerMask.h"
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
@@ -40,6 +42,7 @@
 #include "ui/AspectUtility.h"
 #include "ui/JoyStick.h"
 #include "ui/LoadingScreen.h"
+#include "ui/NumberSprite.h"
 #include "ui/QOR_TextTweenDelay.h"
 #include "ui/QOR_WinParam.h"
 #include "world/AudioManager.h"
@@ -61,7 +64,11 @@ namespace {
 constexpr const char* kMapText = "107482";
 constexpr std::int32_t kLoadNextMapDelay = 3;
 constexpr std::int32_t kScreenCheckTicks = 60;
+constexpr std::int32_t kMaxNumberRows = 150;
 constexpr std::int32_t kMaxSpriteRenderers = 400;
+// The editor shortcut's display settings and shown-player limit.
+constexpr std::int32_t kEditorClearedSettings[] = {2, 10, 3};
+constexpr std::int32_t kEditorPlayerLimit = 5;
 // Bit 3 of a cell's flags: the hero stands in water.
 constexpr std::int32_t kSwimBit = 8;
 
@@ -104,6 +111,10 @@ void GameWorld::init() {
         engine::Log::info("不要重复初始化");
         return;
     }
+    engine::QualitySettings::setAnisotropicFiltering(engine::AnisotropicFiltering::Disable);
+    engine::QualitySettings::setBlendWeights(engine::BlendWeights::OneBone);
+    // The child camera draws only the combat texts' layer.
+    engine::LayerMask::setLayerName(kFightTextLayer, "FightText");
     GlobalVar::gameWorld = engine::Ref<GameWorld>(this);
     updateScreen();
 
@@ -113,7 +124,7 @@ void GameWorld::init() {
     GlobalVar::map = engine::Ref<MapDraw>(_mapDraw);
 
     initClickLayer();
-    QOR_PoolManager::initTypePool<engine::SpriteRenderer>(kMaxSpriteRenderers);
+    initPools();
     thingContainer = std::make_shared<ThingContainer>();
     GlobalVar::thingContainer = engine::Ref<ThingContainer>(thingContainer);
 
@@ -128,6 +139,11 @@ void GameWorld::init() {
     AudioManager::init();
     QOR_ContainerUtil::clearAll();
     QOR_EffectManager::getInstance().createmouseEffect();
+}
+
+void GameWorld::initPools() {
+    QOR_PoolManager::initTypePool<NumberSprite>(kMaxNumberRows);
+    QOR_PoolManager::initTypePool<engine::SpriteRenderer>(kMaxSpriteRenderers);
 }
 
 void GameWorld::updateScreen() {
@@ -408,6 +424,15 @@ void GameWorld::onMouseDown(const UIEventListener::Arguments&) {
 
 void GameWorld::onMouseUp(const UIEventListener::Arguments&) {
     onMapPress(nullptr, false);
+    // A development shortcut: the middle button shows more of the scene.
+    if (!engine::Application::isDesktopEditor() || GlobalVar::MapEditMode ||
+        !engine::Input::getMouseButtonUp(2))
+        return;
+    PlayerData& player = PlayerData::getInstance();
+    for (std::int32_t setting : kEditorClearedSettings) player.setSettingState(setting, false);
+    player.setLimitPlayer(kEditorPlayerLimit);
+    ThingUtil::instance().hideParticls();
+    ThingUtil::instance().updateShieldState();
 }
 
 void GameWorld::onMapPress(engine::GameObject*, bool state) {

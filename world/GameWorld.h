@@ -31,7 +31,8 @@ class GameWorld : public engine::Component {
   public:
     static constexpr std::int32_t CAMERA_SIZE = 4;
     static constexpr const char* kChildCamera = "FT_Camera";
-    static constexpr std::int32_t kChildCameraMask = 256;
+    static constexpr std::int32_t kFightTextLayer = 8;
+    static constexpr std::int32_t kChildCameraMask = 1 << kFightTextLayer;
     static constexpr float kExtentScale = 1.176471f;
     // A release further than this above or below the press is a swipe.
     static constexpr float kSwipeDistance = 100;
@@ -40,6 +41,8 @@ class GameWorld : public engine::Component {
 
     // The first call sets the world up; a repeat only logs.
     void init();
+    // The component pools of the combat texts: number rows and sprite renderers.
+    static void initPools();
     void updateScreen();
     void onCheckScreenChange();
     void initCamera();

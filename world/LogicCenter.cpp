@@ -71,6 +71,15 @@ std::shared_ptr<UserPlayer> livePlayer(std::int64_t id) {
     return std::dynamic_pointer_cast<UserPlayer>(registry().getThingById(id));
 }
 
+// Handlers that would stop the game on zeros (hero 0, scene 0) drop a short body instead.
+bool holds(const ByteBuffer& buffer, int bytes, const char* message) {
+    if (buffer.UnReadCount() >= bytes) return true;
+    engine::Log::warning(std::string(message) + ": body of " +
+                         std::to_string(buffer.UnReadCount()) + " bytes, " + std::to_string(bytes) +
+                         " needed; dropped");
+    return false;
+}
+
 std::string readText(ByteBuffer& buffer) {
     const std::uint16_t length = buffer.ReadUShort();
     const std::vector<std::uint8_t> bytes = buffer.ReadBytes(length);
@@ -262,6 +271,7 @@ std::shared_ptr<AnData> LogicCenter::addPreCreateData(std::int64_t id, std::int3
 }
 
 void LogicCenter::onSyncSelfGlobalId(ByteBuffer& buffer) {
+    if (!holds(buffer, sizeof(std::int64_t), "self global id")) return;
     localPlayerId = buffer.ReadLong();
     PlayerData::getInstance().data()->roleId = localPlayerId;
     GlobalVar::roleId = localPlayerId;
@@ -461,6 +471,7 @@ void LogicCenter::onSyncBattleCommand(ByteBuffer& buffer) {
 }
 
 void LogicCenter::onSwitchScene(ByteBuffer& buffer) {
+    if (!holds(buffer, 4 * sizeof(std::int32_t), "scene switch")) return;
     const std::int32_t sceneId = buffer.ReadInt();
     const auto dungeonId = static_cast<std::int32_t>(buffer.ReadUInt());
     const std::int32_t x = buffer.ReadInt();

@@ -90,7 +90,7 @@ Cell makeCell(int index, const std::int32_t (&vertices)[6], const std::int32_t (
               engine::Vector2{static_cast<float>(vertices[2]), static_cast<float>(vertices[3])},
               engine::Vector2{static_cast<float>(vertices[4]), static_cast<float>(vertices[5])});
     cell.setIndex(index);
-    // Kept as read: every user of links treats one that names no cell as a wall.
+    // Kept as read: every user of links treats one that names no cell as a wall (namesCell).
     std::copy(std::begin(links), std::end(links), cell.links().begin());
     return cell;
 }

@@ -58,6 +58,10 @@ class MapData {
     // True for every bit outside the grid.
     bool hasMask(int px, int py, int mask) const;
     bool isDelImg(int posx, int posy) const;
+    // Whether a cell's link names a cell of this map; a side linked to anything else is a wall.
+    bool namesCell(int link) const {
+        return link >= 0 && static_cast<std::size_t>(link) < cellVector.size();
+    }
 
     // Big-endian primitives of the old layout. readData reads length bytes at the first cursor
     // (isPre) or the second and advances it; lengths 1, 2 and 4 give an unsigned byte, a signed

@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "entities/PlayerData.h"
 #include "entities/records/RoleData.h"
+#include "net/QOR_ConnectionManager.h"
 #include "resources/LoadManager.h"
 #include "resources/LoadParam.h"
 #include "resources/QOR_AutoUpdateUtil.h"
@@ -35,7 +36,7 @@
 namespace {
 
 constexpr const char* kMapText = "107482";
-// "Download failed, please check the network" and "OK": the button tries the map again.
+// "Download failed, please check the network"; "OK".
 constexpr int kMapFailedText = 100687;
 constexpr int kRetryText = 10008;
 constexpr std::size_t kSkyFields = 5;
@@ -152,14 +153,20 @@ void MapDraw::onMptFailed(LoadRequest& request) {
     showMapFailure();
 }
 
+// Without its map the scene entry can never complete (dispatch stays off): the player goes
+// back to the login scene. The map editor has no session to leave: it offers the map again.
 void MapDraw::showMapFailure() {
+    const std::string text = QOR_Language::getValue(kMapFailedText);
+    if (!GlobalVar::MapEditMode) {
+        QOR_ConnectionManager::abandonSession(text);
+        return;
+    }
     std::weak_ptr<MapDraw> weak = weak_from_this();
     const std::int32_t mapId = _mapId;
     auto retry = VoidCallback::withKey(engine::DelegateKey::named(this, "retryMap"), [weak, mapId] {
         if (auto self = weak.lock()) self->loadMap(mapId);
     });
-    TipDialog::Show(QOR_Language::getValue(kMapFailedText), retry, {},
-                    QOR_Language::getValue(kRetryText), std::nullopt, 1, 0);
+    TipDialog::Show(text, retry, {}, QOR_Language::getValue(kRetryText), std::nullopt, 1, 0);
 }
 
 void MapDraw::_setMptData(const std::shared_ptr<MapData>& data) {

@@ -8,6 +8,7 @@
 #include "core/QOR_FrameTimer.h"
 #include "core/QOR_FrameTimerManager.h"
 #include "data/CommonConfig.h"
+#include "engine/core/Log.h"
 #include "engine/time/Time.h"
 #include "entities/PlayerData.h"
 #include "entities/RolePlayer.h"
@@ -46,7 +47,12 @@ void QOR_MapJumpingUtil::landToMap(VoidCallback cb) {
     landCallback = std::move(cb);
     startTime = now();
     RolePlayer* hero = RolePlayer::hero();
-    if (!hero || !hero->data()) return;
+    // Without a hero nothing falls, but the scene entry must still complete.
+    if (!hero || !hero->data()) {
+        engine::Log::warning("landing descent without a hero: landed at once");
+        complete();
+        return;
+    }
     if (const auto& record = PlayerData::getInstance().data()) lastState = record->state();
     hero->jumpingToMap = true;
     hero->setState(UserPlayer::State::Fight, 1, false);
@@ -64,7 +70,9 @@ bool QOR_MapJumpingUtil::descending() {
 void QOR_MapJumpingUtil::onEnterFrame() {
     RolePlayer* hero = RolePlayer::hero();
     if (!hero || !hero->data()) {
+        engine::Log::warning("landing descent lost its hero: landed at once");
         dispose();
+        complete();
         return;
     }
     const float elapsed = now() - startTime;
@@ -83,6 +91,10 @@ void QOR_MapJumpingUtil::onEnterFrame() {
     hero->showHideEffect(kWingEffect, true);
     hero->actionControl.disableActionState(kBlockedSlot);
     hero->forceUpdate(0, false, -1, 0, false);
+    complete();
+}
+
+void QOR_MapJumpingUtil::complete() {
     VoidCallback done = std::move(landCallback);
     landCallback = {};
     if (done) done();

@@ -36,6 +36,8 @@ class QOR_MapJumpingUtil {
     std::int32_t type = 0;
 
   private:
+    // Calls the completion once and clears it.
+    void complete();
     QOR_FrameTimeItem::OnTick0 tick() {
         return QOR_FrameTimeItem::OnTick0::bind(this, &QOR_MapJumpingUtil::onEnterFrame);
     }

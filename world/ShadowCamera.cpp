@@ -1,6 +1,8 @@
 #include "world/ShadowCamera.h"
 
+#include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
@@ -23,6 +25,12 @@ void ShadowCamera::Start() {
     camera->setClearFlags(engine::CameraClearFlags::SolidColor);
     camera->setBackgroundColor({0, 0, 0, 0});
     camera->setReplacementShader(shadowReplaceShader, "RenderType");
+    // Drawn on the screen, the shadow pass would cover the scene.
+    if (!camera->targetTexture()) {
+        camera->setTargetTexture(std::make_shared<engine::RenderTexture>(
+            engine::Application::screenWidth(), engine::Application::screenHeight(),
+            engine::Camera::kTargetDepth));
+    }
 }
 
 void ShadowCamera::OnDestroy() {

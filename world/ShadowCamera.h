@@ -11,7 +11,7 @@ class Shader;
 }  // namespace engine
 
 // Makes the child camera "ShadowCamera" draw the scene with the shadow replacement shader into
-// the shadow image.
+// the shadow image: its target texture, one of the screen's size unless the template sets one.
 class ShadowCamera : public engine::Component {
   public:
     static constexpr const char* kShader = "Custom/ShadowReplace";

@@ -118,6 +118,18 @@ void Texture::setPixel(int x, int y, Color32 color) {
     ++revision_;
 }
 
+bool Texture::setPixels(std::span<const Color32> pixels) {
+    if (pixels.size() != pixels_.size()) return false;
+    std::copy(pixels.begin(), pixels.end(), pixels_.begin());
+    ++revision_;
+    return true;
+}
+
+void Texture::fill(Color32 color) {
+    std::fill(pixels_.begin(), pixels_.end(), color);
+    ++revision_;
+}
+
 std::shared_ptr<Texture> Texture::resized(int width, int height) const {
     auto out = std::make_shared<Texture>(width, height, name());
     const float sx = static_cast<float>(width_) / out->width_;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ class Texture : public Asset {
     // Coordinates outside the texture are clamped to its edge.
     Color32 getPixel(int x, int y) const;
     void setPixel(int x, int y, Color32 color);
+    // Every pixel at once: false (nothing changed) unless there is one per pixel.
+    bool setPixels(std::span<const Color32> pixels);
+    void fill(Color32 color);
     // Grows with every change of the pixels, so that copies kept elsewhere (a backend's
     // uploaded texture) know when to refresh.
     std::uint64_t revision() const { return revision_; }

@@ -120,6 +120,10 @@ bool Application::isEditor() {
 void Application::setEditor(bool editor) {
     settings().editor = editor;
 }
+bool Application::isDesktopEditor() {
+    const Platform current = platform();
+    return isEditor() && (current == Platform::Windows || current == Platform::MacOS);
+}
 
 int Application::screenWidth() {
     return settings().screenWidth;

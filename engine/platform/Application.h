@@ -39,6 +39,8 @@ class Application {
     static void setPlatform(Platform platform);
     static bool isEditor();
     static void setEditor(bool editor);
+    // The editor on a desktop platform (Windows, macOS).
+    static bool isDesktopEditor();
 
     static int screenWidth();
     static int screenHeight();

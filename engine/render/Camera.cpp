@@ -6,17 +6,20 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
+#include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/render/ActiveList.h"
+#include "engine/render/ImageEffect.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
 namespace engine {
 
 Rect Camera::pixelRect() const {
-    auto w = static_cast<float>(Application::screenWidth());
-    auto h = static_cast<float>(Application::screenHeight());
+    auto w = static_cast<float>(target_ ? target_->width() : Application::screenWidth());
+    auto h = static_cast<float>(target_ ? target_->height() : Application::screenHeight());
     return {viewport_.x * w, viewport_.y * h, viewport_.width * w, viewport_.height * h};
 }
 
@@ -24,6 +27,12 @@ float Camera::aspect() const {
     if (aspect_ > 0) return aspect_;
     Rect pixels = pixelRect();
     return pixels.height > 0 ? pixels.width / pixels.height : 1.0f;
+}
+
+std::vector<ImageEffect*> Camera::imageEffects() const {
+    std::vector<ImageEffect*> effects = gameObject()->getComponents<ImageEffect>();
+    std::erase_if(effects, [](const ImageEffect* effect) { return !effect->enabled(); });
+    return effects;
 }
 
 bool Camera::seesLayer(int layer) const {
@@ -133,6 +142,15 @@ void Camera::readFields(const ComponentFields& fields) {
     fields.read("cullingMask", cullingMask_);
     fields.read("backgroundColor", background_);
     readEnumField(fields, "clearFlags", clearFlags_, 4);
+    // [width, height] of the picture the camera renders into.
+    if (Vector2 size; fields.read("targetTexture", size)) {
+        try {
+            target_ = std::make_shared<RenderTexture>(static_cast<int>(size.x),
+                                                      static_cast<int>(size.y), kTargetDepth);
+        } catch (const std::invalid_argument& error) {
+            Log::warning(gameObject()->name() + ": target texture: " + error.what());
+        }
+    }
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/core/Vector3.h"
 #include "engine/physics/Ray.h"
 #include "engine/render/RenderFrame.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/Component.h"
 
@@ -35,6 +36,8 @@ struct CameraProjection {
 class Camera : public Component {
   public:
     static constexpr int kEverything = -1;
+    // Depth buffer bits of the target textures cameras make for themselves.
+    static constexpr int kTargetDepth = 16;
     void readFields(const ComponentFields& fields) override;
 
     bool orthographic() const { return orthographic_; }
@@ -50,10 +53,16 @@ class Camera : public Component {
     float farClipPlane() const { return far_; }
     void setFarClipPlane(float distance) { far_ = distance; }
 
-    // The viewport as fractions of the screen.
+    // The viewport as fractions of the screen (of the target texture when there is one).
     Rect rect() const { return viewport_; }
     void setRect(Rect viewport) { viewport_ = viewport; }
     Rect pixelRect() const;
+
+    // An off-screen picture the camera renders into instead of the screen; none: the screen.
+    const std::shared_ptr<RenderTexture>& targetTexture() const { return target_; }
+    void setTargetTexture(std::shared_ptr<RenderTexture> texture) { target_ = std::move(texture); }
+    // The enabled post-processing steps on the camera's object, in component order.
+    std::vector<ImageEffect*> imageEffects() const;
     // Width over height of the viewport unless set.
     float aspect() const;
     void setAspect(float aspect) { aspect_ = aspect; }
@@ -117,6 +126,7 @@ class Camera : public Component {
     float depth_ = 0;
     std::shared_ptr<const Shader> replacement_;
     std::string replacementTag_;
+    std::shared_ptr<RenderTexture> target_;
     std::function<void(Camera&, CameraPass&)> postRender_;
 };
 

@@ -15,6 +15,7 @@ struct Settings {
     float shadowDistance = 40;
     int vSyncCount = 1;
     int antiAliasing = 0;
+    AnisotropicFiltering anisotropicFiltering = AnisotropicFiltering::Enable;
     BlendWeights blendWeights = BlendWeights::TwoBones;
     int masterTextureLimit = 0;
 };
@@ -71,6 +72,14 @@ void QualitySettings::setAntiAliasing(int samples) {
     for (int allowed : {2, 4, 8})
         if (samples >= allowed) chosen = allowed;
     settings().antiAliasing = chosen;
+}
+
+AnisotropicFiltering QualitySettings::anisotropicFiltering() {
+    return settings().anisotropicFiltering;
+}
+
+void QualitySettings::setAnisotropicFiltering(AnisotropicFiltering filtering) {
+    settings().anisotropicFiltering = filtering;
 }
 
 BlendWeights QualitySettings::blendWeights() {

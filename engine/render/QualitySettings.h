@@ -8,6 +8,9 @@ namespace engine {
 // How many bones move one skinned vertex.
 enum class BlendWeights { OneBone = 1, TwoBones = 2, FourBones = 4 };
 
+// Whether textures are sampled anisotropically: never, where a texture asks for it, always.
+enum class AnisotropicFiltering { Disable, Enable, ForceEnable };
+
 // The drawing quality the game chose: a level out of the named ones and the settings scripts
 // tune. Stored for the run; main thread only.
 class QualitySettings {
@@ -27,6 +30,8 @@ class QualitySettings {
     // 0, 2, 4 or 8 samples; other values fall to the next lower one.
     static int antiAliasing();
     static void setAntiAliasing(int samples);
+    static AnisotropicFiltering anisotropicFiltering();
+    static void setAnisotropicFiltering(AnisotropicFiltering filtering);
     static BlendWeights blendWeights();
     static void setBlendWeights(BlendWeights weights);
     // Textures are drawn at 1/2^limit of their size.

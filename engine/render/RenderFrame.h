@@ -12,8 +12,12 @@
 #include "engine/core/Vector3.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/DrawCommand.h"
+#include "engine/render/ImageEffect.h"
+#include "engine/scene/Ref.h"
 
 namespace engine {
+
+class RenderTexture;
 
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
@@ -25,6 +29,10 @@ struct CameraPass {
     Rect viewport;
     int depth = 0;
     std::vector<DrawCommand> commands;
+    // Where the pass is drawn: a camera's target texture, or the screen when none.
+    std::shared_ptr<RenderTexture> target;
+    // The camera's post-processing steps, run over its picture in order.
+    std::vector<Ref<ImageEffect>> effects;
 };
 
 struct RenderFrame {

@@ -4,6 +4,7 @@
 
 #include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ImageEffect.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WorldPlacement.h"
 #include "engine/scene/GameObject.h"
@@ -112,6 +113,9 @@ const RenderFrame& RenderRecorder::record() {
         pass.background = camera->backgroundColor();
         pass.viewport = camera->pixelRect();
         pass.depth = static_cast<int>(camera->depth());
+        pass.target = camera->targetTexture();
+        pass.effects.clear();
+        for (ImageEffect* effect : camera->imageEffects()) pass.effects.emplace_back(effect);
         recordRenderers(*camera, pass);
         if (canvasDrawing().forCamera) canvasDrawing().forCamera(*camera, pass);
         camera->runPostRender(pass);

@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include "engine/platform/Input.h"
+#include "engine/render/PostProcessing.h"
 #include "engine/render/RenderRecorder.h"
 #include "engine/scene/MainLoop.h"
 
@@ -20,7 +21,11 @@ void RenderSystem::attach() {
         const RenderFrame& frame = RenderRecorder::record();
         // Input fed while presenting (window events) belongs to the next frame.
         Input::endFrame();
-        if (currentBackend()) currentBackend()->present(frame);
+        if (currentBackend()) {
+            currentBackend()->present(frame);
+        } else {
+            PostProcessing::presentHeadless(frame);
+        }
     });
 }
 

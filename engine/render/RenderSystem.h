@@ -7,7 +7,7 @@
 namespace engine {
 
 // The main loop's draw step: records the frame, closes the input frame and hands the frame to
-// the backend (none: headless).
+// the backend; headless, the off-screen passes still fill their pictures (PostProcessing).
 class RenderSystem {
   public:
     static void attach();

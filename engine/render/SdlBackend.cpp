@@ -11,18 +11,16 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
+#include "engine/render/PostProcessing.h"
 #include "engine/storage/AtomicFile.h"
 
 namespace engine {
 
 namespace {
 
-Uint8 channel(float v) {
-    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
 SDL_Color toSdl(Color c) {
-    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+    const Color32 bytes = Color32::from(c);
+    return {bytes.r, bytes.g, bytes.b, bytes.a};
 }
 
 Color times(Color a, Color b) {
@@ -156,27 +154,18 @@ void SdlBackend::present(const RenderFrame& frame) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     for (const CameraPass& pass : frame.passes) {
-        if (pass.clearFlags == CameraClearFlags::SolidColor ||
-            pass.clearFlags == CameraClearFlags::Skybox) {
+        if (PostProcessing::offscreen(pass)) {
+            drawOffscreen(pass);
+            continue;
+        }
+        if (PostProcessing::clearsToColour(pass)) {
             SDL_Color c = toSdl(pass.background);
             SDL_Rect area = flipped(pass.viewport, height);
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
             SDL_RenderFillRect(renderer_, &area);
         }
-        for (const DrawCommand& command : pass.commands) {
-            if (command.clip) {
-                SDL_Rect clip = flipped(*command.clip, height);
-                SDL_RenderSetClipRect(renderer_, &clip);
-            } else {
-                SDL_RenderSetClipRect(renderer_, nullptr);
-            }
-            if (command.kind == DrawKind::Text) {
-                drawText(command, height);
-            } else {
-                drawCommand(command, height);
-            }
-        }
+        drawCommands(pass, height);
     }
     drawDebugLines(frame.debugLines, height);
     SDL_RenderPresent(renderer_);
@@ -188,6 +177,57 @@ void SdlBackend::present(const RenderFrame& frame) {
         }
         pumpEvents();
     }
+}
+
+void SdlBackend::drawCommands(const CameraPass& pass, int height) {
+    for (const DrawCommand& command : pass.commands) {
+        if (command.clip) {
+            SDL_Rect clip = flipped(*command.clip, height);
+            SDL_RenderSetClipRect(renderer_, &clip);
+        } else {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+        }
+        if (command.kind == DrawKind::Text) {
+            drawText(command, height);
+        } else {
+            drawCommand(command, height);
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlBackend::drawOffscreen(const CameraPass& pass) {
+    std::shared_ptr<RenderTexture> picture =
+        PostProcessing::startPicture(pass, surface_->w, surface_->h);
+    const int width = picture->width(), height = picture->height();
+    SDL_Texture* canvas = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                            SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!canvas || SDL_SetRenderTarget(renderer_, canvas) != 0) {
+        Log::error(std::string("off-screen picture of ") + pass.camera + ": " + SDL_GetError());
+        if (canvas) SDL_DestroyTexture(canvas);
+        RenderTexture::releaseTemporary(picture);
+        return;
+    }
+    // The pass draws over what it starts from: its background or the target's last picture.
+    SDL_UpdateTexture(canvas, nullptr, picture->pixels().data(), width * 4);
+    drawCommands(pass, height);
+    std::vector<Color32> drawn(static_cast<std::size_t>(width) * height);
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, drawn.data(), width * 4);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_DestroyTexture(canvas);
+    picture->setPixels(drawn);
+
+    std::shared_ptr<RenderTexture> result = PostProcessing::finish(pass, std::move(picture));
+    if (!pass.target) {
+        if (SDL_Texture* shown = textureFor(result)) {
+            SDL_Rect area = flipped(pass.viewport, surface_->h);
+            SDL_SetTextureBlendMode(shown, PostProcessing::clearsToColour(pass)
+                                               ? SDL_BLENDMODE_NONE
+                                               : SDL_BLENDMODE_BLEND);
+            SDL_RenderCopy(renderer_, shown, &area, &area);
+        }
+    }
+    RenderTexture::releaseTemporary(result);
 }
 
 void SdlBackend::drawCommand(const DrawCommand& command, int height) {

@@ -53,6 +53,11 @@ class SdlBackend : public RenderBackend {
         int left = 0;
     };
     const Glyph& glyphFor(const std::shared_ptr<const Font>& font, char32_t code, int size);
+    // The pass's commands onto the current target, `height` pixels tall.
+    void drawCommands(const CameraPass& pass, int height);
+    // A pass with a target texture or image effects: drawn into a picture of its own, which the
+    // post-processing step finishes and, without a target, is shown in the pass's viewport.
+    void drawOffscreen(const CameraPass& pass);
     void drawCommand(const struct DrawCommand& command, int height);
     void drawText(const struct DrawCommand& command, int height);
     void drawDebugLines(const std::vector<DebugLine>& lines, int height);

@@ -70,6 +70,10 @@ void declareQuality(TypeRegistry& r) {
         .value("OneBone", BlendWeights::OneBone)
         .value("TwoBones", BlendWeights::TwoBones)
         .value("FourBones", BlendWeights::FourBones);
+    r.defineEnum<AnisotropicFiltering>("AnisotropicFiltering", "engine")
+        .value("Disable", AnisotropicFiltering::Disable)
+        .value("Enable", AnisotropicFiltering::Enable)
+        .value("ForceEnable", AnisotropicFiltering::ForceEnable);
     using Q = QualitySettings;
     r.declare<QualitySettings>("QualitySettings", "engine")
         .property(
@@ -87,6 +91,7 @@ void declareQuality(TypeRegistry& r) {
         .property("shadowDistance", &Q::shadowDistance, &Q::setShadowDistance)
         .property("vSyncCount", &Q::vSyncCount, &Q::setVSyncCount)
         .property("antiAliasing", &Q::antiAliasing, &Q::setAntiAliasing)
+        .property("anisotropicFiltering", &Q::anisotropicFiltering, &Q::setAnisotropicFiltering)
         .property("blendWeights", &Q::blendWeights, &Q::setBlendWeights)
         .property("masterTextureLimit", &Q::masterTextureLimit, &Q::setMasterTextureLimit);
     r.defineEnum<LightType>("LightType", "engine")

@@ -12,6 +12,9 @@
 #include "entities/records/AnData.h"
 #include "entities/records/AnKind.h"
 #include "entities/world_objects/NpcPlayer.h"
+#include "resources/QOR_PoolManager.h"
+#include "ui/NumberSprite.h"
+#include "world/GameWorld.h"
 #include "world/LogicCenter.h"
 
 namespace {
@@ -92,6 +95,13 @@ TEST_F(WholeRoadBattleTest, TheAutomaticBattleWalksUpToEachMonsterAndKillsIt) {
     const engine::Vector2 at = RolePlayer::hero()->currentPoint();
     EXPECT_LT(std::hypot(at.x - 20, at.y - 14), 2.0f);
     EXPECT_TRUE(GlobalVar::hooking);
+
+    // The strikes' numbers, once shown, wait in their pool for the next ones, on the layer the
+    // text camera draws.
+    ASSERT_TRUE(
+        runUntil([] { return QOR_PoolManager::getFromPool<NumberSprite>("default") != nullptr; }));
+    const NumberSprite* row = QOR_PoolManager::getFromPool<NumberSprite>("default");
+    EXPECT_EQ(1 << row->gameObject()->layer(), GameWorld::kChildCameraMask);
 }
 
 TEST_F(WholeRoadBattleTest, AfterAReconnectionTheBattleGoesOnWithWhatTheMonstersHaveLeft) {

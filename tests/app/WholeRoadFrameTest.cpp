@@ -8,6 +8,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlBackend.h"
 #include "engine/ui/RawImage.h"
+#include "support/RenderFixture.h"
 #include "world/MapDraw.h"
 #include "world/QOR_MapItem.h"
 
@@ -173,6 +174,28 @@ TEST_F(WholeRoadFrameTest, ThePictureOfTheRunningSceneShowsTheMapItsFiguresAndTh
         const Color32 shown = at(part.centre);
         EXPECT_TRUE(near(shown, part.colour)) << part.name << " " << text(shown);
     }
+}
+
+// The running scene's main camera drawn off-screen through a step that changes nothing shows
+// the same picture as drawn straight onto the screen.
+TEST_F(WholeRoadFrameTest, ThroughAnImageEffectTheMainCameraShowsTheSamePicture) {
+    ASSERT_TRUE(backend);
+    boot();
+    ASSERT_TRUE(logIn());
+    ASSERT_TRUE(runUntil([] { return running() && slicesShown() && hudShown(); }, 40));
+    // A standing picture: the clock stops, so nothing moves between the two frames.
+    for (int i = 0; i < 5; ++i) frame(0);
+    const auto direct = backend->readPixels();
+    auto* effect = engine::Camera::main()->gameObject()->addComponent<PictureEffect>();
+    frame(0);
+    ASSERT_EQ(effect->runs, 1);
+    EXPECT_EQ(effect->seenWidth, engine::Application::screenWidth());
+    const auto through = backend->readPixels();
+    int different = 0;
+    for (int y = 0; y < direct->height(); ++y)
+        for (int x = 0; x < direct->width(); ++x)
+            different += direct->getPixel(x, y) != through->getPixel(x, y);
+    EXPECT_EQ(different, 0);
 }
 
 }  // namespace

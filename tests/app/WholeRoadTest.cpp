@@ -11,8 +11,11 @@
 #include "entities/RolePlayer.h"
 #include "entities/core/ThingUtil.h"
 #include "entities/records/AnData.h"
+#include "net/Logic2CltRpcMsg.h"
+#include "net/NetworkManager.h"
 #include "peers/RoadServer.h"
 #include "support/LogCapture.h"
+#include "ui/TipDialog.h"
 #include "world/LogicCenter.h"
 
 namespace {
@@ -82,6 +85,31 @@ TEST_F(WholeRoadTest, ADroppedConnectionIsReconnectedAndTheHeroLogsInAgain) {
     ASSERT_TRUE(runUntil([&] { return road.gateway().connections() == 2; }, 30));
     ASSERT_TRUE(runUntil([&] { return road.logins() == 2 && running(); }, 30));
     EXPECT_EQ(engine::SceneManager::activeSceneName(), "main");
+}
+
+// The server sends the hero into a scene whose map the package lacks: the player is told so
+// and taken back to the login, from which the game goes on.
+TEST_F(WholeRoadTest, AMapThatFailsToLoadEndsInAMessageBoxThatReturnsToTheLogin) {
+    boot();
+    ASSERT_TRUE(logIn());
+    ASSERT_TRUE(runUntil([] { return running() && monstersThere(); }, 40));
+    constexpr std::int32_t kNoMap = 1999;
+    road.gateway().sendScript(static_cast<std::uint16_t>(Logic2CltRpcMsg::SwitchScene),
+                              peers::PacketBody().i32(kNoMap).i32(0).i32(1500).i32(1200));
+    ASSERT_TRUE(runUntil([] { return TipDialog::IsOpen(); }, 20));
+    EXPECT_TRUE(logged("地图文件加载失败:"));
+    EXPECT_TRUE(logged("s1999/s1999.mpt"));
+    EXPECT_EQ(GlobalVar::mapEnter, 0);
+
+    engine::GameObject* button = engine::GameObject::find("BtnConfirm");
+    ASSERT_NE(button, nullptr);
+    TipDialog::OnButtonClick({std::any(button)});
+    ASSERT_TRUE(runUntil([] { return engine::SceneManager::activeSceneName() == "GameLogin"; }));
+    EXPECT_FALSE(NetworkManager::DisableDispatch());
+    ASSERT_TRUE(logIn());
+    ASSERT_TRUE(runUntil([&] { return road.logins() == 2 && running(); }, 40));
+    EXPECT_EQ(GlobalVar::sceneId, peers::RoadServer::kScene);
+    EXPECT_EQ(road.gateway().connections(), 2);
 }
 
 }  // namespace

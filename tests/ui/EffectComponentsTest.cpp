@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/Texture.h"
+#include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RawImage.h"
@@ -160,14 +163,14 @@ TEST_F(EffectComponentsTest, DistortionPassesThePictureThroughAndFeedsItsMateria
     auto* distort = camera->addComponent<DistortEffect>();
     distort->shader = std::make_shared<engine::Shader>("Custom/Distort",
                                                        std::map<std::string, std::string>{}, false);
+    distort->NoiseTexture = std::make_shared<engine::Texture>(1, 1);
+    distort->DistortStrength = 0.5f;
     distort->OnRenderImage(source, destination);
     EXPECT_EQ(distort->_Material(), nullptr);
-    EXPECT_EQ(destination.getPixel(1, 1).r, 255);
+    EXPECT_EQ(destination.pixels(), source.pixels()) << "unchanged without a material";
 
     distort->shader =
         std::make_shared<engine::Shader>("Custom/Distort", std::map<std::string, std::string>{});
-    distort->NoiseTexture = std::make_shared<engine::Texture>(1, 1);
-    distort->DistortStrength = 0.5f;
     engine::Texture second(2, 2);
     distort->OnRenderImage(source, second);
     auto material = distort->_Material();
@@ -175,7 +178,58 @@ TEST_F(EffectComponentsTest, DistortionPassesThePictureThroughAndFeedsItsMateria
     EXPECT_EQ(material->getFloat("_DistortStrength"), 0.5f);
     EXPECT_EQ(material->getFloat("_DistortTimeFactor"), 0.15f);
     EXPECT_EQ(material->getTexture("_NoiseTex"), distort->NoiseTexture);
-    EXPECT_EQ(second.getPixel(1, 1).r, 255);
+    // A black noise moves nothing.
+    EXPECT_EQ(second.pixels(), source.pixels());
+}
+
+// The shader runs on no backend: its distortion is a pass over the pixels, each taking the
+// source's pixel moved by the noise's red and green times the strength.
+TEST_F(EffectComponentsTest, DistortionMovesEachPixelByTheNoise) {
+    engine::Texture source(4, 2);
+    for (int x = 0; x < 4; ++x) {
+        source.setPixel(x, 0, {static_cast<std::uint8_t>(x * 60), 0, 0, 255});
+        source.setPixel(x, 1, {static_cast<std::uint8_t>(x * 60), 100, 0, 255});
+    }
+    auto* distort = GameObject::create("camera")->addComponent<DistortEffect>();
+    distort->shader =
+        std::make_shared<engine::Shader>("Custom/Distort", std::map<std::string, std::string>{});
+    auto noise = std::make_shared<engine::Texture>(2, 2);
+    noise->fill({255, 0, 0, 255});
+    distort->NoiseTexture = noise;
+    struct Case {
+        float strength;
+        engine::Color32 noise;
+        // The source pixel that destination pixel (0, 0) shows, and the column (3, 0) shows.
+        int fromX0, fromY0, fromX3;
+    };
+    for (const Case& c :
+         {Case{0.25f, {255, 0, 0, 255}, 1, 0, 3}, Case{0.5f, {255, 0, 0, 255}, 2, 0, 3},
+          Case{0.5f, {0, 255, 0, 255}, 0, 1, 3}, Case{0.01f, {255, 255, 0, 255}, 0, 0, 3}}) {
+        noise->fill(c.noise);
+        engine::Texture out(4, 2);
+        distort->DistortStrength = c.strength;
+        distort->OnRenderImage(source, out);
+        EXPECT_EQ(out.getPixel(0, 0), source.getPixel(c.fromX0, c.fromY0)) << c.strength;
+        // Past the edge the picture's border pixel is taken.
+        EXPECT_EQ(out.getPixel(3, 0), source.getPixel(c.fromX3, c.fromY0)) << c.strength;
+    }
+}
+
+// On a camera the engine runs it after the camera has rendered.
+TEST_F(EffectComponentsTest, ADistortionOnACameraRunsOnItsPicture) {
+    engine::RenderSystem::attach();
+    engine::Application::setScreenSize(4, 2);
+    auto* camera = GameObject::create("camera")->addComponent<engine::Camera>();
+    camera->setBackgroundColor({1, 0, 0, 1});
+    auto target = std::make_shared<engine::RenderTexture>(4, 2, 16);
+    camera->setTargetTexture(target);
+    auto* distort = camera->gameObject()->addComponent<DistortEffect>();
+    distort->shader =
+        std::make_shared<engine::Shader>("Custom/Distort", std::map<std::string, std::string>{});
+    frame();
+    EXPECT_NE(distort->_material, nullptr) << "made by the engine's call";
+    EXPECT_EQ(target->getPixel(2, 1), (engine::Color32{255, 0, 0, 255}));
+    engine::RenderSystem::reset();
 }
 
 }  // namespace

@@ -111,6 +111,28 @@ TEST_F(InputComponentsTest, ButtonIgnoresSecondaryButtonsAndReportsHoverWhenNotI
     EXPECT_EQ(notes, (std::vector<std::string>{"enter", "exit", "enter"}));
 }
 
+TEST_F(InputComponentsTest, SubmittingTheSelectedButtonClicksAndShowsThePressedLookAWhile) {
+    GameObject* object = target();
+    auto* b = button(object);
+    auto* look = object->getComponent<Image>();
+    b->setTargetGraphic(look);
+    EventSystem::current()->setSelectedGameObject(object);
+    Input::pressKey("Return");
+    frame();
+    Input::releaseKey("Return");
+    EXPECT_EQ(count("click"), 1);
+    EXPECT_EQ(look->drawnColor(), b->colors().pressedColor);
+    // The pressed look lasts one fade, then fades to the selected one.
+    hold(3 * b->colors().fadeDuration);
+    EXPECT_EQ(look->drawnColor(), b->colors().selectedColor);
+
+    b->setInteractable(false);
+    Input::pressKey("Return");
+    frame();
+    Input::releaseKey("Return");
+    EXPECT_EQ(count("click"), 1) << "a button that cannot be used is not submitted";
+}
+
 TEST_F(InputComponentsTest, DisablingTheButtonEndsTheLongPressWatch) {
     auto* b = button(target());
     moveTo(kCentre);

@@ -114,6 +114,8 @@ TEST_F(MyRichTextTest, InputLengthCountsPicturesAsTwoAndLinksByTheirText) {
         {"x" + hrefTag("a", "12") + quad("e", "1", "1", "1") + "y", 6},
         // Without single-line mode neither tag crosses a line break.
         {"<a href=a color=b>1\n2</a>", 25},
+        // ... but the dot matches a carriage return: chat texts with CR LF.
+        {"<a href=l color=blue>x\r</a>", 2},
         {"\u4f60" + hrefTag("a", "\u597d"), 2},
     };
     for (const auto& c : cases)

@@ -16,6 +16,7 @@
 #include "support/EngineTestFixture.h"
 #include "ui/NumberSprite.h"
 #include "ui/QOR_TweenUtil.h"
+#include "world/GameWorld.h"
 
 // The shared atlases as the start-up preload leaves them: a combat-number atlas with the digit,
 // sign and mark sprites of the floating texts, a common and an icon atlas that share "coin",
@@ -32,8 +33,7 @@ class SceneVisualsTest : public EngineTest {
         MyUISettings::atalasNewDic["fightnumber"] = atlas("fightnumber", fight);
         MyUISettings::atalasNewDic["common"] = atlas("common", {"coin", "frame"}, "frame");
         MyUISettings::atalasNewDic["icon"] = atlas("icon", {"coin", "sword"});
-        QOR_PoolManager::initTypePool<NumberSprite>(150);
-        QOR_PoolManager::initTypePool<engine::SpriteRenderer>(400);
+        GameWorld::initPools();
     }
     void TearDown() override {
         resetAll();

@@ -65,6 +65,29 @@ TEST_F(SimpleBgTest, SizeChangesOnTheNextFrameOrAtOnceWithChangeSize) {
     EXPECT_FLOAT_EQ(rect->sizeDelta().x, 50);
 }
 
+TEST_F(SimpleBgTest, AnArrivalWithoutAWantedSizeRecordsThePicturesOwn) {
+    struct Case {
+        int w, h;
+        int width, height;
+    };
+    for (const Case& c : {Case{0, 30, 8, 4}, Case{30, 0, 8, 4}, Case{30, 20, 30, 20}}) {
+        auto* picture = add<GameObject>("Picture", {0, 0, 10, 10})->addComponent<SimpleBg>();
+        picture->w = c.w;
+        picture->h = c.h;
+        picture->setUrl("images/title.png");
+        pumpLoader();
+        EXPECT_EQ(picture->width(), c.width) << c.w << "x" << c.h;
+        EXPECT_EQ(picture->height(), c.height) << c.w << "x" << c.h;
+        // Only recorded: the rectangle keeps its size until one is applied.
+        frame();
+        auto* rect = engine::RectTransform::of(picture->gameObject());
+        EXPECT_FLOAT_EQ(rect->sizeDelta().x, 10) << c.w << "x" << c.h;
+        picture->changeSize();
+        EXPECT_FLOAT_EQ(rect->sizeDelta().x, static_cast<float>(c.width)) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(rect->sizeDelta().y, static_cast<float>(c.height)) << c.w << "x" << c.h;
+    }
+}
+
 TEST_F(SimpleBgTest, CachedPictureArrivesDuringTheUrlWrite) {
     bg->setUrl("images/title.png");
     pumpLoader();

@@ -6,6 +6,7 @@
 #include "core/GlobalVar.h"
 #include "core/LuaManager.h"
 #include "engine/platform/Input.h"
+#include "engine/scene/Prefab.h"
 #include "engine/ui/ScrollRect.h"
 #include "support/UiFixture.h"
 #include "ui/Delay.h"
@@ -129,8 +130,26 @@ TEST_F(SmallBehavioursTest, PropertySettersReportAChange) {
     EXPECT_FALSE(SetPropertyUtilityExt::SetClass(current, engine::Ref<engine::GameObject>(a)));
     EXPECT_TRUE(SetPropertyUtilityExt::SetClass(current, engine::Ref<engine::GameObject>(b)));
     EXPECT_EQ(current.get(), b);
+}
 
-    auto* holder = add<engine::GameObject>("holder", {})->addComponent<ElementList>();
-    holder->elementList = {engine::Ref<engine::Object>(a)};
-    EXPECT_EQ(holder->elementList.front().get(), a);
+TEST_F(SmallBehavioursTest, AnElementListFilledOnATemplatePointsIntoEachCopy) {
+    auto prefab = engine::Prefab::parse(R"({"name": "Panel", "components": [
+        {"class": "ElementList", "fields": {"elementList": [
+            {"ref": "Panel/Title"}, {"ref": "Panel/Close"}, {"ref": "Panel/Gone"}]}}],
+        "children": [{"name": "Title"}, {"name": "Close"}]})",
+                                        "template Panel");
+    ASSERT_NE(prefab, nullptr);
+    for (int copy = 0; copy < 2; ++copy) {
+        engine::GameObject* panel = prefab->instantiate(nullptr);
+        auto* list = panel->getComponent<ElementList>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->elementList.size(), 3u);
+        EXPECT_EQ(list->elementList[0].get(), panel->transform()->find("Title")->gameObject());
+        EXPECT_EQ(list->elementList[1].get(), panel->transform()->find("Close")->gameObject());
+        // A reference the template cannot resolve reads as nil for the scripts.
+        EXPECT_EQ(list->elementList[2].get(), nullptr);
+        engine::GameObject* again = engine::GameObject::instantiate(*panel);
+        EXPECT_EQ(again->getComponent<ElementList>()->elementList[0].get(),
+                  again->transform()->find("Title")->gameObject());
+    }
 }

@@ -1,5 +1,6 @@
 #include "ui/ViewTree.h"
 
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -103,4 +104,46 @@ TEST(QOR_PopupUtilTest, DepthsGrowByFive) {
     QOR_PopupUtil::reset();
     EXPECT_EQ(QOR_PopupUtil::getNewDepth(), 5);
     EXPECT_EQ(QOR_PopupUtil::getNewDepth(), 10);
+}
+
+TEST_F(ViewTreeTest, TheGuideLayerTakesTheScriptsSortingOrder) {
+    tree->SetGuideLayerOrder(12);
+    auto* canvas = tree->GetLayer(ViewTreeLayer::GuideLayer)->getComponent<engine::Canvas>();
+    EXPECT_TRUE(canvas->overrideSorting());
+    EXPECT_EQ(canvas->sortingOrder(), 12);
+    // A guide layer that lost its canvas gets one that sorts on its own again.
+    engine::Object::destroyImmediate(canvas);
+    tree->SetGuideLayerOrder(7);
+    canvas = tree->GetLayer(ViewTreeLayer::GuideLayer)->getComponent<engine::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_TRUE(canvas->overrideSorting());
+    EXPECT_EQ(canvas->sortingOrder(), 7);
+    // The other layers keep theirs.
+    EXPECT_EQ(
+        tree->GetLayer(ViewTreeLayer::ThirdLayer)->getComponent<engine::Canvas>()->sortingOrder(),
+        0);
+}
+
+TEST_F(ViewTreeTest, TheCamerasAreTheUiChildAndTheMainCameraFoundByName) {
+    struct Case {
+        const char* what;
+        bool uiChild, mainCamera;
+    };
+    for (const Case& c : {Case{"both", true, true}, Case{"none", false, false},
+                          Case{"only the UI camera", true, false}}) {
+        auto* root = GameObject::create("Root");
+        engine::Camera* ui = nullptr;
+        if (c.uiChild) {
+            auto* child = GameObject::create("UICamera");
+            child->transform()->setParent(root->transform(), false);
+            ui = child->addComponent<engine::Camera>();
+        }
+        engine::Camera* main = nullptr;
+        if (c.mainCamera) main = GameObject::create("Main Camera")->addComponent<engine::Camera>();
+        auto* made = root->addComponent<ViewTree>();
+        EXPECT_EQ(made->UICamera(), ui) << c.what;
+        EXPECT_EQ(made->MainCamera(), main) << c.what;
+        engine::Object::destroyImmediate(root);
+        if (main) engine::Object::destroyImmediate(main->gameObject());
+    }
 }

@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "engine/platform/Application.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 #include "world/MapSceneFixture.h"
 #include "world/ShadowCamera.h"
@@ -73,12 +76,23 @@ TEST_F(CameraControlTest, TheShadowCameraDrawsWithTheReplacementShaderUntilDestr
     ASSERT_NE(camera->replacementShader(), nullptr);
     EXPECT_EQ(camera->replacementShader()->name(), ShadowCamera::kShader);
     EXPECT_EQ(shadow->mShadowCamera.get(), camera);
+    // It draws into the shadow image, never onto the screen.
+    ASSERT_NE(camera->targetTexture(), nullptr);
+    EXPECT_EQ(camera->targetTexture()->width(), engine::Application::screenWidth());
+    EXPECT_EQ(camera->targetTexture()->height(), engine::Application::screenHeight());
     engine::Object::destroyImmediate(shadow);
     EXPECT_EQ(camera->replacementShader(), nullptr);
 
     auto* lonely = engine::GameObject::create("lonely")->addComponent<ShadowCamera>();
     frame();
     EXPECT_EQ(lonely->mShadowCamera.get(), nullptr);
+
+    // A shadow image the template sets is kept.
+    auto image = std::make_shared<engine::RenderTexture>(64, 64, 16);
+    camera->setTargetTexture(image);
+    holder->addComponent<ShadowCamera>();
+    frame();
+    EXPECT_EQ(camera->targetTexture(), image);
 }
 
 TEST_F(CameraControlTest, ATweenShakeStartsAfterItsDelayAndStopsOnRequest) {

@@ -6,9 +6,14 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/facade/View.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/LayerMask.h"
 #include "entities/core/ThingUtil.h"
 #include "entities/records/AnKind.h"
 #include "entities/records/MonsterData.h"
+#include "resources/QOR_PoolManager.h"
+#include "ui/NumberSprite.h"
 #include "world/GameWorldFixture.h"
 
 TEST_F(GameWorldTest, TheFirstEntryLoadsBehindTheLoadingScreenAndResumesDispatchOnLanding) {
@@ -178,17 +183,18 @@ TEST_F(GameWorldTest, AFlyTargetOfTheLandingSceneIsWalkedToAndCleared) {
     EXPECT_EQ(engine::Vector2(walk.posx, walk.posy), (engine::Vector2{3, 4}));
 }
 
-TEST_F(GameWorldTest, AFailedMapFileKeepsDispatchOffBehindAMessageBox) {
+TEST_F(GameWorldTest, AFailedMapFileEndsInAMessageBoxThatLeavesTheWorld) {
     std::filesystem::remove(packageDir() / "maps/s1001/s1001.mpt");
     enter(1001);
     EXPECT_FALSE(land(120));
-    EXPECT_TRUE(NetworkManager::DisableDispatch());
     EXPECT_TRUE(TipDialog::IsOpen());
-    writeMap({});
-    step();
     confirmDialog();
-    EXPECT_TRUE(land());
+    frame();
+    // The world is gone and nothing holds the next login's messages back.
+    EXPECT_EQ(GlobalVar::gameWorld.get(), nullptr);
+    EXPECT_EQ(world.get(), nullptr);
     EXPECT_FALSE(NetworkManager::DisableDispatch());
+    EXPECT_FALSE(GlobalVar::isMapLoading);
 }
 
 TEST_F(GameWorldTest, TheCamerasAreSetUpAndFollowTheScreenSize) {
@@ -219,6 +225,22 @@ TEST_F(GameWorldTest, TheCamerasAreSetUpAndFollowTheScreenSize) {
     EXPECT_EQ(world->curScreenWidth, 1600);
     EXPECT_NE(QOR_MapConfig::M_width, before);
     EXPECT_FLOAT_EQ(QOR_MapConfig::M_width, QOR_MapConfig::V_width * 1.176471f);
+}
+
+TEST_F(GameWorldTest, InitSetsTheQualityNamesTheTextLayerAndRegistersBothPools) {
+    EXPECT_EQ(engine::QualitySettings::anisotropicFiltering(),
+              engine::AnisotropicFiltering::Disable);
+    EXPECT_EQ(engine::QualitySettings::blendWeights(), engine::BlendWeights::OneBone);
+    // The child camera sees exactly the layer the combat texts go on.
+    EXPECT_EQ(1 << engine::LayerMask::nameToLayer("FightText"), GameWorld::kChildCameraMask);
+    auto* row = engine::GameObject::create("num")->addComponent<NumberSprite>();
+    auto* sprite = engine::GameObject::create("s")->addComponent<engine::SpriteRenderer>();
+    // Empty pools, as the first combat text finds them; what it hands back is kept.
+    EXPECT_EQ(QOR_PoolManager::getFromPool<NumberSprite>("default"), nullptr);
+    EXPECT_EQ(QOR_PoolManager::getFromPool<engine::SpriteRenderer>("default"), nullptr);
+    EXPECT_TRUE(QOR_PoolManager::returnToPool<NumberSprite>(row, "default"));
+    EXPECT_TRUE(QOR_PoolManager::returnToPool<engine::SpriteRenderer>(sprite, "default"));
+    engine::QualitySettings::reset();
 }
 
 TEST_F(GameWorldTest, ARepeatedInitOnlyLogs) {

@@ -322,6 +322,24 @@ TEST_F(LogicCenterTest, TruncatedBodiesReadAsZeroes) {
     EXPECT_EQ(center().m_dicPreCreateData.size(), 2u);
 }
 
+// Read as zeros these two would make hero 0 or enter scene 0: they are dropped instead.
+TEST_F(LogicCenterTest, ShortSelfIdAndSceneSwitchBodiesAreDropped) {
+    raw(Packet(P::eSyncSelfGlobalId).i64(500));
+    PlayerData::getInstance().data()->scene_id = 8;
+    int changes = 0;
+    MsgUtil::addEventListener(
+        "sceneChanged", MsgUtil::funcDelegate::withKey(engine::DelegateKey::named(this, "scene"),
+                                                       [&changes](const std::any&) { ++changes; }));
+    raw(Packet(P::eSyncSelfGlobalId).i32(7));
+    script(Packet(static_cast<std::uint16_t>(Logic2CltRpcMsg::SwitchScene)).i32(9).i32(0).i32(1));
+    EXPECT_EQ(GlobalVar::roleId, 500);
+    EXPECT_EQ(PlayerData::getInstance().data()->roleId, 500);
+    EXPECT_EQ(PlayerData::getInstance().data()->scene_id, 8);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(logged("self global id: body of 4 bytes, 8 needed"), 1);
+    EXPECT_EQ(logged("scene switch: body of 12 bytes, 16 needed"), 1);
+}
+
 TEST_F(LogicCenterTest, RegistrationLeavesHotFixIdsToTheHotFixAndUninitRemovesAll) {
     ScriptManager::Instance().m_netActionList[static_cast<std::int32_t>(P::eCreateStaticActor)] =
         true;
@@ -336,7 +354,11 @@ TEST_F(LogicCenterTest, RegistrationLeavesHotFixIdsToTheHotFixAndUninitRemovesAl
 
     center().Uninit();
     describe(131, AnKind::MONSTER);
-    script(Packet(static_cast<std::uint16_t>(Logic2CltRpcMsg::SwitchScene)).i32(3).i32(0));
+    script(Packet(static_cast<std::uint16_t>(Logic2CltRpcMsg::SwitchScene))
+               .i32(3)
+               .i32(0)
+               .i32(0)
+               .i32(0));
     EXPECT_EQ(center().getActorData(131), nullptr);
     EXPECT_EQ(PlayerData::getInstance().data()->scene_id, 0);
 }

@@ -139,12 +139,24 @@ TEST_F(MapDrawTest, AFailedPictureOfTheChainStillEndsInMapLoaded) {
     }
 }
 
-TEST_F(MapDrawTest, AFailedMapFileOffersARetryInsteadOfHanging) {
+TEST_F(MapDrawTest, AFailedMapFileIsLoggedAndOffersANewLogin) {
+    GlobalVar::mapEnter = 1;
     std::filesystem::remove(packageDir() / "maps/s1001/s1001.mpt");
     draw->loadMap(1001);
     pumpLoader();
     EXPECT_EQ(heardCount("mapLoaded"), 0);
-    EXPECT_TRUE(logged("地图文件加载失败"));
+    EXPECT_TRUE(logged("地图文件加载失败:")) << "with the file";
+    EXPECT_TRUE(logged("s1001/s1001.mpt"));
+    EXPECT_TRUE(TipDialog::IsOpen());
+    // The lost connection's new-login road: the session is over.
+    EXPECT_EQ(GlobalVar::mapEnter, 0);
+}
+
+TEST_F(MapDrawTest, InTheMapEditorAFailedMapFileIsOfferedAgain) {
+    GlobalVar::MapEditMode = true;
+    std::filesystem::remove(packageDir() / "maps/s1001/s1001.mpt");
+    draw->loadMap(1001);
+    pumpLoader();
     EXPECT_TRUE(TipDialog::IsOpen());
     frame();
     writeMap({});
@@ -152,6 +164,7 @@ TEST_F(MapDrawTest, AFailedMapFileOffersARetryInsteadOfHanging) {
     pumpLoader();
     EXPECT_EQ(heardCount("mapLoaded"), 1);
     EXPECT_EQ(MapUtil::mapData->mapId, 1001);
+    GlobalVar::MapEditMode = false;
 }
 
 TEST_F(MapDrawTest, AMapFileIsReadOnceAndSharedByScenesOfOneSource) {

@@ -80,3 +80,24 @@ TEST_F(MapJumpingUtilTest, DisposeStopsTheDescentWithoutItsCompletion) {
     EXPECT_EQ(landed, 0);
     EXPECT_EQ(hero->heightPos(), height);
 }
+
+// The scene entry waits for the completion: a descent without a hero still lands.
+TEST_F(MapJumpingUtilTest, WithoutAHeroTheDescentLogsAndCompletes) {
+    RolePlayer::setHero(nullptr);
+    QOR_MapJumpingUtil::getInstance().landToMap(counting());
+    EXPECT_EQ(landed, 1);
+    EXPECT_TRUE(logged("without a hero"));
+    EXPECT_FALSE(QOR_MapJumpingUtil::getInstance().descending());
+
+    auto made = std::make_shared<RolePlayer>();
+    made->data(PlayerData::getInstance().data());
+    RolePlayer::setHero(std::move(made));
+    const double start = engine::Time::time();
+    QOR_MapJumpingUtil::getInstance().landToMap(counting());
+    tickTo(start + 0.3);
+    RolePlayer::setHero(nullptr);
+    tickTo(start + 0.4);
+    EXPECT_EQ(landed, 2);
+    EXPECT_TRUE(logged("lost its hero"));
+    EXPECT_FALSE(QOR_MapJumpingUtil::getInstance().descending());
+}

@@ -10,6 +10,7 @@
 #include "core/LuaScriptMgr.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Ray.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
 #include "entities/living/AnimalPlayer.h"
@@ -322,4 +323,39 @@ TEST_F(MapTouchTest, TheClickLayerRelaysPressesAndReleases) {
     listener->onDown({});
     listener->onUp({});
     EXPECT_TRUE(walkEnd());
+}
+
+TEST_F(MapTouchTest, InTheDesktopEditorAMiddleReleaseShowsMoreOfTheScene) {
+    struct Case {
+        const char* what;
+        bool editor;
+        engine::Platform platform;
+        bool editMode;
+        int button;
+        bool applies;
+    };
+    const Case cases[] = {
+        {"desktop editor", true, engine::Platform::Windows, false, 2, true},
+        {"macOS editor", true, engine::Platform::MacOS, false, 2, true},
+        {"left button", true, engine::Platform::Windows, false, 0, false},
+        {"map editing", true, engine::Platform::Windows, true, 2, false},
+        {"player", false, engine::Platform::Windows, false, 2, false},
+        {"phone editor", true, engine::Platform::Android, false, 2, false},
+    };
+    PlayerData& player = PlayerData::getInstance();
+    for (const Case& c : cases) {
+        for (std::int32_t setting : {2, 3, 10}) player.setSettingState(setting, true);
+        player.setLimitPlayer(3);
+        engine::Application::setEditor(c.editor);
+        engine::Application::setPlatform(c.platform);
+        GlobalVar::MapEditMode = c.editMode;
+        engine::Input::pressMouseButton(c.button);
+        engine::Input::releaseMouseButton(c.button);
+        tap();
+        engine::Input::endFrame();
+        for (std::int32_t setting : {2, 3, 10})
+            EXPECT_EQ(player.getSettingState(setting), !c.applies) << c.what << " " << setting;
+        EXPECT_EQ(player.limitPlayer(), c.applies ? 5 : 3) << c.what;
+    }
+    GlobalVar::MapEditMode = false;
 }

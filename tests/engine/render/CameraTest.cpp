@@ -4,6 +4,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitive.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/SpriteRenderer.h"
 #include "support/RenderFixture.h"
 
@@ -173,6 +174,51 @@ TEST_F(RenderTest, ReplacementShaderDrawsOnlyTaggedShadersAndPostRenderSeesThePa
     EXPECT_EQ(pass.commands[0].object, "tagged");
     EXPECT_EQ(pass.commands[0].shader, "Custom/ShadowReplace");
     EXPECT_EQ(seen, 1u);
+}
+
+TEST_F(RenderTest, HeadlessCamerasFillTheirTargetsAndHandTheirPicturesToTheirEffects) {
+    Application::setScreenSize(8, 6);
+    Camera* screen = makeCamera("Screen");
+    screen->setBackgroundColor({0, 0, 1, 1});
+    auto* invert = screen->gameObject()->addComponent<PictureEffect>();
+    invert->change = [](Color32 c) {
+        return Color32{static_cast<std::uint8_t>(255 - c.r), c.g,
+                       static_cast<std::uint8_t>(255 - c.b), c.a};
+    };
+    auto* noted = screen->gameObject()->addComponent<PictureEffect>();
+
+    Camera* shadow = makeCamera("Shadow");
+    shadow->setBackgroundColor({1, 0, 0, 1});
+    auto target = std::make_shared<RenderTexture>(4, 2, 16);
+    shadow->setTargetTexture(target);
+    auto* tint = shadow->gameObject()->addComponent<PictureEffect>();
+    tint->change = [](Color32 c) { return Color32{c.r, 128, c.b, c.a}; };
+    EXPECT_EQ(shadow->pixelRect().width, 4) << "a target's camera measures the target";
+
+    frame();
+    const CameraPass* pass = drawn().pass("Shadow");
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(pass->target, target);
+    ASSERT_EQ(pass->effects.size(), 1u);
+    EXPECT_EQ(tint->seenWidth, 4);
+    EXPECT_EQ(tint->seenCorner, (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(target->getPixel(3, 1), (Color32{255, 128, 0, 255}));
+    // Effects of one camera run in order, each on the one before; the picture is the screen's.
+    EXPECT_EQ(invert->runs, 1);
+    EXPECT_EQ(noted->seenWidth, 8);
+    EXPECT_EQ(noted->seenHeight, 6);
+    EXPECT_EQ(noted->seenCorner, (Color32{255, 0, 0, 255}));
+
+    // A disabled effect is left out; a camera that clears only depth starts from its target.
+    invert->setEnabled(false);
+    shadow->setClearFlags(CameraClearFlags::Depth);
+    tint->change = [](Color32 c) {
+        return Color32{c.r, static_cast<std::uint8_t>(c.g + 1), c.b, c.a};
+    };
+    frame();
+    EXPECT_EQ(noted->seenCorner, (Color32{0, 0, 255, 255}));
+    EXPECT_EQ(target->getPixel(0, 0), (Color32{255, 129, 0, 255}));
+    EXPECT_EQ(invert->runs, 1);
 }
 
 TEST_F(RenderTest, MeshTrianglesAreCheckedAndPrimitivesAskForColliders) {

@@ -12,6 +12,7 @@
 
 #include "engine/codec/Utf8.h"
 #include "engine/render/DebugDraw.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/SdlBackend.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
@@ -95,24 +96,38 @@ const TextCase proportionalTexts[] = {
     {"kerned", FontMetrics::kDejaVuSans, 20, U"AVATAR Toys"},
 };
 
+// An offscreen frame whose main camera shows 100 pixels per unit over a blue background.
+class OffscreenTest : public UiTest {
+  protected:
+    Camera* offscreenScene(int width, int height) {
+        Application::setScreenSize(width, height);
+        backend = SdlBackend::offscreen(width, height);
+        if (backend) RenderSystem::setBackend(backend);
+        Camera* camera = makeCamera("Main");
+        camera->setOrthographicSize(0.5f);
+        camera->setBackgroundColor({0, 0, 1, 1});
+        return camera;
+    }
+    // 20 pixels of red at the origin.
+    static SpriteRenderer* redSquare() {
+        auto* sprite = GameObject::create("Red")->addComponent<SpriteRenderer>();
+        sprite->setSprite(Sprite{.name = "red",
+                                 .width = 20,
+                                 .height = 20,
+                                 .texture = filledTexture("red", 20, 20, {255, 0, 0, 255})});
+        sprite->setSharedMaterial(Material::fromShader("Sprites/Default"));
+        return sprite;
+    }
+
+    std::shared_ptr<SdlBackend> backend;
+};
+
 }  // namespace
 
-TEST_F(UiTest, OffscreenFrameShowsBackgroundSpriteAndTextAndSavesAsPng) {
-    Application::setScreenSize(200, 100);
-    auto backend = SdlBackend::offscreen(200, 100);
+TEST_F(OffscreenTest, OffscreenFrameShowsBackgroundSpriteAndTextAndSavesAsPng) {
+    offscreenScene(200, 100);
     ASSERT_TRUE(backend);
-    RenderSystem::setBackend(backend);
-    Camera* camera = makeCamera("Main");
-    camera->setOrthographicSize(0.5f);  // 100 pixels per unit
-    camera->setBackgroundColor({0, 0, 1, 1});
-    auto* object = GameObject::create("Red");
-    object->transform()->setPosition({-0.5f, 0, 0});
-    auto* sprite = object->addComponent<SpriteRenderer>();
-    sprite->setSprite(Sprite{.name = "red",
-                             .width = 20,
-                             .height = 20,
-                             .texture = filledTexture("red", 20, 20, {255, 0, 0, 255})});
-    sprite->setSharedMaterial(Material::fromShader("Sprites/Default"));
+    redSquare()->transform()->setPosition({-0.5f, 0, 0});
     auto* label = add<Text>("Label", {50, 0, 60, 60});
     label->setFontSize(60);
     label->setText("W");
@@ -222,6 +237,39 @@ TEST_F(UiTest, OffscreenFrameFollowsChangedAndDestroyedTextures) {
         frame();
         EXPECT_EQ(at(*backend->readPixels(), 50, 50), step.drawn) << step.name;
     }
+    RenderSystem::setBackend(nullptr);
+}
+
+TEST_F(OffscreenTest, OffscreenCamerasDrawIntoTheirTargetsAndThroughTheirEffects) {
+    Camera* main = offscreenScene(100, 100);
+    ASSERT_TRUE(backend);
+    main->setDepth(-1);
+    // Drawn after the main camera: on the screen its green would hide everything.
+    Camera* shadow = makeCamera("Shadow");
+    shadow->setOrthographicSize(0.5f);  // 50 pixels per unit on its 50x50 target
+    shadow->setBackgroundColor({0, 1, 0, 1});
+    auto target = std::make_shared<RenderTexture>(50, 50, 16);
+    shadow->setTargetTexture(target);
+    redSquare();
+    frame();
+    auto image = backend->readPixels();
+    EXPECT_EQ(at(*image, 5, 5), (Color32{0, 0, 255, 255}));
+    EXPECT_EQ(at(*image, 50, 50), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(at(*target, 25, 25), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(at(*target, 25, 33), (Color32{0, 255, 0, 255})) << "the sprite is 10 pixels here";
+    EXPECT_EQ(at(*target, 2, 2), (Color32{0, 255, 0, 255}));
+
+    // The main camera's picture goes through its effect before it reaches the screen.
+    auto* invert = main->gameObject()->addComponent<PictureEffect>();
+    invert->change = [](Color32 c) {
+        return Color32{static_cast<std::uint8_t>(255 - c.r), static_cast<std::uint8_t>(255 - c.g),
+                       static_cast<std::uint8_t>(255 - c.b), c.a};
+    };
+    frame();
+    image = backend->readPixels();
+    EXPECT_EQ(invert->seenWidth, 100);
+    EXPECT_EQ(at(*image, 5, 5), (Color32{255, 255, 0, 255}));
+    EXPECT_EQ(at(*image, 50, 50), (Color32{0, 255, 255, 255}));
     RenderSystem::setBackend(nullptr);
 }
 

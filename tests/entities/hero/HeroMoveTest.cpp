@@ -13,6 +13,9 @@
 #include "entities/records/MonsterData.h"
 #include "entities/records/RoleData.h"
 #include "net/ByteBuffer.h"
+#include "world/Cell.h"
+#include "world/MapData.h"
+#include "world/MapUtil.h"
 
 namespace {
 
@@ -348,6 +351,25 @@ TEST_F(HeroMoveTest, TheJoystickSlidesAlongWallsAndNeverLeavesTheMesh) {
         EXPECT_TRUE(h.actionControl.getCanDoAction(allowed));
     h.moveTo(Vector2{1.5f, 1.5f}, nullptr);
     EXPECT_FALSE(walkEnd(h)) << "click-to-move waits while the stick is held";
+}
+
+// A map file may name a cell that is not there: that side is a wall like one naming none.
+TEST_F(HeroMoveTest, TheJoystickSlidesAlongSidesLinkedToNoCellAsAlongWalls) {
+    PlayerData::getInstance().changeSceneTime = -10;
+    for (int link : {99, -7}) {
+        for (Cell& cell : MapUtil::mapData->cellVector)
+            for (int& side : cell.links())
+                if (side < 0 || side >= static_cast<int>(MapUtil::mapData->cellVector.size()))
+                    side = link;
+        RolePlayer& h = hero(2.8f, 1.5f);
+        for (int i = 0; i < 10; ++i) {
+            h.joyRun(1, 0);
+            tick();
+        }
+        EXPECT_NEAR(h.currentPoint().x, 3, 1e-4) << link;
+        EXPECT_NEAR(h.currentPoint().y, 1.5f, 1e-4) << link;
+        h.joyRun(0, 0);
+    }
 }
 
 TEST_F(HeroMoveTest, TheJoystickSendsOncePerIntervalAndNothingOnRelease) {
