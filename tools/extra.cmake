@@ -10,7 +10,6 @@ set(RPG_DEV_RESOURCES ${RPG_DEV_PACKAGE}/MMOResources/Android)
 add_custom_target(devpackage ALL
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${RPG_DEV_PACKAGE} ${RPG_DEV_CONFIGS}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/package ${RPG_DEV_PACKAGE}
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${RPG_DEV_PACKAGE}/dev
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/samples/dev/scenes/Start.json
             ${RPG_DEV_PACKAGE}/scenes/Start.json
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/samples/configs
