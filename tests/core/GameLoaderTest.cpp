@@ -20,6 +20,8 @@
 #include "entities/records/ThingData.h"
 #include "net/MessageDispatcher.h"
 #include "net/NetworkManager.h"
+#include "resources/AutoUpdateVo.h"
+#include "resources/FileVersionManager.h"
 #include "resources/GameConfigParams.h"
 #include "resources/LoadManager.h"
 #include "resources/QOR_AutoUpdateUtil.h"
@@ -30,6 +32,7 @@
 #include "support/TestPackWriter.h"
 #include "world/GameWorld.h"
 #include "world/LogicCenter.h"
+#include "world/MapData.h"
 
 namespace {
 
@@ -78,6 +81,7 @@ class GameLoaderTest : public EngineTest {
         ServerConfig::userID("hero");
         ServerConfig::Token("secret");
         PlayerData::getInstance().data()->scene_id = 7;
+        putSceneMap(7);
         timer = QOR_FrameTimeItem::OnTick0::withKey(engine::DelegateKey::named(this, "tick"),
                                                     [this] { ++ticks; });
     }
@@ -107,6 +111,28 @@ class GameLoaderTest : public EngineTest {
         SceneData::reset();
         QOR_AutoUpdateUtil::reset();
         UrlManager::reset();
+        FileVersionManager::reset();
+    }
+    // The entered scene's map in the package: a map that fails to load ends the session, which
+    // would end what a test plays whenever the loader's worker got there first.
+    void putSceneMap(std::int32_t id) {
+        engine::Application::setPackageFolder(data.path() / "pkg");
+        MapData map;
+        map.mapId = id;
+        map.cellWidth = map.cellHeight = 100;
+        map.gridWidth = map.gridHeight = 1000;
+        map.gridXNum = map.gridYNum = 10;
+        map.gridData.assign(10, std::vector<std::int32_t>(10, 0));
+        map.areaData.assign(10, std::vector<std::int32_t>(10, 1));
+        const std::string s = std::to_string(id);
+        const std::string name = "maps/s" + s + "/s" + s + ".mpt";
+        const auto path = data.path() / "pkg/MMOResources/Android" / name;
+        std::filesystem::create_directories(path.parent_path());
+        ASSERT_TRUE(map.save(path.string()));
+        AutoUpdateVo vo;
+        vo.file = name;
+        vo.md5 = "p";
+        FileVersionManager::addFileToInlayDic(vo);
     }
 
     GameLoader* createLoader() {
