@@ -164,13 +164,17 @@ class GameLoaderTest : public EngineTest {
         for (int i = 0; i < limit && loader->LoadState() != state; ++i) step();
         return loader->LoadState() == state;
     }
-    // From a fresh loader to the running state the normal way.
-    void reachRunning() {
+    // From a fresh loader to the wait for the role, with tables and scripts in.
+    void reachLoadingRole() {
         createLoader();
         tablesArrive();
         step();
         scriptsArrive();
         ASSERT_TRUE(stepUntil(eLoadingRole));
+    }
+    // From a fresh loader to the running state the normal way.
+    void reachRunning() {
+        reachLoadingRole();
         MsgUtil::callFunc("loadRoleFinised");
         ASSERT_TRUE(stepUntil(eFinished));
         step();
@@ -321,11 +325,7 @@ TEST_F(GameLoaderTest, AReconnectionReentersAtTheRoleAndKeepsTheWorld) {
 }
 
 TEST_F(GameLoaderTest, SceneChangesCountOnlyWhileRunning) {
-    createLoader();
-    tablesArrive();
-    step();
-    scriptsArrive();
-    ASSERT_TRUE(stepUntil(eLoadingRole));
+    reachLoadingRole();
     MsgUtil::callFunc("sceneChanged");
     MsgUtil::callFunc("loadRoleFinised");
     ASSERT_TRUE(stepUntil(eFinished));
@@ -367,11 +367,7 @@ TEST_F(GameLoaderTest, TheStartPausesARunningOrUnrestrictedBackgroundDownload) {
 }
 
 TEST_F(GameLoaderTest, ALostConnectionCallsTheScriptsAndChangesNoState) {
-    createLoader();
-    tablesArrive();
-    step();
-    scriptsArrive();
-    ASSERT_TRUE(stepUntil(eLoadingRole));
+    reachLoadingRole();
     MsgUtil::callFunc("connectionLost");
     EXPECT_NE(trace().find("lost"), std::string::npos) << trace();
     EXPECT_EQ(loader->LoadState(), eLoadingRole);
