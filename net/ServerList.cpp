@@ -385,7 +385,9 @@ void ServerList::onPlateLoaded(LoadRequest& request, const std::any& customParam
     auto prefab = LoadManager::GetSceneObject(result, "vexabanhaopanel");
     loader.returnResource(result, "gopool");
     ServerList* list = param ? param->first.get() : nullptr;
-    if (!prefab || !list || !list->Banhaobg) {
+    // The player may have left the list while the panel loaded: then there is nowhere to show it.
+    if (!list || !list->Banhaobg) return;
+    if (!prefab) {
         Log::error("版号信息加载失败,预制体更新失败!");
         return;
     }

@@ -464,6 +464,27 @@ TEST_F(ServerListTest, TheRegulatoryTextGoesOnItsPanelUnlessTheServiceSaysNone) 
     EXPECT_FALSE(plate->activeSelf());
 }
 
+TEST_F(ServerListTest, APlateThatArrivesAfterTheListClosedIsDroppedQuietly) {
+    templateBundle("ui/panelpref/vexabanhaopanel", "vexabanhaopanel",
+                   R"({"name": "vexabanhaopanel", "components": [{"class": "RectTransform"}]})");
+    account.setReply("//api/apicopyright/_info", "Approval 2026-17");
+    LogCapture log;
+    open("default");
+    ASSERT_TRUE(runUntil([&] {
+        return std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+            return line.starts_with("版号加载时间:");
+        });
+    }));
+    ASSERT_EQ(node("bg")->transform()->find("VEXABanhaoPanel(Clone)"), nullptr);
+    engine::GameObject::destroy(root);
+    frame();
+    pumpLoader();
+    frames(2);
+    EXPECT_EQ(std::count_if(log.errors.begin(), log.errors.end(),
+                            [](const std::string& line) { return line.starts_with("版号信息"); }),
+              0);
+}
+
 TEST_F(ServerListTest, TheCountryCodePicksTheFirstAreaThatListsIt) {
     open();
     list->SetCountryCodeData("Europe,FR,DE\nAsia,JP,FR\nAmerica,US");
