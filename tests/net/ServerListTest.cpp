@@ -467,17 +467,13 @@ TEST_F(ServerListTest, TheRegulatoryTextGoesOnItsPanelUnlessTheServiceSaysNone) 
 TEST_F(ServerListTest, APlateThatArrivesAfterTheListClosedIsDroppedQuietly) {
     templateBundle("ui/panelpref/vexabanhaopanel", "vexabanhaopanel",
                    R"({"name": "vexabanhaopanel", "components": [{"class": "RectTransform"}]})");
-    account.setReply("//api/apicopyright/_info", "Approval 2026-17");
+    open();
+    pumpLoader();
     LogCapture log;
-    open("default");
-    ASSERT_TRUE(runUntil([&] {
-        return std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
-            return line.starts_with("版号加载时间:");
-        });
-    }));
-    ASSERT_EQ(node("bg")->transform()->find("VEXABanhaoPanel(Clone)"), nullptr);
-    engine::GameObject::destroy(root);
-    frame();
+    list->BanHaoText = "Approval 2026-17";
+    list->SetPlateMessage({});
+    // The player leaves the list while its plate loads.
+    engine::GameObject::destroyImmediate(root);
     pumpLoader();
     frames(2);
     EXPECT_EQ(std::count_if(log.errors.begin(), log.errors.end(),
