@@ -690,6 +690,11 @@ FAST_INLINE bool ThreadContext::typedCallee(const CodeBody& body, int32_t pos,
         if (!out.self.is<std::monostate>()) out.self = HostObject();
         return false;
     }
+    if (!hasReceiver && !site->direct && code->lightCalls > 0) {
+        bool single = false;
+        for (std::size_t i = 0; i < count; ++i) single = single || named->singleParam(i);
+        if (!single) site->direct = code;
+    }
     out.receiver = delegate ? nullptr : receiver;
     out.runs = runs;
     out.named = site->named;
@@ -698,6 +703,14 @@ FAST_INLINE bool ThreadContext::typedCallee(const CodeBody& body, int32_t pos,
     out.count = count;
     out.returns = site->result.returns;
     return true;
+}
+
+FAST_INLINE const CodeBody::CallSite* ThreadContext::directSite(const CodeBody& body, int32_t pos,
+                                                                std::size_t waiting) const {
+    const CodeBody::CallSite* site = body.callSite(pos);
+    return site && site->direct && site->context == serial_ && stacks.size() + waiting < MaxDepth
+               ? site
+               : nullptr;
 }
 
 FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args) {
@@ -740,22 +753,8 @@ FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args
     }
     light.argCount = count;
     light.receiverFrom = nullptr;
-    // As the frame's own arguments take them.
-    VBox** boxes = light.argBoxes.data();
-    for (std::size_t p = first; p < count; ++p) {
-        VBox* box = boxes[p];
-        if (!box) {
-            auto made = std::make_shared<VBox>(NumberOnStack::Int32, NumberType::INT32);
-            box = made.get();
-            light.args[p] = std::move(made);
-            boxes[p] = box;
-        }
-        const Slot& arg = args[p - first];
-        StackFrame::ArgumentNumber(*box, boxOf(arg), callee.params->singleParam(p - first));
-        if (p < int32Args)
-            light.int32s[int32Args - 1 - p] =
-                arg.kind == int32Kind && box->typeStack == NumberOnStack::Int32 ? box : nullptr;
-    }
+    for (std::size_t p = first; p < count; ++p)
+        passNumber(light, p, args[p - first], callee.params->singleParam(p - first), int32Args);
     if (first) {
         light.receiverFrom = callee.receiver;
         if (callee.receiver) {
@@ -771,18 +770,69 @@ FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args
             light.args[0] = std::move(callee.self);
             callee.self = HostObject();
         }
-        boxes[0] = nullptr;
+        light.argBoxes[0] = nullptr;
         if (int32Args > 0) light.int32s[int32Args - 1] = nullptr;
     }
-    // As StackFrame::zeroLocals starts them.
+    zeroLocals(light, zeros);
+    ++lightCount_;
+    return &light;
+}
+
+FAST_INLINE FastRun::Light* FastRun::enterDirect(const CodeBody::CallSite& site, const Slot* from,
+                                                 const Slot* top) {
+    const CodeBody& code = *site.direct;
+    const std::size_t count = site.params;
+    if (lightCount_ == lights_.size() || static_cast<std::size_t>(top - from) < count)
+        return nullptr;
+    Light& light = *lights_[lightCount_];
+    if (light.bound != &code || light.args.size() < count) return nullptr;
+    // Nothing below the arguments that a callee could change: the caller's values are numbers.
+    for (const Slot* slot = from; slot != top; ++slot)
+        if (slot->kind >= objectKind) return nullptr;
+    light.runs = site.interpreted;
+    light.named = site.named;
+    light.body = &code;
+    light.returns = site.result.returns;
+    light.isStatic = true;
+    light.argCount = count;
+    light.receiverFrom = nullptr;
+    const auto int32Args = static_cast<std::size_t>(code.int32Args);
+    const Slot* args = top - count;
+    for (std::size_t p = 0; p < count; ++p) passNumber(light, p, args[p], false, int32Args);
+    zeroLocals(light, code.localZeros);
+    ++lightCount_;
+    return &light;
+}
+
+FAST_INLINE void FastRun::passNumber(Light& light, std::size_t p, const Slot& arg, bool single,
+                                     std::size_t int32Args) {
+    VBox* box = light.argBoxes[p];
+    if (!box) {
+        auto made = std::make_shared<VBox>(NumberOnStack::Int32, NumberType::INT32);
+        box = made.get();
+        light.args[p] = std::move(made);
+        light.argBoxes[p] = box;
+    }
+    const VBox value = boxOf(arg);
+    if (single) {
+        StackFrame::ArgumentNumber(*box, value, true);
+    } else {
+        // ArgumentNumber's own step, here without a call.
+        *box = value;
+        box->refcount = 0;
+    }
+    if (p < int32Args)
+        light.int32s[int32Args - 1 - p] =
+            arg.kind == int32Kind && box->typeStack == NumberOnStack::Int32 ? box : nullptr;
+}
+
+FAST_INLINE void FastRun::zeroLocals(const Light& light, const std::vector<VBox>& zeros) {
     VBox* const* local = light.localBoxes.data();
     for (const VBox& zero : zeros) {
         VBox& box = **local++;
         box = zero;
         box.refcount = 1;
     }
-    ++lightCount_;
-    return &light;
 }
 
 FAST_INLINE void FastRun::release(HostObject& receiver) {
@@ -902,8 +952,8 @@ dispatch:
         FAST_BRANCH_FORMS(FAST_CASE_VARS)
         FAST_BINARY_FORMS(FAST_CASE_VAR_K)
         FAST_LIBRARY_FORMS(FAST_CASE)
-        FAST_STRUCT_FORMS(FAST_CASE) FAST_STATEMENT_FORMS(FAST_CASE)
-            FAST_BRANCH_FORMS(FAST_CASE_VAR_K)
+        FAST_STRUCT_FORMS(FAST_CASE)
+        FAST_STATEMENT_FORMS(FAST_CASE) FAST_BRANCH_FORMS(FAST_CASE_VAR_K)
 #undef FAST_CASE
 #undef FAST_CASE_K
 #undef FAST_CASE_STORE
@@ -931,17 +981,25 @@ form_None:
 form_Call : {
     const auto at = static_cast<int32_t>(ip - ops);
     std::size_t taken = 0;
-    if (!context_.typedCallee(*body, at, base, top, lightCount_, callee_, taken)) goto form_None;
-    const Slot* passed = top - callee_.count;
-    Light* entered = enterLight(callee_, passed);
+    Light* entered = nullptr;
     StackFrame* callee = nullptr;
+    if (const CodeBody::CallSite* site = context_.directSite(*body, at, lightCount_))
+        entered = enterDirect(*site, base, top);
+    if (entered) {
+        taken = entered->argCount;
+    } else {
+        if (!context_.typedCallee(*body, at, base, top, lightCount_, callee_, taken))
+            goto form_None;
+        const Slot* passed = top - callee_.count;
+        entered = enterLight(callee_, passed);
+    }
     if (!entered) {
         // A frame goes only above frames: the loop makes this call.
         if (light) {
             callee_.self = HostObject();
             goto form_None;
         }
-        callee = context_.enterTyped(callee_, passed);
+        callee = context_.enterTyped(callee_, top - callee_.count);
     }
     called = true;
     if (frame) frame->_codepos = at;
@@ -1122,7 +1180,7 @@ form_Pop:
     form_##name##VarK : {                                                                          \
         const VBox* held = int32s[ip->index];                                                      \
         if (top == end || !held) goto pushVariable;                                                \
-        *top = numberSlot(*held);                                                                  \
+        *top = int32Slot(held->v32, held->type);                                                   \
         if (!apply(*top, int32Slot(static_cast<int32_t>(ip->i64)))) goto pushVariable;             \
         ++top;                                                                                     \
         ip += 3;                                                                                   \

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "interp/runtime/CodeBody.h"
 #include "interp/runtime/HostObject.h"
 
 class CodeBody;
@@ -127,6 +128,15 @@ class FastRun {
     // The light call at the next depth for the callee the context found, its arguments taken
     // from the slots; null where the callee's locals are not all numbers.
     Light* enterLight(Callee& callee, const Slot* args);
+    // The light call of a site whose direct body the record at the next depth was last bound
+    // to, the caller's values in [from, top) all numbers and its arguments at the top; null
+    // where enterLight decides.
+    Light* enterDirect(const CodeBody::CallSite& site, const Slot* from, const Slot* top);
+    // A number argument into the light call's box at p, as the frame's own arguments take it.
+    static void passNumber(Light& light, std::size_t p, const Slot& arg, bool single,
+                           std::size_t int32Args);
+    // The light call's locals at their starting numbers, as StackFrame::zeroLocals starts them.
+    static void zeroLocals(const Light& light, const std::vector<VBox>& zeros);
     // The receiver the light call holds let go, as a frame's arguments are when it returns.
     static void release(HostObject& receiver);
     // The frames of the light calls waiting now, outermost first, then current's.
