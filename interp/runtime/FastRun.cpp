@@ -785,7 +785,8 @@ FAST_INLINE FastRun::Light* FastRun::enterDirect(const CodeBody::CallSite& site,
     if (lightCount_ == lights_.size() || static_cast<std::size_t>(top - from) < count)
         return nullptr;
     Light& light = *lights_[lightCount_];
-    if (light.bound != &code || light.args.size() < count) return nullptr;
+    // The same count as before: its arguments have their boxes.
+    if (light.bound != &code || light.argCount != count) return nullptr;
     // Nothing below the arguments that a callee could change: the caller's values are numbers.
     for (const Slot* slot = from; slot != top; ++slot)
         if (slot->kind >= objectKind) return nullptr;
@@ -1006,9 +1007,9 @@ form_Call : {
     const auto held = static_cast<std::size_t>(top - stack_.data()) - taken;
     if (levelCount_ == levels_.size()) levels_.resize(levelCount_ * 2 + 16);
     levels_[levelCount_++] = {
-        frame,    light, body,   height, static_cast<std::size_t>(base - stack_.data()),
-        held,     at,    locals, args,   localCount,
-        argCount, int32s};
+        frame,      light,    body,     height, static_cast<std::size_t>(base - stack_.data()),
+        held,       at,       receiver, locals, args,
+        localCount, argCount, int32s};
     body = entered ? entered->body : callee->codebody();
     height = entered ? body->fastHeight : body->bodyNative().maxStack() + 1;
     base = window(held, height);
@@ -1019,7 +1020,7 @@ form_Call : {
     if (!light) goto rebind;
     locals = light->locals.data();
     args = light->args.data();
-    localCount = static_cast<int32_t>(light->locals.size());
+    localCount = static_cast<int32_t>(body->localZeros.size());
     argCount = static_cast<int32_t>(light->argCount);
     int32s = light->int32s.data() + body->int32Args;
     receiver = light->isStatic ? 0 : 1;
@@ -1058,7 +1059,7 @@ form_Ret : {
     localCount = caller.localCount;
     argCount = caller.argCount;
     int32s = caller.int32s;
-    receiver = light ? (light->isStatic ? 0 : 1) : (frame->isStatic() ? 0 : 1);
+    receiver = caller.receiver;
     goto rebound;
 }
 // The loop goes on in another frame: its locals, arguments and window.

@@ -119,6 +119,8 @@ class FastRun {
         std::size_t base;
         std::size_t held;
         int32_t call;
+        // 1 where its variables start with a receiver.
+        int32_t receiver;
         const HostObject* locals;
         const HostObject* args;
         int32_t localCount;
