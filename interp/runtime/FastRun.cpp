@@ -868,6 +868,24 @@ FAST_INLINE FastRun::Slot* FastRun::window(std::size_t floor, std::size_t height
     return stack_.data() + floor + 1;
 }
 
+void FastRun::stop(StackFrame* frame, Light* light, int32_t pos, const Slot* base,
+                   const Slot* top) {
+    if (light) frame = materialize(light);
+    frame->_codepos = pos;
+    if (levelCount_ > 0) {
+        for (const Level* level = levels_.data(); level != levels_.data() + levelCount_; ++level)
+            spill(*level->frame, stack_.data() + level->base, stack_.data() + level->held);
+        levelCount_ = 0;
+    }
+    spill(*frame, base, top);
+    // The frames hold their receivers now, and the spilled values what the slots borrowed.
+    for (std::size_t i = 0; i < lightCount_; ++i)
+        if (!lights_[i]->isStatic) release(lights_[i]->args[0]);
+    lightCount_ = 0;
+    // A deep recursion leaves as many records; the next runs need a few.
+    if (lights_.size() > keptLights) lights_.resize(keptLights);
+}
+
 // Handlers are labels: under GCC and clang each ends in its own indirect jump, elsewhere in
 // a switch over the forms. Nothing in them raises a failure: what would fail stops the run,
 // and the instruction's handler raises it with the frame on that instruction.
@@ -964,20 +982,7 @@ dispatch:
 #endif
 
 form_None:
-    if (light) frame = materialize(light);
-    frame->_codepos = static_cast<int32_t>(ip - ops);
-    if (levelCount_ > 0) {
-        for (const Level* level = levels_.data(); level != levels_.data() + levelCount_; ++level)
-            spill(*level->frame, stack_.data() + level->base, stack_.data() + level->held);
-        levelCount_ = 0;
-    }
-    spill(*frame, base, top);
-    // The frames hold their receivers now, and the spilled values what the slots borrowed.
-    for (std::size_t i = 0; i < lightCount_; ++i)
-        if (!lights_[i]->isStatic) release(lights_[i]->args[0]);
-    lightCount_ = 0;
-    // A deep recursion leaves as many records; the next runs need a few.
-    if (lights_.size() > keptLights) lights_.resize(keptLights);
+    stop(frame, light, static_cast<int32_t>(ip - ops), base, top);
     return called || ip != first;
 form_Call : {
     const auto at = static_cast<int32_t>(ip - ops);

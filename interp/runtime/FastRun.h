@@ -148,6 +148,11 @@ class FastRun {
     // that hold no Int32 number; arguments below the first local, the last first.
     VBox* const* bindInt32(const CodeBody& body);
     void spill(StackFrame& frame, const Slot* from, const Slot* top);
+    // Where the run stops at pos of frame's body, or of the light call's: every waiting caller
+    // and then the current one get their frames and their values on their evaluation stacks.
+    // Apart from the loop, which reaches it from every form.
+    [[gnu::cold, gnu::noinline]] void stop(StackFrame* frame, Light* light, int32_t pos,
+                                           const Slot* base, const Slot* top);
     // Room for a window of height slots above a floor slot at index floor.
     Slot* window(std::size_t floor, std::size_t height);
 
