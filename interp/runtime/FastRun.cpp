@@ -721,25 +721,7 @@ FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args
     const auto int32Args = static_cast<std::size_t>(code.int32Args);
     const std::vector<VBox>& zeros = code.localZeros;
     // Calls at one depth often alternate between bodies of one shape: only the boxes move.
-    if (light.bound != &code) {
-        light.bound = &code;
-        const std::size_t locals = zeros.size();
-        if (light.locals.size() != locals) {
-            light.locals.resize(locals);
-            light.localBoxes.resize(locals);
-        }
-        const auto int32Locals = static_cast<std::size_t>(code.int32Locals);
-        if (light.int32s.size() != int32Args + int32Locals)
-            light.int32s.resize(int32Args + int32Locals);
-        for (std::size_t i = 0; i < locals; ++i) {
-            if (!light.locals[i].box()) light.locals[i] = std::make_shared<VBox>(zeros[i]);
-            light.localBoxes[i] = light.locals[i].box();
-        }
-        for (std::size_t i = 0; i < int32Locals; ++i)
-            light.int32s[int32Args + i] = i < locals && zeros[i].typeStack == NumberOnStack::Int32
-                                              ? light.localBoxes[i]
-                                              : nullptr;
-    }
+    if (light.bound != &code) bindLight(light, code);
     light.runs = callee.runs;
     light.named = callee.named;
     light.body = &code;
@@ -778,6 +760,34 @@ FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args
     return &light;
 }
 
+void FastRun::bindLight(Light& light, const CodeBody& code) {
+    light.bound = &code;
+    const std::vector<VBox>& zeros = code.localZeros;
+    const std::size_t locals = zeros.size();
+    if (light.locals.size() != locals) {
+        light.locals.resize(locals);
+        light.localBoxes.resize(locals);
+    }
+    const auto int32Args = static_cast<std::size_t>(code.int32Args);
+    const auto int32Locals = static_cast<std::size_t>(code.int32Locals);
+    if (light.int32s.size() != int32Args + int32Locals)
+        light.int32s.resize(int32Args + int32Locals);
+    for (std::size_t i = 0; i < locals; ++i) {
+        if (!light.locals[i].box()) light.locals[i] = std::make_shared<VBox>(zeros[i]);
+        light.localBoxes[i] = light.locals[i].box();
+    }
+    for (std::size_t i = 0; i < int32Locals; ++i)
+        light.int32s[int32Args + i] = i < locals && zeros[i].typeStack == NumberOnStack::Int32
+                                          ? light.localBoxes[i]
+                                          : nullptr;
+}
+
+void FastRun::addBox(Light& light, std::size_t p) {
+    auto made = std::make_shared<VBox>(NumberOnStack::Int32, NumberType::INT32);
+    light.argBoxes[p] = made.get();
+    light.args[p] = std::move(made);
+}
+
 FAST_INLINE FastRun::Light* FastRun::enterDirect(const CodeBody::CallSite& site, const Slot* from,
                                                  const Slot* top) {
     const CodeBody& code = *site.direct;
@@ -807,13 +817,8 @@ FAST_INLINE FastRun::Light* FastRun::enterDirect(const CodeBody::CallSite& site,
 
 FAST_INLINE void FastRun::passNumber(Light& light, std::size_t p, const Slot& arg, bool single,
                                      std::size_t int32Args) {
+    if (!light.argBoxes[p]) addBox(light, p);
     VBox* box = light.argBoxes[p];
-    if (!box) {
-        auto made = std::make_shared<VBox>(NumberOnStack::Int32, NumberType::INT32);
-        box = made.get();
-        light.args[p] = std::move(made);
-        light.argBoxes[p] = box;
-    }
     const VBox value = boxOf(arg);
     if (single) {
         StackFrame::ArgumentNumber(*box, value, true);

@@ -127,6 +127,10 @@ class FastRun {
         int32_t argCount;
         VBox* const* int32s;
     };
+    // The record's locals as the body's, boxes of their own (apart from the loop: rare).
+    [[gnu::cold, gnu::noinline]] static void bindLight(Light& light, const CodeBody& code);
+    // A box of its own for the record's argument at p.
+    [[gnu::cold, gnu::noinline]] static void addBox(Light& light, std::size_t p);
     // The light call at the next depth for the callee the context found, its arguments taken
     // from the slots; null where the callee's locals are not all numbers.
     Light* enterLight(Callee& callee, const Slot* args);
