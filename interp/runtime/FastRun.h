@@ -8,7 +8,6 @@
 #include "interp/runtime/CodeBody.h"
 #include "interp/runtime/HostObject.h"
 
-class CodeBody;
 class IMethod;
 class Kestrum_Instance;
 class Method_Common_Kestrum;
