@@ -124,6 +124,10 @@ class CodeBody {
         }
         // The last delegate target found to take and give the same numbers as the site.
         const Method_Common_Kestrum* sameNumbers = nullptr;
+        // The body of the static method the site names, once the typed path has run it as a
+        // light call with no single-precision parameter: later calls enter it without the
+        // look-ups (FastRun::enterDirect).
+        const CodeBody* direct = nullptr;
     };
     // The site of the call, callvirt or newobj at position pos; null for other instructions.
     CallSite* callSite(int32_t pos) const {

@@ -690,6 +690,11 @@ FAST_INLINE bool ThreadContext::typedCallee(const CodeBody& body, int32_t pos,
         if (!out.self.is<std::monostate>()) out.self = HostObject();
         return false;
     }
+    if (!hasReceiver && !site->direct && code->lightCalls > 0) {
+        bool single = false;
+        for (std::size_t i = 0; i < count; ++i) single = single || named->singleParam(i);
+        if (!single) site->direct = code;
+    }
     out.receiver = delegate ? nullptr : receiver;
     out.runs = runs;
     out.named = site->named;
@@ -700,6 +705,14 @@ FAST_INLINE bool ThreadContext::typedCallee(const CodeBody& body, int32_t pos,
     return true;
 }
 
+FAST_INLINE const CodeBody::CallSite* ThreadContext::directSite(const CodeBody& body, int32_t pos,
+                                                                std::size_t waiting) const {
+    const CodeBody::CallSite* site = body.callSite(pos);
+    return site && site->direct && site->context == serial_ && stacks.size() + waiting < MaxDepth
+               ? site
+               : nullptr;
+}
+
 FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args) {
     const CodeBody& code = *callee.code;
     if (code.lightCalls <= 0) return nullptr;
@@ -708,25 +721,7 @@ FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args
     const auto int32Args = static_cast<std::size_t>(code.int32Args);
     const std::vector<VBox>& zeros = code.localZeros;
     // Calls at one depth often alternate between bodies of one shape: only the boxes move.
-    if (light.bound != &code) {
-        light.bound = &code;
-        const std::size_t locals = zeros.size();
-        if (light.locals.size() != locals) {
-            light.locals.resize(locals);
-            light.localBoxes.resize(locals);
-        }
-        const auto int32Locals = static_cast<std::size_t>(code.int32Locals);
-        if (light.int32s.size() != int32Args + int32Locals)
-            light.int32s.resize(int32Args + int32Locals);
-        for (std::size_t i = 0; i < locals; ++i) {
-            if (!light.locals[i].box()) light.locals[i] = std::make_shared<VBox>(zeros[i]);
-            light.localBoxes[i] = light.locals[i].box();
-        }
-        for (std::size_t i = 0; i < int32Locals; ++i)
-            light.int32s[int32Args + i] = i < locals && zeros[i].typeStack == NumberOnStack::Int32
-                                              ? light.localBoxes[i]
-                                              : nullptr;
-    }
+    if (light.bound != &code) bindLight(light, code);
     light.runs = callee.runs;
     light.named = callee.named;
     light.body = &code;
@@ -740,22 +735,8 @@ FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args
     }
     light.argCount = count;
     light.receiverFrom = nullptr;
-    // As the frame's own arguments take them.
-    VBox** boxes = light.argBoxes.data();
-    for (std::size_t p = first; p < count; ++p) {
-        VBox* box = boxes[p];
-        if (!box) {
-            auto made = std::make_shared<VBox>(NumberOnStack::Int32, NumberType::INT32);
-            box = made.get();
-            light.args[p] = std::move(made);
-            boxes[p] = box;
-        }
-        const Slot& arg = args[p - first];
-        StackFrame::ArgumentNumber(*box, boxOf(arg), callee.params->singleParam(p - first));
-        if (p < int32Args)
-            light.int32s[int32Args - 1 - p] =
-                arg.kind == int32Kind && box->typeStack == NumberOnStack::Int32 ? box : nullptr;
-    }
+    for (std::size_t p = first; p < count; ++p)
+        passNumber(light, p, args[p - first], callee.params->singleParam(p - first), int32Args);
     if (first) {
         light.receiverFrom = callee.receiver;
         if (callee.receiver) {
@@ -771,18 +752,93 @@ FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args
             light.args[0] = std::move(callee.self);
             callee.self = HostObject();
         }
-        boxes[0] = nullptr;
+        light.argBoxes[0] = nullptr;
         if (int32Args > 0) light.int32s[int32Args - 1] = nullptr;
     }
-    // As StackFrame::zeroLocals starts them.
+    zeroLocals(light, zeros);
+    ++lightCount_;
+    return &light;
+}
+
+void FastRun::bindLight(Light& light, const CodeBody& code) {
+    light.bound = &code;
+    const std::vector<VBox>& zeros = code.localZeros;
+    const std::size_t locals = zeros.size();
+    if (light.locals.size() != locals) {
+        light.locals.resize(locals);
+        light.localBoxes.resize(locals);
+    }
+    const auto int32Args = static_cast<std::size_t>(code.int32Args);
+    const auto int32Locals = static_cast<std::size_t>(code.int32Locals);
+    if (light.int32s.size() != int32Args + int32Locals)
+        light.int32s.resize(int32Args + int32Locals);
+    for (std::size_t i = 0; i < locals; ++i) {
+        if (!light.locals[i].box()) light.locals[i] = std::make_shared<VBox>(zeros[i]);
+        light.localBoxes[i] = light.locals[i].box();
+    }
+    for (std::size_t i = 0; i < int32Locals; ++i)
+        light.int32s[int32Args + i] = i < locals && zeros[i].typeStack == NumberOnStack::Int32
+                                          ? light.localBoxes[i]
+                                          : nullptr;
+}
+
+void FastRun::addBox(Light& light, std::size_t p) {
+    auto made = std::make_shared<VBox>(NumberOnStack::Int32, NumberType::INT32);
+    light.argBoxes[p] = made.get();
+    light.args[p] = std::move(made);
+}
+
+FAST_INLINE FastRun::Light* FastRun::enterDirect(const CodeBody::CallSite& site, const Slot* from,
+                                                 const Slot* top) {
+    const CodeBody& code = *site.direct;
+    const std::size_t count = site.params;
+    if (lightCount_ == lights_.size() || static_cast<std::size_t>(top - from) < count)
+        return nullptr;
+    Light& light = *lights_[lightCount_];
+    // The same count as before: its arguments have their boxes.
+    if (light.bound != &code || light.argCount != count) return nullptr;
+    // Nothing below the arguments that a callee could change: the caller's values are numbers.
+    for (const Slot* slot = from; slot != top; ++slot)
+        if (slot->kind >= objectKind) return nullptr;
+    light.runs = site.interpreted;
+    light.named = site.named;
+    light.body = &code;
+    light.returns = site.result.returns;
+    light.isStatic = true;
+    light.argCount = count;
+    light.receiverFrom = nullptr;
+    const auto int32Args = static_cast<std::size_t>(code.int32Args);
+    const Slot* args = top - count;
+    for (std::size_t p = 0; p < count; ++p) passNumber(light, p, args[p], false, int32Args);
+    zeroLocals(light, code.localZeros);
+    ++lightCount_;
+    return &light;
+}
+
+FAST_INLINE void FastRun::passNumber(Light& light, std::size_t p, const Slot& arg, bool single,
+                                     std::size_t int32Args) {
+    if (!light.argBoxes[p]) addBox(light, p);
+    VBox* box = light.argBoxes[p];
+    const VBox value = boxOf(arg);
+    if (single) {
+        StackFrame::ArgumentNumber(*box, value, true);
+    } else {
+        // ArgumentNumber's own step, here without a call.
+        *box = value;
+        box->refcount = 0;
+    }
+    if (p < int32Args)
+        light.int32s[int32Args - 1 - p] =
+            arg.kind == int32Kind && box->typeStack == NumberOnStack::Int32 ? box : nullptr;
+}
+
+FAST_INLINE void FastRun::zeroLocals(const Light& light, const std::vector<VBox>& zeros) {
     VBox* const* local = light.localBoxes.data();
     for (const VBox& zero : zeros) {
         VBox& box = **local++;
         box = zero;
         box.refcount = 1;
     }
-    ++lightCount_;
-    return &light;
 }
 
 FAST_INLINE void FastRun::release(HostObject& receiver) {
@@ -815,6 +871,24 @@ FAST_INLINE FastRun::Slot* FastRun::window(std::size_t floor, std::size_t height
     // The callee's instructions stop at its floor instead of reading its caller's values.
     stack_[floor].kind = floorKind;
     return stack_.data() + floor + 1;
+}
+
+void FastRun::stop(StackFrame* frame, Light* light, int32_t pos, const Slot* base,
+                   const Slot* top) {
+    if (light) frame = materialize(light);
+    frame->_codepos = pos;
+    if (levelCount_ > 0) {
+        for (const Level* level = levels_.data(); level != levels_.data() + levelCount_; ++level)
+            spill(*level->frame, stack_.data() + level->base, stack_.data() + level->held);
+        levelCount_ = 0;
+    }
+    spill(*frame, base, top);
+    // The frames hold their receivers now, and the spilled values what the slots borrowed.
+    for (std::size_t i = 0; i < lightCount_; ++i)
+        if (!lights_[i]->isStatic) release(lights_[i]->args[0]);
+    lightCount_ = 0;
+    // A deep recursion leaves as many records; the next runs need a few.
+    if (lights_.size() > keptLights) lights_.resize(keptLights);
 }
 
 // Handlers are labels: under GCC and clang each ends in its own indirect jump, elsewhere in
@@ -902,8 +976,8 @@ dispatch:
         FAST_BRANCH_FORMS(FAST_CASE_VARS)
         FAST_BINARY_FORMS(FAST_CASE_VAR_K)
         FAST_LIBRARY_FORMS(FAST_CASE)
-        FAST_STRUCT_FORMS(FAST_CASE) FAST_STATEMENT_FORMS(FAST_CASE)
-            FAST_BRANCH_FORMS(FAST_CASE_VAR_K)
+        FAST_STRUCT_FORMS(FAST_CASE)
+        FAST_STATEMENT_FORMS(FAST_CASE) FAST_BRANCH_FORMS(FAST_CASE_VAR_K)
 #undef FAST_CASE
 #undef FAST_CASE_K
 #undef FAST_CASE_STORE
@@ -913,44 +987,39 @@ dispatch:
 #endif
 
 form_None:
-    if (light) frame = materialize(light);
-    frame->_codepos = static_cast<int32_t>(ip - ops);
-    if (levelCount_ > 0) {
-        for (const Level* level = levels_.data(); level != levels_.data() + levelCount_; ++level)
-            spill(*level->frame, stack_.data() + level->base, stack_.data() + level->held);
-        levelCount_ = 0;
-    }
-    spill(*frame, base, top);
-    // The frames hold their receivers now, and the spilled values what the slots borrowed.
-    for (std::size_t i = 0; i < lightCount_; ++i)
-        if (!lights_[i]->isStatic) release(lights_[i]->args[0]);
-    lightCount_ = 0;
-    // A deep recursion leaves as many records; the next runs need a few.
-    if (lights_.size() > keptLights) lights_.resize(keptLights);
+    stop(frame, light, static_cast<int32_t>(ip - ops), base, top);
     return called || ip != first;
 form_Call : {
     const auto at = static_cast<int32_t>(ip - ops);
     std::size_t taken = 0;
-    if (!context_.typedCallee(*body, at, base, top, lightCount_, callee_, taken)) goto form_None;
-    const Slot* passed = top - callee_.count;
-    Light* entered = enterLight(callee_, passed);
+    Light* entered = nullptr;
     StackFrame* callee = nullptr;
+    if (const CodeBody::CallSite* site = context_.directSite(*body, at, lightCount_))
+        entered = enterDirect(*site, base, top);
+    if (entered) {
+        taken = entered->argCount;
+    } else {
+        if (!context_.typedCallee(*body, at, base, top, lightCount_, callee_, taken))
+            goto form_None;
+        const Slot* passed = top - callee_.count;
+        entered = enterLight(callee_, passed);
+    }
     if (!entered) {
         // A frame goes only above frames: the loop makes this call.
         if (light) {
             callee_.self = HostObject();
             goto form_None;
         }
-        callee = context_.enterTyped(callee_, passed);
+        callee = context_.enterTyped(callee_, top - callee_.count);
     }
     called = true;
     if (frame) frame->_codepos = at;
     const auto held = static_cast<std::size_t>(top - stack_.data()) - taken;
     if (levelCount_ == levels_.size()) levels_.resize(levelCount_ * 2 + 16);
     levels_[levelCount_++] = {
-        frame,    light, body,   height, static_cast<std::size_t>(base - stack_.data()),
-        held,     at,    locals, args,   localCount,
-        argCount, int32s};
+        frame,      light,    body,     height, static_cast<std::size_t>(base - stack_.data()),
+        held,       at,       receiver, locals, args,
+        localCount, argCount, int32s};
     body = entered ? entered->body : callee->codebody();
     height = entered ? body->fastHeight : body->bodyNative().maxStack() + 1;
     base = window(held, height);
@@ -961,7 +1030,7 @@ form_Call : {
     if (!light) goto rebind;
     locals = light->locals.data();
     args = light->args.data();
-    localCount = static_cast<int32_t>(light->locals.size());
+    localCount = static_cast<int32_t>(body->localZeros.size());
     argCount = static_cast<int32_t>(light->argCount);
     int32s = light->int32s.data() + body->int32Args;
     receiver = light->isStatic ? 0 : 1;
@@ -1000,7 +1069,7 @@ form_Ret : {
     localCount = caller.localCount;
     argCount = caller.argCount;
     int32s = caller.int32s;
-    receiver = light ? (light->isStatic ? 0 : 1) : (frame->isStatic() ? 0 : 1);
+    receiver = caller.receiver;
     goto rebound;
 }
 // The loop goes on in another frame: its locals, arguments and window.
@@ -1122,7 +1191,7 @@ form_Pop:
     form_##name##VarK : {                                                                          \
         const VBox* held = int32s[ip->index];                                                      \
         if (top == end || !held) goto pushVariable;                                                \
-        *top = numberSlot(*held);                                                                  \
+        *top = int32Slot(held->v32, held->type);                                                   \
         if (!apply(*top, int32Slot(static_cast<int32_t>(ip->i64)))) goto pushVariable;             \
         ++top;                                                                                     \
         ip += 3;                                                                                   \

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "interp/runtime/CodeBody.h"
 #include "interp/runtime/HostObject.h"
 
-class CodeBody;
 class IMethod;
 class Kestrum_Instance;
 class Method_Common_Kestrum;
@@ -118,15 +118,30 @@ class FastRun {
         std::size_t base;
         std::size_t held;
         int32_t call;
+        // 1 where its variables start with a receiver.
+        int32_t receiver;
         const HostObject* locals;
         const HostObject* args;
         int32_t localCount;
         int32_t argCount;
         VBox* const* int32s;
     };
+    // The record's locals as the body's, boxes of their own (apart from the loop: rare).
+    [[gnu::cold, gnu::noinline]] static void bindLight(Light& light, const CodeBody& code);
+    // A box of its own for the record's argument at p.
+    [[gnu::cold, gnu::noinline]] static void addBox(Light& light, std::size_t p);
     // The light call at the next depth for the callee the context found, its arguments taken
     // from the slots; null where the callee's locals are not all numbers.
     Light* enterLight(Callee& callee, const Slot* args);
+    // The light call of a site whose direct body the record at the next depth was last bound
+    // to, the caller's values in [from, top) all numbers and its arguments at the top; null
+    // where enterLight decides.
+    Light* enterDirect(const CodeBody::CallSite& site, const Slot* from, const Slot* top);
+    // A number argument into the light call's box at p, as the frame's own arguments take it.
+    static void passNumber(Light& light, std::size_t p, const Slot& arg, bool single,
+                           std::size_t int32Args);
+    // The light call's locals at their starting numbers, as StackFrame::zeroLocals starts them.
+    static void zeroLocals(const Light& light, const std::vector<VBox>& zeros);
     // The receiver the light call holds let go, as a frame's arguments are when it returns.
     static void release(HostObject& receiver);
     // The frames of the light calls waiting now, outermost first, then current's.
@@ -136,6 +151,11 @@ class FastRun {
     // that hold no Int32 number; arguments below the first local, the last first.
     VBox* const* bindInt32(const CodeBody& body);
     void spill(StackFrame& frame, const Slot* from, const Slot* top);
+    // Where the run stops at pos of frame's body, or of the light call's: every waiting caller
+    // and then the current one get their frames and their values on their evaluation stacks.
+    // Apart from the loop, which reaches it from every form.
+    [[gnu::cold, gnu::noinline]] void stop(StackFrame* frame, Light* light, int32_t pos,
+                                           const Slot* base, const Slot* top);
     // Room for a window of height slots above a floor slot at index floor.
     Slot* window(std::size_t floor, std::size_t height);
 
