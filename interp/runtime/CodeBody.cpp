@@ -470,6 +470,17 @@ void fuse(std::vector<FastOp>& ops, bool isStatic, std::vector<FastStep>& steps)
     for (FastOp& op : ops)
         if (op.form == F::Br && at(op.index) == F::Ldloc && at(op.index + 1) == F::Ret)
             op.form = F::BrLdlocRet;
+    // A store to that local just before, as one with them.
+    for (std::size_t i = 0; i + 1 < ops.size(); ++i) {
+        FastOp& op = ops[i];
+        const auto load =
+            at(i + 1) == F::BrLdlocRet ? static_cast<std::size_t>(ops[i + 1].index) : i + 1;
+        if (op.form == F::Stloc && at(load) == F::Ldloc && ops[load].index == op.index &&
+            at(load + 1) == F::Ret) {
+            op.form = F::StlocRet;
+            op.i64 = static_cast<int64_t>(load + 1);
+        }
+    }
     // The step and test of a counting loop, as one.
     for (std::size_t i = 0; i + 4 < ops.size(); ++i)
         if (ops[i].form == F::IncLocal && ops[i + 4].form == F::BltVars)

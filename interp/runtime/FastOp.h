@@ -7,7 +7,8 @@
 // instance method's receiver comes first); Conv, Ldelem and Stelem hold their NumberType. Call
 // is a call or callvirt of a method that the loop would call as it is, Ret a ret. A br to
 // ldloc a; ret: BrLdlocRet, which runs all three (a return through one local, as a body built
-// for debugging ends).
+// for debugging ends). A stloc a before that, or before ldloc a; ret: StlocRet, which runs them
+// all, i64 the position of the ret.
 // Rem last: it may fail, so no Int32Statement step runs it.
 #define FAST_BINARY_FORMS(X) X(Add) X(Sub) X(Mul) X(And) X(Or) X(Xor) X(Shl) X(Shr) X(ShrUn) X(Rem)
 #define FAST_BRANCH_FORMS(X) \
@@ -63,7 +64,7 @@
     X(LdcR8) X(Dup) X(Pop) FAST_BINARY_FORMS(X) X(Ceq) X(Cgt) X(CgtUn) X(Clt) X(CltUn) X(Br)  \
     X(Brtrue) X(Brfalse) FAST_BRANCH_FORMS(X) X(Conv) X(Ldlen) X(Ldelem) X(Stelem)            \
     X(IncLocal) X(LdlenVar) X(LdelemVars) X(VarPair) X(BltLength) X(Call) X(Ret)             \
-    X(LdelemRef) X(BrLdlocRet)
+    X(LdelemRef) X(BrLdlocRet) X(StlocRet)
 // clang-format on
 
 enum class FastForm : uint8_t {

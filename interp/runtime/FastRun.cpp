@@ -1232,6 +1232,16 @@ form_BrLdlocRet:
     push(top, locals[ip->index]);
     ++ip;
     goto form_Ret;
+form_StlocRet : {
+    // Runs as the stloc where it cannot store, as the ret where it cannot return.
+    right = top - 1;
+    VBox* held = ip->index >= 0 && ip->index < localCount ? locals[ip->index].box() : nullptr;
+    if (!held || right->kind > doubleKind) goto form_Stloc;
+    store(*held, *right);
+    *right = numberSlot(*held);
+    ip = ops + ip->i64;
+    goto form_Ret;
+}
 form_Brtrue:
 form_Brfalse:
     right = top - 1;
