@@ -411,6 +411,17 @@ void fuse(std::vector<FastOp>& ops, bool isStatic, std::vector<FastStep>& steps)
     using F = FastForm;
     auto at = [&](std::size_t i) { return i < ops.size() ? ops[i].form : F::None; };
     const std::vector<FastOp> plain = ops;
+    // The position of the ret where the stloc at i returns through its local (ldloc; ret just
+    // after it or where a br after it goes), else 0.
+    auto returnAfter = [&](std::size_t i) -> std::size_t {
+        auto form = [&](std::size_t j) { return j < plain.size() ? plain[j].form : F::None; };
+        const std::size_t load =
+            form(i + 1) == F::Br ? static_cast<std::size_t>(plain[i + 1].index) : i + 1;
+        return form(i) == F::Stloc && form(load) == F::Ldloc &&
+                       plain[load].index == plain[i].index && form(load + 1) == F::Ret
+                   ? load + 1
+                   : 0;
+    };
     for (std::size_t i = 0; i < ops.size(); ++i) {
         FastOp& op = ops[i];
         int32_t first, second;
@@ -461,7 +472,8 @@ void fuse(std::vector<FastOp>& ops, bool isStatic, std::vector<FastStep>& steps)
                 static_cast<uint64_t>(ops[i + 2].index) << 32);
         } else if (op.form == F::LdcI4 && isBinary(at(i + 1))) {
             op.form = shifted(at(i + 1), F::Add, F::AddK);
-        } else if (isBinary(op.form) && at(i + 1) == F::Stloc) {
+        } else if (isBinary(op.form) && at(i + 1) == F::Stloc && returnAfter(i + 1) == 0) {
+            // (A store that returns runs with the return instead.)
             op.form = shifted(op.form, F::Add, F::AddStore);
             op.index = ops[i + 1].index;
         }
@@ -471,14 +483,10 @@ void fuse(std::vector<FastOp>& ops, bool isStatic, std::vector<FastStep>& steps)
         if (op.form == F::Br && at(op.index) == F::Ldloc && at(op.index + 1) == F::Ret)
             op.form = F::BrLdlocRet;
     // A store to that local just before, as one with them.
-    for (std::size_t i = 0; i + 1 < ops.size(); ++i) {
-        FastOp& op = ops[i];
-        const auto load =
-            at(i + 1) == F::BrLdlocRet ? static_cast<std::size_t>(ops[i + 1].index) : i + 1;
-        if (op.form == F::Stloc && at(load) == F::Ldloc && ops[load].index == op.index &&
-            at(load + 1) == F::Ret) {
-            op.form = F::StlocRet;
-            op.i64 = static_cast<int64_t>(load + 1);
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        if (const std::size_t ret = returnAfter(i); ret > 0) {
+            ops[i].form = F::StlocRet;
+            ops[i].i64 = static_cast<int64_t>(ret);
         }
     }
     // The step and test of a counting loop, as one.
