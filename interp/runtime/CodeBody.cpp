@@ -629,6 +629,8 @@ void CodeBody::Init(IKestrum_Environment& env) {
     for (std::size_t i = 0; i < opCodes.size(); ++i)
         fastOps.push_back(fastOpOf(opCodes[i], i + 1 < opCodes.size() ? &opCodes[i + 1] : nullptr,
                                    i + 2 < opCodes.size() ? &opCodes[i + 2] : nullptr));
+    for (std::size_t i = 0; i < fastOps.size(); ++i)
+        if (fastOps[i].form == FastForm::Call) fastOps[i].index = siteOf_[i];
     fuse(fastOps, method->isStatic(), fastSteps);
     int32RangeOf(fastOps, fastSteps, int32Locals, int32Args);
     // Past the last instruction the typed path stops, and the loop reports the position.

@@ -135,6 +135,9 @@ class CodeBody {
         return at < siteOf_.size() && siteOf_[at] >= 0 ? &callSites_[siteOf_[at]] : nullptr;
     }
 
+    // The site that a Call form's index names.
+    CallSite& site(int32_t index) const { return callSites_[static_cast<std::size_t>(index)]; }
+
   private:
     std::vector<int32_t> siteOf_;
     mutable std::vector<CallSite> callSites_;

@@ -5,7 +5,8 @@
 // The typed forms that FastRun executes without the evaluation stack's entries or boxes. Ldarg
 // takes an argument by its position in the frame's list, LdargParam by its parameter index (an
 // instance method's receiver comes first); Conv, Ldelem and Stelem hold their NumberType. Call
-// is a call or callvirt of a method that the loop would call as it is, Ret a ret. A br to
+// is a call or callvirt of a method that the loop would call as it is (index its site,
+// CodeBody::site), Ret a ret. A br to
 // ldloc a; ret: BrLdlocRet, which runs all three (a return through one local, as a body built
 // for debugging ends). A stloc a before that, or before ldloc a; ret: StlocRet, which runs them
 // all, i64 the position of the ret.

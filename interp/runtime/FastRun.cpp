@@ -657,8 +657,8 @@ FAST_INLINE bool ThreadContext::typedCallee(const CodeBody& body, int32_t pos,
                                             std::size_t& taken) {
     // Only a site this context filled: filling one resolves methods, which may run
     // class constructors while the typed path holds its callers' values.
-    CodeBody::CallSite* site = body.callSite(pos);
-    if (!site || site->context != serial_ || !site->named || stacks.size() + waiting >= MaxDepth)
+    CodeBody::CallSite* site = &body.site(body.fastOps[static_cast<std::size_t>(pos)].index);
+    if (site->context != serial_ || !site->named || stacks.size() + waiting >= MaxDepth)
         return false;
     Method_Common_Kestrum* named = site->interpreted;
     const bool delegate = !named && site->named->invokesDelegate();
@@ -705,12 +705,11 @@ FAST_INLINE bool ThreadContext::typedCallee(const CodeBody& body, int32_t pos,
     return true;
 }
 
-FAST_INLINE const CodeBody::CallSite* ThreadContext::directSite(const CodeBody& body, int32_t pos,
+FAST_INLINE const CodeBody::CallSite* ThreadContext::directSite(const CodeBody& body, int32_t index,
                                                                 std::size_t waiting) const {
-    const CodeBody::CallSite* site = body.callSite(pos);
-    return site && site->direct && site->context == serial_ && stacks.size() + waiting < MaxDepth
-               ? site
-               : nullptr;
+    const CodeBody::CallSite* site = &body.site(index);
+    return site->direct && site->context == serial_ && stacks.size() + waiting < MaxDepth ? site
+                                                                                          : nullptr;
 }
 
 FAST_INLINE FastRun::Light* FastRun::enterLight(Callee& callee, const Slot* args) {
@@ -994,7 +993,7 @@ form_Call : {
     std::size_t taken = 0;
     Light* entered = nullptr;
     StackFrame* callee = nullptr;
-    if (const CodeBody::CallSite* site = context_.directSite(*body, at, lightCount_))
+    if (const CodeBody::CallSite* site = context_.directSite(*body, ip->index, lightCount_))
         entered = enterDirect(*site, base, top);
     if (entered) {
         taken = entered->argCount;

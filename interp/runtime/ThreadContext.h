@@ -159,9 +159,10 @@ class ThreadContext {
     bool typedCallee(const CodeBody& body, int32_t pos, const FastRun::Slot* from,
                      const FastRun::Slot* top, std::size_t waiting, FastRun::Callee& out,
                      std::size_t& taken);
-    // The site of the call at pos where it has a direct body, this context filled it and the
-    // depth limit leaves room for one more light call above waiting ones; else null.
-    const CodeBody::CallSite* directSite(const CodeBody& body, int32_t pos,
+    // The site of body's that a Call form's index names, where it has a direct body, this
+    // context filled it and the depth limit leaves room for one more light call above waiting
+    // ones; else null.
+    const CodeBody::CallSite* directSite(const CodeBody& body, int32_t index,
                                          std::size_t waiting) const;
     // Whether the typed path runs the body of a callee (it has instructions, no exception
     // clauses); finds whether it runs it as a light call.
