@@ -858,7 +858,7 @@ StackFrame* FastRun::materialize(Light* current) {
     for (Level* level = levels_.data(); level != levels_.data() + levelCount_; ++level) {
         if (!level->light) continue;
         StackFrame& made = context_.materialize(*level->light);
-        made._codepos = level->call;
+        made._codepos = static_cast<int32_t>(level->call - level->body->fastOps.data());
         level->frame = &made;
         level->light = nullptr;
     }
@@ -989,7 +989,6 @@ form_None:
     stop(frame, light, static_cast<int32_t>(ip - ops), base, top);
     return called || ip != first;
 form_Call : {
-    const auto at = static_cast<int32_t>(ip - ops);
     std::size_t taken = 0;
     Light* entered = nullptr;
     StackFrame* callee = nullptr;
@@ -998,7 +997,8 @@ form_Call : {
     if (entered) {
         taken = entered->argCount;
     } else {
-        if (!context_.typedCallee(*body, at, base, top, lightCount_, callee_, taken))
+        if (!context_.typedCallee(*body, static_cast<int32_t>(ip - ops), base, top, lightCount_,
+                                  callee_, taken))
             goto form_None;
         const Slot* passed = top - callee_.count;
         entered = enterLight(callee_, passed);
@@ -1012,12 +1012,12 @@ form_Call : {
         callee = context_.enterTyped(callee_, top - callee_.count);
     }
     called = true;
-    if (frame) frame->_codepos = at;
+    if (frame) frame->_codepos = static_cast<int32_t>(ip - ops);
     const auto held = static_cast<std::size_t>(top - stack_.data()) - taken;
     if (levelCount_ == levels_.size()) levels_.resize(levelCount_ * 2 + 16);
     levels_[levelCount_++] = {
         frame,      light,    body,     height, static_cast<std::size_t>(base - stack_.data()),
-        held,       at,       receiver, locals, args,
+        held,       ip,       receiver, locals, args,
         localCount, argCount, int32s};
     body = entered ? entered->body : callee->codebody();
     height = entered ? body->fastHeight : body->bodyNative().maxStack() + 1;
@@ -1060,7 +1060,7 @@ form_Ret : {
     base = stack_.data() + caller.base;
     top = stack_.data() + caller.held;
     if (returns) *top++ = result;
-    ip = body->fastOps.data() + caller.call + 1;
+    ip = caller.call + 1;
     // A frame's callee that was a frame bound variables of its own.
     if (!fromLight) goto rebind;
     locals = caller.locals;

@@ -117,7 +117,8 @@ class FastRun {
         std::size_t height;
         std::size_t base;
         std::size_t held;
-        int32_t call;
+        // The call's form in body.
+        const FastOp* call;
         // 1 where its variables start with a receiver.
         int32_t receiver;
         const HostObject* locals;
