@@ -49,14 +49,18 @@ FAST_INLINE Slot numberSlot(const VBox& box) {
     return slot;
 }
 
+// The slot's number and kinds into a box, the fields that the number does not use at 0.
+FAST_INLINE void putNumber(VBox& box, const Slot& slot) {
+    box.typeStack = static_cast<NumberOnStack>(slot.kind);
+    box.type = static_cast<NumberType>(slot.type);
+    box.v32 = slot.kind == int32Kind ? slot.i32 : 0;
+    box.v64 = slot.kind == int64Kind ? slot.i64 : 0;
+    box.vDF = slot.kind != int32Kind && slot.kind != int64Kind ? slot.f64 : 0;
+}
+
 FAST_INLINE VBox boxOf(const Slot& slot) {
-    VBox box(static_cast<NumberOnStack>(slot.kind), static_cast<NumberType>(slot.type));
-    if (slot.kind == int32Kind)
-        box.v32 = slot.i32;
-    else if (slot.kind == int64Kind)
-        box.v64 = slot.i64;
-    else
-        box.vDF = slot.f64;
+    VBox box(NumberOnStack::Int32, NumberType::INT32);
+    putNumber(box, slot);
     return box;
 }
 
@@ -818,12 +822,11 @@ FAST_INLINE void FastRun::passNumber(Light& light, std::size_t p, const Slot& ar
                                      std::size_t int32Args) {
     if (!light.argBoxes[p]) addBox(light, p);
     VBox* box = light.argBoxes[p];
-    const VBox value = boxOf(arg);
     if (single) {
-        StackFrame::ArgumentNumber(*box, value, true);
+        StackFrame::ArgumentNumber(*box, boxOf(arg), true);
     } else {
         // ArgumentNumber's own step, here without a call.
-        *box = value;
+        putNumber(*box, arg);
         box->refcount = 0;
     }
     if (p < int32Args)
